@@ -1,0 +1,38 @@
+# Rovane: `make demo` runs the main job, `make test` builds and runs every test.
+BUILD ?= build/release
+DEBUG_BUILD ?= build/debug
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build debug test demo bench fuzz clean
+
+all: build
+
+setup:
+	@./scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+debug: setup
+	@cmake -S . -B $(DEBUG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	@cmake --build $(DEBUG_BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+demo: build
+	@$(BUILD)/rovane demo
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DROVANE_FUZZ=ON -DROVANE_TESTS=OFF -DROVANE_BENCH=OFF > /dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+clean:
+	@rm -rf build

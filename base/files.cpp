@@ -1,0 +1,132 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace base {
+namespace {
+
+void SyncPath(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    // Some file systems refuse fsync on folders; the data itself is synced.
+    if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == EROFS)))
+        throw std::system_error(err, std::generic_category(), "fsync " + path);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::optional<int64_t> FileLength(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<int64_t>(size);
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0) return std::nullopt;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
+}
+
+void SyncFileAndFolder(const std::string& path) {
+    SyncPath(path, O_RDONLY);
+    std::string folder = FolderPart(path);
+    SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    std::string temporary = path + ".writing";
+    {
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + temporary);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                int err = errno;
+                ::close(fd);
+                ::unlink(temporary.c_str());
+                throw std::system_error(err, std::generic_category(), "write " + temporary);
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(fd) != 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            throw std::system_error(err, std::generic_category(), "fsync " + temporary);
+        }
+        ::close(fd);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temporary.c_str());
+        throw std::system_error(err, std::generic_category(), "rename " + temporary);
+    }
+    std::string folder = FolderPart(path);
+    SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+void CreateDirectories(const std::string& path) {
+    if (path.empty()) return;
+    fs::create_directories(path);
+}
+
+void RemoveAll(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::string FolderPart(std::string_view path) {
+    auto slash = path.find_last_of("/\\");
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash));
+}
+
+std::string FinalComponent(std::string_view path) {
+    auto slash = path.find_last_of("/\\");
+    if (slash == std::string_view::npos) return std::string(path);
+    return std::string(path.substr(slash + 1));
+}
+
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+    const char* root = std::getenv("TMPDIR");
+    std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    _path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() { RemoveAll(_path); }
+
+}  // namespace base

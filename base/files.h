@@ -1,0 +1,47 @@
+// File helpers on std::filesystem: whole-file reads, atomic replacement,
+// path pieces with "/" separators as the system's paths use. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+std::optional<int64_t> FileLength(const std::string& path);
+
+std::optional<std::string> ReadFile(const std::string& path);  // absent when unreadable
+// Writes `bytes` to a temporary file beside `path`, syncs it, renames it over
+// `path` and syncs the folder: a crash leaves the old or the new content.
+// Throws std::system_error on failure (the old file is then untouched).
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Makes `path` durable: fsync of the file, then of its folder.
+void SyncFileAndFolder(const std::string& path);
+
+void CreateDirectories(const std::string& path);  // with parents; no error when present
+void RemoveAll(const std::string& path);          // file or folder tree; no error when absent
+
+// "a/b/c.txt" -> "a/b"; "c.txt" -> ""; "/x" -> "". Backslashes count as separators.
+std::string FolderPart(std::string_view path);
+// "a/b/c.txt" -> "c.txt".
+std::string FinalComponent(std::string_view path);
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes (tests, benchmarks, the demo's device folder).
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(std::string_view prefix = "rovane");
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& Path() const { return _path; }
+    std::string operator/(std::string_view name) const { return _path + "/" + std::string(name); }
+
+private:
+    std::string _path;
+};
+
+}  // namespace base

@@ -1,0 +1,26 @@
+// UTF-8 and text helpers shared by every layer. Pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// True when `text` is well-formed UTF-8 (no overlongs, surrogates or values
+// above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+// `bytes` decoded as UTF-8 with every ill-formed sequence replaced by U+FFFD
+// (one replacement per maximal invalid subpart, as .NET and the Unicode
+// standard recommend).
+std::string SanitizeUtf8(std::string_view bytes);
+
+// Number of code points in well-formed UTF-8 text.
+size_t CodePointCount(std::string_view text);
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);  // ordinal, ASCII letters folded
+std::string ToLowerAscii(std::string_view text);
+std::string Trim(std::string_view text);
+
+}  // namespace base

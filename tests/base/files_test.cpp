@@ -1,0 +1,36 @@
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+
+namespace {
+
+TEST(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporary) {
+    base::TemporaryFolder folder;
+    std::string path = folder / "prefs";
+    base::WriteFileAtomic(path, "old");
+    base::WriteFileAtomic(path, "new");
+    EXPECT_EQ(base::ReadFile(path).value(), "new");
+    EXPECT_FALSE(base::FileExists(path + ".writing"));
+}
+
+TEST(FilesTest, PathPieces) {
+    EXPECT_EQ(base::FolderPart("a/b/c.txt"), "a/b");
+    EXPECT_EQ(base::FolderPart("c.txt"), "");
+    EXPECT_EQ(base::FinalComponent("a/b/c.txt"), "c.txt");
+    EXPECT_EQ(base::FinalComponent("a\\b"), "b");
+}
+
+TEST(LogTest, CaptureSeesLevelsAndText) {
+    base::CapturedLog log;
+    base::Debug::Log("one");
+    base::Debug::LogWarning("two");
+    base::Debug::LogError("three");
+    base::Debug::LogException(std::runtime_error("boom"));
+    EXPECT_EQ(log.AllLines(), (std::vector<std::string>{"one", "two", "three", "std::runtime_error: boom"}));
+    EXPECT_TRUE(log.Contains(base::LogLevel::Warning, "two"));
+    EXPECT_FALSE(log.Contains(base::LogLevel::Info, "two"));
+}
+
+}  // namespace
