@@ -1,0 +1,20 @@
+// Something the frame loop must service: web transfers, sockets. Once per
+// frame the loop calls Poll(); between frames, instead of sleeping, it calls
+// Wait() with the time left until the next deadline, so transfers progress
+// while the loop idles and the loop never spins. Main thread only.
+#pragma once
+
+#include <chrono>
+
+namespace engine {
+
+class IoSource {
+public:
+    virtual ~IoSource() = default;
+    // Moves pending work forward without blocking and raises its callbacks.
+    virtual void Poll() = 0;
+    // Blocks until there is I/O activity or `timeout` has passed.
+    virtual void Wait(std::chrono::nanoseconds timeout) = 0;
+};
+
+}  // namespace engine
