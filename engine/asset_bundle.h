@@ -50,10 +50,14 @@ public:
 
     // Opens the bundle stored at byte `offset` of the file at `path`; null
     // (with an error log line saying why) when the file cannot be opened or
-    // the bundle is damaged.
-    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, uint64_t offset = 0);
+    // the bundle is damaged. `regionLength`, when not 0, is the number of
+    // bytes the bundle may occupy from `offset` (its record in a data file);
+    // 0 means up to the end of the file.
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, uint64_t offset = 0,
+                                                     uint64_t regionLength = 0);
     // The same, as a pending operation (see BundleLoadOperation).
-    static std::shared_ptr<class BundleLoadOperation> LoadFromFileAsync(const std::string& path, uint64_t offset = 0);
+    static std::shared_ptr<class BundleLoadOperation> LoadFromFileAsync(const std::string& path, uint64_t offset = 0,
+                                                                        uint64_t regionLength = 0);
     // Reads a bundle index from memory (tests, inspection); absent when damaged.
     // `error` receives the reason.
     static std::optional<std::vector<Entry>> ParseIndex(std::string_view bytes, std::string* error = nullptr);
@@ -102,7 +106,8 @@ private:
 // load failed, and `error` then says why.
 class BundleLoadOperation : public AsyncOperation {
 public:
-    BundleLoadOperation(std::string path, uint64_t offset) : _path(std::move(path)), _offset(offset) {}
+    BundleLoadOperation(std::string path, uint64_t offset, uint64_t regionLength = 0)
+        : _path(std::move(path)), _offset(offset), _regionLength(regionLength) {}
 
     bool IsDone() const override { return _done; }
     float Progress() const override { return _done ? 1.0f : 0.0f; }
@@ -117,6 +122,7 @@ public:
 private:
     std::string _path;
     uint64_t _offset;
+    uint64_t _regionLength;
     bool _done = false;
     std::shared_ptr<AssetBundle> _bundle;
     std::string _error;
