@@ -1,0 +1,66 @@
+// The engine's web request system: one libcurl multi handle shared by every
+// request, so connections are kept alive and reused (HTTP/1.1). It is an
+// IoSource: the frame loop calls Poll() once per frame, which moves transfers
+// forward, hands body pieces to the requests' handlers and finishes the
+// transfers that ended (CompleteContent, done flags, completion callbacks);
+// between frames Wait() sleeps in curl_multi_poll and keeps the transfers
+// flowing until the timeout, so the loop never spins and bodies stream at
+// full speed. Finishing happens only in Poll(), so a request becomes done at
+// a fixed point of the frame.
+//
+// The system keeps each in-flight request alive. While it lives, the first
+// system created is WebRequests::Current(), used by WebRequest::SendWebRequest().
+// Main thread only, except Wakeup(), which any thread may call.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/io_source.h"
+
+using CURLM = void;
+using CURL = void;
+
+namespace engine {
+
+class WebRequest;
+
+class WebRequests : public IoSource {
+public:
+    WebRequests();
+    ~WebRequests() override;
+    WebRequests(const WebRequests&) = delete;
+    WebRequests& operator=(const WebRequests&) = delete;
+
+    // The system requests are sent on; null when none exists.
+    static WebRequests* Current();
+
+    void Poll() override;
+    void Wait(std::chrono::nanoseconds timeout) override;
+    // Makes a Wait() in progress return early.
+    void Wakeup();
+
+    // Requests sent and not yet finished.
+    size_t activeCount() const { return _active.size() + _pendingAdd.size(); }
+
+private:
+    friend class WebRequest;
+    void Add(std::shared_ptr<WebRequest> request);
+    void Remove(WebRequest& request);
+    void Perform();
+    void FinishEnded();
+    void ApplyDeferred();
+    void Attach(const std::shared_ptr<WebRequest>& request);
+
+    CURLM* _multi = nullptr;
+    std::unordered_map<CURL*, std::shared_ptr<WebRequest>> _active;
+    std::vector<std::shared_ptr<WebRequest>> _pendingAdd;
+    std::vector<std::shared_ptr<WebRequest>> _pendingRemove;
+    bool _inPerform = false;
+    std::atomic<bool> _woken{false};
+};
+
+}  // namespace engine
