@@ -1,18 +1,93 @@
+// `rovane encrypt --key-file F IN OUT`: the development-time conversion of the
+// game assembly into its shipped, encrypted form. The key text comes from the
+// key file (one trailing line break dropped) or, without --key-file, from
+// ROVANE_HOTFIX_KEY; it is never taken from the command line, where other users
+// and shell histories would see it, and never printed.
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/commands.h"
+#include "base/log.h"
+#include "hotfix/crypto_helper.h"
+#include "hotfix/dll_mgr.h"
 
 namespace app {
+namespace {
 
-// Not built yet: the verb exists so that the command line is complete.
+struct EncryptOptions {
+    std::string keyFile;
+    std::string input;
+    std::string output;
+};
+
+// Holds the error lines that the helpers log while the command runs, so that the
+// command reports one line of its own instead of the engine log's output.
+class ErrorCollector : public base::LogSink {
+public:
+    void Write(const base::LogEntry& entry) override {
+        if (entry.level != base::LogLevel::Info && _first.empty()) _first = entry.text;
+    }
+    const std::string& First() const { return _first; }
+
+private:
+    std::string _first;
+};
+
+std::optional<std::string> ReadKeyFile(const std::string& path) {
+    auto bytes = Rovane::Core::DLLMgr::FileToByte(path);
+    if (!bytes) return std::nullopt;
+    std::string key(bytes->begin(), bytes->end());
+    if (!key.empty() && key.back() == '\n') key.pop_back();
+    if (!key.empty() && key.back() == '\r') key.pop_back();
+    return key;
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "rovane: encrypt: %s\n", why.c_str());
+    return 1;
+}
+
+int RunEncrypt(const EncryptOptions& options) {
+    std::optional<std::string> key;
+    if (!options.keyFile.empty()) {
+        key = ReadKeyFile(options.keyFile);
+        if (!key) return Fail("cannot read the key file " + options.keyFile);
+    } else {
+        key = Rovane::Core::DLLMgr::KeyFromEnvironment();
+        if (!key) {
+            std::fprintf(stderr, "rovane: encrypt: give --key-file or set %s\n", Rovane::Core::DLLMgr::KEY_VARIABLE);
+            return 2;
+        }
+    }
+    if (!Rovane::Core::CryptoHelper::IsValidKey(*key)) {
+        return Fail("the key must be 16, 24 or 32 bytes of UTF-8 text");
+    }
+    auto plain = Rovane::Core::DLLMgr::FileToByte(options.input);
+    if (!plain) return Fail("cannot read " + options.input);
+
+    auto collector = std::make_shared<ErrorCollector>();
+    base::Debug::AddSink(collector);
+    auto encrypted = Rovane::Core::CryptoHelper::AesEncrypt(*plain, *key);
+    base::Debug::RemoveSink(collector);
+    if (!encrypted) return Fail(collector->First().empty() ? "encryption failed" : collector->First());
+
+    if (!Rovane::Core::DLLMgr::ByteToFile(*encrypted, options.output)) return Fail("cannot write " + options.output);
+    return 0;
+}
+
+}  // namespace
+
 void AddEncryptCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("encrypt", "encrypt the game assembly for shipping");
-    command->allow_extras();
-    command->callback([&action] {
-        action = [] {
-            std::fprintf(stderr, "rovane: encrypt is not available in this build yet\n");
-            return 1;
-        };
+    auto options = std::make_shared<EncryptOptions>();
+    auto* command = cli.add_subcommand("encrypt", "encrypt the game assembly for shipping (AES-ECB, PKCS#7)");
+    command->add_option("--key-file", options->keyFile,
+                        "file holding the key text (else the environment variable ROVANE_HOTFIX_KEY)");
+    command->add_option("IN", options->input, "the plain assembly")->required();
+    command->add_option("OUT", options->output, "the encrypted file to write")->required();
+    command->callback([&action, options] {
+        action = [options] { return RunEncrypt(*options); };
     });
 }
 
