@@ -1,0 +1,19 @@
+// Which engine asset type a content project's file becomes, by its extension:
+// ".scene" a scene, ".prefab" a prefab, ".asset" a data asset of the class
+// named in its document, anything else a text asset. Shared by the bundle
+// builder and the development mode, so both give the same assets. Any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace assets {
+
+struct AssetKind {
+    // The stored type name for a file at `path` with `bytes`; absent (with
+    // `error` set) for a data asset whose document names no class.
+    static std::optional<std::string> TypeFor(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+};
+
+}  // namespace assets
