@@ -1,0 +1,93 @@
+// A component with the engine's life-cycle. The engine calls, in this order
+// for one behaviour:
+//   Awake      once, when it is added to an object that is active in the
+//              hierarchy, else when its object first becomes active;
+//   OnEnable   after Awake and whenever it becomes enabled and active;
+//   Start      once, before its first Update (only while enabled);
+//   FixedUpdate per physics step, Update per frame, LateUpdate after every
+//              Update of the frame (only started, enabled behaviours on
+//              active objects);
+//   OnDisable  when it gets disabled, its object inactive, or before OnDestroy;
+//   OnDestroy  when destroyed (deferred to the end of the frame), if it woke.
+// OnApplicationFocus and OnApplicationQuit are broadcast by the application.
+// The frame order itself is written down once, in engine.cpp.
+//
+// A behaviour also owns its stepped routines (they stop when it is destroyed
+// or its object becomes inactive) and its named message handlers
+// (SendMessage). Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/component.h"
+#include "engine/routine_scheduler.h"
+
+namespace engine {
+
+class IEnumerator;
+class Routine;
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    bool enabled() const { return _enabled; }
+    // Raises OnEnable / OnDisable when the change matters (object active, awake).
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Starts a stepped routine owned by this behaviour; its first step runs at
+    // once, up to its first wait. On an inactive object nothing starts (an
+    // error line is logged) and the handle is empty.
+    RoutineHandle StartCoroutine(std::shared_ptr<IEnumerator> routine);
+    RoutineHandle StartCoroutine(Routine&& routine);
+    // Stops a routine of this behaviour and the routines it waits on.
+    void StopCoroutine(const RoutineHandle& handle);
+    void StopAllCoroutines();
+
+    using MessageHandler = std::function<void(const std::string& text)>;
+    // Registers (or replaces) the handler that SendMessage(name, text)
+    // reaches on this behaviour's object.
+    void RegisterMessage(std::string name, MessageHandler handler);
+    // The handler registered under `name`, or null.
+    const MessageHandler* FindMessage(std::string_view name) const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
+    virtual void OnApplicationQuit() {}
+
+    // Life-cycle state, for the engine and for tests.
+    bool IsAwake() const { return _awake; }
+    bool IsStarted() const { return _started; }
+
+protected:
+    Behaviour() = default;
+    void DestroyNow() override;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    friend struct BehaviourAccess;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _started = false;
+    // OnEnable has run without a matching OnDisable.
+    bool _enableRaised = false;
+    // Position in the engine's behaviour list, -1 when not listed.
+    int64_t _slot = -1;
+    std::unordered_map<std::string, MessageHandler> _messages;
+};
+
+}  // namespace engine

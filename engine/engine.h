@@ -1,0 +1,162 @@
+// The engine instance: the app (or a test) creates one; at most one is live
+// at a time and Engine::Current() names it. It owns the scenes (through the
+// scene manager), time, the main-thread queue, timers, the thread pool, the
+// routine scheduler, the application services, the preferences store and the
+// Android bridge; it services the I/O sources it is given (not owned) and
+// calls an optional renderer hook at the end of each frame.
+//
+// RunFrame() runs exactly one frame (the order is written down once, in
+// engine.cpp). Run()/RunFor() loop at `targetFrameRate` and between frames
+// wait in the I/O sources' Wait() (or on the main-thread queue when there is
+// none) until the next frame or timer deadline, never spinning. With a
+// ManualClock the loop jumps the clock to each deadline instead of waiting.
+// The engine belongs to the thread that created it (the main thread); only
+// the queue, timers, thread pool and Android messages accept other threads.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/android_bridge.h"
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/io_source.h"
+#include "engine/main_thread.h"
+#include "engine/preferences.h"
+#include "engine/routine_scheduler.h"
+#include "engine/scene_manager.h"
+#include "engine/thread_pool.h"
+#include "engine/timers.h"
+
+namespace engine {
+
+class Behaviour;
+class Object;
+
+struct EngineOptions {
+    // Null: a SystemClock.
+    std::shared_ptr<Clock> clock;
+    // Empty: Application's defaults.
+    std::string persistentDataPath;
+    std::string streamingAssetsPath;
+    // Null: SystemReachabilityProbe.
+    std::shared_ptr<ReachabilityProbe> reachability;
+    // Null: base::WriteFileAtomic.
+    Preferences::Writer preferencesWriter;
+    // 0: one per hardware thread.
+    size_t poolThreads = 4;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    // Shuts down: OnApplicationQuit to every behaviour, every object
+    // destroyed (OnDisable, OnDestroy), preferences saved, pool joined.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The live engine, or null.
+    static Engine* Current();
+
+    int targetFrameRate = 60;           // frames per second; 0 or less: no pacing
+    float fixedDeltaTime = 0.02f;       // physics step length, seconds
+    float maximumDeltaTime = 1.0f / 3;  // longest frame delta counted (no catch-up spiral)
+    std::function<void()> renderer;     // called at the end of each frame
+
+    void RunFrame();
+    // Runs frames until `stop()` is true after a frame, or quit was requested.
+    void Run(const std::function<bool()>& stop = {});
+    void RunFor(int frames);
+    void RunForSeconds(double seconds);
+
+    void AddIoSource(IoSource* source);
+    void RemoveIoSource(IoSource* source);
+
+    Clock& clock() const { return *_clock; }
+    SceneManager& sceneManager() { return *_scenes; }
+    MainThreadQueue& mainThread() { return _mainThread; }
+    Timers& timers() { return *_timers; }
+    ThreadPool& threadPool() { return *_pool; }
+    RoutineScheduler& routines() { return *_routines; }
+    Application& application() { return *_application; }
+    // Opened at first use from Application::persistentDataPath.
+    Preferences& preferences();
+    AndroidBridge& androidBridge() { return *_androidBridge; }
+    void SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge);
+
+    // Time (see time.h for the meaning of each).
+    double gameTime() const;
+    double deltaTime() const;
+    double fixedTime() const { return _fixedTime; }
+    double realtimeSinceStartup() const;
+    double timeSinceLevelLoad() const;
+    int64_t frameCount() const { return _frameCount; }
+    bool inFixedStep() const { return _inFixedStep; }
+    // True while RunFrame() runs.
+    bool inFrame() const { return _inFrame; }
+
+    // Broadcasts to the enabled behaviours of active objects (a snapshot).
+    void Broadcast(const std::function<void(Behaviour&)>& call);
+
+private:
+    friend class Object;
+    friend class SceneObject;
+    friend class Behaviour;
+    friend class SceneManager;
+    friend class SceneFormat;
+    friend struct EngineAccess;
+
+    void ServiceIo();
+    void RunFixedSteps();
+    void RunStarts();
+    void RunUpdates(void (Behaviour::*event)());
+    void RunDeferredDestroys();
+    void CompactBehaviours();
+    void WaitUntil(double deadline);
+    void Shutdown();
+
+    // Behaviour registry for per-frame dispatch (engine_access.cpp).
+    void Register(Behaviour& behaviour);
+    void Unregister(Behaviour& behaviour);
+    void QueueDestroy(Object& object);
+    void KeepUntilFrameEnd(std::shared_ptr<Object> object);
+
+    std::shared_ptr<Clock> _clock;
+    MainThreadQueue _mainThread;
+    std::unique_ptr<Timers> _timers;
+    std::unique_ptr<ThreadPool> _pool;
+    std::unique_ptr<RoutineScheduler> _routines;
+    std::unique_ptr<Application> _application;
+    std::unique_ptr<Preferences> _preferences;
+    Preferences::Writer _preferencesWriter;
+    std::unique_ptr<AndroidBridge> _androidBridge;
+    std::unique_ptr<SceneManager> _scenes;
+    std::vector<IoSource*> _ioSources;
+
+    std::vector<Behaviour*> _behaviours;  // creation order; null when removed
+    size_t _removedBehaviours = 0;
+    int _traversals = 0;
+    std::vector<std::shared_ptr<Object>> _pendingDestroys;
+    std::vector<std::shared_ptr<Object>> _graveyard;  // released at frame end
+    int _wakeBatch = 0;
+    std::vector<Behaviour*> _batchedWakes;
+
+    double _startClock = 0;
+    double _frameClock = 0;  // clock at the start of the current frame
+    double _gameTime = 0;
+    double _deltaTime = 0;
+    double _fixedTime = 0;
+    double _levelLoadTime = 0;
+    int64_t _frameCount = 0;
+    bool _inFixedStep = false;
+    bool _inFrame = false;
+    bool _firstFrame = true;
+    bool _shutDown = false;
+};
+
+}  // namespace engine
