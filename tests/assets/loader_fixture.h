@@ -1,0 +1,64 @@
+// Builds small bundle sets on disk for loader tests: bundles from named
+// typed blobs and the manifest bundle that maps their assets.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/manifest.h"
+#include "base/files.h"
+#include "engine/asset_bundle.h"
+#include "engine/data_asset.h"
+
+namespace assets::testing {
+
+struct BlobSpec {
+    std::string path;  // "Assets/Text/a.txt"
+    std::string type;
+    std::string bytes;
+};
+
+// Writes `bundleName` into `folder` with the given assets.
+inline void WriteBundle(const std::string& folder, const std::string& bundleName, const std::vector<BlobSpec>& blobs) {
+    engine::BundleWriter writer;
+    for (const auto& blob : blobs) writer.Add(blob.path, blob.type, blob.bytes);
+    writer.WriteToFile(folder + "/" + bundleName);
+}
+
+inline void WriteManifestBundle(const std::string& folder, const Manifest& manifest,
+                                const std::string& bundleName = "manifest.bundle") {
+    WriteBundle(folder, bundleName,
+                {{Manifest::ASSET_PATH, Manifest::CLASS_NAME,
+                  engine::DataAsset::Serialize(Manifest::CLASS_NAME, manifest.ToFields())}});
+}
+
+// A manifest for bundles given as name -> (dependency names, asset paths).
+struct BundlePlan {
+    std::string name;
+    std::vector<std::string> deps;
+    std::vector<std::string> assets;
+};
+
+inline Manifest MakeManifest(const std::vector<BundlePlan>& plans) {
+    Manifest manifest;
+    std::map<std::string, int32_t> index;
+    for (const auto& plan : plans) index[plan.name] = static_cast<int32_t>(index.size());
+    for (const auto& plan : plans) {
+        BundleRef ref;
+        ref.name = plan.name;
+        ref.id = index[plan.name];
+        for (const auto& dep : plan.deps) ref.deps.push_back(index.at(dep));
+        manifest.bundles.push_back(ref);
+        for (const auto& path : plan.assets) {
+            std::string dir = base::FolderPart(path);
+            auto found = std::find(manifest.dirs.begin(), manifest.dirs.end(), dir);
+            if (found == manifest.dirs.end()) found = manifest.dirs.insert(manifest.dirs.end(), dir);
+            manifest.assets.push_back({index[plan.name], static_cast<int32_t>(found - manifest.dirs.begin()),
+                                       base::FinalComponent(path)});
+        }
+    }
+    return manifest;
+}
+
+}  // namespace assets::testing
