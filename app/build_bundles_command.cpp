@@ -1,17 +1,31 @@
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "app/commands.h"
+#include "assets/bundle_builder.h"
+#include "launcher/utility.h"
 
 namespace app {
 
-// Not built yet: the verb exists so that the command line is complete.
+// `rovane build-bundles PROJECT OUT`: every bundle of the content project and
+// the manifest bundle, with the content hash of each bundle in the manifest.
 void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("build-bundles", "pack a content project into bundles and the manifest bundle");
-    command->allow_extras();
-    command->callback([&action] {
-        action = [] {
-            std::fprintf(stderr, "rovane: build-bundles is not available in this build yet\n");
-            return 1;
+    auto project = std::make_shared<std::string>();
+    auto output = std::make_shared<std::string>();
+    command->add_option("PROJECT", *project, "the content project (holds Assets/)")->required();
+    command->add_option("OUT", *output, "the folder the bundles are written to")->required();
+    command->callback([&action, project, output] {
+        action = [project, output] {
+            assets::BundleBuilder builder;
+            builder.hashText = [](std::string_view bytes) {
+                return Rovane::Core::Utility::GetCRC32Hash(
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            };
+            auto result = builder.Build(*project, *output);
+            for (const auto& name : result.bundles) std::printf("%s\n", name.c_str());
+            return 0;
         };
     });
 }

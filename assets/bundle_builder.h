@@ -1,0 +1,45 @@
+// Packs a content project (files under PROJECT/Assets/...) into bundles and
+// the manifest bundle "manifest.bundle" (holding "Assets/Manifest.asset").
+// By default each folder becomes one bundle named after its path in lower
+// case ("Assets/UI/Icons" -> "assets_ui_icons.bundle"); an optional rules
+// file PROJECT/bundles.json groups folders and declares dependencies:
+//
+//   {"bundles": [{"name": "ui", "folders": ["Assets/UI"], "deps": ["common"]}],
+//    "activeVariants": []}
+//
+// A folder listed in a rule takes its whole subtree (the longest listed folder
+// wins). Files are typed by AssetKind. Hidden files and a project's own
+// "Assets/Manifest.asset" are left out. Failures (an unreadable project, a
+// bad rule, a data asset without a class) throw std::runtime_error with a
+// message that names the cause. Any thread; one build at a time per folder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/manifest.h"
+
+namespace assets {
+
+class BundleBuilder {
+public:
+    static constexpr const char* RULES_FILE = "bundles.json";
+    static constexpr const char* MANIFEST_BUNDLE = "manifest.bundle";
+
+    // The hash text recorded for each bundle (the content hash of a layer
+    // above; empty when unset).
+    std::function<std::string(std::string_view bytes)> hashText;
+
+    struct Result {
+        Manifest manifest;
+        std::vector<std::string> bundles;  // file names written, manifest bundle last
+    };
+    Result Build(const std::string& projectRoot, const std::string& outputFolder) const;
+
+    // The default bundle name of a folder path.
+    static std::string BundleNameForFolder(std::string_view folder);
+};
+
+}  // namespace assets

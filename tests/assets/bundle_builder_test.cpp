@@ -1,0 +1,135 @@
+#include "assets/bundle_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "assets/asset_loader.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "engine/data_asset.h"
+#include "engine/json_asset.h"
+#include "engine/text_asset.h"
+#include "tests/support/content_project.h"
+
+namespace assets {
+namespace {
+
+// What a loader gives for a path: the type and the bytes or document.
+std::string Describe(AssetLoader& loader, const std::string& path) {
+    auto request = loader.LoadAsset(path, "Object");
+    if (!request || !request->asset) return "missing: " + (request ? request->error : std::string("no request"));
+    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(request->asset))
+        return "text " + text->bytes();
+    auto json = std::dynamic_pointer_cast<engine::JsonAsset>(request->asset);
+    return request->asset->typeName() + " " + (json ? json->document().dump() : "?");
+}
+
+class BundleBuilderTest : public ::testing::Test {
+protected:
+    BundleBuilderTest() { testsupport::WriteContentProject(folder / "project"); }
+    base::CapturedLog log;
+    base::TemporaryFolder folder;
+};
+
+TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
+    BundleBuilder builder;
+    builder.hashText = [](std::string_view bytes) { return std::to_string(bytes.size()); };
+    auto result = builder.Build(folder / "project", folder / "out");
+    EXPECT_EQ(result.bundles, (std::vector<std::string>{
+                                  "assets_hotupdateresources_data.bundle", "assets_hotupdateresources_dll.bundle",
+                                  "assets_hotupdateresources_prefab.bundle", "assets_hotupdateresources_scene.bundle",
+                                  "assets_hotupdateresources_textasset.bundle",
+                                  "assets_hotupdateresources_textasset_nested.bundle", "manifest.bundle"}));
+    for (const auto& name : result.bundles) EXPECT_TRUE(base::FileExists(folder / "out/" + name)) << name;
+    ASSERT_EQ(result.manifest.bundles.size(), 6u);
+    for (const auto& ref : result.manifest.bundles) {
+        EXPECT_EQ(ref.len, *base::FileLength(folder / "out/" + ref.name));
+        EXPECT_EQ(ref.hash, std::to_string(ref.len));
+        EXPECT_EQ(result.manifest.bundles[static_cast<size_t>(ref.id)].name, ref.name);
+    }
+    EXPECT_EQ(result.manifest.assets.size(), testsupport::ContentProjectFiles().size());  // no hidden file
+
+    auto manifestBundle = engine::AssetBundle::LoadFromFile(folder / "out/manifest.bundle");
+    ASSERT_TRUE(manifestBundle);
+    EXPECT_EQ(manifestBundle->AllAssetNames(), std::vector<std::string>{"Assets/Manifest.asset"});
+    auto data = std::dynamic_pointer_cast<engine::DataAsset>(manifestBundle->LoadAsset("Assets/Manifest.asset", "Manifest"));
+    ASSERT_TRUE(data);
+    auto stored = Manifest::FromFields(data->fields());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ToFields(), result.manifest.ToFields());
+}
+
+TEST_F(BundleBuilderTest, RulesGroupFoldersAndDeclareDependencies) {
+    base::WriteFileAtomic(folder / "project/bundles.json", R"({
+        "bundles": [{"name": "Text", "folders": ["Assets/HotUpdateResources/TextAsset"]},
+                    {"name": "world.bundle", "folders": ["Assets/HotUpdateResources/Scene", "Assets/HotUpdateResources/Prefab"],
+                     "deps": ["text"]}],
+        "activeVariants": ["hd"]})");
+    auto result = BundleBuilder().Build(folder / "project", folder / "out");
+    EXPECT_EQ(result.bundles, (std::vector<std::string>{"text.bundle", "world.bundle",
+                                                        "assets_hotupdateresources_data.bundle",
+                                                        "assets_hotupdateresources_dll.bundle", "manifest.bundle"}));
+    EXPECT_EQ(result.manifest.bundles[1].deps, std::vector<int32_t>{0});
+    EXPECT_EQ(result.manifest.activeVariants, std::vector<std::string>{"hd"});
+    auto text = engine::AssetBundle::LoadFromFile(folder / "out/text.bundle");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->AllAssetNames().size(), 2u);  // the nested folder joins its parent's rule
+}
+
+TEST_F(BundleBuilderTest, BadProjectsAndRulesAreRefusedWithTheirCause) {
+    struct Case {
+        const char* what;
+        std::string rules;
+        std::string extraFile;
+        std::string extraBytes;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"rules not JSON", "{", "", "", "bundles.json cannot be used"},
+        {"rule without name", R"({"bundles":[{"folders":[]}]})", "", "", "bundles.json cannot be used"},
+        {"unsafe bundle name", R"({"bundles":[{"name":"../evil","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
+         "is not a plain file name"},
+        {"manifest name taken", R"({"bundles":[{"name":"manifest","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
+         "is not a plain file name"},
+        {"unknown dependency", R"({"bundles":[{"name":"a","folders":["Assets/HotUpdateResources/Dll"],"deps":["ghost"]}]})",
+         "", "", "depends on ghost.bundle"},
+        {"data asset without class", "", "Assets/Broken.asset", R"({"fields":{}})", "Assets/Broken.asset: a data asset"},
+    };
+    for (const auto& c : cases) {
+        base::TemporaryFolder project;
+        testsupport::WriteContentProject(project.Path());
+        if (!c.rules.empty()) base::WriteFileAtomic(project / "bundles.json", c.rules);
+        if (!c.extraFile.empty()) base::WriteFileAtomic(project / c.extraFile, c.extraBytes);
+        try {
+            BundleBuilder().Build(project.Path(), folder / "out");
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find(c.cause), std::string::npos) << c.what << ": " << failure.what();
+        }
+    }
+    EXPECT_THROW(BundleBuilder().Build(folder / "nothing", folder / "out"), std::runtime_error);
+}
+
+TEST_F(BundleBuilderTest, BuiltBundlesAndTheProjectGiveTheSameAssets) {
+    BundleBuilder().Build(folder / "project", folder / "out");
+    AssetLoader runtime;
+    runtime.basePath = folder / "out/";
+    auto init = runtime.Initialize();
+    runtime.Update();
+    ASSERT_EQ(init->error, "");
+
+    AssetLoader development;
+    development.runtimeMode = false;
+    development.projectRoot = folder / "project";
+    development.Initialize();
+
+    for (const auto& [path, bytes] : testsupport::ContentProjectFiles()) {
+        std::string fromBundles = Describe(runtime, path);
+        EXPECT_EQ(fromBundles, Describe(development, path)) << path;
+        EXPECT_EQ(fromBundles.rfind("missing", 0), std::string::npos) << fromBundles;
+    }
+    EXPECT_EQ(Describe(runtime, "Assets/HotUpdateResources/Data/Balance.asset"),
+              R"(Balance {"class":"Balance","fields":{"speed":3.5}})");
+}
+
+}  // namespace
+}  // namespace assets
