@@ -1,0 +1,194 @@
+#include "launcher/vdisk.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "launcher/record_paths.h"
+
+namespace Rovane::Core {
+
+using detail::CheckRecordName;
+using detail::JoinRecordPath;
+
+void VDisk::AddFile(VFile file) {
+    _data.insert_or_assign(file.name, file);
+    files.push_back(std::move(file));
+}
+
+void VDisk::AddFile(std::string fileName, int64_t len, std::string hash) {
+    VFile file;
+    file.name = std::move(fileName);
+    file.len = len;
+    file.hash = std::move(hash);
+    AddFile(std::move(file));
+}
+
+void VDisk::WriteStream(int64_t len, base::BinaryReader& stream, base::BinaryWriter& writer) {
+    if (len < 0) throw std::invalid_argument("negative copy length");
+    if (stream.FileDescriptor() >= 0) {
+        int64_t from = stream.Position();
+        writer.CopyFromFile(stream.FileDescriptor(), from, len);
+        stream.Seek(from + len);
+        return;
+    }
+    if (_buffers.empty()) _buffers.resize(BUFFER_SIZE);
+    while (len > 0) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(len, int64_t(_buffers.size())));
+        size_t got = stream.ReadSome(_buffers.data(), want);
+        if (got == 0) throw base::EndOfStreamError();
+        writer.WriteBytes(_buffers.data(), got);
+        len -= static_cast<int64_t>(got);
+    }
+}
+
+void VDisk::WriteFile(const std::string& path, base::BinaryWriter& writer) {
+    auto reader = base::BinaryReader::OpenFile(path);
+    WriteStream(reader.Length(), reader, writer);
+}
+
+bool VDisk::Load(const std::string& path) {
+    if (!base::FileExists(path)) return false;
+    auto reader = base::BinaryReader::OpenFile(path);
+    VDisk loaded;
+    loaded.LoadIndex(reader);
+    files = std::move(loaded.files);
+    _data = std::move(loaded._data);
+    _pos = loaded._pos;
+    _len = loaded._len;
+    name = path;
+    return true;
+}
+
+void VDisk::LoadIndex(base::BinaryReader& reader) {
+    Clear();
+    int32_t count = VFile::ReadCount(reader);
+    files.reserve(static_cast<size_t>(count));
+    int64_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        VFile file;
+        file.id = i;
+        file.Deserialize(reader);
+        total += file.len;
+        // Checked per record so that the running total cannot overflow.
+        if (total > reader.Length())
+            throw base::EndOfStreamError(base::Format(
+                "The data file is truncated: its records describe more contents than the {0} bytes it holds.",
+                reader.Length()));
+        AddFile(std::move(file));
+    }
+    _pos = reader.Position();
+    if (_pos + total > reader.Length())
+        throw base::EndOfStreamError(
+            base::Format("The data file is truncated: it needs {0} bytes of contents after its index at {1}, "
+                         "but holds {2} bytes in all.",
+                         total, _pos, reader.Length()));
+    Reindex();
+}
+
+void VDisk::Reindex() {
+    _len = 0;
+    for (auto& file : files) {
+        file.offset = _pos + _len;
+        _len += file.len;
+    }
+    // The map holds copies: keep their placement in step with the list, the
+    // later duplicate winning as it does for the map entry itself.
+    for (const auto& file : files) _data.insert_or_assign(file.name, file);
+}
+
+std::optional<VFile> VDisk::GetFile(std::string_view path, std::string_view hash) const {
+    const VFile* file = detail::FindRecord(_data, base::FolderPart(name), path);
+    if (!file) return std::nullopt;
+    return *file;
+}
+
+void VDisk::Clear() {
+    _data.clear();
+    files.clear();
+}
+
+void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources, base::BinaryReader* oldData) {
+    std::string temporary = path + std::string(TEMPORARY_SUFFIX);
+    for (const auto& source : sources)
+        if (source.loosePath == temporary)
+            throw base::InvalidDataError(
+                base::Format("The file '{0}' has the name of the data file's temporary copy.", temporary));
+    try {
+        auto writer = base::BinaryWriter::CreateFile(temporary);
+        if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
+        writer.WriteInt32(static_cast<int32_t>(sources.size()));
+        for (const auto& source : sources) source.record->Serialize(writer);
+        for (const auto& source : sources) {
+            const VFile& record = *source.record;
+            if (beforeCopy) beforeCopy(record);
+            if (source.loosePath.empty()) {
+                oldData->Seek(record.offset);
+                WriteStream(record.len, *oldData, writer);
+                continue;
+            }
+            auto loose = base::BinaryReader::OpenFile(source.loosePath);
+            // Contents of another length would shift every later offset.
+            if (loose.Length() != record.len)
+                throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
+                                                          source.loosePath, loose.Length(), record.len));
+            WriteStream(record.len, loose, writer);
+        }
+        writer.Sync();
+        writer.Close();
+        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            throw std::system_error(errno, std::generic_category(),
+                                    base::Format("Could not replace '{0}'", path));
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    base::SyncFileAndFolder(path);
+}
+
+void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
+                   const std::vector<VFile>& saveFiles) {
+    std::string dir = base::FolderPart(dataPath);
+    for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
+    for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
+
+    std::vector<Source> sources;
+    sources.reserve(newFiles.size() + saveFiles.size());
+    for (const auto& file : newFiles) sources.push_back({&file, JoinRecordPath(dir, file.name)});
+
+    std::optional<base::BinaryReader> oldData;
+    std::set<std::string_view> carried;
+    for (const auto& file : saveFiles) {
+        // A loose file of that name is a fresh download: it replaces the kept copy.
+        if (base::FileExists(JoinRecordPath(dir, file.name))) continue;
+        if (!carried.insert(file.name).second) continue;
+        if (!oldData) oldData.emplace(base::BinaryReader::OpenFile(dataPath));
+        if (file.offset < 0 || file.offset > oldData->Length() - file.len)
+            throw base::InvalidDataError(
+                base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
+        sources.push_back({&file, {}});
+    }
+    WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+
+    for (const auto& file : newFiles) {
+        std::string path = JoinRecordPath(dir, file.name);
+        std::error_code error;
+        if (std::filesystem::remove(path, error)) base::Debug::Log(base::Format("Delete:{0}", path));
+    }
+}
+
+void VDisk::Save() {
+    std::string dir = base::FolderPart(name);
+    for (const auto& file : files) CheckRecordName(file.name, name);
+    std::vector<Source> sources;
+    sources.reserve(files.size());
+    for (const auto& file : files) sources.push_back({&file, JoinRecordPath(dir, file.name)});
+    WriteDataFile(name, sources, nullptr);
+}
+
+}  // namespace Rovane::Core

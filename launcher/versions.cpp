@@ -1,0 +1,155 @@
+#include "launcher/versions.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/utf8.h"
+#include "launcher/record_paths.h"
+#include "launcher/utility.h"
+#include "launcher/version_file.h"
+
+namespace Rovane::Core {
+
+struct Versions::State {
+    VDisk disk;
+    VFileMap updateData;
+    VFileMap baseData;
+    // The folder of the version file behind baseData: its names are relative to it.
+    std::string baseRoot;
+};
+
+Versions::State& Versions::GetState() {
+    static State state;
+    return state;
+}
+
+VDisk& Versions::Disk() { return GetState().disk; }
+const VFileMap& Versions::UpdateData() { return GetState().updateData; }
+const VFileMap& Versions::BaseData() { return GetState().baseData; }
+
+void Versions::Reset() {
+    verifyBy = VerifyBy::Hash;
+    GetState() = State{};
+}
+
+int32_t Versions::LoadVersion(const std::string& filename) {
+    if (!base::FileExists(filename)) return -1;
+    try {
+        auto reader = base::BinaryReader::OpenFile(filename);
+        if (reader.Length() == 0) return -1;
+        return reader.ReadInt32();
+    } catch (const std::exception& error) {
+        base::Debug::LogException(error);
+        return -1;
+    }
+}
+
+std::vector<VFile> Versions::LoadVersions(const std::string& filename, bool update) {
+    auto& state = GetState();
+    std::string rootDir = base::FolderPart(filename);
+    VFileMap& data = update ? state.updateData : state.baseData;
+    data.clear();
+    if (!update) state.baseRoot = rootDir;
+
+    auto reader = base::BinaryReader::OpenFile(filename);
+    int32_t version = reader.ReadInt32();
+    base::Debug::Log(base::Format("LoadVersions:{0}", version));
+    int32_t count = VFile::ReadCount(reader);
+    std::vector<VFile> files;
+    files.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        VFile file;
+        file.Deserialize(reader);
+        detail::CheckRecordName(file.name, filename);
+        data.insert_or_assign(file.name, file);
+        base::CreateDirectories(detail::JoinRecordPath(rootDir, base::FolderPart(file.name)));
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash) {
+    auto& state = GetState();
+    if (const VFile* shipped = detail::FindRecord(state.baseData, state.baseRoot, path)) {
+        if (shipped->name == Dataname) return false;
+        if (shipped->len == len && Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
+    }
+    if (state.disk.Exists()) {
+        auto packed = state.disk.GetFile(path, hash);
+        if (packed && packed->len == len && Utility::VerifyCrc32Hash(packed->hash, hash)) return false;
+    }
+    if (!base::FileExists(path)) return true;
+    auto length = base::FileLength(path);
+    if (!length || *length != len) return true;
+    if (verifyBy != VerifyBy::Hash) return false;
+    return !Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(path), hash);
+}
+
+bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
+
+void Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles) {
+    auto& state = GetState();
+    std::vector<VFile> saveFiles;
+    for (const auto& file : state.disk.files)
+        if (state.updateData.contains(file.name)) saveFiles.push_back(file);
+    state.disk.Update(savePath, newFiles, saveFiles);
+}
+
+void Versions::BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,
+                             int32_t version) {
+    std::string verPath = detail::JoinRecordPath(outputPath, Filename);
+    std::string resPath = detail::JoinRecordPath(outputPath, Dataname);
+    for (const auto& bundle : bundles) detail::CheckRecordName(bundle, verPath);
+    base::RemoveAll(verPath);
+    base::RemoveAll(resPath);
+
+    VDisk disk;
+    for (const auto& bundle : bundles) {
+        std::string path = detail::JoinRecordPath(outputPath, bundle);
+        auto length = base::FileLength(path);
+        if (!length || !base::FileExists(path))
+            throw std::system_error(ENOENT, std::generic_category(),
+                                    base::Format("Could not find file '{0}'", path));
+        disk.AddFile(bundle, *length, Utility::GetFileCRC32Hash(path));
+    }
+    disk.name = resPath;
+    disk.Save();
+
+    VersionFile ver;
+    ver.version = version;
+    VFile data;
+    data.name = std::string(Dataname);
+    data.len = base::FileLength(resPath).value_or(0);
+    data.hash = Utility::GetFileCRC32Hash(resPath);
+    ver.files.push_back(std::move(data));
+    ver.files.insert(ver.files.end(), disk.files.begin(), disk.files.end());
+    ver.WriteFile(verPath);
+}
+
+Versions::BundleSource Versions::FindBundle(const std::string& url) {
+    if (base::FileExists(url)) return {url};
+    const VDisk& disk = GetState().disk;
+    if (auto file = disk.GetFile(url); file && file->offset >= 0) {
+        // The region keeps the bundle inside its record; an empty record
+        // gets a region too small for any bundle, so it is refused as damaged
+        // instead of reading the next record's bytes.
+        uint64_t region = file->len > 0 ? uint64_t(file->len) : 1;
+        return {disk.name, uint64_t(file->offset), region};
+    }
+    return {url};
+}
+
+std::shared_ptr<engine::AssetBundle> Versions::LoadBundleFromFile(const std::string& url) {
+    auto source = FindBundle(url);
+    return engine::AssetBundle::LoadFromFile(source.path, source.offset, source.regionLength);
+}
+
+std::shared_ptr<engine::BundleLoadOperation> Versions::LoadBundleFromFileAsync(const std::string& url) {
+    auto source = FindBundle(url);
+    return engine::AssetBundle::LoadFromFileAsync(source.path, source.offset, source.regionLength);
+}
+
+}  // namespace Rovane::Core

@@ -1,0 +1,76 @@
+// Versions: the process-wide version bookkeeping of the launcher — the
+// records of the last version file loaded from the server (_updateData) and
+// of the one shipped with the app (_baseData), the data file loaded on the
+// device (_disk) and the check mode `verifyBy` — with the operations that read
+// version files, decide which files must be downloaded, rebuild the data file
+// after a download, publish both files, and open bundles from a loose file or
+// from inside the data file.
+//
+// The state is created on first use and lives as long as the process; Reset()
+// puts it back to that first state (tests). Main thread only: the state is
+// not guarded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset_bundle.h"
+#include "launcher/vdisk.h"
+#include "launcher/verify_by.h"
+#include "launcher/vfile.h"
+
+namespace Rovane::Core {
+
+class Versions {
+public:
+    static constexpr std::string_view Dataname = "res";
+    static constexpr std::string_view Filename = "ver";
+
+    // How an existing file is checked against its record.
+    static inline VerifyBy verifyBy = VerifyBy::Hash;
+
+    // The version number of a version file; -1 when there is none (no file,
+    // an empty file) or it cannot be read (logged as an exception).
+    static int32_t LoadVersion(const std::string& filename);
+    // All records of a version file in file order; they replace _updateData
+    // (update) or _baseData, and the folders their names need are created
+    // beside the file. Missing or damaged files and unsafe names throw.
+    static std::vector<VFile> LoadVersions(const std::string& filename, bool update);
+    // True when the file that belongs at `path` must be downloaded.
+    static bool IsNew(const std::string& path, int64_t len, std::string_view hash);
+    // Loads the data file into the disk; false when there is no such file.
+    static bool LoadDisk(const std::string& filename);
+    // Rebuilds the data file at `savePath` from the downloaded loose files
+    // `newFiles` and the disk's records that the server still lists.
+    static void UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles);
+    // Writes outputPath/ver and outputPath/res for the files `bundles`
+    // (names relative to outputPath) with resource version `version`.
+    static void BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,
+                              int32_t version);
+
+    // Opens a bundle from the loose file at `url`, else from inside the data
+    // file at its record's offset, else from `url` as given.
+    static std::shared_ptr<engine::AssetBundle> LoadBundleFromFile(const std::string& url);
+    static std::shared_ptr<engine::BundleLoadOperation> LoadBundleFromFileAsync(const std::string& url);
+
+    static VDisk& Disk();
+    static const VFileMap& UpdateData();
+    static const VFileMap& BaseData();
+    static void Reset();
+
+private:
+    struct State;
+    static State& GetState();
+    // The data file, offset and region of the bundle for `url`.
+    struct BundleSource {
+        std::string path;
+        uint64_t offset = 0;
+        uint64_t regionLength = 0;
+    };
+    static BundleSource FindBundle(const std::string& url);
+};
+
+}  // namespace Rovane::Core

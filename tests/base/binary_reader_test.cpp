@@ -1,0 +1,104 @@
+#include "base/binary_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/binary_writer.h"
+#include "base/files.h"
+
+namespace {
+
+using base::BinaryReader;
+using base::BinaryWriter;
+
+TEST(BinaryReaderTest, ReadsLittleEndianIntegers) {
+    std::string bytes("\xE8\x03\x00\x00"
+                      "\xFF\xFF\xFF\xFF"
+                      "\x01\x02\x03\x04\x05\x06\x07\x88",
+                      16);
+    BinaryReader reader(bytes);
+    EXPECT_EQ(reader.ReadInt32(), 1000);
+    EXPECT_EQ(reader.ReadInt32(), -1);
+    EXPECT_EQ(reader.ReadInt64(), int64_t(0x8807060504030201ull));
+    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_THROW(reader.ReadByte(), base::EndOfStreamError);
+}
+
+TEST(BinaryReaderTest, StringLengthPrefixes) {
+    struct Case {
+        size_t length;
+        std::string prefix;
+    } cases[] = {
+        {0, std::string("\x00", 1)}, {1, "\x01"},          {127, "\x7F"},
+        {128, "\x80\x01"},           {16383, "\xFF\x7F"},  {16384, "\x80\x80\x01"},
+    };
+    for (const auto& c : cases) {
+        BinaryWriter writer;
+        writer.WriteString(std::string(c.length, 'x'));
+        EXPECT_EQ(writer.Bytes().substr(0, c.prefix.size()), c.prefix) << c.length;
+        EXPECT_EQ(writer.Bytes().size(), c.prefix.size() + c.length);
+        BinaryReader reader(writer.Bytes());
+        EXPECT_EQ(reader.ReadString(), std::string(c.length, 'x'));
+        EXPECT_EQ(reader.Remaining(), 0);
+    }
+}
+
+TEST(BinaryReaderTest, InvalidUtf8IsReplaced) {
+    std::string bytes = std::string("\x04", 1) + "a\xE6\x96z";
+    BinaryReader reader(bytes);
+    EXPECT_EQ(reader.ReadString(), "a\xEF\xBF\xBDz");
+}
+
+TEST(BinaryReaderTest, DamagedInputIsAnErrorNotAnAllocation) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool endOfStream;  // else invalid data
+    } cases[] = {
+        {"prefix of six bytes", std::string("\x80\x80\x80\x80\x80\x01", 6), false},
+        {"prefix above int32", std::string("\xFF\xFF\xFF\xFF\x0F", 5), false},
+        {"length beyond the source", std::string("\xFF\xFF\xFF\x7F", 4) + "abc", true},
+        {"length one past the end", std::string("\x04", 1) + "abc", true},
+        {"prefix cut short", std::string("\x80", 1), true},
+        {"empty source", std::string(), true},
+    };
+    for (const auto& c : cases) {
+        BinaryReader reader(c.bytes);
+        if (c.endOfStream)
+            EXPECT_THROW(reader.ReadString(), base::EndOfStreamError) << c.what;
+        else
+            EXPECT_THROW(reader.ReadString(), base::InvalidDataError) << c.what;
+    }
+}
+
+TEST(BinaryReaderTest, FileReaderMatchesMemoryAcrossBufferBoundaries) {
+    base::TemporaryFolder folder;
+    BinaryWriter writer;
+    for (int i = 0; i < 30000; ++i) {
+        writer.WriteInt32(i);
+        writer.WriteString(std::string(i % 200, char('a' + i % 26)));
+        writer.WriteInt64(int64_t(i) << 33);
+    }
+    base::WriteFileAtomic(folder / "data", writer.Bytes());
+    auto file = BinaryReader::OpenFile(folder / "data");
+    EXPECT_EQ(file.Length(), int64_t(writer.Bytes().size()));
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_EQ(file.ReadInt32(), i);
+        ASSERT_EQ(file.ReadString(), std::string(i % 200, char('a' + i % 26)));
+        ASSERT_EQ(file.ReadInt64(), int64_t(i) << 33);
+    }
+    EXPECT_THROW(file.ReadInt32(), base::EndOfStreamError);
+    file.Seek(4);
+    EXPECT_EQ(file.ReadString(), "");
+    file.Seek(writer.Bytes().size() - 8);
+    EXPECT_EQ(file.ReadInt64(), int64_t(29999) << 33);
+}
+
+TEST(BinaryReaderTest, OpeningAMissingFileThrows) {
+    base::TemporaryFolder folder;
+    EXPECT_THROW(BinaryReader::OpenFile(folder / "missing"), std::system_error);
+    EXPECT_THROW(BinaryReader::OpenFile(folder.Path()), std::system_error);
+}
+
+}  // namespace
