@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ public:
 
 private:
     Engine& _engine;
+    mutable std::mutex _probeMutex;
     std::shared_ptr<ReachabilityProbe> _probe;
     bool _focused = true;
     bool _quitRequested = false;

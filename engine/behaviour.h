@@ -79,7 +79,7 @@ protected:
 private:
     friend class SceneObject;
     friend class Engine;
-    friend struct BehaviourAccess;
+    friend struct Lifecycle;
     bool _enabled = true;
     bool _awake = false;
     bool _started = false;

@@ -31,6 +31,7 @@ protected:
 
 private:
     friend class SceneObject;
+    friend struct Lifecycle;
     SceneObject* _sceneObject = nullptr;
 };
 

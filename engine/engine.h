@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,9 @@ private:
     friend class Behaviour;
     friend class SceneManager;
     friend class SceneFormat;
-    friend struct EngineAccess;
+    friend struct Lifecycle;
 
+    void Construct(EngineOptions options);
     void ServiceIo();
     void RunFixedSteps();
     void RunStarts();
@@ -120,7 +122,7 @@ private:
     void WaitUntil(double deadline);
     void Shutdown();
 
-    // Behaviour registry for per-frame dispatch (engine_access.cpp).
+    // Behaviour registry for per-frame dispatch.
     void Register(Behaviour& behaviour);
     void Unregister(Behaviour& behaviour);
     void QueueDestroy(Object& object);
@@ -136,6 +138,7 @@ private:
     Preferences::Writer _preferencesWriter;
     std::unique_ptr<AndroidBridge> _androidBridge;
     std::unique_ptr<SceneManager> _scenes;
+    std::mutex _ioMutex;  // the wake hook reads the sources from other threads
     std::vector<IoSource*> _ioSources;
 
     std::vector<Behaviour*> _behaviours;  // creation order; null when removed

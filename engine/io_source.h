@@ -15,6 +15,9 @@ public:
     virtual void Poll() = 0;
     // Blocks until there is I/O activity or `timeout` has passed.
     virtual void Wait(std::chrono::nanoseconds timeout) = 0;
+    // Any thread: makes a Wait() in progress return early (work was posted
+    // for the main thread). Sources that cannot be woken ignore it.
+    virtual void Wakeup() {}
 };
 
 }  // namespace engine

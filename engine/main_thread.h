@@ -30,12 +30,18 @@ public:
     // `timeout` passes. Returns at once when work is pending.
     void WaitFor(std::chrono::nanoseconds timeout);
     size_t PendingCount() const;
+    // Called (on the posting thread) after each Post() and Wake(), so that a
+    // loop waiting elsewhere (in an I/O source) wakes too.
+    void SetWakeHook(std::function<void()> hook);
 
 private:
+    void Notify();
     mutable std::mutex _mutex;
     std::condition_variable _posted;
     std::deque<std::function<void()>> _work;
     bool _woken = false;
+    std::mutex _hookMutex;
+    std::function<void()> _wakeHook;
 };
 
 }  // namespace engine

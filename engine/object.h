@@ -45,6 +45,7 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Engine;
+    friend struct Lifecycle;
     int64_t _instanceId;
     bool _destroyed = false;
     bool _destroyPending = false;

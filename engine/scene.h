@@ -33,6 +33,7 @@ private:
     friend class SceneObject;
     friend class SceneManager;
     friend class Engine;
+    friend struct Lifecycle;
     std::string _name;
     int _buildIndex;
     int _handle;

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/field_table.h"
+
 namespace engine {
 
 class Scene;
@@ -39,12 +41,17 @@ public:
     // does not fit is skipped with a warning line. Returns the new roots in
     // document order. Throws SceneFormatError for a malformed document
     // (missing or duplicate ids, unknown parents, parent cycles, wrong types).
-    static std::vector<SceneObject*> Read(const nlohmann::json& document, SceneObject* parent = nullptr);
+    // `outside` resolves reference ids that the document does not define
+    // (null: such references read as null).
+    static std::vector<SceneObject*> Read(const nlohmann::json& document, SceneObject* parent = nullptr,
+                                          const ObjectResolver& outside = {});
 
     // Writes `roots` and all their descendants, ids numbered from 1 depth
     // first. Components of unregistered types are left out; references to
     // objects outside the written trees are written as null.
-    static nlohmann::json Write(const std::vector<const SceneObject*>& roots);
+    // `outside` gives ids for objects outside the written trees (they must
+    // not collide with 1..count); null writes such references as null.
+    static nlohmann::json Write(const std::vector<const SceneObject*>& roots, const ObjectIdLookup& outside = {});
     // Every root of `scene`.
     static nlohmann::json Write(const Scene& scene);
 };

@@ -86,6 +86,8 @@ public:
     void RunPendingLoads();
     // Engine side: runs the loads that were asked for during the frame.
     void RunDeferredLoads();
+    // Engine side: releases the scenes unloaded during the frame.
+    void ReleaseRetired();
     // Engine side: destroys every object of every scene (engine shutdown).
     void DestroyAll();
 

@@ -147,7 +147,7 @@ private:
     friend class Engine;
     friend class Component;
     friend class Behaviour;
-    friend struct SceneObjectAccess;
+    friend struct Lifecycle;
 
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;

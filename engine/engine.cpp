@@ -1,0 +1,330 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "engine/behaviour.h"
+#include "engine/lifecycle.h"
+#include "engine/scene_object.h"
+
+namespace engine {
+
+namespace {
+std::atomic<Engine*> currentEngine{nullptr};
+}
+
+Engine::Engine(EngineOptions options) {
+    Engine* expected = nullptr;
+    if (!currentEngine.compare_exchange_strong(expected, this)) {
+        throw std::logic_error("an engine is already running; only one may live at a time");
+    }
+    try {
+        Construct(std::move(options));
+    } catch (...) {
+        currentEngine.store(nullptr);
+        throw;
+    }
+}
+
+void Engine::Construct(EngineOptions options) {
+    _clock = options.clock ? std::move(options.clock) : std::make_shared<SystemClock>();
+    _startClock = _clock->Now();
+    _frameClock = _startClock;
+    _timers = std::make_unique<Timers>(*_clock, _mainThread);
+    _pool = std::make_unique<ThreadPool>(options.poolThreads);
+    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); });
+    _application = std::make_unique<Application>(*this);
+    if (!options.persistentDataPath.empty()) _application->persistentDataPath = options.persistentDataPath;
+    if (!options.streamingAssetsPath.empty()) _application->streamingAssetsPath = options.streamingAssetsPath;
+    if (options.reachability) _application->SetReachabilityProbe(options.reachability);
+    _preferencesWriter = std::move(options.preferencesWriter);
+    _androidBridge = std::make_unique<AndroidBridge>(*this);
+    _scenes = std::make_unique<SceneManager>(*this);
+    _mainThread.SetWakeHook([this] {
+        std::lock_guard lock(_ioMutex);
+        for (IoSource* source : _ioSources) source->Wakeup();
+    });
+}
+
+Engine::~Engine() {
+    Shutdown();
+    _mainThread.SetWakeHook({});
+    _pool.reset();
+    currentEngine.store(nullptr);
+}
+
+Engine* Engine::Current() { return currentEngine.load(); }
+
+void Engine::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    for (Behaviour* behaviour : std::vector<Behaviour*>(_behaviours)) {
+        if (behaviour != nullptr && !behaviour->IsDestroyed() && behaviour->IsAwake()) {
+            Lifecycle::Invoke(*behaviour, [behaviour] { behaviour->OnApplicationQuit(); });
+        }
+    }
+    _scenes->DestroyAll();
+    RunDeferredDestroys();
+    _scenes->DestroyAll();
+    _graveyard.clear();
+    _scenes->ReleaseRetired();
+    if (_preferences) _preferences.reset();  // saves unsaved changes
+}
+
+// One frame, in this order:
+//   1. I/O sources polled (transfers finish, their callbacks run);
+//   2. the main-thread queue: due timers, then work posted from other threads;
+//   3. asynchronous scene loads asked for before this frame;
+//   4. fixed physics steps: the real delta accumulates, each whole
+//      fixedDeltaTime step raises FixedUpdate;
+//   5. Start for behaviours not yet started;
+//   6. Update;
+//   7. stepped routines;
+//   8. LateUpdate;
+//   9. deferred destroys, then scene loads asked for during the frame;
+//  10. the renderer hook.
+void Engine::RunFrame() {
+    if (_inFrame) throw std::logic_error("RunFrame called from inside a frame");
+    _inFrame = true;
+    const double now = _clock->Now();
+    double delta = now - _frameClock;
+    if (delta < 0) delta = 0;
+    if (maximumDeltaTime > 0 && delta > maximumDeltaTime) delta = maximumDeltaTime;
+    _frameClock = now;
+    _deltaTime = delta;
+    _gameTime += delta;
+    ++_frameCount;
+
+    ServiceIo();
+    _timers->RunDue();
+    _mainThread.RunPending();
+    _scenes->RunPendingLoads();
+    RunFixedSteps();
+    RunStarts();
+    RunUpdates(&Behaviour::Update);
+    _routines->Tick();
+    RunUpdates(&Behaviour::LateUpdate);
+    RunDeferredDestroys();
+    _scenes->RunDeferredLoads();
+    RunDeferredDestroys();
+    _graveyard.clear();
+    _scenes->ReleaseRetired();
+    CompactBehaviours();
+    _inFrame = false;
+    if (renderer) {
+        try {
+            renderer();
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        }
+    }
+}
+
+void Engine::ServiceIo() {
+    std::vector<IoSource*> sources;
+    {
+        std::lock_guard lock(_ioMutex);
+        sources = _ioSources;
+    }
+    for (IoSource* source : sources) {
+        try {
+            source->Poll();
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        }
+    }
+}
+
+void Engine::RunFixedSteps() {
+    // A tolerance far below any step length keeps 0.06 / 0.02 at three steps.
+    constexpr double EPSILON = 1e-9;
+    while (fixedDeltaTime > 0 && _fixedTime + fixedDeltaTime <= _gameTime + EPSILON) {
+        _fixedTime += fixedDeltaTime;
+        _inFixedStep = true;
+        RunUpdates(&Behaviour::FixedUpdate);
+        _inFixedStep = false;
+    }
+}
+
+void Engine::RunStarts() {
+    ++_traversals;
+    // Behaviours created by a Start start in this same pass (the size is re-read).
+    for (size_t i = 0; i < _behaviours.size(); ++i) {
+        Behaviour* behaviour = _behaviours[i];
+        if (behaviour == nullptr || behaviour->_started || !behaviour->_enableRaised) continue;
+        behaviour->_started = true;
+        Lifecycle::Invoke(*behaviour, [behaviour] { behaviour->Start(); });
+    }
+    --_traversals;
+}
+
+void Engine::RunUpdates(void (Behaviour::*event)()) {
+    ++_traversals;
+    // Behaviours added during the pass wait for the next one.
+    const size_t count = _behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = _behaviours[i];
+        if (behaviour == nullptr || !behaviour->_started || !behaviour->_enableRaised) continue;
+        try {
+            (behaviour->*event)();
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        } catch (...) {
+            base::Debug::LogException("unknown exception in a behaviour's frame event");
+        }
+    }
+    --_traversals;
+}
+
+void Engine::RunDeferredDestroys() {
+    while (!_pendingDestroys.empty()) {
+        auto batch = std::move(_pendingDestroys);
+        _pendingDestroys.clear();
+        for (auto& object : batch) {
+            object->_destroyPending = false;
+            Object::DestroyImmediate(object.get());
+        }
+    }
+}
+
+void Engine::CompactBehaviours() {
+    if (_traversals > 0 || _removedBehaviours == 0) return;
+    size_t kept = 0;
+    for (Behaviour* behaviour : _behaviours) {
+        if (behaviour == nullptr) continue;
+        behaviour->_slot = static_cast<int64_t>(kept);
+        _behaviours[kept++] = behaviour;
+    }
+    _behaviours.resize(kept);
+    _removedBehaviours = 0;
+}
+
+void Engine::Register(Behaviour& behaviour) {
+    behaviour._slot = static_cast<int64_t>(_behaviours.size());
+    _behaviours.push_back(&behaviour);
+}
+
+void Engine::Unregister(Behaviour& behaviour) {
+    if (behaviour._slot < 0) return;
+    _behaviours[static_cast<size_t>(behaviour._slot)] = nullptr;
+    behaviour._slot = -1;
+    ++_removedBehaviours;
+    if (!_inFrame) CompactBehaviours();
+}
+
+void Engine::QueueDestroy(Object& object) { _pendingDestroys.push_back(object.shared_from_this()); }
+
+void Engine::KeepUntilFrameEnd(std::shared_ptr<Object> object) { _graveyard.push_back(std::move(object)); }
+
+void Engine::Broadcast(const std::function<void(Behaviour&)>& call) {
+    ++_traversals;
+    const std::vector<Behaviour*> snapshot(_behaviours);
+    for (Behaviour* behaviour : snapshot) {
+        if (behaviour == nullptr || behaviour->IsDestroyed() || !behaviour->_enableRaised) continue;
+        Lifecycle::Invoke(*behaviour, [&] { call(*behaviour); });
+    }
+    --_traversals;
+}
+
+void Engine::Run(const std::function<bool()>& stop) {
+    double nextFrame = _clock->Now();
+    while (true) {
+        RunFrame();
+        if (_application->isQuitRequested() || (stop && stop())) return;
+        if (targetFrameRate <= 0) continue;
+        const double period = 1.0 / targetFrameRate;
+        nextFrame += period;
+        const double now = _clock->Now();
+        // After a long frame, pace from now instead of running a burst.
+        if (nextFrame < now - period) nextFrame = now;
+        WaitUntil(nextFrame);
+        if (_application->isQuitRequested()) return;
+    }
+}
+
+void Engine::RunFor(int frames) {
+    if (frames <= 0) return;
+    int ran = 0;
+    Run([&] { return ++ran >= frames; });
+}
+
+void Engine::RunForSeconds(double seconds) {
+    const double end = _clock->Now() + seconds;
+    Run([&] { return _clock->Now() >= end; });
+}
+
+void Engine::WaitUntil(double deadline) {
+    while (true) {
+        const double now = _clock->Now();
+        if (now >= deadline) return;
+        double wakeAt = deadline;
+        if (auto timer = _timers->NextDeadline()) wakeAt = std::min(wakeAt, std::max(*timer, now));
+        if (!_clock->SkipIdleTo(wakeAt)) {
+            const auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::duration<double>(wakeAt - now));
+            std::vector<IoSource*> sources;
+            {
+                std::lock_guard lock(_ioMutex);
+                sources = _ioSources;
+            }
+            if (sources.empty()) {
+                _mainThread.WaitFor(timeout);
+            } else {
+                // Each source gets its share of the wait; they return early on activity.
+                const auto share = timeout / static_cast<int64_t>(sources.size());
+                for (IoSource* source : sources) {
+                    try {
+                        source->Wait(share);
+                    } catch (const std::exception& error) {
+                        base::Debug::LogException(error);
+                    }
+                }
+            }
+        }
+        // Between frames: timers and posted work need not wait for the next frame.
+        _timers->RunDue();
+        _mainThread.RunPending();
+        RunDeferredDestroys();
+        _graveyard.clear();
+        CompactBehaviours();
+        if (_application->isQuitRequested()) return;
+    }
+}
+
+void Engine::AddIoSource(IoSource* source) {
+    std::lock_guard lock(_ioMutex);
+    if (source != nullptr && std::find(_ioSources.begin(), _ioSources.end(), source) == _ioSources.end()) {
+        _ioSources.push_back(source);
+    }
+}
+
+void Engine::RemoveIoSource(IoSource* source) {
+    std::lock_guard lock(_ioMutex);
+    _ioSources.erase(std::remove(_ioSources.begin(), _ioSources.end(), source), _ioSources.end());
+}
+
+Preferences& Engine::preferences() {
+    if (!_preferences) {
+        const std::string path = _application->persistentDataPath + "/" + std::string(Preferences::FILE_NAME);
+        _preferences = std::make_unique<Preferences>(path, _preferencesWriter);
+    }
+    return *_preferences;
+}
+
+void Engine::SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge) {
+    if (bridge) _androidBridge = std::move(bridge);
+}
+
+double Engine::gameTime() const { return _inFixedStep ? _fixedTime : _gameTime; }
+
+double Engine::deltaTime() const { return _inFixedStep ? fixedDeltaTime : _deltaTime; }
+
+double Engine::realtimeSinceStartup() const { return _clock->Now() - _startClock; }
+
+double Engine::timeSinceLevelLoad() const { return gameTime() - _levelLoadTime; }
+
+}  // namespace engine

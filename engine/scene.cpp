@@ -1,0 +1,19 @@
+#include "engine/scene.h"
+
+#include "engine/scene_object.h"
+
+namespace engine {
+
+Scene::Scene(std::string name, int buildIndex, int handle)
+    : _name(std::move(name)), _buildIndex(buildIndex), _handle(handle) {}
+
+Scene::~Scene() = default;
+
+std::vector<SceneObject*> Scene::GetRootObjects() const {
+    std::vector<SceneObject*> roots;
+    roots.reserve(_roots.size());
+    for (const auto& root : _roots) roots.push_back(root.get());
+    return roots;
+}
+
+}  // namespace engine
