@@ -1,0 +1,313 @@
+#include "launcher/vdisk.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "tests/support/data_file_fixture.h"
+
+namespace {
+
+using Rovane::Core::VDisk;
+using Rovane::Core::VFile;
+using testing_support::DataFileImage;
+using testing_support::PackedFile;
+using testing_support::RandomContent;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+VFile Record(const PackedFile& file) {
+    VFile record;
+    record.name = file.name;
+    record.len = int64_t(file.content.size());
+    record.hash = file.hash.empty() ? testing_support::ReferenceHash(file.content) : file.hash;
+    return record;
+}
+
+std::vector<VFile> Records(const std::vector<PackedFile>& files) {
+    std::vector<VFile> records;
+    for (const auto& file : files) records.push_back(Record(file));
+    return records;
+}
+
+class VDiskTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return _folder / name; }
+
+    // Writes `files` as the data file "res" and loads it into `disk`.
+    void MakeOldDataFile(const std::vector<PackedFile>& files) {
+        WriteBytes(Path("res"), DataFileImage(files));
+        ASSERT_TRUE(disk.Load(Path("res")));
+    }
+
+    base::TemporaryFolder _folder;
+    base::CapturedLog _log;
+    VDisk disk;
+    // Large enough that the kernel copy path is used; small ones go through the buffer.
+    PackedFile a{"a.bundle", RandomContent(300000, 1)};
+    PackedFile b{"b.bundle", RandomContent(100, 2)};
+    PackedFile c{"sub/c.bundle", RandomContent(70000, 3)};
+};
+
+TEST_F(VDiskTest, EmptyDataFileIsFourZeroBytes) {
+    disk.name = Path("res");
+    disk.Save();
+    EXPECT_EQ(ReadBytes(Path("res")), std::string(4, '\0'));
+    VDisk loaded;
+    ASSERT_TRUE(loaded.Load(Path("res")));
+    EXPECT_FALSE(loaded.Exists());
+    EXPECT_EQ(loaded.ContentStart(), 4);
+}
+
+TEST_F(VDiskTest, LoadPlacesRecordsInIndexOrder) {
+    MakeOldDataFile({a, b, c});
+    ASSERT_EQ(disk.files.size(), 3u);
+    int64_t indexEnd = int64_t(DataFileImage({a, b, c}).size() - a.content.size() - b.content.size() -
+                               c.content.size());
+    EXPECT_EQ(disk.ContentStart(), indexEnd);
+    EXPECT_EQ(disk.name, Path("res"));
+    std::string image = ReadBytes(Path("res"));
+    const PackedFile* expected[] = {&a, &b, &c};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(disk.files[i].id, int64_t(i));
+        EXPECT_EQ(image.substr(disk.files[i].offset, disk.files[i].len), expected[i]->content) << i;
+    }
+    EXPECT_EQ(disk.files[1].offset, indexEnd + int64_t(a.content.size()));
+}
+
+TEST_F(VDiskTest, DuplicateNamesKeepBothInListAndLayoutTheLaterInTheMap) {
+    PackedFile first{"same", "first-content"};
+    PackedFile second{"same", "second"};
+    MakeOldDataFile({first, b, second});
+    ASSERT_EQ(disk.files.size(), 3u);
+    EXPECT_NE(disk.files[0].offset, disk.files[2].offset);
+    std::string image = ReadBytes(Path("res"));
+    EXPECT_EQ(image.substr(disk.files[0].offset, disk.files[0].len), "first-content");
+    EXPECT_EQ(image.substr(disk.files[2].offset, disk.files[2].len), "second");
+    auto found = disk.GetFile(Path("same"), "");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->len, 6);
+    EXPECT_EQ(found->offset, disk.files[2].offset);
+    EXPECT_EQ(found->id, 2);
+}
+
+TEST_F(VDiskTest, GetFileFindsPlainNamesAndNamesWithFolders) {
+    MakeOldDataFile({a, c});
+    EXPECT_TRUE(disk.GetFile(Path("a.bundle"), "ignored"));
+    // A record with a folder part is found by its whole name under the data file's folder.
+    auto nested = disk.GetFile(Path("sub/c.bundle"));
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->name, "sub/c.bundle");
+    // Plain names are still found by the final component, wherever the path points.
+    EXPECT_TRUE(disk.GetFile("/elsewhere/a.bundle"));
+    EXPECT_FALSE(disk.GetFile(Path("c.bundle")));
+    EXPECT_FALSE(disk.GetFile(Path("other/c.bundle")));
+}
+
+TEST_F(VDiskTest, MissingFileLeavesTheDiskAsItWas) {
+    MakeOldDataFile({a});
+    EXPECT_FALSE(disk.Load(Path("none")));
+    EXPECT_EQ(disk.files.size(), 1u);
+    EXPECT_EQ(disk.name, Path("res"));
+}
+
+TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
+    std::string good = DataFileImage({a, b});
+    std::string noCount(2, '\0');
+    std::string hugeCount = std::string("\xFF\xFF\xFF\x7F", 4) + good.substr(4);
+    std::string negativeCount = std::string("\xFE\xFF\xFF\xFF", 4) + good.substr(4);
+    std::string cutIndex = good.substr(0, 12);
+    std::string cutContents = good.substr(0, good.size() - 1);
+    std::string hugeLength = DataFileImage({PackedFile{"x", "abc", "00000000"}});
+    hugeLength.replace(3, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x3F", 8));
+    std::string garbage = RandomContent(5000, 9);
+    for (const std::string* image : {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &hugeLength}) {
+        MakeOldDataFile({c});
+        WriteBytes(Path("bad"), *image);
+        EXPECT_ANY_THROW(disk.Load(Path("bad"))) << image->size();
+        ASSERT_EQ(disk.files.size(), 1u);
+        EXPECT_EQ(disk.files[0].name, "sub/c.bundle");
+        EXPECT_EQ(disk.name, Path("res"));
+    }
+    // Garbage either is refused or describes contents that lie inside the file.
+    WriteBytes(Path("bad"), garbage);
+    bool loaded = false;
+    try {
+        loaded = disk.Load(Path("bad"));
+    } catch (const std::exception&) {
+    }
+    if (loaded)
+        for (const auto& file : disk.files) EXPECT_LE(file.offset + file.len, int64_t(garbage.size()));
+}
+
+TEST_F(VDiskTest, SaveMatchesTheLayoutAndLeavesLooseFiles) {
+    for (const auto& file : {a, b, c}) WriteBytes(Path(file.name), file.content);
+    for (const auto& file : {a, b, c}) disk.AddFile(file.name, int64_t(file.content.size()), Record(file).hash);
+    disk.name = Path("res");
+    disk.Save();
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({a, b, c}));
+    EXPECT_TRUE(base::FileExists(Path("sub/c.bundle")));
+    EXPECT_FALSE(base::FileExists(Path("res.new")));
+}
+
+TEST_F(VDiskTest, SaveWithAMissingLooseFileFailsAndKeepsTheOldFile) {
+    MakeOldDataFile({b});
+    std::string old = ReadBytes(Path("res"));
+    WriteBytes(Path("a.bundle"), a.content);
+    VDisk fresh;
+    fresh.AddFile(Record(a));
+    fresh.AddFile(Record(c));
+    fresh.name = Path("res");
+    EXPECT_THROW(fresh.Save(), std::system_error);
+    EXPECT_EQ(ReadBytes(Path("res")), old);
+    EXPECT_FALSE(base::FileExists(Path("res.new")));
+}
+
+TEST_F(VDiskTest, UpdatePutsDownloadsFirstThenKeptFilesAndDeletesDownloads) {
+    MakeOldDataFile({a, b, c});
+    PackedFile newB{"b.bundle", "fresh b"};
+    PackedFile d{"d.bundle", RandomContent(80000, 4)};
+    WriteBytes(Path(newB.name), newB.content);
+    WriteBytes(Path(d.name), d.content);
+    disk.Update(Path("res"), Records({newB, d}), disk.files);
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({newB, d, a, c}));
+    EXPECT_FALSE(base::FileExists(Path("b.bundle")));
+    EXPECT_FALSE(base::FileExists(Path("d.bundle")));
+    EXPECT_FALSE(base::FileExists(Path("a.bundle")));  // kept files are never unpacked
+    EXPECT_FALSE(base::FileExists(Path("res.new")));
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("b.bundle")));
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("d.bundle")));
+    // The disk still describes the old file until it is loaded again.
+    EXPECT_EQ(disk.files.size(), 3u);
+}
+
+TEST_F(VDiskTest, UpdateResults) {
+    struct Case {
+        const char* what;
+        std::vector<PackedFile> downloads;
+        std::vector<size_t> kept;  // indexes into the old files {a, b, c}
+        std::vector<PackedFile> expected;
+    };
+    PackedFile newA{"a.bundle", "A!"};
+    PackedFile newC{"sub/c.bundle", "C!"};
+    std::vector<Case> cases = {
+        {"every kept file downloaded anew", {newA, newC}, {0, 2}, {newA, newC}},
+        {"nothing downloaded, nothing kept", {}, {}, {}},
+        {"only kept files, in old order", {}, {2, 0}, {c, a}},
+        {"files the server dropped are left out", {newC}, {0, 2}, {newC, a}},
+    };
+    for (const auto& test : cases) {
+        MakeOldDataFile({a, b, c});
+        for (const auto& file : test.downloads) WriteBytes(Path(file.name), file.content);
+        std::vector<VFile> saveFiles;
+        for (size_t i : test.kept) saveFiles.push_back(disk.files[i]);
+        disk.Update(Path("res"), Records(test.downloads), saveFiles);
+        EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(test.expected)) << test.what;
+    }
+}
+
+TEST_F(VDiskTest, DuplicateKeptRecordsAreCarriedOnce) {
+    PackedFile first{"same", "one"};
+    PackedFile second{"same", "two!"};
+    MakeOldDataFile({first, second});
+    disk.Update(Path("res"), {}, disk.files);
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({first}));
+}
+
+TEST_F(VDiskTest, FailedRebuildsLeaveTheOldDataFileIntact) {
+    struct Case {
+        const char* what;
+        bool writeD;
+        std::string dContent;
+        int failAtCopy;  // -1: no injected failure
+    } cases[] = {
+        {"missing loose file", false, "", -1},
+        {"loose file of another length", true, "short", -1},
+        {"failure before the first copy", true, "", 0},
+        {"failure mid-copy", true, "", 2},
+    };
+    PackedFile d{"d.bundle", RandomContent(90000, 5)};
+    for (const auto& test : cases) {
+        MakeOldDataFile({a, b, c});
+        std::string old = ReadBytes(Path("res"));
+        if (test.writeD) WriteBytes(Path(d.name), test.dContent.empty() ? d.content : test.dContent);
+        int copies = 0;
+        disk.beforeCopy = [&](const VFile&) {
+            if (copies++ == test.failAtCopy) throw std::runtime_error("injected failure");
+        };
+        EXPECT_ANY_THROW(disk.Update(Path("res"), Records({d}), disk.files)) << test.what;
+        EXPECT_EQ(ReadBytes(Path("res")), old) << test.what;
+        EXPECT_FALSE(base::FileExists(Path("res.new"))) << test.what;
+        EXPECT_EQ(base::FileExists(Path(d.name)), test.writeD) << test.what;
+        disk.beforeCopy = nullptr;
+        std::filesystem::remove(Path(d.name));
+    }
+}
+
+TEST_F(VDiskTest, CrashMidRebuildLeavesTheOldDataFileAndTheNextRebuildSucceeds) {
+    MakeOldDataFile({a, b, c});
+    std::string old = ReadBytes(Path("res"));
+    PackedFile d{"d.bundle", RandomContent(90000, 6)};
+    WriteBytes(Path(d.name), d.content);
+    // Forked, so that the child works on this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            int copies = 0;
+            disk.beforeCopy = [&](const VFile&) {
+                if (copies++ == 2) ::_exit(7);  // the process dies with the new file half written
+            };
+            disk.Update(Path("res"), Records({d}), disk.files);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(ReadBytes(Path("res")), old);
+    EXPECT_TRUE(base::FileExists(Path("res.new")));  // the half-written leftover
+    EXPECT_TRUE(base::FileExists(Path(d.name)));
+    ASSERT_TRUE(disk.Load(Path("res")));
+    disk.Update(Path("res"), Records({d}), disk.files);
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({d, a, b, c}));
+    EXPECT_FALSE(base::FileExists(Path("res.new")));
+}
+
+TEST_F(VDiskTest, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
+    base::TemporaryFolder outside;
+    std::string escape = "../" + base::FinalComponent(outside.Path()) + "/evil";
+    MakeOldDataFile({a});
+    std::string old = ReadBytes(Path("res"));
+    VFile bad;
+    bad.name = escape;
+    bad.len = 3;
+    VFile absolute;
+    absolute.name = outside / "abs";
+    for (const auto& record : {bad, absolute}) {
+        EXPECT_THROW(disk.Update(Path("res"), {record}, disk.files), base::InvalidDataError);
+        std::vector<VFile> kept = disk.files;
+        kept.push_back(record);
+        EXPECT_THROW(disk.Update(Path("res"), {}, kept), base::InvalidDataError);
+    }
+    EXPECT_EQ(ReadBytes(Path("res")), old);
+    EXPECT_FALSE(base::FileExists(Path("res.new")));
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+}
+
+TEST_F(VDiskTest, WriteStreamCopiesExactlyFromMemoryAndFiles) {
+    std::string content = RandomContent(3 << 20, 8);
+    base::BinaryReader memory(content);
+    memory.Seek(5);
+    base::BinaryWriter out;
+    disk.WriteStream(int64_t(content.size()) - 10, memory, out);
+    EXPECT_EQ(out.Bytes(), content.substr(5, content.size() - 10));
+    EXPECT_EQ(memory.Position(), int64_t(content.size()) - 5);
+    EXPECT_THROW(disk.WriteStream(6, memory, out), base::EndOfStreamError);
+
+    WriteBytes(Path("blob"), content);
+    base::BinaryWriter all;
+    disk.WriteFile(Path("blob"), all);
+    EXPECT_EQ(all.Bytes(), content);
+}
+
+}  // namespace
