@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/android_bridge.h"
@@ -100,6 +101,8 @@ public:
     bool inFixedStep() const { return _inFixedStep; }
     // True while RunFrame() runs.
     bool inFrame() const { return _inFrame; }
+    // True on the thread that created the engine (the main thread); any thread.
+    bool IsMainThread() const { return std::this_thread::get_id() == _mainThreadId; }
 
     // Broadcasts to the enabled behaviours of active objects (a snapshot).
     void Broadcast(const std::function<void(Behaviour&)>& call);
@@ -160,6 +163,7 @@ private:
     bool _inFrame = false;
     bool _firstFrame = true;
     bool _shutDown = false;
+    const std::thread::id _mainThreadId = std::this_thread::get_id();
 };
 
 }  // namespace engine
