@@ -1,0 +1,16 @@
+// The scaler of a canvas: the reference resolution the UI was laid out for,
+// which layout behaviours compare with the canvas's actual size. Main thread
+// only.
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/vector2.h"
+
+namespace engine {
+
+class CanvasScaler : public Behaviour {
+public:
+    Vector2 referenceResolution{800, 600};
+};
+
+}  // namespace engine

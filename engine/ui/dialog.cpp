@@ -1,0 +1,14 @@
+#include "engine/ui/dialog.h"
+
+#include <atomic>
+
+namespace engine {
+
+namespace {
+// A sequence like the engine's instance ids: only ever increases.
+std::atomic<int64_t> nextShownSequence{1};
+}  // namespace
+
+void Dialog::MarkShown() { _shownSequence = nextShownSequence.fetch_add(1); }
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/ui/rect_transform.h"
+
+#include "engine/scene_object.h"
+
+namespace engine {
+
+RectTransform* RectTransform::ParentRect() const {
+    SceneObject* object = sceneObject();
+    if (object == nullptr || object->parent() == nullptr) return nullptr;
+    return object->parent()->GetComponentInParent<RectTransform>();
+}
+
+Vector2 RectTransform::RectSize() const {
+    Vector2 parentSize;
+    if (const RectTransform* parent = ParentRect()) parentSize = parent->RectSize();
+    return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+// A scroll view of the UI model: the content rectangle that moves and the
+// viewport rectangle it is seen through (weak handles; either may be absent).
+// Main thread only.
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+class ScrollRect : public Behaviour {
+public:
+    Ref<RectTransform> content;
+    Ref<RectTransform> viewport;
+    bool horizontal = false;
+    bool vertical = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/ui/slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void Slider::SetValue(float value) {
+    const float low = std::min(minValue, maxValue);
+    const float high = std::max(minValue, maxValue);
+    _value = std::isnan(value) ? low : std::clamp(value, low, high);
+}
+
+float Slider::normalizedValue() const {
+    const float range = maxValue - minValue;
+    if (!(std::fabs(range) > 0)) return 0;
+    return (_value - minValue) / range;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "engine/ui/ui_model.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+std::vector<SceneObject*> UiModel::Roots() {
+    std::vector<SceneObject*> roots;
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) return roots;
+    for (Scene* scene : engine->sceneManager().SearchOrder()) {
+        for (SceneObject* root : scene->GetRootObjects()) roots.push_back(root);
+    }
+    return roots;
+}
+
+std::vector<Dialog*> UiModel::ShownDialogs() {
+    std::vector<Dialog*> dialogs = Visible<Dialog>();
+    std::erase_if(dialogs, [](const Dialog* dialog) { return dialog->shownSequence() == 0; });
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+                     [](const Dialog* a, const Dialog* b) { return a->shownSequence() < b->shownSequence(); });
+    return dialogs;
+}
+
+}  // namespace engine
