@@ -1,17 +1,59 @@
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
+#include "base/format.h"
+#include "launcher/vdisk.h"
+#include "launcher/versions.h"
 
 namespace app {
+namespace {
 
-// Not built yet: the verb exists so that the command line is complete.
+namespace fs = std::filesystem;
+using Rovane::Core::Versions;
+
+// Top-level files that are the published index itself or leftovers of writing it.
+bool IsIndexFile(const std::string& name) {
+    std::string res(Versions::Dataname), ver(Versions::Filename);
+    return name == res || name == ver || name == res + std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX) ||
+           name == ver + ".writing";
+}
+
+// Every regular file below `dir`, names relative with "/", in byte order.
+std::vector<std::string> PublishedFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = entry.path().lexically_relative(dir).generic_string();
+        if (!IsIndexFile(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// `rovane publish DIR --version N`: writes DIR/ver and DIR/res for every file of DIR.
 void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("publish", "write ver and res for the bundles of a folder");
-    command->allow_extras();
-    command->callback([&action] {
-        action = [] {
-            std::fprintf(stderr, "rovane: publish is not available in this build yet\n");
-            return 1;
+    auto dir = std::make_shared<std::string>();
+    auto version = std::make_shared<int32_t>(0);
+    command->add_option("DIR", *dir, "the folder of files to publish")->required();
+    command->add_option("--version", *version, "the resource version number")->required();
+    command->callback([&action, dir, version] {
+        action = [dir, version] {
+            if (!fs::is_directory(*dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", *dir));
+            auto names = PublishedFiles(*dir);
+            Versions::BuildVersions(*dir, names, *version);
+            std::printf("%s\n", base::Format("published {0} files as version {1} in {2}", names.size(), *version,
+                                             *dir)
+                                    .c_str());
+            return 0;
         };
     });
 }

@@ -1,0 +1,65 @@
+#include "tests/support/command_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testing_support {
+namespace {
+
+std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    return text;
+}
+
+}  // namespace
+
+std::string RovaneBinary() {
+    if (const char* dir = std::getenv("ROVANE_BINARY_DIR"); dir && *dir) return std::string(dir) + "/rovane";
+    // Test executables live in <build>/tests, the command line in <build>.
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path() / "rovane").string();
+}
+
+CommandResult RunRovane(const std::vector<std::string>& arguments) {
+    std::string binary = RovaneBinary();
+    std::vector<char*> argv;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // Output goes to temporary files so that neither pipe can fill up and block.
+    char outName[] = "/tmp/rovane-out-XXXXXX";
+    char errName[] = "/tmp/rovane-err-XXXXXX";
+    int outFd = ::mkstemp(outName);
+    int errFd = ::mkstemp(errName);
+    ::unlink(outName);
+    ::unlink(errName);
+    CommandResult result;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    ::lseek(outFd, 0, SEEK_SET);
+    ::lseek(errFd, 0, SEEK_SET);
+    result.out = Drain(outFd);
+    result.err = Drain(errFd);
+    ::close(outFd);
+    ::close(errFd);
+    return result;
+}
+
+}  // namespace testing_support
