@@ -10,6 +10,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "tests/support/hex_text.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ Bytes Sequence(size_t length) {
     return bytes;
 }
 
-std::string Hex(std::string_view bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
+std::string Hex(std::string_view bytes) { return test_support::HexText(bytes, '\0'); }
 
 // One block encrypted without padding, to build cipher texts whose padding is wrong.
 Bytes EncryptBlockWithoutPadding(const std::string& key, const Bytes& block) {
