@@ -1,0 +1,15 @@
+#include "launcher/buildin_scene_loader.h"
+
+#include <stdexcept>
+
+#include "engine/engine.h"
+
+namespace Rovane::Core {
+
+void BuildinSceneLoader::Load(int sceneIndex) {
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr) throw std::logic_error("BuildinSceneLoader.Load needs a running engine");
+    engine->sceneManager().LoadSceneAsync(sceneIndex, engine::LoadSceneMode::Single);
+}
+
+}  // namespace Rovane::Core

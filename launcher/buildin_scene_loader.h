@@ -1,0 +1,17 @@
+// BuildinSceneLoader: a behaviour with one operation, loading a scene that is
+// built into the app by its build index, asynchronously and replacing the
+// current scenes (for buttons and scripts of the built-in scenes). Owned by
+// its scene object; main thread only.
+#pragma once
+
+#include "engine/behaviour.h"
+
+namespace Rovane::Core {
+
+class BuildinSceneLoader final : public engine::Behaviour {
+public:
+    // Throws std::invalid_argument when no built-in scene has that index.
+    void Load(int sceneIndex);
+};
+
+}  // namespace Rovane::Core

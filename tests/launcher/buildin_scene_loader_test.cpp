@@ -1,0 +1,51 @@
+#include "launcher/buildin_scene_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "base/files.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+
+namespace {
+
+TEST(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOnes) {
+    base::TemporaryFolder folder("rovane-scene-loader");
+    engine::EngineOptions options;
+    options.clock = std::make_shared<engine::ManualClock>(10.0);
+    options.persistentDataPath = folder.Path();
+    engine::Engine engine(std::move(options));
+    engine.sceneManager().RegisterBuiltInScene("First", 0, [](engine::Scene&) {
+        engine::SceneObject::Create("FirstObject")->AddComponent<Rovane::Core::BuildinSceneLoader>();
+    });
+    engine.sceneManager().RegisterBuiltInScene("Second", 1, [](engine::Scene&) {
+        engine::SceneObject::Create("SecondObject");
+    });
+    engine.sceneManager().LoadScene(0);
+    auto* loader = engine::FindObjectOfType<Rovane::Core::BuildinSceneLoader>();
+    ASSERT_NE(loader, nullptr);
+
+    loader->Load(1);
+    EXPECT_NE(engine::SceneObject::Find("FirstObject"), nullptr);  // asynchronous: not yet
+    engine.RunFrame();
+    engine.RunFrame();
+    EXPECT_EQ(engine::SceneObject::Find("FirstObject"), nullptr);
+    EXPECT_NE(engine::SceneObject::Find("SecondObject"), nullptr);
+    ASSERT_EQ(engine.sceneManager().Scenes().size(), 1u);
+    EXPECT_EQ(engine.sceneManager().Scenes().front()->name(), "Second");
+}
+
+TEST(BuildinSceneLoaderTest, AnUnknownIndexIsRefused) {
+    base::TemporaryFolder folder("rovane-scene-loader");
+    engine::EngineOptions options;
+    options.clock = std::make_shared<engine::ManualClock>(10.0);
+    options.persistentDataPath = folder.Path();
+    engine::Engine engine(std::move(options));
+    auto* object = engine::SceneObject::Create("Holder");
+    auto* loader = object->AddComponent<Rovane::Core::BuildinSceneLoader>();
+    EXPECT_THROW(loader->Load(7), std::invalid_argument);
+}
+
+}  // namespace
