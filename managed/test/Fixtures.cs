@@ -1,0 +1,115 @@
+// Script types that the script runtime's tests load: calls, failures, reflection
+// targets, constructors and delegates. Line numbers of StackProbe matter to the
+// debug-service test; keep that class where it is.
+using System;
+using System.Collections.Generic;
+using System.Threading;
+
+namespace Fixtures
+{
+    public static class StackProbe
+    {
+        public static void Outer()
+        {
+            Inner();
+        }
+
+        static void Inner()
+        {
+            Rovane.Engine.Debug.Log("probe");
+        }
+    }
+
+    public static class Calls
+    {
+        public static int count;
+        public static int lastThreadId;
+
+        public static void Touch()
+        {
+            Interlocked.Increment(ref count);
+            lastThreadId = Thread.CurrentThread.ManagedThreadId;
+        }
+
+        public static void Throw()
+        {
+            throw new InvalidOperationException("scripted failure");
+        }
+
+        public static int Add(int a, int b) { return a + b; }
+
+        public static string Greet(string name) { return "hello " + name; }
+
+        public static void Print(object message) { Rovane.Engine.Debug.Log(message); }
+
+        public static string CorlibLocation() { return typeof(object).Assembly.Location; }
+    }
+
+    public class Animal
+    {
+        public string name = "animal";
+        protected int legs = 4;
+        private float _weight = 1.5f;
+        public float Weight() { return _weight; }
+        internal static int created;
+
+        public int Legs { get { return legs; } set { legs = value; } }
+        private string Secret { get; set; }
+        public virtual string Speak() { return "..."; }
+    }
+
+    public class Dog : Animal
+    {
+        private bool _goodBoy = true;
+        public long tag;
+        public override string Speak() { return "woof " + name; }
+        public bool GoodBoy { get { return _goodBoy; } }
+    }
+
+    public class Constructed
+    {
+        public static int constructed;
+        public int value = 7;
+        public string label;
+
+        public Constructed()
+        {
+            constructed++;
+            value = 42;
+            label = "made";
+        }
+    }
+
+    public class ThrowingConstructor
+    {
+        public ThrowingConstructor() { throw new ArgumentException("no way"); }
+    }
+
+    public struct Point
+    {
+        public int x;
+        public int y;
+    }
+
+    public static class Callbacks
+    {
+        public static readonly List<string> seen = new List<string>();
+
+        public static Action<int, object> MakeRecorder()
+        {
+            return (number, value) => { lock (seen) seen.Add(number + ":" + value); };
+        }
+
+        public static Func<int, int, int> MakeComparer()
+        {
+            return (a, b) => a.CompareTo(b);
+        }
+
+        public static Action<int, object> MakeThrower()
+        {
+            return (number, value) => { throw new InvalidOperationException("callback failed " + number); };
+        }
+
+        public static int SeenCount() { lock (seen) return seen.Count; }
+    }
+}

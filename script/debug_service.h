@@ -1,0 +1,34 @@
+// Renders the calling thread's script call stack as text, one frame per line:
+// "at Namespace.Type.Method (ParameterTypes) in File.cs:Line" — the file and
+// line when the assembly was loaded with its symbol file, else
+// "[IL_0012]". Native frames and the runtime's own wrappers are left out. One
+// per domain; any attached thread.
+#pragma once
+
+#include <mono/metadata/appdomain.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace script {
+
+struct StackFrame {
+    std::string method;  // "Fixtures.StackProbe:Inner ()"
+    std::optional<std::string> file;
+    int line = 0;
+    int ilOffset = -1;
+};
+
+class DebugService {
+public:
+    explicit DebugService(MonoDomain* domain) : _domain(domain) {}
+
+    std::vector<StackFrame> Frames() const;
+    std::string GetStackTrace() const;
+
+private:
+    MonoDomain* _domain;
+};
+
+}  // namespace script

@@ -1,0 +1,65 @@
+#include "script/detail/mono_support.h"
+
+#include <mono/metadata/class.h>
+
+#include "script/script_exception.h"
+
+namespace script::detail {
+
+std::string ToUtf8(MonoString* text) {
+    if (text == nullptr) return {};
+    MonoError error;
+    char* utf8 = mono_string_to_utf8_checked(text, &error);
+    if (utf8 == nullptr) {
+        mono_error_cleanup(&error);
+        return {};
+    }
+    std::string result(utf8);
+    mono_free(utf8);
+    return result;
+}
+
+MonoString* NewString(MonoDomain* domain, std::string_view text) {
+    return mono_string_new_len(domain, text.data(), static_cast<unsigned int>(text.size()));
+}
+
+std::string ClassFullName(MonoClass* klass) {
+    if (klass == nullptr) return {};
+    std::string name = mono_class_get_name(klass);
+    if (MonoClass* outer = mono_class_get_nesting_type(klass)) return ClassFullName(outer) + "/" + name;
+    std::string space = mono_class_get_namespace(klass);
+    return space.empty() ? name : space + "." + name;
+}
+
+std::string ObjectText(MonoObject* object) {
+    if (object == nullptr) return {};
+    // The virtual ToString through the ordinary invoke path: Mono's own
+    // mono_object_to_string fails for exceptions that left interpreted code
+    // of a child domain.
+    static MonoMethod* toString = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+    MonoMethod* method = mono_object_get_virtual_method(object, toString);
+    MonoObject* failure = nullptr;
+    if (method == nullptr) method = toString;
+    MonoObject* text = mono_runtime_invoke(method, InvokeTarget(method, object), nullptr, &failure);
+    if (failure != nullptr || text == nullptr) return ClassFullName(mono_object_get_class(object));
+    return ToUtf8(reinterpret_cast<MonoString*>(text));
+}
+
+void* InvokeTarget(MonoMethod* method, MonoObject* object) {
+    if (object != nullptr && mono_class_is_valuetype(mono_method_get_class(method))) return mono_object_unbox(object);
+    return object;
+}
+
+void ThrowIfManaged(MonoObject* exception) {
+    if (exception != nullptr) throw ScriptException::FromManaged(exception);
+}
+
+DomainScope::DomainScope(MonoDomain* domain) : _previous(mono_domain_get()) {
+    if (domain != _previous) mono_domain_set(domain, 0);
+}
+
+DomainScope::~DomainScope() {
+    if (_previous != nullptr && mono_domain_get() != _previous) mono_domain_set(_previous, 0);
+}
+
+}  // namespace script::detail

@@ -1,0 +1,41 @@
+// Small helpers over Mono's C API used throughout the script layer: text
+// conversion, switching the thread's current domain for a scope, and turning
+// a pending managed exception into a ScriptException. Calling thread must be
+// attached to the runtime.
+#pragma once
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include <string>
+#include <string_view>
+
+namespace script::detail {
+
+std::string ToUtf8(MonoString* text);             // null → ""
+MonoString* NewString(MonoDomain* domain, std::string_view text);
+// The managed ToString() of an object ("" for null; the class name when
+// ToString itself throws).
+std::string ObjectText(MonoObject* object);
+std::string ClassFullName(MonoClass* klass);      // "Namespace.Name", nested as "Outer/Inner"
+
+// What mono_runtime_invoke takes as `this` for `method` on `object`: the
+// unboxed value when the method belongs to a value type, else the object.
+void* InvokeTarget(MonoMethod* method, MonoObject* object);
+
+// Throws a ScriptException for `exception` when it is not null.
+void ThrowIfManaged(MonoObject* exception);
+
+// Makes `domain` the calling thread's current domain until the scope ends.
+class DomainScope {
+public:
+    explicit DomainScope(MonoDomain* domain);
+    ~DomainScope();
+    DomainScope(const DomainScope&) = delete;
+    DomainScope& operator=(const DomainScope&) = delete;
+
+private:
+    MonoDomain* _previous;
+};
+
+}  // namespace script::detail

@@ -1,0 +1,179 @@
+#include "script/domain.h"
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/mono-debug.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "base/format.h"
+#include "script/call_binding_table.h"
+#include "script/detail/mono_support.h"
+#include "script/runtime.h"
+#include "script/script_exception.h"
+#include "script/script_method.h"
+#include "script/symbol_file.h"
+
+namespace script {
+namespace {
+
+std::atomic<int> loadCounter{0};
+
+[[noreturn]] void BadImage(const std::string& message) {
+    throw ScriptException("System.BadImageFormatException", message, "System.BadImageFormatException: " + message);
+}
+
+}  // namespace
+
+std::shared_ptr<Domain> Domain::Create(std::string_view name) {
+    Runtime& runtime = Runtime::Get();
+    std::string friendly(name);
+    MonoDomain* native = mono_domain_create_appdomain(friendly.data(), nullptr);
+    if (native == nullptr) throw std::runtime_error("the script runtime could not create a domain");
+    std::shared_ptr<Domain> domain(new Domain(native, friendly));
+    runtime.AddDomain(native, domain.get());
+    detail::DomainScope scope(native);
+    std::string api = runtime.ApiAssemblyPath();
+    domain->_api = mono_domain_assembly_open(native, api.c_str());
+    if (domain->_api == nullptr) throw std::runtime_error(base::Format("the script API {0} could not be loaded", api));
+    return domain;
+}
+
+Domain* Domain::Current() {
+    if (!Runtime::IsStarted()) return nullptr;
+    return Runtime::Get().FindDomain(mono_domain_get());
+}
+
+Domain::Domain(MonoDomain* native, std::string name)
+    : _native(native), _name(std::move(name)), _delegates(Runtime::Get().NativeTypes()), _debugger(native) {}
+
+Domain::~Domain() {
+    if (Runtime::IsStarted()) Runtime::Get().RemoveDomain(_native);
+}
+
+ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::string_view> symbols) {
+    detail::DomainScope scope(_native);
+    // Images are cached by name process-wide: every load gets its own name.
+    std::string name = base::Format("{0}-{1}.dll", _name, ++loadCounter);
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* opened = mono_image_open_from_data_with_name(const_cast<char*>(image.data()),
+                                                            static_cast<uint32_t>(image.size()), 1, &status, 0,
+                                                            name.c_str());
+    if (opened == nullptr || status != MONO_IMAGE_OK) {
+        BadImage(base::Format("The assembly image is not valid ({0})", mono_image_strerror(status)));
+    }
+    if (symbols) {
+        try {
+            SymbolFile::Validate(*symbols, mono_image_get_guid(opened));
+        } catch (...) {
+            mono_image_close(opened);
+            throw;
+        }
+        if (Runtime::Get().Settings().debugSymbols) {
+            mono_debug_open_image_from_memory(opened, reinterpret_cast<const mono_byte*>(symbols->data()),
+                                              static_cast<int>(symbols->size()));
+        }
+    }
+    MonoAssembly* assembly = mono_assembly_load_from_full(opened, name.c_str(), &status, 0);
+    if (assembly == nullptr || status != MONO_IMAGE_OK) {
+        BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
+    }
+    _assemblies.push_back(assembly);
+    return ScriptAssembly(assembly, _native);
+}
+
+std::vector<ScriptAssembly> Domain::Assemblies() const {
+    std::vector<ScriptAssembly> assemblies;
+    for (MonoAssembly* assembly : _assemblies) assemblies.emplace_back(assembly, _native);
+    return assemblies;
+}
+
+ScriptAssembly Domain::ApiAssembly() const { return ScriptAssembly(_api, _native); }
+
+std::optional<ScriptType> Domain::FindType(std::string_view fullName) const {
+    for (auto it = _assemblies.rbegin(); it != _assemblies.rend(); ++it) {
+        if (auto type = ScriptAssembly(*it, _native).FindType(fullName)) return type;
+    }
+    return ApiAssembly().FindType(fullName);
+}
+
+bool Domain::Invoke(std::string_view type, std::string_view method) {
+    auto found = FindType(type);
+    if (!found) return false;
+    auto target = ScriptMethod::Find(*found, method, 0);
+    if (!target || !target->IsStatic()) return false;
+    target->Invoke(ScriptObject());
+    return true;
+}
+
+std::optional<ScriptObject> Domain::Instantiate(std::string_view type, bool runConstructor) {
+    auto found = FindType(type);
+    if (!found) return std::nullopt;
+    MonoClass* klass = found->Native();
+    if ((mono_class_get_flags(klass) & 0x80 /* abstract */) != 0) {
+        throw std::invalid_argument(base::Format("{0} is abstract", type));
+    }
+    detail::DomainScope scope(_native);
+    MonoObject* object = mono_object_new(_native, klass);
+    ScriptObject result = ScriptObject::Wrap(object);
+    if (runConstructor && !found->IsValueType()) {
+        MonoMethod* constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
+        if (constructor == nullptr) throw std::invalid_argument(base::Format("{0} has no parameterless constructor", type));
+        MonoObject* failure = nullptr;
+        mono_runtime_invoke(constructor, object, nullptr, &failure);
+        detail::ThrowIfManaged(failure);
+    }
+    return result;
+}
+
+bool Domain::RegisterMethodRedirection(std::string_view method, RedirectionHandler handler) {
+    const CallBindingEntry* entry = Runtime::Get().FindCallBinding(method);
+    if (entry == nullptr) throw std::invalid_argument(base::Format("the script API has no internal call {0}", method));
+    if (entry->binding->signature != handler.Signature()) {
+        throw std::invalid_argument(base::Format("the handler for {0} has another signature", method));
+    }
+    std::unique_lock lock(_redirectionMutex);
+    auto id = static_cast<size_t>(entry->binding->id);
+    if (_redirections.size() <= id) _redirections.resize(id + 1);
+    if (_redirections[id]) return false;
+    _redirections[id] = handler;
+    return true;
+}
+
+const RedirectionHandler* Domain::FindRedirection(const CallBinding& binding) const {
+    std::shared_lock lock(_redirectionMutex);
+    auto id = static_cast<size_t>(binding.id);
+    if (binding.id < 0 || id >= _redirections.size() || !_redirections[id]) return nullptr;
+    return &*_redirections[id];
+}
+
+const RedirectionHandler* Domain::FindRedirection(std::string_view method) const {
+    const CallBindingEntry* entry = Runtime::Get().FindCallBinding(method);
+    return entry ? FindRedirection(*entry->binding) : nullptr;
+}
+
+bool Domain::RegisterValueTypeBinder(std::string_view type, std::unique_ptr<ValueTypeBinder> binder) {
+    if (!binder) throw std::invalid_argument("a value-type binder is needed");
+    if (_binders.find(type) != _binders.end()) return false;
+    ValueTypeBinder& registered = *_binders.emplace(std::string(type), std::move(binder)).first->second;
+    registered.RegisterRedirections(*this);
+    return true;
+}
+
+ValueTypeBinder* Domain::FindValueTypeBinder(std::string_view type) const {
+    auto found = _binders.find(type);
+    return found == _binders.end() ? nullptr : found->second.get();
+}
+
+bool Domain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor) {
+    if (!adaptor) throw std::invalid_argument("a cross-binding adaptor is needed");
+    return _adaptors.emplace(adaptor->BaseCLRType(), adaptor).second;
+}
+
+std::shared_ptr<CrossBindingAdaptor> Domain::FindCrossBindingAdaptor(std::string_view baseType) const {
+    auto found = _adaptors.find(baseType);
+    return found == _adaptors.end() ? nullptr : found->second;
+}
+
+}  // namespace script

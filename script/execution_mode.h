@@ -1,0 +1,17 @@
+// How the script runtime runs script code: Mono's IL interpreter (the default,
+// as on devices that forbid generating code; framework assemblies then run from
+// images compiled ahead of time at build time) or the JIT. Fixed when the
+// runtime starts, once per process. Pure values; any thread.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace script {
+
+enum class ExecutionMode { Interpreter, Jit };
+
+std::string_view ModeName(ExecutionMode mode);  // "interpreter", "jit"
+std::optional<ExecutionMode> ParseExecutionMode(std::string_view text);
+
+}  // namespace script

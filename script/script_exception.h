@@ -1,0 +1,36 @@
+// A failure of script code, brought back to C++: what() is the managed
+// exception's full text (type, message and script call stack); TypeName() and
+// Message() are its parts. When the exception came from a managed throw the
+// object is kept (GC handle), so that native code that lets it pass back into
+// a script call re-raises the same managed exception. Copyable value; any thread.
+#pragma once
+
+#include <mono/metadata/object.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace script {
+
+namespace detail {
+class GcHandle;
+}
+
+class ScriptException : public std::runtime_error {
+public:
+    ScriptException(std::string typeName, std::string message, std::string fullText);
+    static ScriptException FromManaged(MonoObject* exception);
+
+    const std::string& TypeName() const { return _typeName; }
+    const std::string& Message() const { return _message; }
+    // The managed exception object, or null when the failure was made natively.
+    MonoObject* ManagedObject() const;
+
+private:
+    std::string _typeName;
+    std::string _message;
+    std::shared_ptr<detail::GcHandle> _exception;
+};
+
+}  // namespace script

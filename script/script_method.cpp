@@ -1,0 +1,49 @@
+#include "script/script_method.h"
+
+#include <mono/metadata/attrdefs.h>
+
+#include <stdexcept>
+
+#include "base/format.h"
+#include "script/detail/mono_support.h"
+#include "script/detail/value_marshal.h"
+
+namespace script {
+
+std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
+    std::string key(name);
+    for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
+        if (MonoMethod* method = mono_class_get_method_from_name(klass, key.c_str(), parameterCount)) {
+            return ScriptMethod(method, type.Domain());
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ScriptMethod::Name() const { return mono_method_get_name(_method); }
+
+bool ScriptMethod::IsStatic() const {
+    return (mono_method_get_flags(_method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
+}
+
+int ScriptMethod::ParameterCount() const {
+    return static_cast<int>(mono_signature_get_param_count(mono_method_signature(_method)));
+}
+
+Value ScriptMethod::Invoke(const ScriptObject& instance, const ValueList& arguments) const {
+    detail::DomainScope scope(_domain);
+    MonoObject* target = nullptr;
+    MonoMethod* method = _method;
+    if (!IsStatic()) {
+        target = instance.Get();
+        if (target == nullptr) throw std::invalid_argument(base::Format("{0} needs an instance", Name()));
+        if (MonoMethod* virtualMethod = mono_object_get_virtual_method(target, _method)) method = virtualMethod;
+    }
+    detail::ArgumentPack pack(_domain, mono_method_signature(method), arguments);
+    MonoObject* failure = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
+    detail::ThrowIfManaged(failure);
+    return detail::FromObject(result);
+}
+
+}  // namespace script
