@@ -11,12 +11,20 @@
 
 namespace {
 
-TEST(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOnes) {
-    base::TemporaryFolder folder("rovane-scene-loader");
+engine::EngineOptions ManualOptions(const base::TemporaryFolder& folder) {
     engine::EngineOptions options;
     options.clock = std::make_shared<engine::ManualClock>(10.0);
     options.persistentDataPath = folder.Path();
-    engine::Engine engine(std::move(options));
+    return options;
+}
+
+class BuildinSceneLoaderTest : public ::testing::Test {
+protected:
+    base::TemporaryFolder folder{"rovane-scene-loader"};
+    engine::Engine engine{ManualOptions(folder)};
+};
+
+TEST_F(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOnes) {
     engine.sceneManager().RegisterBuiltInScene("First", 0, [](engine::Scene&) {
         engine::SceneObject::Create("FirstObject")->AddComponent<Rovane::Core::BuildinSceneLoader>();
     });
@@ -37,12 +45,7 @@ TEST(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOnes)
     EXPECT_EQ(engine.sceneManager().Scenes().front()->name(), "Second");
 }
 
-TEST(BuildinSceneLoaderTest, AnUnknownIndexIsRefused) {
-    base::TemporaryFolder folder("rovane-scene-loader");
-    engine::EngineOptions options;
-    options.clock = std::make_shared<engine::ManualClock>(10.0);
-    options.persistentDataPath = folder.Path();
-    engine::Engine engine(std::move(options));
+TEST_F(BuildinSceneLoaderTest, AnUnknownIndexIsRefused) {
     auto* object = engine::SceneObject::Create("Holder");
     auto* loader = object->AddComponent<Rovane::Core::BuildinSceneLoader>();
     EXPECT_THROW(loader->Load(7), std::invalid_argument);
