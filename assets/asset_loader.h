@@ -72,6 +72,10 @@ public:
     // Reads a manifest into the maps (the manifest request calls it).
     void OnLoadManifest(const Manifest& manifest);
 
+    // True when `path` names a loadable asset: mapped by the manifest, or in
+    // development mode a file of the project.
+    bool IsMapped(const std::string& path) const;
+
     // Used by the requests.
     std::shared_ptr<BundleRequest> LoadBundle(const std::string& name, bool async);
     std::string BundlePath(const std::string& name) const;
@@ -91,7 +95,6 @@ private:
     // The mapped path for `path` (directly, or below a search path), or the
     // path as given with `mapped` false.
     std::string GetExistPath(const std::string& path, bool& mapped) const;
-    bool IsMapped(const std::string& path) const;
     std::string BundleOf(const std::string& path) const;
     std::string ResolveVariant(const std::string& bundle) const;
     std::shared_ptr<BundleRequest> LoadBundle(const std::string& name, bool async, std::vector<std::string>& chain);
