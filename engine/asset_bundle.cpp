@@ -14,6 +14,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "engine/engine.h"
 
 namespace engine {
 namespace {
@@ -208,7 +209,12 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
 std::shared_ptr<BundleLoadOperation> AssetBundle::LoadFromFileAsync(const std::string& path, uint64_t offset,
                                                                     uint64_t regionLength) {
     auto operation = std::make_shared<BundleLoadOperation>(path, offset, regionLength);
-    operation->Complete();
+    // With a running engine the index is read at the start of the next
+    // frame, so the load is pending for one frame as the engine's loads are.
+    if (Engine* current = Engine::Current())
+        current->mainThread().Post([operation] { operation->Complete(); });
+    else
+        operation->Complete();
     return operation;
 }
 

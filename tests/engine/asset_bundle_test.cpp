@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/data_asset.h"
+#include "engine/engine.h"
 #include "engine/scene_asset.h"
 #include "engine/text_asset.h"
 #include "tests/support/log_search.h"
@@ -233,6 +234,25 @@ TEST(AssetBundleTest, AsyncLoadReportsItsResultToCallbacks) {
         EXPECT_EQ(operation->assetBundle() != nullptr, exists);
         EXPECT_EQ(operation->error().empty(), exists);
     }
+}
+
+TEST(AssetBundleTest, AsyncLoadWithAnEngineFinishesInTheNextFrame) {
+    base::TemporaryFolder folder;
+    WriteBytes(folder / "a.bundle", SampleBundle());
+    EngineOptions options;
+    options.clock = std::make_shared<ManualClock>();
+    options.persistentDataPath = folder / "data";
+    Engine engine(options);
+    auto operation = AssetBundle::LoadFromFileAsync(folder / "a.bundle");
+    bool called = false;
+    operation->AddCompleted([&](AsyncOperation&) { called = true; });
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(operation->Progress(), 0.0f);
+    engine.RunFrame();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(called);
+    ASSERT_TRUE(operation->assetBundle());
+    EXPECT_EQ(operation->assetBundle()->AllAssetNames().size(), 4u);
 }
 
 TEST(BundleWriterTest, RefusesBadNames) {
