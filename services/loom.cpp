@@ -147,6 +147,13 @@ void Loom::QueueOnMainThread(Action action, std::any param, float time) {
 void Loom::Update() {
     const float now = engine::Time::time();
     _frameTime.store(now);
+    // Delayed items queued from here on (also by this step's own actions)
+    // wait for the next frame: only the ones queued before are considered.
+    size_t delayedBefore = 0;
+    if (_delayedCount.load() > 0) {
+        std::lock_guard lock(_delayedLock);
+        delayedBefore = _delayed.size();
+    }
     if (_actionsCount.load() > 0) {
         {
             std::lock_guard lock(_actionsLock);
@@ -156,13 +163,14 @@ void Loom::Update() {
         }
         for (const auto& item : _currentActions) item.action(item.param);
     }
-    if (_delayedCount.load() > 0) {
+    if (delayedBefore > 0) {
         {
             std::lock_guard lock(_delayedLock);
             _currentDelayed.clear();
             std::vector<DelayedQueueItem> waiting;
-            for (auto& item : _delayed) {
-                if (item.time <= now) {
+            for (size_t i = 0; i < _delayed.size(); ++i) {
+                DelayedQueueItem& item = _delayed[i];
+                if (i < delayedBefore && item.time <= now) {
                     _currentDelayed.push_back(std::move(item));
                 } else {
                     waiting.push_back(std::move(item));
