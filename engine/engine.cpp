@@ -231,16 +231,28 @@ void Engine::Broadcast(const std::function<void(Behaviour&)>& call) {
 }
 
 void Engine::Run(const std::function<bool()>& stop) {
-    double nextFrame = _clock->Now();
+    // Deadlines are counted from an origin (not summed) so that they do not drift.
+    double origin = _clock->Now();
+    int64_t frames = 0;
+    int rate = targetFrameRate;
     while (true) {
         RunFrame();
         if (_application->isQuitRequested() || (stop && stop())) return;
         if (targetFrameRate <= 0) continue;
+        if (rate != targetFrameRate) {
+            rate = targetFrameRate;
+            origin = _clock->Now();
+            frames = 0;
+        }
         const double period = 1.0 / targetFrameRate;
-        nextFrame += period;
+        double nextFrame = origin + static_cast<double>(++frames) * period;
         const double now = _clock->Now();
-        // After a long frame, pace from now instead of running a burst.
-        if (nextFrame < now - period) nextFrame = now;
+        if (nextFrame < now - period) {
+            // After a long frame, pace from now instead of running a burst.
+            origin = now;
+            frames = 0;
+            nextFrame = now;
+        }
         WaitUntil(nextFrame);
         if (_application->isQuitRequested()) return;
     }
@@ -264,8 +276,8 @@ void Engine::WaitUntil(double deadline) {
         double wakeAt = deadline;
         if (auto timer = _timers->NextDeadline()) wakeAt = std::min(wakeAt, std::max(*timer, now));
         if (!_clock->SkipIdleTo(wakeAt)) {
-            const auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double>(wakeAt - now));
+            // Rounded up: a wait rounded down to zero would spin until the deadline.
+            const auto timeout = std::chrono::ceil<std::chrono::nanoseconds>(std::chrono::duration<double>(wakeAt - now));
             std::vector<IoSource*> sources;
             {
                 std::lock_guard lock(_ioMutex);

@@ -4,17 +4,27 @@
 
 namespace engine {
 
+namespace {
+
+// The routine this one waits on goes first, so that nested routines end
+// innermost first.
+void DestroyFrame(std::coroutine_handle<Routine::promise_type> handle) {
+    if (!handle) return;
+    handle.promise().current = std::monostate{};
+    handle.destroy();
+}
+
+}  // namespace
+
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
-        if (_handle) _handle.destroy();
+        DestroyFrame(_handle);
         _handle = std::exchange(other._handle, {});
     }
     return *this;
 }
 
-Routine::~Routine() {
-    if (_handle) _handle.destroy();
-}
+Routine::~Routine() { DestroyFrame(_handle); }
 
 bool Routine::MoveNext() {
     if (!_handle || _handle.done()) return false;

@@ -24,7 +24,8 @@ struct RoutineRecord {
     bool Running() const { return !stopped && !finished; }
     void Release() {
         if (stepping) return;
-        stack.clear();
+        // Innermost first, as the routines would have ended.
+        while (!stack.empty()) stack.pop_back();
         waitingOn.reset();
     }
 };

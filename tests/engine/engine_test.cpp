@@ -1,0 +1,196 @@
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using engine::SceneObject;
+
+class StepCounter : public engine::Behaviour {
+public:
+    int steps = 0;
+    std::vector<float> stepDeltas;
+    void FixedUpdate() override {
+        ++steps;
+        stepDeltas.push_back(engine::Time::deltaTime());
+    }
+};
+
+class EngineLoopTest : public EngineTest {};
+
+TEST_F(EngineLoopTest, RunsWholeFixedStepsForTheRealTimeThatPassed) {
+    struct Case {
+        double advance;
+        int steps;      // in this frame
+        int total;      // since the start
+    };
+    // Step 0.02 s. The frame before the table starts the counter (no steps yet).
+    const Case cases[] = {
+        {0.05, 2, 2},   // 0.05: steps at 0.02 and 0.04, 0.01 carried over
+        {0.01, 1, 3},   // 0.06: the carried time completes a step
+        {0.005, 0, 3},  // 0.065
+        {0.02, 1, 4},   // 0.085
+        {0.10, 5, 9},   // 0.185
+        {2.0, 16, 25},  // capped at maximumDeltaTime (1/3 s): 0.5183 game time
+    };
+    auto* counter = SceneObject::Create("Physics")->AddComponent<StepCounter>();
+    Frame(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advance);
+        const int before = counter->steps;
+        Frame(c.advance);
+        EXPECT_EQ(counter->steps - before, c.steps);
+        EXPECT_EQ(counter->steps, c.total);
+    }
+    for (float delta : counter->stepDeltas) EXPECT_FLOAT_EQ(delta, 0.02f);
+}
+
+TEST_F(EngineLoopTest, TimeFollowsTheClockAndTheFixedStepSetting) {
+    EXPECT_EQ(engine::Time::frameCount(), 0);
+    Frame(0.25);
+    EXPECT_FLOAT_EQ(engine::Time::time(), 0.25f);
+    EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.25f);
+    engine::Time::SetFixedDeltaTime(0.1f);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.1f);
+    Frame(0.5);  // more than maximumDeltaTime: counted as 1/3 s
+    EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 1.0f / 3);
+    EXPECT_NEAR(engine::Time::time(), 0.25 + 1.0 / 3, 1e-6);
+    EXPECT_NEAR(engine::Time::realtimeSinceStartup(), 0.75, 1e-6);
+    EXPECT_EQ(engine::Time::frameCount(), 2);
+}
+
+TEST_F(EngineLoopTest, RunForPacesFramesAtTheTargetRateWithoutRealWaiting) {
+    engine->targetFrameRate = 20;
+    const double start = clock->Now();
+    engine->RunFor(10);
+    EXPECT_EQ(engine::Time::frameCount(), 10);
+    // Nine waits of 1/20 s between ten frames.
+    EXPECT_NEAR(clock->Now() - start, 9 * 0.05, 1e-9);
+}
+
+class Quitter : public engine::Behaviour {
+public:
+    int updates = 0;
+    void Update() override {
+        if (++updates == 3) engine::Application::Current().Quit();
+    }
+};
+
+TEST_F(EngineLoopTest, QuitMakesRunReturnAfterTheCurrentFrame) {
+    auto* quitter = SceneObject::Create("Quitter")->AddComponent<Quitter>();
+    engine->Run();
+    EXPECT_EQ(quitter->updates, 3);
+    EXPECT_TRUE(engine->application().isQuitRequested());
+}
+
+TEST_F(EngineLoopTest, RunForSecondsStopsOnceThatMuchClockTimePassed) {
+    engine->targetFrameRate = 10;
+    engine->RunForSeconds(1.0);
+    // Frames at 0, 0.1, ..., 1.0.
+    EXPECT_EQ(engine::Time::frameCount(), 11);
+}
+
+// Records how the loop services it.
+class FakeIoSource : public engine::IoSource {
+public:
+    int polls = 0;
+    std::vector<std::chrono::nanoseconds> waits;
+    std::shared_ptr<engine::ManualClock> clock;
+    void Poll() override { ++polls; }
+    void Wait(std::chrono::nanoseconds timeout) override {
+        waits.push_back(timeout);
+        clock->Advance(std::chrono::duration<double>(timeout).count());
+    }
+};
+
+TEST_F(EngineLoopTest, PollsIoSourcesOncePerFrameAndWaitsInThemBetweenFrames) {
+    // A clock that moves only inside the source's Wait: the loop must wait there.
+    struct RealLikeClock : engine::Clock {
+        std::shared_ptr<engine::ManualClock> inner;
+        double Now() const override { return inner->Now(); }
+    };
+    engine.reset();
+    auto realLike = std::make_shared<RealLikeClock>();
+    realLike->inner = clock;
+    engine::EngineOptions options;
+    options.clock = realLike;
+    options.persistentDataPath = folder.Path();
+    engine = std::make_unique<engine::Engine>(std::move(options));
+
+    FakeIoSource source;
+    source.clock = clock;
+    engine->AddIoSource(&source);
+    engine->targetFrameRate = 50;
+    engine->RunFor(4);
+    EXPECT_EQ(source.polls, 4);
+    ASSERT_EQ(source.waits.size(), 3u);
+    for (auto wait : source.waits) EXPECT_NEAR(std::chrono::duration<double>(wait).count(), 0.02, 1e-6);
+
+    engine->RemoveIoSource(&source);
+    engine->RunFrame();
+    EXPECT_EQ(source.polls, 4);
+}
+
+TEST_F(EngineLoopTest, WorkPostedFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
+    std::vector<std::string> order;
+    const auto mainThread = std::this_thread::get_id();
+    bool ranOnMain = false;
+    std::thread poster([&] {
+        engine->mainThread().Post([&] {
+            ranOnMain = std::this_thread::get_id() == mainThread;
+            order.push_back("posted");
+        });
+    });
+    poster.join();
+    class First : public engine::Behaviour {
+    public:
+        std::vector<std::string>* order = nullptr;
+        void Update() override { order->push_back("update"); }
+    };
+    auto* first = SceneObject::Create("First")->AddComponent<First>();
+    first->order = &order;
+    EXPECT_TRUE(order.empty());
+    Frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "update"}));
+    EXPECT_TRUE(ranOnMain);
+}
+
+TEST_F(EngineLoopTest, TheRendererHookRunsLastInEveryFrame) {
+    int renders = 0;
+    int updatesAtRender = -1;
+    class Counter : public engine::Behaviour {
+    public:
+        int updates = 0;
+        void LateUpdate() override { ++updates; }
+    };
+    auto* counter = SceneObject::Create("Counter")->AddComponent<Counter>();
+    engine->renderer = [&] {
+        ++renders;
+        updatesAtRender = counter->updates;
+    };
+    Frame();
+    Frame();
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(updatesAtRender, 2);
+}
+
+TEST_F(EngineLoopTest, OnlyOneEngineLivesAtATime) {
+    EXPECT_EQ(engine::Engine::Current(), engine.get());
+    EXPECT_THROW(MakeEngine(), std::logic_error);
+    EXPECT_EQ(engine::Engine::Current(), engine.get());
+    engine.reset();
+    EXPECT_EQ(engine::Engine::Current(), nullptr);
+    EXPECT_EQ(engine::Time::time(), 0.0f);
+    engine = MakeEngine();
+    EXPECT_EQ(engine::Engine::Current(), engine.get());
+}
+
+}  // namespace
+}  // namespace engine_test
