@@ -40,7 +40,7 @@ BinaryWriter BinaryWriter::CreateFile(const std::string& path) {
 
 BinaryWriter::BinaryWriter(BinaryWriter&& other) noexcept
     : _fd(other._fd), _buffer(std::move(other._buffer)), _pending(other._pending), _position(other._position),
-      _memory(std::move(other._memory)) {
+      _writebackStart(other._writebackStart), _memory(std::move(other._memory)) {
     other._fd = -1;
     other._pending = 0;
 }
@@ -162,6 +162,14 @@ void BinaryWriter::Flush() {
     size_t pending = _pending;
     _pending = 0;
     WriteToFile(_buffer.data(), pending);
+}
+
+void BinaryWriter::StartWriteback() {
+    if (_fd < 0) return;
+    Flush();
+    if (_position > _writebackStart)
+        ::sync_file_range(_fd, _writebackStart, _position - _writebackStart, SYNC_FILE_RANGE_WRITE);
+    _writebackStart = _position;
 }
 
 void BinaryWriter::Sync() {

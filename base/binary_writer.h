@@ -40,6 +40,10 @@ public:
     // Bytes written so far.
     int64_t Position() const { return _position; }
     void Flush();
+    // Flushes and asks the kernel to start writing what was written since
+    // the last call to the disk, without waiting: a later Sync() then has
+    // little left to do, and large copies overlap with the disk's writes.
+    void StartWriteback();
     // Flushes and makes the file's content durable (fsync).
     void Sync();
     // Flushes and closes; throws when the last bytes cannot be written.
@@ -59,6 +63,7 @@ private:
     std::vector<char> _buffer;  // file writers: pending bytes
     size_t _pending = 0;
     int64_t _position = 0;
+    int64_t _writebackStart = 0;
     std::string _memory;
 };
 

@@ -170,36 +170,42 @@ bool HasVClmul() {
 
 #elif defined(__aarch64__)
 
+// Clang declares the ACLE names only for files built for +crc; its builtins
+// work under a per-function target. GCC's header enables the names itself.
 #if defined(__clang__)
 #define ROVANE_ARM_CRC_TARGET __attribute__((target("crc")))
+#define ROVANE_CRC32B __builtin_arm_crc32b
+#define ROVANE_CRC32D __builtin_arm_crc32d
 #else
 #define ROVANE_ARM_CRC_TARGET __attribute__((target("+crc")))
+#define ROVANE_CRC32B __crc32b
+#define ROVANE_CRC32D __crc32d
 #endif
 
 ROVANE_ARM_CRC_TARGET uint32_t ArmCrc(uint32_t state, const uint8_t* p, size_t n) {
     while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
-        state = __crc32b(state, *p++);
+        state = ROVANE_CRC32B(state, *p++);
         --n;
     }
     while (n >= 32) {
         uint64_t v[4];
         std::memcpy(v, p, sizeof v);
-        state = __crc32d(state, v[0]);
-        state = __crc32d(state, v[1]);
-        state = __crc32d(state, v[2]);
-        state = __crc32d(state, v[3]);
+        state = ROVANE_CRC32D(state, v[0]);
+        state = ROVANE_CRC32D(state, v[1]);
+        state = ROVANE_CRC32D(state, v[2]);
+        state = ROVANE_CRC32D(state, v[3]);
         p += 32;
         n -= 32;
     }
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
-        state = __crc32d(state, v);
+        state = ROVANE_CRC32D(state, v);
         p += 8;
         n -= 8;
     }
     while (n > 0) {
-        state = __crc32b(state, *p++);
+        state = ROVANE_CRC32B(state, *p++);
         --n;
     }
     return state;

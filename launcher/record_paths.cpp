@@ -56,6 +56,12 @@ std::optional<std::string> RelativeRecordName(std::string_view path, std::string
 }
 
 const VFile* FindRecord(const VFileMap& records, std::string_view folder, std::string_view path) {
+    // The name exactly as the caller joined it, then its normal form.
+    std::string prefix = folder.empty() ? std::string() : JoinRecordPath(folder, "");
+    if (path.starts_with(prefix)) {
+        auto it = records.find(path.substr(prefix.size()));
+        if (it != records.end()) return &it->second;
+    }
     if (auto relative = RelativeRecordName(path, folder)) {
         auto it = records.find(*relative);
         if (it != records.end()) return &it->second;

@@ -123,8 +123,14 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
         if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
         writer.WriteInt32(static_cast<int32_t>(sources.size()));
         for (const auto& source : sources) source.record->Serialize(writer);
+        int64_t unsynced = 0;
         for (const auto& source : sources) {
             const VFile& record = *source.record;
+            if (unsynced >= WRITEBACK_STEP) {
+                writer.StartWriteback();
+                unsynced = 0;
+            }
+            unsynced += record.len;
             if (beforeCopy) beforeCopy(record);
             if (source.loosePath.empty()) {
                 oldData->Seek(record.offset);

@@ -31,6 +31,8 @@ public:
     static constexpr std::string_view TEMPORARY_SUFFIX = ".new";
     // The copy buffer for sources without a file behind them.
     static constexpr size_t BUFFER_SIZE = 1 << 20;
+    // Bytes written between requests to start writing them to the disk.
+    static constexpr int64_t WRITEBACK_STEP = 16 << 20;
 
     std::vector<VFile> files;
     std::string name;

@@ -108,6 +108,18 @@ TEST_F(VDiskTest, GetFileFindsPlainNamesAndNamesWithFolders) {
     EXPECT_FALSE(disk.GetFile(Path("other/c.bundle")));
 }
 
+TEST_F(VDiskTest, GetFileFindsOddNamesAsWrittenAndInNormalForm) {
+    PackedFile dotted{"x/./y.bundle", "y"};
+    PackedFile doubled{"p//q.bundle", "q"};
+    MakeOldDataFile({dotted, doubled});
+    for (const char* path : {"x/./y.bundle", "p//q.bundle"}) {
+        auto found = disk.GetFile(Path(path));
+        ASSERT_TRUE(found) << path;
+        EXPECT_EQ(found->name, path);
+    }
+    EXPECT_FALSE(disk.GetFile(Path("x/y.bundle")));  // another name than the stored one
+}
+
 TEST_F(VDiskTest, MissingFileLeavesTheDiskAsItWas) {
     MakeOldDataFile({a});
     EXPECT_FALSE(disk.Load(Path("none")));
