@@ -98,6 +98,14 @@ std::optional<ScriptType> Domain::FindType(std::string_view fullName) const {
     return ApiAssembly().FindType(fullName);
 }
 
+bool Domain::IsScriptType(const ScriptType& type) const {
+    MonoImage* image = mono_class_get_image(type.Native());
+    for (MonoAssembly* assembly : _assemblies) {
+        if (mono_assembly_get_image(assembly) == image) return true;
+    }
+    return false;
+}
+
 bool Domain::Invoke(std::string_view type, std::string_view method) {
     auto found = FindType(type);
     if (!found) return false;

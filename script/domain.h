@@ -54,6 +54,8 @@ public:
 
     // A type by full name in the loaded assemblies (latest first), then the API.
     std::optional<ScriptType> FindType(std::string_view fullName) const;
+    // True for types of the assemblies loaded by LoadAssembly (not the API's).
+    bool IsScriptType(const ScriptType& type) const;
     // Runs the static parameterless method `method` of `type`. Returns false
     // and does nothing when there is no such type or method; ScriptException
     // when the method throws.

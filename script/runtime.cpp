@@ -64,6 +64,9 @@ Runtime& Runtime::Get() {
     if (!instance) {
         instance.reset(new Runtime(pendingSettings));
         started = true;
+        // Shut down before the statics that still hold domains and objects
+        // (registered later than they were made, so this runs first).
+        std::atexit([] { Shutdown(); });
     }
     return *instance;
 }

@@ -1,16 +1,17 @@
-// Frame statistics kept by the shell: frames per second over the last second.
+// Frame statistics kept by the shell: the number of physics steps counted over
+// the last second of game time (0 before the first second has passed).
 using System.Runtime.CompilerServices;
 
 namespace Rovane.Core
 {
     public static class GameStats
     {
-        public static int fps
+        public static float fps
         {
             get { return GetFps(); }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int GetFps();
+        private static extern float GetFps();
     }
 }

@@ -113,3 +113,20 @@ namespace Fixtures
         public static int SeenCount() { lock (seen) return seen.Count; }
     }
 }
+
+namespace Fixtures
+{
+    public static class Pages
+    {
+        public static readonly List<string> finished = new List<string>();
+
+        public static Action<Rovane.Web.WebView, bool, string> MakePageRecorder()
+        {
+            return (view, ok, url) => finished.Add(ok + " " + url + " " + (view != null));
+        }
+
+        public static string Finished() { return string.Join("|", finished.ToArray()); }
+
+        public static string JsonOf(object value) { return Rovane.Json.JsonMapper.ToJson(value); }
+    }
+}

@@ -1,0 +1,13 @@
+// The place for host code that must run after the game's entry method has
+// returned: Init calls HotFixLoadedHelper::Init() right after "RunGame". It has
+// nothing to do yet. Main thread.
+#pragma once
+
+namespace Rovane::Helper {
+
+class HotFixLoadedHelper {
+public:
+    static void Init() {}
+};
+
+}  // namespace Rovane::Helper

@@ -1,0 +1,62 @@
+// The start-up behaviour of the launcher scene: Load() gets the game assembly
+// into a new script domain and starts it. In bundle mode the encrypted
+// resource "HotUpdateScripts.bytes" comes from the asset loader and is
+// decrypted with `Key`; in development mode the plain assembly (and, when
+// `UsePdb` allows and it is fresh, its symbol file) comes from the development
+// folder. Then the script runtime set-up runs and the entry
+// "HotUpdateScripts.Program"."RunGame" is invoked. Failures are logged through
+// the framework log, one line each, and stop the load; failures of the set-up
+// and the entry propagate to the caller. The statics are the app's one script
+// domain (`appdomain`), the ready flag (`Inited`) and the last loading
+// behaviour (`Instance`). Main thread only.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+#include "script/domain.h"
+
+class Init : public engine::Behaviour {
+public:
+    static inline engine::Ref<Init> Instance;
+    static inline std::shared_ptr<script::Domain> appdomain;
+    static inline bool Inited = false;
+
+    // The AES key text, a setting stored with the scene. When the scene leaves
+    // it empty, Load() takes it from the environment variable ROVANE_HOTFIX_KEY
+    // (development machines, the demo). It is never logged.
+    std::string Key;
+    bool UsePdb = false;
+
+    // Runs the whole start-up synchronously; works while the behaviour is disabled.
+    void Load();
+
+    // The symbol file is fresh when the seconds component (-59 to 59, not the
+    // total) of "assembly written minus symbols written" is below 30.
+    static int SecondsComponent(std::chrono::nanoseconds assemblyMinusSymbols);
+    static bool SymbolsFresh(std::chrono::nanoseconds assemblyMinusSymbols);
+
+    // Registers the component type and its stored fields (Key, UsePdb).
+    static void RegisterType();
+
+    static constexpr const char* dllPath = "Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.dll";
+    static constexpr const char* pdbPath = "Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.pdb";
+    static constexpr const char* ASSET_NAME = "HotUpdateScripts.bytes";
+    static constexpr const char* ENTRY_TYPE = "HotUpdateScripts.Program";
+    static constexpr const char* ENTRY_METHOD = "RunGame";
+
+private:
+    void LoadHotFixAssembly();
+    void OnHotFixLoaded();
+    bool ReadFromBundle();
+    bool ReadFromDevelopmentFolder();
+
+    // The assembly and symbol images handed to the runtime, kept for the life
+    // of the behaviour.
+    std::optional<std::string> fs;
+    std::optional<std::string> pdb;
+};

@@ -1,0 +1,36 @@
+// Configures a freshly loaded script domain before the game's entry runs, in a
+// fixed order: the seven register helpers, the serialiser's two hooks, the
+// JSON mapper's redirections, the set-up's own delegate signatures and
+// convertors, and last the generated call bindings (so that every redirection
+// registered before them wins); then it raises Init::Inited. It catches
+// nothing: a refused registration propagates to Init and its caller. Main
+// thread; the hooks run later on whatever thread calls the serialiser and read
+// Init::appdomain.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "script/domain.h"
+#include "script/proto_handle.h"
+#include "script/proto_type.h"
+
+class ScriptRuntimeSetup {
+public:
+    static void InitializeScriptRuntime(script::Domain& appdomain);
+
+    // The serialiser's instance-creation hook: an instance (its parameterless
+    // constructor run) of the script type `typeName` in Init::appdomain; an
+    // empty handle when that domain has no such script type.
+    static script::ProtoHandle Serializer_CreateInstance(std::string_view typeName);
+    // The serialiser's real-type hook: for a script instance, the serialiser's
+    // type of the instance's script type name; otherwise the object's own type.
+    static script::ProtoTypePtr Serializer_GetRealType(const script::ProtoHandle& o);
+
+    // The serialiser's type of handles that hold a script instance (a
+    // script::ScriptObject).
+    static script::ProtoTypePtr ScriptInstanceType();
+
+private:
+    static void RegisterDelegates(script::Domain& appdomain);
+};

@@ -1,0 +1,32 @@
+// Default handlers of the shell services' part of the script API (the call
+// bindings generated from Rovane.Engine.dll for Rovane.Core name them). The
+// set-up registers the log calls with the script call stack appended first;
+// these serve what is left.
+#include <mono/metadata/object.h>
+
+#include <any>
+
+#include "script/detail/mono_support.h"
+#include "script/script_delegate.h"
+#include "services/game_stats.h"
+#include "services/log.h"
+#include "services/loom.h"
+
+namespace Rovane::Core::api {
+
+void Rovane_Core_Log_Print(MonoObject* message) { Log::Print(script::detail::ObjectText(message)); }
+void Rovane_Core_Log_PrintWarning(MonoObject* message) { Log::PrintWarning(script::detail::ObjectText(message)); }
+void Rovane_Core_Log_PrintError(MonoObject* message) { Log::PrintError(script::detail::ObjectText(message)); }
+
+float Rovane_Core_GameStats_GetFps() { return GameStats::fps; }
+
+// The script action and its parameter are held through GC handles until the
+// main thread runs them; a script failure there leaves that frame's step.
+void Rovane_Core_Loom_Queue(MonoObject* action, MonoObject* param, float time) {
+    script::ScriptDelegate callback(script::ScriptObject::Wrap(action));
+    Loom::QueueOnMainThread(
+        [callback](const std::any& value) { callback.Invoke({std::any_cast<script::ScriptObject>(value)}); },
+        std::any(script::ScriptObject::Wrap(param)), time);
+}
+
+}  // namespace Rovane::Core::api

@@ -1,0 +1,107 @@
+// A hot-fix start-up set up for tests: an engine, the script runtime in the
+// environment's mode, the process-wide asset loader on a temporary folder and
+// a scene object with Init. The game assembly is the sample game built into
+// the build tree; bundle mode gets it encrypted (with openssl, an independent
+// AES implementation) into a bundle the loader maps as "HotUpdateScripts.bytes".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "assets/assets.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "engine/engine.h"
+#include "engine/scene_object.h"
+#include "hotfix/init.h"
+#include "tests/assets/loader_fixture.h"
+#include "tests/support/script_runtime_fixture.h"
+
+namespace hotfix_test {
+
+inline constexpr const char* KEY = "0123456789abcdef";
+inline constexpr const char* KEY_HEX = "30313233343536373839616263646566";
+
+class HotfixTest : public ::testing::Test {
+protected:
+    HotfixTest() {
+        rovane_test::StartScriptRuntime();
+        Init::appdomain.reset();
+        Init::Inited = false;
+        assets::Assets::Reset();
+        base::CreateDirectories(folder / "base");
+        base::CreateDirectories(folder / "update");
+        workingDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
+    }
+
+    ~HotfixTest() override { std::filesystem::current_path(workingDirectory); }
+
+    // The sample game, encrypted with `KEY`, in a bundle mapped for the loader.
+    void PrepareBundleMode(const std::string& assemblyName = "HotUpdateScripts.dll") {
+        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged(assemblyName));
+        std::string command = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in '" + (folder / "plain.dll") +
+                              "' -out '" + (folder / "cipher.bytes") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
+        assets::testing::WriteBundle(folder / "base", "dll.bundle", {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}});
+        assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
+        assets::AssetLoader& loader = assets::Assets::Loader();
+        loader.basePath = folder / "base/";
+        loader.updatePath = folder / "update/";
+        loader.runtimeMode = true;
+        auto request = loader.Initialize();
+        // The manifest may load asynchronously (a bundle read finished by a frame).
+        for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
+            loader.Update();
+            if (!request->IsDone()) engine.RunFrame();
+        }
+        ASSERT_TRUE(request->IsDone());
+        ASSERT_TRUE(request->error.empty()) << request->error;
+        loader.AddSearchPath("Assets/HotUpdateResources/Dll");
+        init->Key = KEY;
+    }
+
+    // The sample game (and a symbol file) in the development folder.
+    void PrepareDevelopmentMode(const std::string& symbols = "") {
+        assets::Assets::Loader().runtimeMode = false;
+        base::CreateDirectories(folder / "Assets/HotUpdateResources/Dll/Hidden~");
+        base::WriteFileAtomic(folder / Init::dllPath, rovane_test::ReadManaged("HotUpdateScripts.dll"));
+        if (!symbols.empty()) base::WriteFileAtomic(folder / Init::pdbPath, symbols);
+    }
+
+    // Sets the symbol file's write time to the assembly's plus `offset`.
+    void SymbolsWrittenAfterAssembly(std::chrono::seconds offset) {
+        auto assemblyTime = std::filesystem::last_write_time(folder / Init::dllPath);
+        std::filesystem::last_write_time(folder / Init::pdbPath, assemblyTime + offset);
+    }
+
+    int32_t RunCount() {
+        auto type = Init::appdomain->FindType("HotUpdateScripts.Program");
+        return type ? std::get<int32_t>(type->GetField({}, "runCount")) : -1;
+    }
+
+    // Log entries that start with `prefix`.
+    std::vector<std::string> EntriesStartingWith(const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const auto& entry : log.Entries()) {
+            if (entry.text.rfind(prefix, 0) == 0) found.push_back(entry.text);
+        }
+        return found;
+    }
+
+    size_t EntryLines() { return EntriesStartingWith("[Rovane] HotUpdateScripts: RunGame\n").size(); }
+    std::vector<std::string> Errors() { return log.Lines(base::LogLevel::Error); }
+
+    base::CapturedLog log;
+    base::TemporaryFolder folder;
+    std::filesystem::path workingDirectory;
+    engine::Engine engine;
+    Init* init = nullptr;
+};
+
+}  // namespace hotfix_test
