@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (entry.offset + entry.length > size) __builtin_trap();
     }
 
-    const uint64_t offset = size > 0 ? data[0] % 8 : 0;
+    // The same bytes behind a few bytes of padding, opened at that offset as
+    // inside a data file.
+    const uint64_t offset = size % 5;
     if (FILE* file = std::fopen(ScratchPath().c_str(), "wb")) {
+        std::fwrite("PPPP", 1, offset, file);
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }

@@ -8,20 +8,11 @@
 #include "engine/data_asset.h"
 #include "engine/json_asset.h"
 #include "engine/text_asset.h"
+#include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
 
 namespace assets {
 namespace {
-
-// What a loader gives for a path: the type and the bytes or document.
-std::string Describe(AssetLoader& loader, const std::string& path) {
-    auto request = loader.LoadAsset(path, "Object");
-    if (!request || !request->asset) return "missing: " + (request ? request->error : std::string("no request"));
-    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(request->asset))
-        return "text " + text->bytes();
-    auto json = std::dynamic_pointer_cast<engine::JsonAsset>(request->asset);
-    return request->asset->typeName() + " " + (json ? json->document().dump() : "?");
-}
 
 class BundleBuilderTest : public ::testing::Test {
 protected:
@@ -123,11 +114,11 @@ TEST_F(BundleBuilderTest, BuiltBundlesAndTheProjectGiveTheSameAssets) {
     development.Initialize();
 
     for (const auto& [path, bytes] : testsupport::ContentProjectFiles()) {
-        std::string fromBundles = Describe(runtime, path);
-        EXPECT_EQ(fromBundles, Describe(development, path)) << path;
+        std::string fromBundles = testsupport::DescribeAsset(runtime, path);
+        EXPECT_EQ(fromBundles, testsupport::DescribeAsset(development, path)) << path;
         EXPECT_EQ(fromBundles.rfind("missing", 0), std::string::npos) << fromBundles;
     }
-    EXPECT_EQ(Describe(runtime, "Assets/HotUpdateResources/Data/Balance.asset"),
+    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/Data/Balance.asset"),
               R"(Balance {"class":"Balance","fields":{"speed":3.5}})");
 }
 

@@ -10,18 +10,11 @@
 #include "engine/json_asset.h"
 #include "engine/text_asset.h"
 #include "launcher/versions.h"
+#include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
 
 namespace Rovane::Core {
 namespace {
-
-std::string Describe(assets::AssetLoader& loader, const std::string& path) {
-    auto request = loader.LoadAsset(path, "Object");
-    if (!request || !request->asset) return "missing: " + (request ? request->error : std::string("no request"));
-    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(request->asset)) return "text " + text->bytes();
-    auto json = std::dynamic_pointer_cast<engine::JsonAsset>(request->asset);
-    return request->asset->typeName() + " " + (json ? json->document().dump() : "?");
-}
 
 // A content project built into bundles, published as "ver" and "res", and a
 // save folder that holds only those two files, as after an update.
@@ -66,9 +59,9 @@ TEST_F(VersionsBundleSourceTest, BundlesInsideTheDataFileGiveTheSameAssetsAsTheP
     development.projectRoot = folder / "project";
     development.Initialize();
     for (const auto& [path, bytes] : testsupport::ContentProjectFiles()) {
-        std::string fromRes = Describe(runtime, path);
+        std::string fromRes = testsupport::DescribeAsset(runtime, path);
         EXPECT_EQ(fromRes.rfind("missing", 0), std::string::npos) << fromRes;
-        EXPECT_EQ(fromRes, Describe(development, path)) << path;
+        EXPECT_EQ(fromRes, testsupport::DescribeAsset(development, path)) << path;
     }
     // Opened in place: the data file at the record's offset.
     auto bundle = runtime.loadedBundles().at("assets_hotupdateresources_scene.bundle")->assetBundle;
@@ -84,7 +77,7 @@ TEST_F(VersionsBundleSourceTest, ALooseFileInTheSaveFolderWinsOverTheDataFile) {
     loose.Add("Assets/HotUpdateResources/TextAsset/Nested/Credits.txt", "TextAsset", "loose credits");
     loose.WriteToFile(folder / "save/assets_hotupdateresources_textasset_nested.bundle");
     ASSERT_EQ(Initialize()->error, "");
-    EXPECT_EQ(Describe(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"), "text loose credits");
+    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"), "text loose credits");
     EXPECT_EQ(runtime.loadedBundles().at("assets_hotupdateresources_textasset_nested.bundle")->assetBundle->path(),
               folder / "save/assets_hotupdateresources_textasset_nested.bundle");
 }
