@@ -25,4 +25,8 @@ void ScriptDelegateTypes::Register() {
     // The page-finished notification takes a status code; the script side gets "succeeded" as a bool.
     types.RegisterDelegateType<PageFinished>(PAGE_FINISHED, {WEB_VIEW, BOOL, STRING});
     types.RegisterDelegateType<MessageReceived>(MESSAGE_RECEIVED, {WEB_VIEW, WEB_VIEW_MESSAGE});
+    // Types that only appear as arguments.
+    for (const char* plain : {JSON_OBJECT, ASYNC_OPERATION, HUB_CONNECTION, EVENT_DATA, WEB_VIEW, WEB_VIEW_MESSAGE}) {
+        types.RegisterType(plain);
+    }
 }

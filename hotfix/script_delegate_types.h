@@ -75,7 +75,8 @@ struct ScriptDelegateTypes {
     static constexpr const char* PAGE_FINISHED = "Rovane.Web.WebView.PageFinished";
     static constexpr const char* MESSAGE_RECEIVED = "Rovane.Web.WebView.MessageReceived";
 
-    // Registers every type above in the runtime's native type registry (again
-    // is harmless). Each lists the script signature its convertor needs.
+    // Registers every delegate type above in the runtime's native type
+    // registry, each with the script signature its convertor needs, and the
+    // argument-only types as plain native types (again is harmless).
     static void Register();
 };

@@ -9,6 +9,7 @@
 
 #include "base/format.h"
 #include "script/detail/mono_support.h"
+#include "script/detail/value_marshal.h"
 #include "script/domain.h"
 #include "script/json_mapper.h"
 #include "script/managed_error.h"
@@ -71,19 +72,27 @@ std::string KeyOf(const std::string& typeName) {
 }
 
 MonoObject* ToScript(const std::any& value) {
-    MonoDomain* domain = mono_domain_get();
-    if (!value.has_value()) return nullptr;
-    if (auto* text = std::any_cast<std::string>(&value)) return reinterpret_cast<MonoObject*>(detail::NewString(domain, *text));
-    if (auto* flag = std::any_cast<bool>(&value)) {
-        MonoBoolean raw = *flag;
-        return mono_value_box(domain, mono_get_boolean_class(), &raw);
+    Value plain;
+    if (!value.has_value()) {
+        plain = std::monostate{};
+    } else if (auto* text = std::any_cast<std::string>(&value)) {
+        plain = *text;
+    } else if (auto* flag = std::any_cast<bool>(&value)) {
+        plain = *flag;
+    } else if (auto* v32 = std::any_cast<int32_t>(&value)) {
+        plain = *v32;
+    } else if (auto* v64 = std::any_cast<int64_t>(&value)) {
+        plain = *v64;
+    } else if (auto* single = std::any_cast<float>(&value)) {
+        plain = *single;
+    } else if (auto* real = std::any_cast<double>(&value)) {
+        plain = *real;
+    } else if (auto* object = std::any_cast<ScriptObject>(&value)) {
+        plain = *object;
+    } else {
+        throw std::invalid_argument("the JSON mapper made a value that scripts cannot hold");
     }
-    if (auto* v = std::any_cast<int32_t>(&value)) return mono_value_box(domain, mono_get_int32_class(), const_cast<int32_t*>(v));
-    if (auto* v = std::any_cast<int64_t>(&value)) return mono_value_box(domain, mono_get_int64_class(), const_cast<int64_t*>(v));
-    if (auto* v = std::any_cast<float>(&value)) return mono_value_box(domain, mono_get_single_class(), const_cast<float*>(v));
-    if (auto* v = std::any_cast<double>(&value)) return mono_value_box(domain, mono_get_double_class(), const_cast<double*>(v));
-    if (auto* object = std::any_cast<ScriptObject>(&value)) return object->Get();
-    throw std::invalid_argument("the JSON mapper made a value that scripts cannot hold");
+    return detail::ToObject(mono_domain_get(), plain);
 }
 
 MonoString* ToJsonCall(MonoObject* value) {

@@ -130,3 +130,11 @@ namespace Fixtures
         public static string JsonOf(object value) { return Rovane.Json.JsonMapper.ToJson(value); }
     }
 }
+
+namespace Fixtures
+{
+    public static class Framework
+    {
+        public static void PrintError(string text) { Rovane.Core.Log.PrintError(text); }
+    }
+}

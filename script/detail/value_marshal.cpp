@@ -96,12 +96,8 @@ void* Slot::Prepare(MonoDomain* domain, MonoType* target, const Value& value) {
     // Reference types: the slot holds the object pointer.
     if (std::holds_alternative<std::monostate>(value)) {
         _object = nullptr;
-    } else if (auto* text = std::get_if<std::string>(&value)) {
-        _object = reinterpret_cast<MonoObject*>(NewString(domain, *text));
-    } else if (auto* object = std::get_if<ScriptObject>(&value)) {
-        _object = object->Get();
     } else {
-        _object = BoxPrimitive(domain, value);
+        _object = ToObject(domain, value);
     }
     if (_object != nullptr && mono_object_isinst(_object, klass) == nullptr) Refuse(target);
     if (_object != nullptr) _pin = std::make_unique<GcHandle>(_object, true);
@@ -121,6 +117,13 @@ ArgumentPack::ArgumentPack(MonoDomain* domain, MonoMethodSignature* signature, c
         if (mono_type_is_byref(type)) throw std::invalid_argument("ref and out parameters cannot be passed from native code");
         _pointers[i] = _slots[i].Prepare(domain, type, arguments[i]);
     }
+}
+
+MonoObject* ToObject(MonoDomain* domain, const Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) return nullptr;
+    if (auto* text = std::get_if<std::string>(&value)) return reinterpret_cast<MonoObject*>(NewString(domain, *text));
+    if (auto* object = std::get_if<ScriptObject>(&value)) return object->Get();
+    return BoxPrimitive(domain, value);
 }
 
 Value FromObject(MonoObject* object) {

@@ -43,6 +43,9 @@ private:
     std::vector<void*> _pointers;
 };
 
+// A Value as a managed object: primitives boxed, texts as strings, null for nothing.
+MonoObject* ToObject(MonoDomain* domain, const Value& value);
+
 // A boxed value or object as a Value (primitives unboxed, texts as UTF-8).
 Value FromObject(MonoObject* object);
 
