@@ -230,7 +230,13 @@ void JsonMapper::RunExporter(const JsonExporter& exporter, const std::any& value
                              std::string_view typeKey) {
     size_t depth = writer.Depth();
     size_t before = writer.ValuesAtCurrentLevel();
-    exporter(value, writer);
+    try {
+        exporter(value, writer);
+    } catch (const JsonException&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw JsonException("the exporter for " + std::string(typeKey) + " failed: " + error.what());
+    }
     if (writer.Depth() != depth) {
         throw JsonException("the exporter for " + std::string(typeKey) + " left an object or array open");
     }
@@ -240,11 +246,21 @@ void JsonMapper::RunExporter(const JsonExporter& exporter, const std::any& value
     }
 }
 
+std::any JsonMapper::RunImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey) {
+    try {
+        return importer(json);
+    } catch (const JsonException&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw JsonException("the importer for " + std::string(typeKey) + " failed: " + error.what());
+    }
+}
+
 void JsonMapper::ExportRecord(const JsonRecordDescription& record, const void* value, JsonWriter& writer) {
     writer.WriteObjectStart();
     for (const auto& field : record.fields) {
         writer.WritePropertyName(field.name);
-        detail::WithPath("." + field.name, [&] { field.write(value, writer, *this); });
+        detail::WithPath([&] { return "." + field.name; }, [&] { field.write(value, writer, *this); });
     }
     writer.WriteObjectEnd();
 }
@@ -255,7 +271,7 @@ void JsonMapper::ImportRecord(const JsonRecordDescription& record, void* value, 
     for (const auto& field : record.fields) {
         auto it = json.find(field.name);
         if (it == json.end()) continue;
-        detail::WithPath("." + field.name, [&] { field.read(value, *it, *this); });
+        detail::WithPath([&] { return "." + field.name; }, [&] { field.read(value, *it, *this); });
     }
 }
 
@@ -295,7 +311,7 @@ void JsonMapper::ExportValue(std::string_view typeKey, const std::any& value, Js
 }
 
 std::any JsonMapper::ImportValue(std::string_view typeKey, const Json& json) {
-    if (auto importer = FindImporter(typeKey, SourceKindOf(json))) return (*importer)(json);
+    if (auto importer = FindImporter(typeKey, SourceKindOf(json))) return RunImporter(*importer, json, typeKey);
     if (auto record = FindRecord(typeKey)) {
         std::any value = record->create();
         ImportRecord(*record, record->access(value), json);
@@ -335,6 +351,13 @@ Json JsonMapper::Parse(std::string_view text) {
             reason.erase(0, close + 2);
         }
         throw JsonException(base::Format("malformed JSON (byte {0}): {1}", error.byte, reason));
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for a double (1e400) is reported as out of range, not as a parse error.
+        std::string reason = error.what();
+        if (auto close = reason.find("] "); reason.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
+            reason.erase(0, close + 2);
+        }
+        throw JsonException("malformed JSON: " + reason);
     }
 }
 

@@ -147,11 +147,13 @@ template <typename T> constexpr JsonSourceKind SourceKindFor() {
     else return JsonSourceKind::Any;
 }
 
-template <typename F> auto WithPath(const std::string& segment, F&& body) {
+// Runs `body`; a JsonException from it gains the path segment `segment()` makes
+// (built only on failure, so that the common path allocates nothing).
+template <typename S, typename F> auto WithPath(S&& segment, F&& body) {
     try {
         return body();
     } catch (const JsonException& error) {
-        throw error.Within(segment);
+        throw error.Within(segment());
     }
 }
 
@@ -241,6 +243,8 @@ private:
     // Runs a registered exporter and checks that it wrote exactly one whole value.
     void RunExporter(const JsonExporter& exporter, const std::any& value, JsonWriter& writer,
                      std::string_view typeKey);
+    // Runs a registered importer; its own failures come back as JsonException.
+    static std::any RunImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey);
     template <typename T> T FromImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey);
     void ExportRecord(const JsonRecordDescription& record, const void* value, JsonWriter& writer);
     void ImportRecord(const JsonRecordDescription& record, void* value, const Json& json);
@@ -320,7 +324,7 @@ template <typename T> T JsonMapper::Import(const Json& json) {
 
 template <typename T>
 T JsonMapper::FromImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey) {
-    std::any result = importer(json);
+    std::any result = RunImporter(importer, json, typeKey);
     if (T* value = std::any_cast<T>(&result)) return std::move(*value);
     throw JsonException("the importer for " + std::string(typeKey) + " returned a value of another type");
 }
@@ -338,7 +342,8 @@ template <typename T> void JsonMapper::ExportBuiltIn(const T& value, JsonWriter&
         writer.WriteArrayStart();
         size_t index = 0;
         for (const auto& element : value) {
-            detail::WithPath("[" + std::to_string(index++) + "]", [&] { Export<E>(element, writer); });
+            detail::WithPath([&] { return "[" + std::to_string(index) + "]"; }, [&] { Export<E>(element, writer); });
+            ++index;
         }
         writer.WriteArrayEnd();
     } else if constexpr (detail::OptionalOf<T>::value) {
@@ -347,10 +352,10 @@ template <typename T> void JsonMapper::ExportBuiltIn(const T& value, JsonWriter&
     } else {
         using V = typename detail::MapOf<T>::Value;
         writer.WriteObjectStart();
-        for (const auto& [key, element] : value) {
-            std::string name = MapKeyText(key);
+        for (const auto& entry : value) {
+            std::string name = MapKeyText(entry.first);
             writer.WritePropertyName(name);
-            detail::WithPath("." + name, [&] { Export<V>(element, writer); });
+            detail::WithPath([&] { return "." + name; }, [&] { Export<V>(entry.second, writer); });
         }
         writer.WriteObjectEnd();
     }
@@ -367,7 +372,7 @@ template <typename T> T JsonMapper::ImportBuiltIn(const Json& json) {
         T result;
         result.reserve(json.size());
         for (size_t i = 0; i < json.size(); ++i) {
-            result.push_back(detail::WithPath("[" + std::to_string(i) + "]", [&] { return Import<E>(json[i]); }));
+            result.push_back(detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Import<E>(json[i]); }));
         }
         return result;
     } else if constexpr (detail::OptionalOf<T>::value) {
@@ -378,9 +383,11 @@ template <typename T> T JsonMapper::ImportBuiltIn(const Json& json) {
         using V = typename detail::MapOf<T>::Value;
         if (!json.is_object()) detail::ThrowKindMismatch("an object", json);
         T result;
-        for (const auto& [name, element] : json.items()) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& name = it.key();
+            const Json& element = it.value();
             result.insert_or_assign(MapKeyFrom<K>(name),
-                                    detail::WithPath("." + name, [&] { return Import<V>(element); }));
+                                    detail::WithPath([&] { return "." + name; }, [&] { return Import<V>(element); }));
         }
         return result;
     }
@@ -402,7 +409,7 @@ template <typename K> K JsonMapper::MapKeyFrom(const std::string& text) {
         } catch (const nlohmann::json::exception&) {
         }
         if (!number.is_number_integer()) throw JsonException("property name \"" + text + "\" is not an integer key");
-        return detail::WithPath("." + text, [&] { return detail::ReadPlain<K>(number); });
+        return detail::WithPath([&] { return "." + text; }, [&] { return detail::ReadPlain<K>(number); });
     }
 }
 

@@ -138,14 +138,14 @@ TEST(JsonMapperTest, WrongValuesFailWithThePathOfTheValue) {
 
 TEST(JsonMapperTest, MalformedJsonGivesAClearError) {
     JsonMapper mapper;
-    const char* cases[] = {"", "{", "[1,]", R"({"a":})", "tru", "1 2", "{'a':1}", "\"\xff\""};
+    const char* cases[] = {"", "{", "[1,]", R"({"a":})", "tru", "1 2", "{'a':1}", "\"\xff\"", "[1e400]"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         try {
             mapper.ToObject<Json>(text);
             ADD_FAILURE() << "no error";
         } catch (const JsonException& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("malformed JSON (byte ", 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("malformed JSON", 0), 0u) << error.what();
             EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
         }
     }
@@ -211,6 +211,17 @@ TEST(JsonMapperTest, BadRegistrationsAreReported) {
     EXPECT_THROW(mapper.ToJson(std::vector<int>{1}), JsonException);
     mapper.RegisterImporter(JsonSourceKind::Integer, "int32", [](const Json&) { return std::any(std::string("x")); });
     EXPECT_THROW(mapper.ToObject<int>("1"), JsonException);
+    // A failing importer or exporter surfaces as the mapper's error, with the path.
+    mapper.RegisterImporter<std::string, float>([](const std::string& text) { return std::stof(text); });
+    try {
+        mapper.ToObject<std::vector<float>>(R"([1, "abc"])");
+        ADD_FAILURE() << "no error";
+    } catch (const JsonException& error) {
+        EXPECT_EQ(error.Path(), "$[1]");
+        EXPECT_EQ(error.Reason().rfind("the importer for float failed: ", 0), 0u) << error.Reason();
+    }
+    mapper.RegisterExporter<double>([](const double&, JsonWriter&) { throw std::runtime_error("no"); });
+    EXPECT_THROW(mapper.ToJson(1.0), JsonException);
     struct Unknown {
         int a = 0;
     };
