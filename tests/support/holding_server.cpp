@@ -1,0 +1,156 @@
+#include "tests/support/holding_server.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <stdexcept>
+
+#include "base/files.h"
+#include "base/format.h"
+
+namespace testsupport {
+
+namespace {
+
+std::optional<int64_t> RangeStart(const std::string& header) {
+    if (header.rfind("bytes=", 0) != 0 || header.back() != '-') return std::nullopt;
+    std::string digits = header.substr(6, header.size() - 7);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(digits);
+}
+
+}  // namespace
+
+HoldingServer::HoldingServer(std::string folder) : _folder(std::move(folder)) {}
+
+HoldingServer::~HoldingServer() { Stop(); }
+
+std::string HoldingServer::BaseUrl() const { return base::Format("http://127.0.0.1:{0}/", _port); }
+
+void HoldingServer::Hold(const std::string& path, int64_t bytes) {
+    std::lock_guard lock(_mutex);
+    _holdPath = path;
+    _holdBytes = bytes;
+    _holding = true;
+    _held = false;
+    _released = false;
+}
+
+void HoldingServer::Release() {
+    std::lock_guard lock(_mutex);
+    _released = true;
+    _changed.notify_all();
+}
+
+bool HoldingServer::WaitUntilHeld(std::chrono::milliseconds limit) {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, limit, [this] { return _held; });
+}
+
+std::vector<HoldingServer::Seen> HoldingServer::Requests() const {
+    std::lock_guard lock(_mutex);
+    return _seen;
+}
+
+std::vector<HoldingServer::Seen> HoldingServer::RequestsFor(const std::string& path) const {
+    std::vector<Seen> matching;
+    for (auto& seen : Requests())
+        if (seen.path == path) matching.push_back(seen);
+    return matching;
+}
+
+void HoldingServer::ClearRequests() {
+    std::lock_guard lock(_mutex);
+    _seen.clear();
+}
+
+int HoldingServer::Start(int port) {
+    if (_server) return _port;
+    _stopping = false;
+    std::signal(SIGPIPE, SIG_IGN);
+    auto server = std::make_unique<httplib::Server>();
+    server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        const_cast<httplib::Request&>(request).ranges.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->Get("/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string path = request.matches[1];
+        std::optional<std::string> range;
+        if (request.has_header("Range")) range = request.get_header_value("Range");
+        bool hold = false;
+        int64_t holdBytes = 0;
+        {
+            std::lock_guard lock(_mutex);
+            _seen.push_back(Seen{path, range});
+            if (_holding && !_held && path == _holdPath) {
+                hold = true;
+                holdBytes = _holdBytes;
+            }
+        }
+        if (path.find("..") != std::string::npos) {
+            response.status = 403;
+            return;
+        }
+        auto content = base::ReadFile(_folder + "/" + path);
+        if (!content || !base::FileExists(_folder + "/" + path)) {
+            response.status = 404;
+            return;
+        }
+        const int64_t size = static_cast<int64_t>(content->size());
+        std::optional<int64_t> start = range ? RangeStart(*range) : std::nullopt;
+        if (start && *start >= size) {
+            response.status = 416;
+            response.set_header("Content-Range", base::Format("bytes */{0}", size));
+            return;
+        }
+        const int64_t offset = start.value_or(0);
+        if (start) {
+            response.status = 206;
+            response.set_header("Content-Range", base::Format("bytes {0}-{1}/{2}", offset, size - 1, size));
+        }
+        auto body = std::make_shared<std::string>(content->substr(static_cast<size_t>(offset)));
+        if (body->empty()) {
+            response.set_content("", "application/octet-stream");
+            return;
+        }
+        const size_t holdAt = hold ? std::min(body->size(), static_cast<size_t>(holdBytes)) : body->size();
+        response.set_content_provider(
+            body->size(), "application/octet-stream",
+            [this, body, holdAt, hold](size_t at, size_t length, httplib::DataSink& sink) {
+                if (hold && at >= holdAt) {
+                    std::unique_lock lock(_mutex);
+                    _held = true;
+                    _changed.notify_all();
+                    _changed.wait(lock, [this] { return _released || _stopping; });
+                    _holding = false;
+                    if (_stopping) return false;
+                }
+                size_t end = hold && at < holdAt ? holdAt : body->size();
+                size_t count = std::min(length, end - at);
+                return sink.write(body->data() + at, count);
+            });
+    });
+    int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) throw std::runtime_error("The holding server cannot listen");
+    _port = bound;
+    httplib::Server* raw = server.get();
+    _server = std::move(server);
+    _thread = std::thread([raw] { raw->listen_after_bind(); });
+    return _port;
+}
+
+void HoldingServer::Stop() {
+    if (!_server) return;
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        _changed.notify_all();
+    }
+    _server->stop();
+    if (_thread.joinable()) _thread.join();
+    _server.reset();
+    std::lock_guard lock(_mutex);
+    _stopping = false;
+}
+
+}  // namespace testsupport
