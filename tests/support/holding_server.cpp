@@ -10,17 +10,6 @@
 
 namespace testsupport {
 
-namespace {
-
-std::optional<int64_t> RangeStart(const std::string& header) {
-    if (header.rfind("bytes=", 0) != 0 || header.back() != '-') return std::nullopt;
-    std::string digits = header.substr(6, header.size() - 7);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(digits);
-}
-
-}  // namespace
-
 HoldingServer::HoldingServer(std::string folder) : _folder(std::move(folder)) {}
 
 HoldingServer::~HoldingServer() { Stop(); }
@@ -69,10 +58,8 @@ int HoldingServer::Start(int port) {
     _stopping = false;
     std::signal(SIGPIPE, SIG_IGN);
     auto server = std::make_unique<httplib::Server>();
-    server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-        const_cast<httplib::Request&>(request).ranges.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // Ranges are answered by the library (206 with Content-Range, 416 when
+    // unsatisfiable); the provider sees offsets into the whole file.
     server->Get("/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
         std::string path = request.matches[1];
         std::optional<std::string> range;
@@ -91,24 +78,13 @@ int HoldingServer::Start(int port) {
             response.status = 403;
             return;
         }
-        auto content = base::ReadFile(_folder + "/" + path);
-        if (!content || !base::FileExists(_folder + "/" + path)) {
+        const std::string file = _folder + "/" + path;
+        auto content = base::FileExists(file) ? base::ReadFile(file) : std::nullopt;
+        if (!content) {
             response.status = 404;
             return;
         }
-        const int64_t size = static_cast<int64_t>(content->size());
-        std::optional<int64_t> start = range ? RangeStart(*range) : std::nullopt;
-        if (start && *start >= size) {
-            response.status = 416;
-            response.set_header("Content-Range", base::Format("bytes */{0}", size));
-            return;
-        }
-        const int64_t offset = start.value_or(0);
-        if (start) {
-            response.status = 206;
-            response.set_header("Content-Range", base::Format("bytes {0}-{1}/{2}", offset, size - 1, size));
-        }
-        auto body = std::make_shared<std::string>(content->substr(static_cast<size_t>(offset)));
+        auto body = std::make_shared<std::string>(std::move(*content));
         if (body->empty()) {
             response.set_content("", "application/octet-stream");
             return;

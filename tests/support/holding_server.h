@@ -1,5 +1,5 @@
 // A loopback HTTP server for end-to-end launcher tests that serves a folder
-// ("bytes=a-" ranges answered with 206, missing files with 404) and can hold
+// (byte ranges answered with 206, missing files with 404) and can hold
 // a transfer: the next request for a chosen path sends its first bytes and
 // then waits, the connection open, until Release() (or Stop()). A test thus
 // catches the launcher in the middle of its downloads without depending on
@@ -41,8 +41,8 @@ public:
     void Stop();
     std::string BaseUrl() const;
 
-    // The next request for `path` sends `bytes` bytes of its body and then
-    // waits for Release().
+    // The next request for `path` sends its body up to byte offset `bytes` of
+    // the file and then waits for Release().
     void Hold(const std::string& path, int64_t bytes);
     void Release();
     // Waits until a held request has sent its bytes; false after `limit`.
