@@ -138,3 +138,25 @@ namespace Fixtures
         public static void PrintError(string text) { Rovane.Core.Log.PrintError(text); }
     }
 }
+
+namespace Fixtures
+{
+    using Rovane.Engine;
+
+    public static class SceneCalls
+    {
+        public static string NameOf(string path) { var found = SceneObject.Find(path); return found == null ? null : found.name; }
+        public static SceneObject Keep(string path) { return SceneObject.Find(path); }
+        public static string NameOfKept(SceneObject kept) { return kept.name; }
+        public static bool AliveOfKept(SceneObject kept) { return kept.isAlive; }
+        public static void Rename(string path, string name) { SceneObject.Find(path).name = name; }
+        public static bool Deactivate(SceneObject kept) { kept.SetActive(false); return kept.activeSelf; }
+        public static string ComponentType(string path, string typeName)
+        {
+            var component = SceneObject.Find(path).GetComponent(typeName);
+            return component == null ? null : component.typeName + "@" + component.sceneObject.name;
+        }
+        public static string Text(string path) { return Assets.LoadText(path); }
+        public static int Frames() { return Time.frameCount; }
+    }
+}

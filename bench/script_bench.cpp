@@ -1,0 +1,138 @@
+// Script runtime costs, once per execution mode (Mono starts once per process,
+// so with no ROVANE_SCRIPT_MODE set the program runs itself once per mode):
+//   InitLoad1MiB       Init::Load() of the sample game padded to 1 MiB, from an
+//                      encrypted bundle: decrypt, new domain, load, set-up, entry
+//   ScriptCallCached   one native-to-script call of a cached static method (int Add(int, int))
+//   NativeVirtualCall  the same addition behind a C++ virtual call, for scale
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "engine/engine.h"
+#include "engine/scene_object.h"
+#include "hotfix/crypto_helper.h"
+#include "hotfix/init.h"
+#include "script/domain.h"
+#include "script/runtime.h"
+#include "script/script_method.h"
+#include "tests/assets/loader_fixture.h"
+
+namespace {
+
+constexpr const char* KEY = "0123456789abcdef";
+
+std::string Managed(const std::string& name) { return std::string(ROVANE_BINARY_DIR) + "/managed/" + name; }
+
+script::ExecutionMode Mode() {
+    const char* text = std::getenv("ROVANE_SCRIPT_MODE");
+    return script::ParseExecutionMode(text ? text : "interpreter").value_or(script::ExecutionMode::Interpreter);
+}
+
+void StartRuntime() {
+    script::RuntimeSettings settings;
+    settings.mode = Mode();
+    settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
+    script::Runtime::Configure(settings);
+    script::Runtime::Get();
+}
+
+void InitLoad1MiB(benchmark::State& state) {
+    StartRuntime();
+    base::CapturedLog log;  // keeps the game's lines off the terminal
+    base::TemporaryFolder folder("rovane-bench");
+    engine::Engine engine;
+    auto plain = base::ReadFile(Managed("HotUpdateScripts1MiB.dll"));
+    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(*plain, KEY);
+    base::CreateDirectories(folder / "base");
+    std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
+    assets::testing::WriteBundle(folder / "base", "dll.bundle",
+                                 {{path, "TextAsset", std::string(cipher->begin(), cipher->end())}});
+    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
+    assets::Assets::Reset();
+    assets::AssetLoader& loader = assets::Assets::Loader();
+    loader.basePath = folder / "base/";
+    loader.updatePath = folder / "update/";
+    auto request = loader.Initialize();
+    for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
+        loader.Update();
+        if (!request->IsDone()) engine.RunFrame();
+    }
+    loader.AddSearchPath("Assets/HotUpdateResources/Dll");
+    Init* init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
+    init->Key = KEY;
+    for (auto _ : state) {
+        init->Load();
+        if (!Init::Inited) state.SkipWithError("the load failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain->size()));
+    state.SetLabel(std::string(script::ModeName(Mode())));
+}
+
+void ScriptCallCached(benchmark::State& state) {
+    StartRuntime();
+    auto domain = script::Domain::Create("Bench");
+    domain->LoadAssembly(*base::ReadFile(Managed("ScriptFixtures.dll")));
+    auto add = *script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Add", 2);
+    const script::ValueList arguments{int32_t{20}, int32_t{22}};
+    for (auto _ : state) {
+        script::Value result = add.Invoke({}, arguments);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(std::string(script::ModeName(Mode())));
+}
+
+struct Adder {
+    virtual ~Adder() = default;
+    virtual int Add(int a, int b) const = 0;
+};
+struct PlainAdder : Adder {
+    int Add(int a, int b) const override { return a + b; }
+};
+
+void NativeVirtualCall(benchmark::State& state) {
+    std::unique_ptr<Adder> adder = std::make_unique<PlainAdder>();
+    int a = 20;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(adder);
+        int result = adder->Add(a, 22);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+BENCHMARK(InitLoad1MiB)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptCallCached);
+BENCHMARK(NativeVirtualCall);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("ROVANE_SCRIPT_MODE") == nullptr) {
+        // One child per mode: Mono cannot be started twice in one process.
+        int status = 0;
+        for (const char* mode : {"interpreter", "jit"}) {
+            pid_t child = fork();
+            if (child == 0) {
+                setenv("ROVANE_SCRIPT_MODE", mode, 1);
+                execv("/proc/self/exe", argv);
+                _exit(127);
+            }
+            int childStatus = 0;
+            waitpid(child, &childStatus, 0);
+            if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+        }
+        return status;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
