@@ -25,13 +25,13 @@ struct EncryptOptions {
 // Holds the error lines that the helpers log while the command runs, so that the
 // command reports one line of its own instead of the engine log's output.
 class ErrorCollector : public base::LogSink {
-public:
+  public:
     void Write(const base::LogEntry& entry) override {
         if (entry.level != base::LogLevel::Info && _first.empty()) _first = entry.text;
     }
     const std::string& First() const { return _first; }
 
-private:
+  private:
     std::string _first;
 };
 
@@ -57,7 +57,8 @@ int RunEncrypt(const EncryptOptions& options) {
     } else {
         key = Rovane::Core::DLLMgr::KeyFromEnvironment();
         if (!key) {
-            std::fprintf(stderr, "rovane: encrypt: give --key-file or set %s\n", Rovane::Core::DLLMgr::KEY_VARIABLE);
+            std::fprintf(stderr, "rovane: encrypt: give --key-file or set %s\n",
+                         Rovane::Core::DLLMgr::KEY_VARIABLE);
             return 2;
         }
     }
@@ -73,7 +74,8 @@ int RunEncrypt(const EncryptOptions& options) {
     base::Debug::RemoveSink(collector);
     if (!encrypted) return Fail(collector->First().empty() ? "encryption failed" : collector->First());
 
-    if (!Rovane::Core::DLLMgr::ByteToFile(*encrypted, options.output)) return Fail("cannot write " + options.output);
+    if (!Rovane::Core::DLLMgr::ByteToFile(*encrypted, options.output))
+        return Fail("cannot write " + options.output);
     return 0;
 }
 
@@ -86,9 +88,7 @@ void AddEncryptCommand(CLI::App& cli, VerbAction& action) {
                         "file holding the key text (else the environment variable ROVANE_HOTFIX_KEY)");
     command->add_option("IN", options->input, "the plain assembly")->required();
     command->add_option("OUT", options->output, "the encrypted file to write")->required();
-    command->callback([&action, options] {
-        action = [options] { return RunEncrypt(*options); };
-    });
+    command->callback([&action, options] { action = [options] { return RunEncrypt(*options); }; });
 }
 
 }  // namespace app

@@ -35,7 +35,8 @@ struct Bag {
 Bag MakeBag() {
     Bag bag;
     for (int i = 0; i < 1000; ++i) {
-        bag.items.push_back(Item{i, "item-" + std::to_string(i), {i * 0.5f, -1.25f, 3.0f}, {i, i * 2, i * 3, 7}, i % 2 == 0});
+        bag.items.push_back(
+            Item{i, "item-" + std::to_string(i), {i * 0.5f, -1.25f, 3.0f}, {i, i * 2, i * 3, 7}, i % 2 == 0});
     }
     return bag;
 }
@@ -43,10 +44,18 @@ Bag MakeBag() {
 script::JsonMapper& Mapper() {
     static script::JsonMapper mapper;
     static bool ready = [] {
-        script::JsonRecord<Position>("Position").Field("x", &Position::x).Field("y", &Position::y).Field("z", &Position::z).Register(mapper);
+        script::JsonRecord<Position>("Position")
+            .Field("x", &Position::x)
+            .Field("y", &Position::y)
+            .Field("z", &Position::z)
+            .Register(mapper);
         script::JsonRecord<Item>("Item")
-            .Field("id", &Item::id).Field("name", &Item::name).Field("at", &Item::at)
-            .Field("stats", &Item::stats).Field("equipped", &Item::equipped).Register(mapper);
+            .Field("id", &Item::id)
+            .Field("name", &Item::name)
+            .Field("at", &Item::at)
+            .Field("stats", &Item::stats)
+            .Field("equipped", &Item::equipped)
+            .Register(mapper);
         script::JsonRecord<Bag>("Bag").Field("items", &Bag::items).Register(mapper);
         return true;
     }();
@@ -57,10 +66,18 @@ script::JsonMapper& Mapper() {
 script::ProtoSerializer& Serializer() {
     static script::ProtoSerializer serializer;
     static bool ready = [] {
-        script::ProtoRecord<Position>("Position").Field(1, "x", &Position::x).Field(2, "y", &Position::y).Field(3, "z", &Position::z).Register(serializer);
+        script::ProtoRecord<Position>("Position")
+            .Field(1, "x", &Position::x)
+            .Field(2, "y", &Position::y)
+            .Field(3, "z", &Position::z)
+            .Register(serializer);
         script::ProtoRecord<Item>("Item")
-            .Field(1, "id", &Item::id).Field(2, "name", &Item::name).Field(3, "at", &Item::at)
-            .Field(4, "stats", &Item::stats).Field(5, "equipped", &Item::equipped).Register(serializer);
+            .Field(1, "id", &Item::id)
+            .Field(2, "name", &Item::name)
+            .Field(3, "at", &Item::at)
+            .Field(4, "stats", &Item::stats)
+            .Field(5, "equipped", &Item::equipped)
+            .Register(serializer);
         script::ProtoRecord<Bag>("Bag").Field(1, "items", &Bag::items).Register(serializer);
         return true;
     }();

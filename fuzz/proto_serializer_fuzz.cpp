@@ -34,7 +34,10 @@ script::ProtoSerializer& Serializer() {
     static script::ProtoSerializer serializer;
     static bool described = [] {
         using script::ProtoKind;
-        script::ProtoRecord<Leaf>("Fuzz.Leaf").Field(1, "a", &Leaf::a).Field(2, "s", &Leaf::s).Register(serializer);
+        script::ProtoRecord<Leaf>("Fuzz.Leaf")
+            .Field(1, "a", &Leaf::a)
+            .Field(2, "s", &Leaf::s)
+            .Register(serializer);
         script::ProtoRecord<Tree>("Fuzz.Tree")
             .Field(1, "zig", &Tree::zig, ProtoKind::SInt64)
             .Field(2, "fixed", &Tree::fixed, ProtoKind::Fixed32)

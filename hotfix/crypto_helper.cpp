@@ -15,7 +15,7 @@ namespace {
 
 // The key's bytes as the UTF-8 encoding of its text, wiped when dropped.
 class KeyBytes {
-public:
+  public:
     explicit KeyBytes(std::string_view key) : _bytes(base::SanitizeUtf8(key)) {}
     ~KeyBytes() { OPENSSL_cleanse(_bytes.data(), _bytes.size()); }
     KeyBytes(const KeyBytes&) = delete;
@@ -23,16 +23,20 @@ public:
     size_t Size() const { return _bytes.size(); }
     const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(_bytes.data()); }
 
-private:
+  private:
     std::string _bytes;
 };
 
 const EVP_CIPHER* CipherFor(size_t keyLength) {
     switch (keyLength) {
-        case 16: return EVP_aes_128_ecb();
-        case 24: return EVP_aes_192_ecb();
-        case 32: return EVP_aes_256_ecb();
-        default: return nullptr;
+        case 16:
+            return EVP_aes_128_ecb();
+        case 24:
+            return EVP_aes_192_ecb();
+        case 32:
+            return EVP_aes_256_ecb();
+        default:
+            return nullptr;
     }
 }
 
@@ -65,7 +69,8 @@ CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view k
         }
     }
     if (input.size() > static_cast<size_t>(INT32_MAX) - CryptoHelper::BLOCK_SIZE) {
-        throw CryptographicError(base::Format("input of {0} bytes is too large for one AES call", input.size()));
+        throw CryptographicError(
+            base::Format("input of {0} bytes is too large for one AES call", input.size()));
     }
     std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context) throw CryptographicError(TakeOpenSslError("cannot create an AES context"));
@@ -75,7 +80,8 @@ CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view k
     }
     CryptoHelper::Bytes output(input.size() + CryptoHelper::BLOCK_SIZE);
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size())) != 1) {
+    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(),
+                         static_cast<int>(input.size())) != 1) {
         throw CryptographicError(TakeOpenSslError("AES transform failed"));
     }
     int finalWritten = 0;
@@ -86,7 +92,8 @@ CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view k
     return output;
 }
 
-std::optional<CryptoHelper::Bytes> Guarded(std::span<const uint8_t> input, std::string_view key, bool encrypt) {
+std::optional<CryptoHelper::Bytes> Guarded(std::span<const uint8_t> input, std::string_view key,
+                                           bool encrypt) {
     try {
         return Transform(input, key, encrypt);
     } catch (const std::exception& error) {
@@ -113,11 +120,13 @@ std::optional<CryptoHelper::Bytes> CryptoHelper::AesDecrypt(std::span<const uint
     return Guarded(toDecryptArray, Key, false);
 }
 
-std::optional<CryptoHelper::Bytes> CryptoHelper::AesEncrypt(std::string_view toEncryptArray, std::string_view Key) {
+std::optional<CryptoHelper::Bytes> CryptoHelper::AesEncrypt(std::string_view toEncryptArray,
+                                                            std::string_view Key) {
     return AesEncrypt(AsBytes(toEncryptArray), Key);
 }
 
-std::optional<CryptoHelper::Bytes> CryptoHelper::AesDecrypt(std::string_view toDecryptArray, std::string_view Key) {
+std::optional<CryptoHelper::Bytes> CryptoHelper::AesDecrypt(std::string_view toDecryptArray,
+                                                            std::string_view Key) {
     return AesDecrypt(AsBytes(toDecryptArray), Key);
 }
 

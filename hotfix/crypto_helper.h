@@ -18,12 +18,12 @@ namespace Rovane::Core {
 
 // Why an AES call failed; logged by CryptoHelper, never thrown out of it.
 class CryptographicError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class CryptoHelper {
-public:
+  public:
     using Bytes = std::vector<uint8_t>;
 
     // Empty input encrypts to one block of padding, as PKCS#7 wants.

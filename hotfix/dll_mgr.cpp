@@ -34,8 +34,8 @@ std::optional<std::vector<uint8_t>> DLLMgr::FileToByte(const std::string& fileUr
 
 bool DLLMgr::ByteToFile(std::span<const uint8_t> byteArray, const std::string& fileName) {
     try {
-        base::WriteFileAtomic(fileName,
-                              std::string_view(reinterpret_cast<const char*>(byteArray.data()), byteArray.size()));
+        base::WriteFileAtomic(
+            fileName, std::string_view(reinterpret_cast<const char*>(byteArray.data()), byteArray.size()));
         return true;
     } catch (...) {
         return false;
@@ -80,7 +80,8 @@ bool DLLMgr::MakeBytes(std::string_view key) {
         Log::PrintError(base::Format("DLLMgr.MakeBytes: cannot write {0}", ENCRYPTED_PATH));
         return false;
     }
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     Log::Print(base::Format("Convert Dlls in: {0} ms.", elapsed.count()));
     return true;
 }

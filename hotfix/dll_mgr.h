@@ -14,7 +14,7 @@
 namespace Rovane::Core {
 
 class DLLMgr {
-public:
+  public:
     // The unencrypted assembly in the development folder (the same path the start-up reads).
     static std::string DllPath;
     // Where MakeBytes writes the encrypted resource.

@@ -10,12 +10,12 @@
 namespace script {
 
 class BufferExtension : public IExtension {
-public:
+  public:
     void AppendField(std::string_view fieldBytes) override { _bytes.append(fieldBytes); }
     std::string_view Fields() const override { return _bytes; }
     void Clear() override { _bytes.clear(); }
 
-private:
+  private:
     std::string _bytes;
 };
 

@@ -11,7 +11,7 @@
 namespace script {
 
 class ExtensibleMessage : public IExtensible {
-public:
+  public:
     ExtensibleMessage() = default;
     ExtensibleMessage(const ExtensibleMessage& other)
         : _extension(other._extension ? std::make_unique<BufferExtension>(*other._extension) : nullptr) {}
@@ -29,7 +29,7 @@ public:
         return _extension.get();
     }
 
-private:
+  private:
     std::unique_ptr<BufferExtension> _extension;
 };
 

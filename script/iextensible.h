@@ -11,7 +11,7 @@
 namespace script {
 
 class IExtension {
-public:
+  public:
     virtual ~IExtension() = default;
     // Keeps one whole field (tag and payload) after those kept before.
     virtual void AppendField(std::string_view fieldBytes) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class IExtensible {
-public:
+  public:
     virtual ~IExtensible() = default;
     // The message's extension store; null when there is none and `createIfMissing` is false.
     virtual IExtension* GetExtensionObject(bool createIfMissing) = 0;

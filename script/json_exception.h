@@ -10,9 +10,10 @@
 namespace script {
 
 class JsonException : public std::runtime_error {
-public:
+  public:
     explicit JsonException(const std::string& reason, std::string path = "$")
-        : std::runtime_error(path == "$" ? reason : "at " + path + ": " + reason), _reason(reason),
+        : std::runtime_error(path == "$" ? reason : "at " + path + ": " + reason),
+          _reason(reason),
           _path(std::move(path)) {}
 
     const std::string& Reason() const { return _reason; }
@@ -23,7 +24,7 @@ public:
         return JsonException(_reason, "$" + segment + _path.substr(1));
     }
 
-private:
+  private:
     std::string _reason;
     std::string _path;
 };

@@ -9,27 +9,42 @@ namespace script {
 
 JsonSourceKind SourceKindOf(const Json& json) {
     switch (json.type()) {
-        case Json::value_t::string: return JsonSourceKind::String;
-        case Json::value_t::boolean: return JsonSourceKind::Boolean;
+        case Json::value_t::string:
+            return JsonSourceKind::String;
+        case Json::value_t::boolean:
+            return JsonSourceKind::Boolean;
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return JsonSourceKind::Integer;
-        case Json::value_t::number_float: return JsonSourceKind::Float;
-        case Json::value_t::object: return JsonSourceKind::Object;
-        case Json::value_t::array: return JsonSourceKind::Array;
-        default: return JsonSourceKind::Null;
+        case Json::value_t::number_unsigned:
+            return JsonSourceKind::Integer;
+        case Json::value_t::number_float:
+            return JsonSourceKind::Float;
+        case Json::value_t::object:
+            return JsonSourceKind::Object;
+        case Json::value_t::array:
+            return JsonSourceKind::Array;
+        default:
+            return JsonSourceKind::Null;
     }
 }
 
 std::string_view SourceKindName(JsonSourceKind kind) {
     switch (kind) {
-        case JsonSourceKind::String: return "a string";
-        case JsonSourceKind::Boolean: return "a boolean";
-        case JsonSourceKind::Integer: return "an integer";
-        case JsonSourceKind::Float: return "a number";
-        case JsonSourceKind::Null: return "null";
-        case JsonSourceKind::Object: return "an object";
-        case JsonSourceKind::Array: return "an array";
-        case JsonSourceKind::Any: return "any value";
+        case JsonSourceKind::String:
+            return "a string";
+        case JsonSourceKind::Boolean:
+            return "a boolean";
+        case JsonSourceKind::Integer:
+            return "an integer";
+        case JsonSourceKind::Float:
+            return "a number";
+        case JsonSourceKind::Null:
+            return "null";
+        case JsonSourceKind::Object:
+            return "an object";
+        case JsonSourceKind::Array:
+            return "an array";
+        case JsonSourceKind::Any:
+            return "any value";
     }
     return "any value";
 }
@@ -37,7 +52,8 @@ std::string_view SourceKindName(JsonSourceKind kind) {
 namespace detail {
 
 void ThrowKindMismatch(std::string_view expected, const Json& json) {
-    throw JsonException(base::Format("expected {0}, found {1}", expected, SourceKindName(SourceKindOf(json))));
+    throw JsonException(
+        base::Format("expected {0}, found {1}", expected, SourceKindName(SourceKindOf(json))));
 }
 
 namespace {
@@ -101,7 +117,8 @@ double ReadDouble(const Json& json) {
 
 float ReadFloat(const Json& json) {
     double value = ReadDouble(json);
-    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) ThrowOutOfRange(json, "float");
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        ThrowOutOfRange(json, "float");
     return static_cast<float>(value);
 }
 
@@ -131,7 +148,8 @@ struct ScalarAccess {
     std::function<std::any(const Json&)> read;
 };
 
-template <typename T> std::pair<const std::string, ScalarAccess> Scalar() {
+template <typename T>
+std::pair<const std::string, ScalarAccess> Scalar() {
     return {detail::ScalarKey<T>(),
             ScalarAccess{[](const std::any& value, JsonWriter& writer) {
                              const T* typed = std::any_cast<T>(&value);
@@ -143,9 +161,9 @@ template <typename T> std::pair<const std::string, ScalarAccess> Scalar() {
 
 const std::map<std::string, ScalarAccess, std::less<>>& Scalars() {
     static const std::map<std::string, ScalarAccess, std::less<>> scalars = {
-        Scalar<bool>(),     Scalar<char>(),     Scalar<int8_t>(),  Scalar<int16_t>(),     Scalar<int32_t>(),
-        Scalar<int64_t>(),  Scalar<uint8_t>(),  Scalar<uint16_t>(), Scalar<uint32_t>(),   Scalar<uint64_t>(),
-        Scalar<float>(),    Scalar<double>(),   Scalar<std::string>(),
+        Scalar<bool>(),    Scalar<char>(),    Scalar<int8_t>(),      Scalar<int16_t>(),  Scalar<int32_t>(),
+        Scalar<int64_t>(), Scalar<uint8_t>(), Scalar<uint16_t>(),    Scalar<uint32_t>(), Scalar<uint64_t>(),
+        Scalar<float>(),   Scalar<double>(),  Scalar<std::string>(),
     };
     return scalars;
 }
@@ -242,7 +260,8 @@ void JsonMapper::RunExporter(const JsonExporter& exporter, const std::any& value
     }
     size_t written = writer.ValuesAtCurrentLevel() - before;
     if (written != 1) {
-        throw JsonException(base::Format("the exporter for {0} wrote {1} values instead of one", typeKey, written));
+        throw JsonException(
+            base::Format("the exporter for {0} wrote {1} values instead of one", typeKey, written));
     }
 }
 
@@ -311,7 +330,8 @@ void JsonMapper::ExportValue(std::string_view typeKey, const std::any& value, Js
 }
 
 std::any JsonMapper::ImportValue(std::string_view typeKey, const Json& json) {
-    if (auto importer = FindImporter(typeKey, SourceKindOf(json))) return RunImporter(*importer, json, typeKey);
+    if (auto importer = FindImporter(typeKey, SourceKindOf(json)))
+        return RunImporter(*importer, json, typeKey);
     if (auto record = FindRecord(typeKey)) {
         std::any value = record->create();
         ImportRecord(*record, record->access(value), json);
@@ -347,14 +367,16 @@ Json JsonMapper::Parse(std::string_view text) {
     } catch (const nlohmann::json::parse_error& error) {
         std::string reason = error.what();
         // nlohmann's text starts with its own error id; the position and reason follow.
-        if (auto close = reason.find("] "); reason.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
+        if (auto close = reason.find("] ");
+            reason.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
             reason.erase(0, close + 2);
         }
         throw JsonException(base::Format("malformed JSON (byte {0}): {1}", error.byte, reason));
     } catch (const nlohmann::json::exception& error) {
         // A number too large for a double (1e400) is reported as out of range, not as a parse error.
         std::string reason = error.what();
-        if (auto close = reason.find("] "); reason.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
+        if (auto close = reason.find("] ");
+            reason.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
             reason.erase(0, close + 2);
         }
         throw JsonException("malformed JSON: " + reason);

@@ -68,19 +68,29 @@ struct JsonRecordDescription {
     std::string typeKey;
     std::type_index type = typeid(void);
     std::vector<JsonRecordField> fields;
-    std::function<std::any()> create;                    // a default record
-    std::function<const void*(const std::any&)> view;    // the record inside an any, or null
-    std::function<void*(std::any&)> access;              // the same, writable
+    std::function<std::any()> create;                  // a default record
+    std::function<const void*(const std::any&)> view;  // the record inside an any, or null
+    std::function<void*(std::any&)> access;            // the same, writable
 };
 
 namespace detail {
 
-template <typename T> struct VectorOf : std::false_type {};
-template <typename E, typename A> struct VectorOf<std::vector<E, A>> : std::true_type { using Element = E; };
-template <typename T> struct OptionalOf : std::false_type {};
-template <typename E> struct OptionalOf<std::optional<E>> : std::true_type { using Element = E; };
-template <typename T> struct MapOf : std::false_type {};
-template <typename K, typename V, typename C, typename A> struct MapOf<std::map<K, V, C, A>> : std::true_type {
+template <typename T>
+struct VectorOf : std::false_type {};
+template <typename E, typename A>
+struct VectorOf<std::vector<E, A>> : std::true_type {
+    using Element = E;
+};
+template <typename T>
+struct OptionalOf : std::false_type {};
+template <typename E>
+struct OptionalOf<std::optional<E>> : std::true_type {
+    using Element = E;
+};
+template <typename T>
+struct MapOf : std::false_type {};
+template <typename K, typename V, typename C, typename A>
+struct MapOf<std::map<K, V, C, A>> : std::true_type {
     using Key = K;
     using Value = V;
 };
@@ -93,22 +103,28 @@ struct MapOf<std::unordered_map<K, V, H, E, A>> : std::true_type {
 template <typename T>
 concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 template <typename T>
-concept JsonScalar = std::same_as<T, bool> || std::same_as<T, char> || JsonInteger<T> || std::floating_point<T> ||
-                     std::same_as<T, std::string>;
+concept JsonScalar = std::same_as<T, bool> || std::same_as<T, char> || JsonInteger<T> ||
+    std::floating_point<T> || std::same_as<T, std::string>;
 template <typename T>
 concept JsonMapKey = std::same_as<T, std::string> || JsonInteger<T>;
 template <typename T>
 concept JsonBuiltIn = JsonScalar<T> || std::is_enum_v<T> || std::same_as<T, Json> || VectorOf<T>::value ||
-                      OptionalOf<T>::value || (MapOf<T>::value && JsonMapKey<typename MapOf<T>::Key>);
+    OptionalOf<T>::value ||(MapOf<T>::value&& JsonMapKey<typename MapOf<T>::Key>);
 
 // The key of a built-in scalar type.
-template <typename T> const std::string& ScalarKey() {
+template <typename T>
+const std::string& ScalarKey() {
     static const std::string key = [] {
-        if constexpr (std::same_as<T, bool>) return std::string("bool");
-        else if constexpr (std::same_as<T, char>) return std::string("char");
-        else if constexpr (std::same_as<T, std::string>) return std::string("string");
-        else if constexpr (std::floating_point<T>) return std::string(sizeof(T) == 4 ? "float" : "double");
-        else return std::string(std::is_signed_v<T> ? "int" : "uint") + std::to_string(sizeof(T) * 8);
+        if constexpr (std::same_as<T, bool>)
+            return std::string("bool");
+        else if constexpr (std::same_as<T, char>)
+            return std::string("char");
+        else if constexpr (std::same_as<T, std::string>)
+            return std::string("string");
+        else if constexpr (std::floating_point<T>)
+            return std::string(sizeof(T) == 4 ? "float" : "double");
+        else
+            return std::string(std::is_signed_v<T> ? "int" : "uint") + std::to_string(sizeof(T) * 8);
     }();
     return key;
 }
@@ -124,32 +140,46 @@ bool ReadBool(const Json& json);
 
 // A plain value as read from JSON, without any registration applied: what a
 // registered importer receives as its source value.
-template <typename T> T ReadPlain(const Json& json) {
-    if constexpr (std::same_as<T, Json>) return json;
-    else if constexpr (std::same_as<T, bool>) return ReadBool(json);
-    else if constexpr (std::same_as<T, char>) return ReadChar(json);
-    else if constexpr (std::same_as<T, std::string>) return ReadString(json);
-    else if constexpr (std::same_as<T, float>) return ReadFloat(json);
-    else if constexpr (std::floating_point<T>) return static_cast<T>(ReadDouble(json));
+template <typename T>
+T ReadPlain(const Json& json) {
+    if constexpr (std::same_as<T, Json>)
+        return json;
+    else if constexpr (std::same_as<T, bool>)
+        return ReadBool(json);
+    else if constexpr (std::same_as<T, char>)
+        return ReadChar(json);
+    else if constexpr (std::same_as<T, std::string>)
+        return ReadString(json);
+    else if constexpr (std::same_as<T, float>)
+        return ReadFloat(json);
+    else if constexpr (std::floating_point<T>)
+        return static_cast<T>(ReadDouble(json));
     else if constexpr (std::is_signed_v<T>) {
-        return static_cast<T>(ReadSigned(json, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-                                         ScalarKey<T>()));
+        return static_cast<T>(
+            ReadSigned(json, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), ScalarKey<T>()));
     } else {
         return static_cast<T>(ReadUnsigned(json, std::numeric_limits<T>::max(), ScalarKey<T>()));
     }
 }
 
-template <typename T> constexpr JsonSourceKind SourceKindFor() {
-    if constexpr (std::same_as<T, std::string> || std::same_as<T, char>) return JsonSourceKind::String;
-    else if constexpr (std::same_as<T, bool>) return JsonSourceKind::Boolean;
-    else if constexpr (std::integral<T>) return JsonSourceKind::Integer;
-    else if constexpr (std::floating_point<T>) return JsonSourceKind::Float;
-    else return JsonSourceKind::Any;
+template <typename T>
+constexpr JsonSourceKind SourceKindFor() {
+    if constexpr (std::same_as<T, std::string> || std::same_as<T, char>)
+        return JsonSourceKind::String;
+    else if constexpr (std::same_as<T, bool>)
+        return JsonSourceKind::Boolean;
+    else if constexpr (std::integral<T>)
+        return JsonSourceKind::Integer;
+    else if constexpr (std::floating_point<T>)
+        return JsonSourceKind::Float;
+    else
+        return JsonSourceKind::Any;
 }
 
 // Runs `body`; a JsonException from it gains the path segment `segment()` makes
 // (built only on failure, so that the common path allocates nothing).
-template <typename S, typename F> auto WithPath(S&& segment, F&& body) {
+template <typename S, typename F>
+auto WithPath(S&& segment, F&& body) {
     try {
         return body();
     } catch (const JsonException& error) {
@@ -160,7 +190,7 @@ template <typename S, typename F> auto WithPath(S&& segment, F&& body) {
 }  // namespace detail
 
 class JsonMapper {
-public:
+  public:
     // The script methods whose calls RegisterRedirections hands to the script runtime.
     static constexpr std::string_view TO_JSON_METHOD = "Rovane.Json.JsonMapper::ToJson";
     static constexpr std::string_view TO_OBJECT_METHOD = "Rovane.Json.JsonMapper::ToObject";
@@ -172,15 +202,18 @@ public:
     static JsonMapper& Global();
 
     // --- registrations -------------------------------------------------------
-    template <typename T> void RegisterExporter(std::function<void(const T&, JsonWriter&)> exporter) {
-        RegisterExporter(TypeKey<T>(), [exporter = std::move(exporter)](const std::any& value, JsonWriter& writer) {
-            exporter(std::any_cast<const T&>(value), writer);
-        });
+    template <typename T>
+    void RegisterExporter(std::function<void(const T&, JsonWriter&)> exporter) {
+        RegisterExporter(TypeKey<T>(),
+                         [exporter = std::move(exporter)](const std::any& value, JsonWriter& writer) {
+                             exporter(std::any_cast<const T&>(value), writer);
+                         });
     }
     // An importer that runs where the JSON holds a value of TSource's kind (a string
     // for std::string, any number for the integer and floating types, a boolean for
     // bool, anything for Json); it receives that value and yields the target.
-    template <typename TSource, typename TTarget> void RegisterImporter(std::function<TTarget(const TSource&)> importer) {
+    template <typename TSource, typename TTarget>
+    void RegisterImporter(std::function<TTarget(const TSource&)> importer) {
         RegisterImporter(detail::SourceKindFor<TSource>(), TypeKey<TTarget>(),
                          [importer = std::move(importer)](const Json& json) -> std::any {
                              return std::any(importer(detail::ReadPlain<TSource>(json)));
@@ -195,21 +228,31 @@ public:
     void RegisterRedirections(IJsonRedirectionSink& sink);
 
     // --- native values -------------------------------------------------------
-    template <typename T> std::string ToJson(const T& value, int indent = -1) {
+    template <typename T>
+    std::string ToJson(const T& value, int indent = -1) {
         JsonWriter writer;
         Export(value, writer);
         return writer.ToString(indent);
     }
-    template <typename T> Json ToTree(const T& value) {
+    template <typename T>
+    Json ToTree(const T& value) {
         JsonWriter writer;
         Export(value, writer);
         return writer.TakeResult();
     }
-    template <typename T> T ToObject(std::string_view json) { return Import<T>(Parse(json)); }
-    template <typename T> T FromTree(const Json& json) { return Import<T>(json); }
+    template <typename T>
+    T ToObject(std::string_view json) {
+        return Import<T>(Parse(json));
+    }
+    template <typename T>
+    T FromTree(const Json& json) {
+        return Import<T>(json);
+    }
 
-    template <typename T> void Export(const T& value, JsonWriter& writer);
-    template <typename T> T Import(const Json& json);
+    template <typename T>
+    void Export(const T& value, JsonWriter& writer);
+    template <typename T>
+    T Import(const Json& json);
 
     // --- values named by type key (script objects, values from the script side) ---
     void ExportValue(std::string_view typeKey, const std::any& value, JsonWriter& writer);
@@ -217,13 +260,14 @@ public:
     std::string ToJsonValue(std::string_view typeKey, const std::any& value, int indent = -1);
     std::any ToObjectValue(std::string_view typeKey, std::string_view json);
 
-    template <typename T> std::string TypeKey() const;
+    template <typename T>
+    std::string TypeKey() const;
 
     // Parses JSON text; malformed text, or nesting deeper than JsonWriter::MAX_DEPTH,
     // throws JsonException saying where.
     static Json Parse(std::string_view text);
 
-private:
+  private:
     using ExporterPtr = std::shared_ptr<const JsonExporter>;
     using ImporterPtr = std::shared_ptr<const JsonImporter>;
     using RecordPtr = std::shared_ptr<const JsonRecordDescription>;
@@ -245,13 +289,18 @@ private:
                      std::string_view typeKey);
     // Runs a registered importer; its own failures come back as JsonException.
     static std::any RunImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey);
-    template <typename T> T FromImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey);
+    template <typename T>
+    T FromImporter(const JsonImporter& importer, const Json& json, std::string_view typeKey);
     void ExportRecord(const JsonRecordDescription& record, const void* value, JsonWriter& writer);
     void ImportRecord(const JsonRecordDescription& record, void* value, const Json& json);
-    template <typename T> void ExportBuiltIn(const T& value, JsonWriter& writer);
-    template <typename T> T ImportBuiltIn(const Json& json);
-    template <typename K> static std::string MapKeyText(const K& key);
-    template <typename K> static K MapKeyFrom(const std::string& text);
+    template <typename T>
+    void ExportBuiltIn(const T& value, JsonWriter& writer);
+    template <typename T>
+    T ImportBuiltIn(const Json& json);
+    template <typename K>
+    static std::string MapKeyText(const K& key);
+    template <typename K>
+    static K MapKeyFrom(const std::string& text);
 
     mutable std::shared_mutex _mutex;
     std::map<std::string, Entry, std::less<>> _entries;
@@ -260,12 +309,19 @@ private:
 };
 
 // The process-wide mapper's conversions.
-template <typename T> std::string ToJson(const T& value) { return JsonMapper::Global().ToJson(value); }
-template <typename T> T ToObject(std::string_view json) { return JsonMapper::Global().ToObject<T>(json); }
+template <typename T>
+std::string ToJson(const T& value) {
+    return JsonMapper::Global().ToJson(value);
+}
+template <typename T>
+T ToObject(std::string_view json) {
+    return JsonMapper::Global().ToObject<T>(json);
+}
 
 // --- templates ---------------------------------------------------------------
 
-template <typename T> std::string JsonMapper::TypeKey() const {
+template <typename T>
+std::string JsonMapper::TypeKey() const {
     if constexpr (detail::JsonScalar<T>) {
         return detail::ScalarKey<T>();
     } else if constexpr (std::same_as<T, Json>) {
@@ -275,15 +331,16 @@ template <typename T> std::string JsonMapper::TypeKey() const {
     } else if constexpr (detail::OptionalOf<T>::value) {
         return "optional<" + TypeKey<typename detail::OptionalOf<T>::Element>() + ">";
     } else if constexpr (detail::MapOf<T>::value) {
-        return "map<" + TypeKey<typename detail::MapOf<T>::Key>() + "," + TypeKey<typename detail::MapOf<T>::Value>() +
-               ">";
+        return "map<" + TypeKey<typename detail::MapOf<T>::Key>() + "," +
+               TypeKey<typename detail::MapOf<T>::Value>() + ">";
     } else {
         if (auto key = RegisteredKey(typeid(T))) return *key;
         return NativeTypeName(typeid(T));
     }
 }
 
-template <typename T> void JsonMapper::Export(const T& value, JsonWriter& writer) {
+template <typename T>
+void JsonMapper::Export(const T& value, JsonWriter& writer) {
     const std::string key = TypeKey<T>();
     if constexpr (std::is_copy_constructible_v<T>) {
         if (auto exporter = FindExporter(key)) {
@@ -302,10 +359,12 @@ template <typename T> void JsonMapper::Export(const T& value, JsonWriter& writer
     }
 }
 
-template <typename T> T JsonMapper::Import(const Json& json) {
+template <typename T>
+T JsonMapper::Import(const Json& json) {
     const std::string key = TypeKey<T>();
     if constexpr (std::is_copy_constructible_v<T> || std::is_move_constructible_v<T>) {
-        if (auto importer = FindImporter(key, SourceKindOf(json))) return FromImporter<T>(*importer, json, key);
+        if (auto importer = FindImporter(key, SourceKindOf(json)))
+            return FromImporter<T>(*importer, json, key);
     }
     if constexpr (detail::JsonBuiltIn<T>) {
         return ImportBuiltIn<T>(json);
@@ -329,10 +388,13 @@ T JsonMapper::FromImporter(const JsonImporter& importer, const Json& json, std::
     throw JsonException("the importer for " + std::string(typeKey) + " returned a value of another type");
 }
 
-template <typename T> void JsonMapper::ExportBuiltIn(const T& value, JsonWriter& writer) {
+template <typename T>
+void JsonMapper::ExportBuiltIn(const T& value, JsonWriter& writer) {
     if constexpr (detail::JsonScalar<T>) {
-        if constexpr (std::same_as<T, long double>) writer.Write(static_cast<double>(value));
-        else writer.Write(value);
+        if constexpr (std::same_as<T, long double>)
+            writer.Write(static_cast<double>(value));
+        else
+            writer.Write(value);
     } else if constexpr (std::is_enum_v<T>) {
         writer.Write(static_cast<std::underlying_type_t<T>>(value));
     } else if constexpr (std::same_as<T, Json>) {
@@ -342,13 +404,16 @@ template <typename T> void JsonMapper::ExportBuiltIn(const T& value, JsonWriter&
         writer.WriteArrayStart();
         size_t index = 0;
         for (const auto& element : value) {
-            detail::WithPath([&] { return "[" + std::to_string(index) + "]"; }, [&] { Export<E>(element, writer); });
+            detail::WithPath([&] { return "[" + std::to_string(index) + "]"; },
+                             [&] { Export<E>(element, writer); });
             ++index;
         }
         writer.WriteArrayEnd();
     } else if constexpr (detail::OptionalOf<T>::value) {
-        if (value) Export<typename detail::OptionalOf<T>::Element>(*value, writer);
-        else writer.WriteNull();
+        if (value)
+            Export<typename detail::OptionalOf<T>::Element>(*value, writer);
+        else
+            writer.WriteNull();
     } else {
         using V = typename detail::MapOf<T>::Value;
         writer.WriteObjectStart();
@@ -361,7 +426,8 @@ template <typename T> void JsonMapper::ExportBuiltIn(const T& value, JsonWriter&
     }
 }
 
-template <typename T> T JsonMapper::ImportBuiltIn(const Json& json) {
+template <typename T>
+T JsonMapper::ImportBuiltIn(const Json& json) {
     if constexpr (detail::JsonScalar<T> || std::same_as<T, Json>) {
         return detail::ReadPlain<T>(json);
     } else if constexpr (std::is_enum_v<T>) {
@@ -372,7 +438,8 @@ template <typename T> T JsonMapper::ImportBuiltIn(const Json& json) {
         T result;
         result.reserve(json.size());
         for (size_t i = 0; i < json.size(); ++i) {
-            result.push_back(detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Import<E>(json[i]); }));
+            result.push_back(detail::WithPath([&] { return "[" + std::to_string(i) + "]"; },
+                                              [&] { return Import<E>(json[i]); }));
         }
         return result;
     } else if constexpr (detail::OptionalOf<T>::value) {
@@ -386,19 +453,24 @@ template <typename T> T JsonMapper::ImportBuiltIn(const Json& json) {
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& name = it.key();
             const Json& element = it.value();
-            result.insert_or_assign(MapKeyFrom<K>(name),
-                                    detail::WithPath([&] { return "." + name; }, [&] { return Import<V>(element); }));
+            result.insert_or_assign(
+                MapKeyFrom<K>(name),
+                detail::WithPath([&] { return "." + name; }, [&] { return Import<V>(element); }));
         }
         return result;
     }
 }
 
-template <typename K> std::string JsonMapper::MapKeyText(const K& key) {
-    if constexpr (std::same_as<K, std::string>) return key;
-    else return std::to_string(key);
+template <typename K>
+std::string JsonMapper::MapKeyText(const K& key) {
+    if constexpr (std::same_as<K, std::string>)
+        return key;
+    else
+        return std::to_string(key);
 }
 
-template <typename K> K JsonMapper::MapKeyFrom(const std::string& text) {
+template <typename K>
+K JsonMapper::MapKeyFrom(const std::string& text) {
     if constexpr (std::same_as<K, std::string>) {
         return text;
     } else {
@@ -408,7 +480,8 @@ template <typename K> K JsonMapper::MapKeyFrom(const std::string& text) {
             number = Json::parse(text);
         } catch (const nlohmann::json::exception&) {
         }
-        if (!number.is_number_integer()) throw JsonException("property name \"" + text + "\" is not an integer key");
+        if (!number.is_number_integer())
+            throw JsonException("property name \"" + text + "\" is not an integer key");
         return detail::WithPath([&] { return "." + text; }, [&] { return detail::ReadPlain<K>(number); });
     }
 }

@@ -14,8 +14,9 @@
 
 namespace script {
 
-template <typename T> class JsonRecord {
-public:
+template <typename T>
+class JsonRecord {
+  public:
     static_assert(std::is_default_constructible_v<T> && std::is_copy_constructible_v<T>,
                   "JSON records are default-constructible and copyable");
 
@@ -27,22 +28,23 @@ public:
         _description.access = [](std::any& value) -> void* { return std::any_cast<T>(&value); };
     }
 
-    template <typename F> JsonRecord& Field(std::string name, F T::*member) {
-        _description.fields.push_back(JsonRecordField{
-            std::move(name),
-            [member](const void* record, JsonWriter& writer, JsonMapper& mapper) {
-                mapper.Export<F>(static_cast<const T*>(record)->*member, writer);
-            },
-            [member](void* record, const Json& json, JsonMapper& mapper) {
-                static_cast<T*>(record)->*member = mapper.Import<F>(json);
-            }});
+    template <typename F>
+    JsonRecord& Field(std::string name, F T::*member) {
+        _description.fields.push_back(
+            JsonRecordField{std::move(name),
+                            [member](const void* record, JsonWriter& writer, JsonMapper& mapper) {
+                                mapper.Export<F>(static_cast<const T*>(record)->*member, writer);
+                            },
+                            [member](void* record, const Json& json, JsonMapper& mapper) {
+                                static_cast<T*>(record)->*member = mapper.Import<F>(json);
+                            }});
         return *this;
     }
 
     const JsonRecordDescription& Description() const { return _description; }
     void Register(JsonMapper& mapper) const { mapper.RegisterRecord(_description); }
 
-private:
+  private:
     JsonRecordDescription _description;
 };
 

@@ -13,7 +13,7 @@
 namespace script {
 
 class IJsonRedirectionSink {
-public:
+  public:
     using ToJsonHandler = std::function<std::string(std::string_view typeKey, const std::any& value)>;
     using ToObjectHandler = std::function<std::any(std::string_view typeKey, std::string_view json)>;
 

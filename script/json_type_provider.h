@@ -16,13 +16,15 @@ namespace script {
 class JsonMapper;
 
 class IJsonTypeProvider {
-public:
+  public:
     virtual ~IJsonTypeProvider() = default;
     // Writes `value` (of the type `typeKey` names) as one JSON value; false when
     // the provider does not know the type (the mapper then reports it unknown).
-    virtual bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer, JsonMapper& mapper) = 0;
+    virtual bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer,
+                        JsonMapper& mapper) = 0;
     // Reads a value of the type `typeKey` names; absent when the type is unknown to it.
-    virtual std::optional<std::any> Import(std::string_view typeKey, const Json& json, JsonMapper& mapper) = 0;
+    virtual std::optional<std::any> Import(std::string_view typeKey, const Json& json,
+                                           JsonMapper& mapper) = 0;
 };
 
 }  // namespace script

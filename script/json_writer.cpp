@@ -41,14 +41,19 @@ void JsonWriter::WriteArrayStart() {
 
 void JsonWriter::End(bool object) {
     if (_open.empty() || _open.back()->is_object() != object) {
-        throw JsonException(object ? "object end without a matching start" : "array end without a matching start");
+        throw JsonException(object ? "object end without a matching start"
+                                   : "array end without a matching start");
     }
     if (_pendingName) throw JsonException("property \"" + *_pendingName + "\" has no value");
     _open.pop_back();
 }
 
-void JsonWriter::WriteObjectEnd() { End(true); }
-void JsonWriter::WriteArrayEnd() { End(false); }
+void JsonWriter::WriteObjectEnd() {
+    End(true);
+}
+void JsonWriter::WriteArrayEnd() {
+    End(false);
+}
 
 void JsonWriter::WritePropertyName(std::string_view name) {
     if (_open.empty() || !_open.back()->is_object()) throw JsonException("a property name outside an object");
@@ -56,11 +61,21 @@ void JsonWriter::WritePropertyName(std::string_view name) {
     _pendingName = std::string(name);
 }
 
-void JsonWriter::Write(std::string_view text) { Place(Json(std::string(text))); }
-void JsonWriter::Write(bool value) { Place(Json(value)); }
-void JsonWriter::WriteInteger(int64_t value) { Place(Json(value)); }
-void JsonWriter::WriteUnsigned(uint64_t value) { Place(Json(value)); }
-void JsonWriter::WriteNull() { Place(Json(nullptr)); }
+void JsonWriter::Write(std::string_view text) {
+    Place(Json(std::string(text)));
+}
+void JsonWriter::Write(bool value) {
+    Place(Json(value));
+}
+void JsonWriter::WriteInteger(int64_t value) {
+    Place(Json(value));
+}
+void JsonWriter::WriteUnsigned(uint64_t value) {
+    Place(Json(value));
+}
+void JsonWriter::WriteNull() {
+    Place(Json(nullptr));
+}
 
 void JsonWriter::Write(double value) {
     if (!std::isfinite(value)) throw JsonException("JSON has no form for NaN or infinity");
@@ -97,7 +112,8 @@ size_t JsonWriter::ValuesAtCurrentLevel() const {
 }
 
 const Json& JsonWriter::Result() const {
-    if (!IsComplete()) throw JsonException(_root ? "the written value is not finished" : "nothing was written");
+    if (!IsComplete())
+        throw JsonException(_root ? "the written value is not finished" : "nothing was written");
     return *_root;
 }
 

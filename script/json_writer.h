@@ -8,13 +8,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "script/json_exception.h"
 
@@ -24,7 +23,7 @@ namespace script {
 using Json = nlohmann::ordered_json;
 
 class JsonWriter {
-public:
+  public:
     static constexpr size_t MAX_DEPTH = 512;
 
     JsonWriter() = default;
@@ -45,11 +44,14 @@ public:
     void Write(float value);  // as its shortest text that reads back to the same float
     void Write(double value);
     template <typename T>
-        requires(std::signed_integral<T> && !std::same_as<T, char>)
-    void Write(T value) { WriteInteger(static_cast<int64_t>(value)); }
+    requires(std::signed_integral<T> && !std::same_as<T, char>) void Write(T value) {
+        WriteInteger(static_cast<int64_t>(value));
+    }
     template <typename T>
-        requires(std::unsigned_integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
-    void Write(T value) { WriteUnsigned(static_cast<uint64_t>(value)); }
+    requires(std::unsigned_integral<T> && !std::same_as<T, bool> &&
+             !std::same_as<T, char>) void Write(T value) {
+        WriteUnsigned(static_cast<uint64_t>(value));
+    }
     void WriteNull();
     // A whole value at once (a subtree another exporter built).
     void WriteValue(Json value);
@@ -68,7 +70,7 @@ public:
     // Compact text, or indented by `indent` spaces per level when it is positive.
     std::string ToString(int indent = -1) const;
 
-private:
+  private:
     void WriteInteger(int64_t value);
     void WriteUnsigned(uint64_t value);
     // Places `value` where the next value belongs and returns where it went.

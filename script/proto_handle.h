@@ -14,7 +14,7 @@
 namespace script {
 
 class ProtoHandle {
-public:
+  public:
     ProtoHandle() = default;
     ProtoHandle(std::shared_ptr<void> object, std::shared_ptr<const ProtoType> type)
         : _object(std::move(object)), _type(std::move(type)) {}
@@ -30,16 +30,18 @@ public:
     const std::shared_ptr<const ProtoType>& Type() const { return _type; }
 
     // The object as the native type T when its runtime type was made for T; else null.
-    template <typename T> T* As() const {
+    template <typename T>
+    T* As() const {
         if (!_type || _type->nativeType != std::type_index(typeid(T))) return nullptr;
         return static_cast<T*>(_object.get());
     }
-    template <typename T> std::shared_ptr<T> AsShared() const {
+    template <typename T>
+    std::shared_ptr<T> AsShared() const {
         if (!As<T>()) return nullptr;
         return std::static_pointer_cast<T>(_object);
     }
 
-private:
+  private:
     std::shared_ptr<void> _object;
     std::shared_ptr<const ProtoType> _type;
 };

@@ -52,8 +52,12 @@ uint64_t ProtoReader::ReadFixed64() {
     return value;
 }
 
-float ProtoReader::ReadFloat() { return std::bit_cast<float>(ReadFixed32()); }
-double ProtoReader::ReadDouble() { return std::bit_cast<double>(ReadFixed64()); }
+float ProtoReader::ReadFloat() {
+    return std::bit_cast<float>(ReadFixed32());
+}
+double ProtoReader::ReadDouble() {
+    return std::bit_cast<double>(ReadFixed64());
+}
 
 std::string_view ProtoReader::ReadLengthDelimited() {
     uint64_t length = ReadVarint();
@@ -63,11 +67,20 @@ std::string_view ProtoReader::ReadLengthDelimited() {
 
 void ProtoReader::SkipPayload(const ProtoTag& tag, int groupDepth) {
     switch (tag.wireType) {
-        case WireType::Varint: ReadVarint(); return;
-        case WireType::Fixed64: Take(8); return;
-        case WireType::Fixed32: Take(4); return;
-        case WireType::LengthDelimited: ReadLengthDelimited(); return;
-        case WireType::EndGroup: throw ProtoException("malformed message: group end without a start");
+        case WireType::Varint:
+            ReadVarint();
+            return;
+        case WireType::Fixed64:
+            Take(8);
+            return;
+        case WireType::Fixed32:
+            Take(4);
+            return;
+        case WireType::LengthDelimited:
+            ReadLengthDelimited();
+            return;
+        case WireType::EndGroup:
+            throw ProtoException("malformed message: group end without a start");
         case WireType::StartGroup: {
             if (_depth + groupDepth + 1 > MAX_MESSAGE_DEPTH) {
                 throw ProtoException("messages nested deeper than the serialiser allows");
@@ -93,7 +106,8 @@ std::string_view ProtoReader::SkipField(const ProtoTag& tag, size_t tagStart) {
 }
 
 ProtoReader ProtoReader::Nested(std::string_view bytes) const {
-    if (_depth + 1 > MAX_MESSAGE_DEPTH) throw ProtoException("messages nested deeper than the serialiser allows");
+    if (_depth + 1 > MAX_MESSAGE_DEPTH)
+        throw ProtoException("messages nested deeper than the serialiser allows");
     return ProtoReader(bytes, _depth + 1);
 }
 

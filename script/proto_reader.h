@@ -19,7 +19,7 @@ struct ProtoTag {
 };
 
 class ProtoReader {
-public:
+  public:
     explicit ProtoReader(std::string_view bytes, int depth = 0) : _bytes(bytes), _depth(depth) {}
 
     bool AtEnd() const { return _position >= _bytes.size(); }
@@ -42,7 +42,7 @@ public:
     ProtoReader Nested(std::string_view bytes) const;
     int Depth() const { return _depth; }
 
-private:
+  private:
     void SkipPayload(const ProtoTag& tag, int groupDepth);
     std::string_view Take(size_t count);
 

@@ -9,8 +9,9 @@
 namespace script {
 
 const ProtoField* ProtoType::FindField(uint32_t number) const {
-    auto it = std::lower_bound(fields.begin(), fields.end(), number,
-                               [](const ProtoField& field, uint32_t wanted) { return field.number < wanted; });
+    auto it =
+        std::lower_bound(fields.begin(), fields.end(), number,
+                         [](const ProtoField& field, uint32_t wanted) { return field.number < wanted; });
     return it != fields.end() && it->number == number ? &*it : nullptr;
 }
 
@@ -52,10 +53,12 @@ void ProtoSerializer::RegisterType(ProtoTypePtr type) {
                                               field.number, MAX_FIELD_NUMBER));
         }
         if (i > 0 && sorted->fields[i - 1].number == field.number) {
-            throw ProtoException(base::Format("{0}: field number {1} is used twice", sorted->fullName, field.number));
+            throw ProtoException(
+                base::Format("{0}: field number {1} is used twice", sorted->fullName, field.number));
         }
         if (!field.write || !field.read) {
-            throw ProtoException(base::Format("{0}: field {1} cannot be written or read", sorted->fullName, field.number));
+            throw ProtoException(
+                base::Format("{0}: field {1} cannot be written or read", sorted->fullName, field.number));
         }
     }
     ProtoTypePtr shared = sorted;
@@ -106,7 +109,8 @@ void ProtoSerializer::WriteBody(const ProtoHandle& object, ProtoWriter& out) con
     for (const auto& field : type->fields) field.write(object.Object(), out, *this);
     if (type->extensible) {
         if (IExtensible* extensible = type->extensible(object.Object())) {
-            if (IExtension* extension = extensible->GetExtensionObject(false)) out.WriteRaw(extension->Fields());
+            if (IExtension* extension = extensible->GetExtensionObject(false))
+                out.WriteRaw(extension->Fields());
         }
     }
 }

@@ -32,7 +32,7 @@
 namespace script {
 
 class ProtoSerializer {
-public:
+  public:
     using CreateInstanceHook = std::function<ProtoHandle(std::string_view typeName)>;
     using RealTypeHook = std::function<ProtoTypePtr(const ProtoHandle& object)>;
 
@@ -63,16 +63,19 @@ public:
     // Reads `bytes` into an existing object (scalars replaced, repeated fields appended).
     void Merge(const ProtoHandle& object, std::string_view bytes) const;
 
-    template <typename T> std::string Serialize(const T& object) const {
+    template <typename T>
+    std::string Serialize(const T& object) const {
         return Serialize(ProtoHandle::Borrow(const_cast<T*>(&object), RequireType(typeid(T))));
     }
-    template <typename T> T Deserialize(std::string_view bytes) const {
+    template <typename T>
+    T Deserialize(std::string_view bytes) const {
         T object{};
         Merge(ProtoHandle::Borrow(&object, RequireType(typeid(T))), bytes);
         return object;
     }
     // A handle owning `object`, typed by its registered native type.
-    template <typename T> ProtoHandle HandleOf(std::shared_ptr<T> object) const {
+    template <typename T>
+    ProtoHandle HandleOf(std::shared_ptr<T> object) const {
         if (!object) return ProtoHandle();
         if constexpr (std::is_polymorphic_v<T>) {
             // The most-derived object's address, since its type describes that object.
@@ -97,7 +100,7 @@ public:
     // The registered type of a native type; throws ProtoException when there is none.
     ProtoTypePtr RequireType(const std::type_info& nativeType) const;
 
-private:
+  private:
     mutable std::shared_mutex _mutex;
     std::map<std::string, ProtoTypePtr, std::less<>> _byName;
     std::unordered_map<std::type_index, ProtoTypePtr> _byNative;

@@ -31,14 +31,15 @@ struct ProtoField {
     // Writes every occurrence of the field (tags included); nothing for a default scalar.
     std::function<void(const void* object, ProtoWriter& out, const ProtoSerializer& serializer)> write;
     // Reads one occurrence whose tag has just been read (a packed run for packable repeated fields).
-    std::function<void(void* object, ProtoReader& in, WireType wireType, const ProtoSerializer& serializer)> read;
+    std::function<void(void* object, ProtoReader& in, WireType wireType, const ProtoSerializer& serializer)>
+        read;
 };
 
 struct ProtoType {
     std::string fullName;
     std::type_index nativeType = typeid(void);  // void for types that are not native C++ types
-    std::vector<ProtoField> fields;               // in field-number order
-    std::function<ProtoHandle()> create;          // a fresh instance; empty when only a hook can make one
+    std::vector<ProtoField> fields;             // in field-number order
+    std::function<ProtoHandle()> create;        // a fresh instance; empty when only a hook can make one
     // The instance's extension store holder; empty when the type drops unknown fields.
     std::function<IExtensible*(void* object)> extensible;
 

@@ -10,14 +10,35 @@
 
 namespace script {
 
-enum class WireType : uint8_t { Varint = 0, Fixed64 = 1, LengthDelimited = 2, StartGroup = 3, EndGroup = 4, Fixed32 = 5 };
+enum class WireType : uint8_t {
+    Varint = 0,
+    Fixed64 = 1,
+    LengthDelimited = 2,
+    StartGroup = 3,
+    EndGroup = 4,
+    Fixed32 = 5
+};
 
 // How a field's value travels: the varint kinds (Int32 .. Enum; SInt* zigzag
 // encoded), the fixed kinds, and the length-delimited String, Bytes and Message.
 enum class ProtoKind {
-    Int32, Int64, UInt32, UInt64, SInt32, SInt64, Bool, Enum,
-    Fixed32, Fixed64, SFixed32, SFixed64, Float, Double,
-    String, Bytes, Message
+    Int32,
+    Int64,
+    UInt32,
+    UInt64,
+    SInt32,
+    SInt64,
+    Bool,
+    Enum,
+    Fixed32,
+    Fixed64,
+    SFixed32,
+    SFixed64,
+    Float,
+    Double,
+    String,
+    Bytes,
+    Message
 };
 
 WireType WireTypeOf(ProtoKind kind);
@@ -32,7 +53,7 @@ constexpr int64_t ZigZagDecode(uint64_t value) {
 }
 
 class ProtoException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -8,7 +8,8 @@ namespace script {
 
 void ProtoWriter::WriteTag(uint32_t fieldNumber, WireType wireType) {
     if (fieldNumber == 0 || fieldNumber > MAX_FIELD_NUMBER) {
-        throw ProtoException(base::Format("field number {0} is outside 1..{1}", fieldNumber, MAX_FIELD_NUMBER));
+        throw ProtoException(
+            base::Format("field number {0} is outside 1..{1}", fieldNumber, MAX_FIELD_NUMBER));
     }
     WriteVarint((static_cast<uint64_t>(fieldNumber) << 3) | static_cast<uint64_t>(wireType));
 }
@@ -29,8 +30,12 @@ void ProtoWriter::WriteFixed64(uint64_t value) {
     for (int i = 0; i < 8; ++i) _bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-void ProtoWriter::WriteFloat(float value) { WriteFixed32(std::bit_cast<uint32_t>(value)); }
-void ProtoWriter::WriteDouble(double value) { WriteFixed64(std::bit_cast<uint64_t>(value)); }
+void ProtoWriter::WriteFloat(float value) {
+    WriteFixed32(std::bit_cast<uint32_t>(value));
+}
+void ProtoWriter::WriteDouble(double value) {
+    WriteFixed64(std::bit_cast<uint64_t>(value));
+}
 
 void ProtoWriter::WriteLengthDelimited(std::string_view payload) {
     WriteVarint(payload.size());
@@ -38,7 +43,8 @@ void ProtoWriter::WriteLengthDelimited(std::string_view payload) {
 }
 
 ProtoWriter ProtoWriter::Nested() const {
-    if (_depth + 1 > MAX_MESSAGE_DEPTH) throw ProtoException("messages nested deeper than the serialiser allows");
+    if (_depth + 1 > MAX_MESSAGE_DEPTH)
+        throw ProtoException("messages nested deeper than the serialiser allows");
     return ProtoWriter(_depth + 1);
 }
 

@@ -13,12 +13,14 @@
 namespace script {
 
 class ProtoWriter {
-public:
+  public:
     explicit ProtoWriter(int depth = 0) : _depth(depth) {}
 
     void WriteTag(uint32_t fieldNumber, WireType wireType);
     void WriteVarint(uint64_t value);
-    void WriteSignedVarint(int64_t value) { WriteVarint(static_cast<uint64_t>(value)); }  // int32/int64: sign-extended
+    void WriteSignedVarint(int64_t value) {
+        WriteVarint(static_cast<uint64_t>(value));
+    }  // int32/int64: sign-extended
     void WriteZigZag(int64_t value) { WriteVarint(ZigZagEncode(value)); }
     void WriteFixed32(uint32_t value);
     void WriteFixed64(uint64_t value);
@@ -34,7 +36,7 @@ public:
     const std::string& Bytes() const { return _bytes; }
     std::string Take() { return std::move(_bytes); }
 
-private:
+  private:
     std::string _bytes;
     int _depth;
 };

@@ -15,13 +15,21 @@ std::string Prefixed(std::string_view prefix, std::string_view message) {
 
 }  // namespace
 
-void Log::Print(std::string_view message) { base::Debug::Log(Prefixed(PRINT_PREFIX, message)); }
+void Log::Print(std::string_view message) {
+    base::Debug::Log(Prefixed(PRINT_PREFIX, message));
+}
 
-void Log::PrintWarning(std::string_view message) { base::Debug::LogWarning(Prefixed(WARNING_PREFIX, message)); }
+void Log::PrintWarning(std::string_view message) {
+    base::Debug::LogWarning(Prefixed(WARNING_PREFIX, message));
+}
 
-void Log::PrintError(std::string_view message) { base::Debug::LogError(Prefixed(ERROR_PREFIX, message)); }
+void Log::PrintError(std::string_view message) {
+    base::Debug::LogError(Prefixed(ERROR_PREFIX, message));
+}
 
-std::string Log::TextOf(const std::exception& error) { return base::ExceptionText(error); }
+std::string Log::TextOf(const std::exception& error) {
+    return base::ExceptionText(error);
+}
 
 std::string Log::TextOf(const std::exception_ptr& error) {
     if (!error) return std::string();

@@ -47,14 +47,17 @@ struct Log {
 
     // Numbers, booleans and enumerations through their text form ("True", "-5", "0.1").
     template <typename T>
-        requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
-    static void Print(T value) { Print(base::Format("{0}", value)); }
+    requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) static void Print(T value) {
+        Print(base::Format("{0}", value));
+    }
     template <typename T>
-        requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
-    static void PrintWarning(T value) { PrintWarning(base::Format("{0}", value)); }
+    requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) static void PrintWarning(T value) {
+        PrintWarning(base::Format("{0}", value));
+    }
     template <typename T>
-        requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
-    static void PrintError(T value) { PrintError(base::Format("{0}", value)); }
+    requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) static void PrintError(T value) {
+        PrintError(base::Format("{0}", value));
+    }
 
     static std::string TextOf(const char* message) { return message ? std::string(message) : std::string(); }
     static std::string TextOf(const std::exception& error);

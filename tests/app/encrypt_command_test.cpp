@@ -29,10 +29,12 @@ Outcome RunShell(const std::string& command) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+std::string Quote(const std::string& path) {
+    return "'" + path + "'";
+}
 
 class EncryptCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(base::FileExists(ROVANE)) << "build the rovane target first";
         _assembly.assign(3000, '\0');
@@ -46,23 +48,25 @@ protected:
 TEST_F(EncryptCommandTest, OutputDecryptsWithOpenSslToTheOriginal) {
     const std::string key = "0123456789abcdef";
     base::WriteFileAtomic(_folder / "key", key + "\n");
-    auto run = RunShell("env -u ROVANE_HOTFIX_KEY " + ROVANE + " encrypt --key-file " + Quote(_folder / "key") + " " +
-                   Quote(_folder / "in.dll") + " " + Quote(_folder / "out.bytes"));
+    auto run =
+        RunShell("env -u ROVANE_HOTFIX_KEY " + ROVANE + " encrypt --key-file " + Quote(_folder / "key") +
+                 " " + Quote(_folder / "in.dll") + " " + Quote(_folder / "out.bytes"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
     auto decrypt = RunShell("openssl enc -d -aes-128-ecb -K 30313233343536373839616263646566 -in " +
-                       Quote(_folder / "out.bytes") + " -out " + Quote(_folder / "back.dll"));
+                            Quote(_folder / "out.bytes") + " -out " + Quote(_folder / "back.dll"));
     ASSERT_EQ(decrypt.exitCode, 0) << decrypt.output;
     EXPECT_EQ(base::ReadFile(_folder / "back.dll"), _assembly);
 }
 
 TEST_F(EncryptCommandTest, KeyFromTheEnvironmentWhenNoKeyFileIsGiven) {
     const std::string key = "0123456789abcdefGHIJKLMN";  // AES-192
-    auto run = RunShell("env ROVANE_HOTFIX_KEY=" + key + " " + ROVANE + " encrypt " + Quote(_folder / "in.dll") + " " +
-                   Quote(_folder / "out.bytes"));
+    auto run = RunShell("env ROVANE_HOTFIX_KEY=" + key + " " + ROVANE + " encrypt " +
+                        Quote(_folder / "in.dll") + " " + Quote(_folder / "out.bytes"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto decrypt = RunShell("openssl enc -d -aes-192-ecb -K 303132333435363738396162636465664748494a4b4c4d4e -in " +
-                       Quote(_folder / "out.bytes") + " -out " + Quote(_folder / "back.dll"));
+    auto decrypt =
+        RunShell("openssl enc -d -aes-192-ecb -K 303132333435363738396162636465664748494a4b4c4d4e -in " +
+                 Quote(_folder / "out.bytes") + " -out " + Quote(_folder / "back.dll"));
     ASSERT_EQ(decrypt.exitCode, 0) << decrypt.output;
     EXPECT_EQ(base::ReadFile(_folder / "back.dll"), _assembly);
 }
@@ -81,8 +85,10 @@ TEST_F(EncryptCommandTest, FailuresAndUsageErrorsExitWithOneLineAndNeverShowTheK
     const Case cases[] = {
         {"short key", "--key-file " + Quote(_folder / "short") + " " + in + " " + out, 1},
         {"missing key file", "--key-file " + Quote(_folder / "absent") + " " + in + " " + out, 1},
-        {"missing input", "--key-file " + Quote(_folder / "good") + " " + Quote(_folder / "absent") + " " + out, 1},
-        {"unwritable output", "--key-file " + Quote(_folder / "good") + " " + in + " " + Quote(_folder / "no/out"), 1},
+        {"missing input",
+         "--key-file " + Quote(_folder / "good") + " " + Quote(_folder / "absent") + " " + out, 1},
+        {"unwritable output",
+         "--key-file " + Quote(_folder / "good") + " " + in + " " + Quote(_folder / "no/out"), 1},
         {"no key at all", in + " " + out, 2},
         {"key on the command line", "--key " + shortKey + " " + in + " " + out, 2},
         {"missing output", "--key-file " + Quote(_folder / "good") + " " + in, 2},

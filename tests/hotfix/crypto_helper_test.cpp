@@ -27,7 +27,9 @@ Bytes Sequence(size_t length) {
     return bytes;
 }
 
-std::string Hex(std::string_view bytes) { return test_support::HexText(bytes, '\0'); }
+std::string Hex(std::string_view bytes) {
+    return test_support::HexText(bytes, '\0');
+}
 
 // One block encrypted without padding, to build cipher texts whose padding is wrong.
 Bytes EncryptBlockWithoutPadding(const std::string& key, const Bytes& block) {
@@ -66,7 +68,8 @@ TEST(CryptoHelperTest, MatchesTheStandardAes128TestVector) {
     // FIPS-197 appendix C.1; the key bytes 00..0f are valid UTF-8 text.
     std::string key;
     for (int i = 0; i < 16; ++i) key += static_cast<char>(i);
-    Bytes plain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+    Bytes plain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                   0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
     auto cipher = CryptoHelper::AesEncrypt(plain, key);
     ASSERT_TRUE(cipher.has_value());
     ASSERT_EQ(cipher->size(), 32u);
@@ -78,8 +81,8 @@ TEST(CryptoHelperTest, MatchesTheStandardAes128TestVector) {
 
 TEST(CryptoHelperTest, KeyLengthCountsUtf8BytesNotCharacters) {
     std::string eightUmlauts;
-    for (int i = 0; i < 8; ++i) eightUmlauts += "\xc3\xa4";  // 8 characters, 16 bytes
-    std::string sixteenUmlauts = eightUmlauts + eightUmlauts;  // 16 characters, 32 bytes
+    for (int i = 0; i < 8; ++i) eightUmlauts += "\xc3\xa4";          // 8 characters, 16 bytes
+    std::string sixteenUmlauts = eightUmlauts + eightUmlauts;        // 16 characters, 32 bytes
     std::string fifteenPlusOne = std::string(14, 'k') + "\xc3\xa4";  // 15 characters, 16 bytes
     std::string sixteenWithOne = std::string(15, 'k') + "\xc3\xa4";  // 16 characters, 17 bytes
     EXPECT_TRUE(CryptoHelper::IsValidKey(eightUmlauts));
@@ -98,22 +101,29 @@ TEST(CryptoHelperTest, WrongKeyLengthGivesAbsentAndOneErrorLineWithoutTheKey) {
         bool decrypt;
     };
     const Case cases[] = {
-        {"0123456789abcde", false},   {"0123456789abcdefg", false}, {"0123456789abcde", true},
-        {"0123456789abcdefg", true},  {"", false},                  {std::string(64, 'z'), true},
+        {"0123456789abcde", false},
+        {"0123456789abcdefg", false},
+        {"0123456789abcde", true},
+        {"0123456789abcdefg", true},
+        {"", false},
+        {std::string(64, 'z'), true},
     };
     auto cipher = CryptoHelper::AesEncrypt(Sequence(40), KEY16);
     ASSERT_TRUE(cipher.has_value());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.size());
         base::CapturedLog log;
-        auto result = c.decrypt ? CryptoHelper::AesDecrypt(*cipher, c.key) : CryptoHelper::AesEncrypt(Sequence(40), c.key);
+        auto result = c.decrypt ? CryptoHelper::AesDecrypt(*cipher, c.key)
+                                : CryptoHelper::AesEncrypt(Sequence(40), c.key);
         EXPECT_FALSE(result.has_value());
         auto lines = log.AllLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(log.Lines(base::LogLevel::Error).size(), 1u);
         EXPECT_EQ(lines[0].rfind("[Rovane Error] Rovane::Core::CryptographicError: AES key must be", 0), 0u)
             << lines[0];
-        if (!c.key.empty()) EXPECT_EQ(lines[0].find(c.key), std::string::npos);
+        if (!c.key.empty()) {
+            EXPECT_EQ(lines[0].find(c.key), std::string::npos);
+        }
     }
 }
 
@@ -138,7 +148,8 @@ TEST(CryptoHelperTest, DamagedCipherTextFailsWithOneErrorLine) {
         {"empty", {}, "no cipher text"},
         {"not whole blocks", truncated, "not a multiple of the AES block size"},
         {"padding byte zero", EncryptBlockWithoutPadding(KEY16, badPadZero), "padding is invalid"},
-        {"padding longer than a block", EncryptBlockWithoutPadding(KEY16, badPadTooLong), "padding is invalid"},
+        {"padding longer than a block", EncryptBlockWithoutPadding(KEY16, badPadTooLong),
+         "padding is invalid"},
         {"padding bytes differ", EncryptBlockWithoutPadding(KEY16, badPadMixed), "padding is invalid"},
     };
     for (const auto& c : cases) {
@@ -159,8 +170,8 @@ TEST(CryptoHelperTest, InteroperatesWithTheOpenSslCommandLine) {
     base::WriteFileAtomic(folder / "plain", plainText);
     std::string hexKey = Hex(KEY16);
 
-    std::string encrypt = "openssl enc -aes-128-ecb -K " + hexKey + " -in '" + (folder / "plain") + "' -out '" +
-                          (folder / "by-openssl") + "'";
+    std::string encrypt = "openssl enc -aes-128-ecb -K " + hexKey + " -in '" + (folder / "plain") +
+                          "' -out '" + (folder / "by-openssl") + "'";
     ASSERT_EQ(std::system(encrypt.c_str()), 0);
     auto cipher = base::ReadFile(folder / "by-openssl");
     ASSERT_TRUE(cipher.has_value());
@@ -171,8 +182,8 @@ TEST(CryptoHelperTest, InteroperatesWithTheOpenSslCommandLine) {
     auto ours = CryptoHelper::AesEncrypt(plainText, KEY16);
     ASSERT_TRUE(ours.has_value());
     base::WriteFileAtomic(folder / "by-us", std::string(ours->begin(), ours->end()));
-    std::string decrypt = "openssl enc -d -aes-128-ecb -K " + hexKey + " -in '" + (folder / "by-us") + "' -out '" +
-                          (folder / "back") + "'";
+    std::string decrypt = "openssl enc -d -aes-128-ecb -K " + hexKey + " -in '" + (folder / "by-us") +
+                          "' -out '" + (folder / "back") + "'";
     ASSERT_EQ(std::system(decrypt.c_str()), 0);
     EXPECT_EQ(base::ReadFile(folder / "back"), plainText);
 }

@@ -19,7 +19,7 @@ using Rovane::Core::DLLMgr;
 // Runs the test body inside `folder` and restores the working directory, DllPath
 // and the key variable afterwards.
 class DevelopmentFolder {
-public:
+  public:
     explicit DevelopmentFolder(const std::string& folder)
         : _previous(std::filesystem::current_path()), _dllPath(DLLMgr::DllPath) {
         const char* key = std::getenv(DLLMgr::KEY_VARIABLE);
@@ -36,7 +36,7 @@ public:
         }
     }
 
-private:
+  private:
     std::filesystem::path _previous;
     std::string _dllPath;
     std::optional<std::string> _key;

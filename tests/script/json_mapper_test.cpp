@@ -52,7 +52,8 @@ void Describe(JsonMapper& mapper) {
         .Register(mapper);
 }
 
-template <typename T> void ExpectRoundTrip(JsonMapper& mapper, const T& value, const std::string& json) {
+template <typename T>
+void ExpectRoundTrip(JsonMapper& mapper, const T& value, const std::string& json) {
     EXPECT_EQ(mapper.ToJson(value), json);
     EXPECT_EQ(mapper.ToObject<T>(json), value) << json;
 }
@@ -73,7 +74,8 @@ TEST(JsonMapperTest, PlainTypesHaveTheirNaturalJsonForm) {
     ExpectRoundTrip(mapper, std::optional<int>(), "null");
     ExpectRoundTrip(mapper, std::optional<int>(7), "7");
     ExpectRoundTrip(mapper, std::vector<std::optional<std::string>>{"a", std::nullopt}, "[\"a\",null]");
-    ExpectRoundTrip(mapper, std::map<std::string, std::vector<int>>{{"b", {1}}, {"a", {}}}, R"({"a":[],"b":[1]})");
+    ExpectRoundTrip(mapper, std::map<std::string, std::vector<int>>{{"b", {1}}, {"a", {}}},
+                    R"({"a":[],"b":[1]})");
     ExpectRoundTrip(mapper, std::map<int, std::string>{{-1, "m"}, {2, "p"}}, R"({"-1":"m","2":"p"})");
     ExpectRoundTrip(mapper, Kind::Second, "2");
     ExpectRoundTrip(mapper, Json::parse(R"({"k":[1,{"z":null}]})"), R"({"k":[1,{"z":null}]})");
@@ -169,13 +171,14 @@ TEST(JsonMapperTest, RegisteredExporterAndImporterWinOverTheBuiltInAndTheLastReg
         writer.Write("f" + std::to_string(static_cast<int>(value)));
     });
     mapper.RegisterImporter<std::string, float>([](const std::string& text) { return 100.0f; });
-    mapper.RegisterImporter<std::string, float>([](const std::string& text) { return std::stof(text.substr(1)); });
+    mapper.RegisterImporter<std::string, float>(
+        [](const std::string& text) { return std::stof(text.substr(1)); });
 
     // Inside records and lists too, since every value goes through the registry.
     EXPECT_EQ(mapper.ToJson(Vec{2, 3}), R"({"x":"f2","y":"f3"})");
     EXPECT_EQ(mapper.ToJson(std::vector<float>{1}), R"(["f1"])");
     EXPECT_EQ(mapper.ToObject<Vec>(R"({"x":"f4","y":5})"), (Vec{4, 5}));  // a number still reads as built in
-    EXPECT_EQ(mapper.ToJson(2.0), "2.0");                                   // double is another type
+    EXPECT_EQ(mapper.ToJson(2.0), "2.0");                                 // double is another type
 
     mapper.RegisterExporter<Vec>([](const Vec& value, JsonWriter& writer) {
         writer.WriteArrayStart();
@@ -188,13 +191,14 @@ TEST(JsonMapperTest, RegisteredExporterAndImporterWinOverTheBuiltInAndTheLastReg
 
 TEST(JsonMapperTest, ImportersAreChosenByTheKindOfTheJsonValue) {
     JsonMapper mapper;
-    mapper.RegisterImporter<std::string, int32_t>([](const std::string& text) { return static_cast<int32_t>(text.size()); });
+    mapper.RegisterImporter<std::string, int32_t>(
+        [](const std::string& text) { return static_cast<int32_t>(text.size()); });
     mapper.RegisterImporter<bool, int32_t>([](const bool& flag) { return flag ? 1 : 0; });
     EXPECT_EQ(mapper.ToObject<int32_t>("\"abcd\""), 4);
     EXPECT_EQ(mapper.ToObject<int32_t>("true"), 1);
     EXPECT_EQ(mapper.ToObject<int32_t>("12"), 12);
     mapper.RegisterImporter(JsonSourceKind::Any, "int32", [](const Json&) { return std::any(int32_t{-1}); });
-    EXPECT_EQ(mapper.ToObject<int32_t>("12"), -1);      // Any covers the kinds without their own importer
+    EXPECT_EQ(mapper.ToObject<int32_t>("12"), -1);     // Any covers the kinds without their own importer
     EXPECT_EQ(mapper.ToObject<int32_t>("\"ab\""), 2);  // an exact kind stays first
 }
 
@@ -209,7 +213,8 @@ TEST(JsonMapperTest, BadRegistrationsAreReported) {
     EXPECT_THROW(mapper.ToJson(std::vector<int>{1}), JsonException);
     mapper.RegisterExporter<int>([](const int&, JsonWriter& writer) { writer.WriteArrayStart(); });
     EXPECT_THROW(mapper.ToJson(std::vector<int>{1}), JsonException);
-    mapper.RegisterImporter(JsonSourceKind::Integer, "int32", [](const Json&) { return std::any(std::string("x")); });
+    mapper.RegisterImporter(JsonSourceKind::Integer, "int32",
+                            [](const Json&) { return std::any(std::string("x")); });
     EXPECT_THROW(mapper.ToObject<int>("1"), JsonException);
     // A failing importer or exporter surfaces as the mapper's error, with the path.
     mapper.RegisterImporter<std::string, float>([](const std::string& text) { return std::stof(text); });
@@ -237,8 +242,9 @@ struct ScriptScore {
 };
 
 class FakeScriptTypes : public script::IJsonTypeProvider {
-public:
-    bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer, JsonMapper& mapper) override {
+  public:
+    bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer,
+                JsonMapper& mapper) override {
         ++exports;
         if (typeKey != "Game.Score") return false;
         auto score = std::any_cast<std::shared_ptr<ScriptScore>>(value);
@@ -304,7 +310,7 @@ TEST(JsonMapperTest, KeyedRegistrationsServeScriptTypesWithoutAProvider) {
 }
 
 class RecordingSink : public script::IJsonRedirectionSink {
-public:
+  public:
     void RedirectToJson(std::string_view method, ToJsonHandler handler) override {
         toJsonMethod = method;
         toJson = std::move(handler);

@@ -32,8 +32,9 @@ TEST(JsonWriterTest, BuildsNestedDocumentsInWrittenOrder) {
     writer.WriteObjectEnd();
     writer.WriteObjectEnd();
     ASSERT_TRUE(writer.IsComplete());
-    EXPECT_EQ(writer.ToString(),
-              R"({"zeta":-5,"alpha":[true,null,"text \"quoted\"",18446744073709551615,0.1,2.5,"c"],"empty":{}})");
+    EXPECT_EQ(
+        writer.ToString(),
+        R"({"zeta":-5,"alpha":[true,null,"text \"quoted\"",18446744073709551615,0.1,2.5,"c"],"empty":{}})");
 }
 
 TEST(JsonWriterTest, FloatsWriteTheirShortestTextAndReadBackExactly) {
@@ -54,18 +55,48 @@ TEST(JsonWriterTest, MisuseThrows) {
         std::function<void(JsonWriter&)> steps;
     };
     const Case cases[] = {
-        {"value in object without name", [](JsonWriter& w) { w.WriteObjectStart(); w.Write(1); }},
+        {"value in object without name",
+         [](JsonWriter& w) {
+             w.WriteObjectStart();
+             w.Write(1);
+         }},
         {"name outside object", [](JsonWriter& w) { w.WritePropertyName("a"); }},
-        {"name inside array", [](JsonWriter& w) { w.WriteArrayStart(); w.WritePropertyName("a"); }},
-        {"two names in a row", [](JsonWriter& w) { w.WriteObjectStart(); w.WritePropertyName("a"); w.WritePropertyName("b"); }},
-        {"object ended while its name waits", [](JsonWriter& w) { w.WriteObjectStart(); w.WritePropertyName("a"); w.WriteObjectEnd(); }},
+        {"name inside array",
+         [](JsonWriter& w) {
+             w.WriteArrayStart();
+             w.WritePropertyName("a");
+         }},
+        {"two names in a row",
+         [](JsonWriter& w) {
+             w.WriteObjectStart();
+             w.WritePropertyName("a");
+             w.WritePropertyName("b");
+         }},
+        {"object ended while its name waits",
+         [](JsonWriter& w) {
+             w.WriteObjectStart();
+             w.WritePropertyName("a");
+             w.WriteObjectEnd();
+         }},
         {"end without start", [](JsonWriter& w) { w.WriteArrayEnd(); }},
-        {"array closed as object", [](JsonWriter& w) { w.WriteArrayStart(); w.WriteObjectEnd(); }},
-        {"second top-level value", [](JsonWriter& w) { w.Write(1); w.Write(2); }},
+        {"array closed as object",
+         [](JsonWriter& w) {
+             w.WriteArrayStart();
+             w.WriteObjectEnd();
+         }},
+        {"second top-level value",
+         [](JsonWriter& w) {
+             w.Write(1);
+             w.Write(2);
+         }},
         {"NaN", [](JsonWriter& w) { w.Write(std::nan("")); }},
         {"infinity", [](JsonWriter& w) { w.Write(std::numeric_limits<float>::infinity()); }},
-        {"too deep", [](JsonWriter& w) { for (size_t i = 0; i <= JsonWriter::MAX_DEPTH; ++i) w.WriteArrayStart(); }},
-        {"too deep subtree", [](JsonWriter& w) {
+        {"too deep",
+         [](JsonWriter& w) {
+             for (size_t i = 0; i <= JsonWriter::MAX_DEPTH; ++i) w.WriteArrayStart();
+         }},
+        {"too deep subtree",
+         [](JsonWriter& w) {
              Json deep = Json::array();
              for (size_t i = 0; i < JsonWriter::MAX_DEPTH; ++i) deep = Json::array({deep});
              w.WriteValue(deep);

@@ -25,9 +25,13 @@ using script::ProtoType;
 using script::ProtoWriter;
 using script::WireType;
 
-std::string Hex(const std::string& bytes) { return test_support::HexText(bytes); }
+std::string Hex(const std::string& bytes) {
+    return test_support::HexText(bytes);
+}
 
-std::string FromHex(const std::string& hex) { return test_support::BytesFromHex(hex); }
+std::string FromHex(const std::string& hex) {
+    return test_support::BytesFromHex(hex);
+}
 
 enum class Colour { Red = 0, Green = 1, Blue = -2 };
 
@@ -103,7 +107,10 @@ void Describe(ProtoSerializer& serializer) {
         .Register(serializer);
     ProtoRecord<Kept>("Test.Kept").Field(1, "a", &Kept::a).Register(serializer);
     ProtoRecord<Dropped>("Test.Dropped").Field(1, "a", &Dropped::a).Register(serializer);
-    ProtoRecord<Node>("Test.Node").Field(1, "value", &Node::value).Field(2, "next", &Node::next).Register(serializer);
+    ProtoRecord<Node>("Test.Node")
+        .Field(1, "value", &Node::value)
+        .Field(2, "next", &Node::next)
+        .Register(serializer);
 }
 
 TEST(ProtoSerializerTest, FieldsHaveTheirStandardEncoding) {
@@ -122,7 +129,8 @@ TEST(ProtoSerializerTest, FieldsHaveTheirStandardEncoding) {
     const Case cases[] = {
         {"nothing but the always-present message", Everything{}, "8a 01 00"},
         {"int32 150", with([](Everything& e) { e.i32 = 150; }), "08 96 01 8a 01 00"},
-        {"int32 -1 takes ten bytes", with([](Everything& e) { e.i32 = -1; }), "08 ff ff ff ff ff ff ff ff ff 01 8a 01 00"},
+        {"int32 -1 takes ten bytes", with([](Everything& e) { e.i32 = -1; }),
+         "08 ff ff ff ff ff ff ff ff ff 01 8a 01 00"},
         {"sint32 -1", with([](Everything& e) { e.s32 = -1; }), "28 01 8a 01 00"},
         {"sint64 -3", with([](Everything& e) { e.s64 = -3; }), "30 05 8a 01 00"},
         {"bool", with([](Everything& e) { e.flag = true; }), "38 01 8a 01 00"},
@@ -132,10 +140,18 @@ TEST(ProtoSerializerTest, FieldsHaveTheirStandardEncoding) {
         {"sfixed64 -1", with([](Everything& e) { e.sf64 = -1; }), "61 ff ff ff ff ff ff ff ff 8a 01 00"},
         {"float", with([](Everything& e) { e.real = 1.0f; }), "6d 00 00 80 3f 8a 01 00"},
         {"string", with([](Everything& e) { e.text = "testing"; }), "7a 07 74 65 73 74 69 6e 67 8a 01 00"},
-        {"nested message", with([](Everything& e) { e.at = {150, 0}; }), "8a 01 03 08 96 01"},
-        {"packed repeated", with([](Everything& e) { e.numbers = {3, 270, 86942}; }),
+        {"nested message", with([](Everything& e) {
+             e.at = {150, 0};
+         }),
+         "8a 01 03 08 96 01"},
+        {"packed repeated", with([](Everything& e) {
+             e.numbers = {3, 270, 86942};
+         }),
          "8a 01 00 9a 01 06 03 8e 02 9e a7 05"},
-        {"repeated strings", with([](Everything& e) { e.names = {"a", ""}; }), "8a 01 00 a2 01 01 61 a2 01 00"},
+        {"repeated strings", with([](Everything& e) {
+             e.names = {"a", ""};
+         }),
+         "8a 01 00 a2 01 01 61 a2 01 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,8 +306,9 @@ TEST(ProtoSerializerTest, TypesAreFoundByNameAndRegistrationsAreChecked) {
     struct Bad {
         int32_t a = 0, b = 0;
     };
-    EXPECT_THROW(ProtoRecord<Bad>("Test.Bad").Field(1, "a", &Bad::a).Field(1, "b", &Bad::b).Register(serializer),
-                 ProtoException);
+    EXPECT_THROW(
+        ProtoRecord<Bad>("Test.Bad").Field(1, "a", &Bad::a).Field(1, "b", &Bad::b).Register(serializer),
+        ProtoException);
     EXPECT_THROW(ProtoRecord<Bad>("Test.Bad").Field(0, "a", &Bad::a).Register(serializer), ProtoException);
     EXPECT_THROW(ProtoRecord<Bad>("Test.Bad").Field(1, "a", &Bad::a, ProtoKind::String), ProtoException);
     EXPECT_THROW(serializer.Serialize(Bad{}), ProtoException);  // never registered

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "tests/support/hex_text.h"
 #include "script/proto_reader.h"
 #include "script/proto_writer.h"
+#include "tests/support/hex_text.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ using script::ProtoReader;
 using script::ProtoWriter;
 using script::WireType;
 
-std::string Hex(const std::string& bytes) { return test_support::HexText(bytes); }
+std::string Hex(const std::string& bytes) {
+    return test_support::HexText(bytes);
+}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
@@ -35,7 +37,8 @@ TEST(ProtoWireTest, KnownEncodings) {
         {"varint 150", [](ProtoWriter& w) { w.WriteVarint(150); }, "96 01"},
         {"varint 300", [](ProtoWriter& w) { w.WriteVarint(300); }, "ac 02"},
         {"varint max", [](ProtoWriter& w) { w.WriteVarint(UINT64_MAX); }, "ff ff ff ff ff ff ff ff ff 01"},
-        {"int32 -1 sign-extended", [](ProtoWriter& w) { w.WriteSignedVarint(-1); }, "ff ff ff ff ff ff ff ff ff 01"},
+        {"int32 -1 sign-extended", [](ProtoWriter& w) { w.WriteSignedVarint(-1); },
+         "ff ff ff ff ff ff ff ff ff 01"},
         {"zigzag 0", [](ProtoWriter& w) { w.WriteZigZag(0); }, "00"},
         {"zigzag -1", [](ProtoWriter& w) { w.WriteZigZag(-1); }, "01"},
         {"zigzag 1", [](ProtoWriter& w) { w.WriteZigZag(1); }, "02"},
@@ -124,12 +127,14 @@ TEST(ProtoWireTest, MalformedInputThrows) {
         {"group without end", Bytes({0x1b, 0x08, 0x05}), skipOne},
         {"group ends with another number", Bytes({0x1b, 0x24}), skipOne},
         {"group end alone", Bytes({0x1c}), skipOne},
-        {"groups nested too deep", [] {
+        {"groups nested too deep",
+         [] {
              std::string deep;
              for (int i = 0; i < 200; ++i) deep += '\x1b';
              for (int i = 0; i < 200; ++i) deep += '\x1c';
              return deep;
-         }(), skipOne},
+         }(),
+         skipOne},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

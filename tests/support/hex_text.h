@@ -24,7 +24,10 @@ inline std::string BytesFromHex(std::string_view hex) {
     std::string bytes;
     int high = -1;
     for (char c : hex) {
-        int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int value = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (value < 0) continue;
         if (high < 0) {
             high = value;
