@@ -10,6 +10,7 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "assets/bundle_inspection.h"
 #include "engine/asset_bundle.h"
 #include "launcher/vdisk.h"
 #include "launcher/version_file.h"
@@ -79,8 +80,10 @@ FileKind DetectKind(const std::string& path) {
     return FileKind::Unknown;
 }
 
-// The bundle branch: the bundle format's owner fills this in.
-std::optional<ordered_json> BundleJson(const std::string& path) { return std::nullopt; }
+// The bundle branch: the index of the bundle (and its manifest, if any).
+std::optional<ordered_json> BundleJson(const std::string& path) {
+    return ordered_json::parse(assets::InspectBundle(path).dump());
+}
 
 ordered_json Inspect(const std::string& path) {
     switch (DetectKind(path)) {

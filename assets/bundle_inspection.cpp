@@ -5,6 +5,7 @@
 
 #include "assets/manifest.h"
 #include "base/format.h"
+#include "base/log.h"
 #include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
 
@@ -17,8 +18,16 @@ bool LooksLikeBundle(const std::string& path) {
 }
 
 nlohmann::json InspectBundle(const std::string& path) {
-    auto bundle = engine::AssetBundle::LoadFromFile(path);
-    if (!bundle) throw std::runtime_error(base::Format("{0} is not a readable bundle.", path));
+    std::shared_ptr<engine::AssetBundle> bundle;
+    std::string reason;
+    {
+        // The reader's reason goes into the one error message, not the log.
+        base::CapturedLog capture;
+        bundle = engine::AssetBundle::LoadFromFile(path);
+        auto errors = capture.Lines(base::LogLevel::Error);
+        if (!errors.empty()) reason = errors.front();
+    }
+    if (!bundle) throw std::runtime_error(reason.empty() ? base::Format("{0} is not a readable bundle.", path) : reason);
     nlohmann::json view = {{"kind", "bundle"},
                            {"path", path},
                            {"formatVersion", engine::AssetBundle::FORMAT_VERSION},
