@@ -11,7 +11,8 @@ namespace app {
 // `rovane build-bundles PROJECT OUT`: every bundle of the content project and
 // the manifest bundle, with the content hash of each bundle in the manifest.
 void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("build-bundles", "pack a content project into bundles and the manifest bundle");
+    auto* command =
+        cli.add_subcommand("build-bundles", "pack a content project into bundles and the manifest bundle");
     auto project = std::make_shared<std::string>();
     auto output = std::make_shared<std::string>();
     command->add_option("PROJECT", *project, "the content project (holds Assets/)")->required();

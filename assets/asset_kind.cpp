@@ -7,18 +7,21 @@
 
 namespace assets {
 
-std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string_view bytes, std::string* error) {
+std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string_view bytes,
+                                              std::string* error) {
     size_t dot = path.rfind('.');
     size_t slash = path.find_last_of("/\\");
-    std::string extension =
-        dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ? "" : base::ToLowerAscii(path.substr(dot));
+    std::string extension = dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)
+                                ? ""
+                                : base::ToLowerAscii(path.substr(dot));
     if (extension == ".scene") return std::string(engine::AssetTypes::SCENE);
     if (extension == ".prefab") return std::string(engine::AssetTypes::PREFAB);
     if (extension != ".asset") return std::string(engine::AssetTypes::TEXT_ASSET);
     auto document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_object()) {
         auto found = document.find("class");
-        if (found != document.end() && found->is_string() && engine::Asset::IsDataAssetType(found->get<std::string>()))
+        if (found != document.end() && found->is_string() &&
+            engine::Asset::IsDataAssetType(found->get<std::string>()))
             return found->get<std::string>();
     }
     if (error) *error = "a data asset needs a JSON document with a \"class\" name";

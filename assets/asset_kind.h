@@ -13,7 +13,8 @@ namespace assets {
 struct AssetKind {
     // The stored type name for a file at `path` with `bytes`; absent (with
     // `error` set) for a data asset whose document names no class.
-    static std::optional<std::string> TypeFor(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+    static std::optional<std::string> TypeFor(std::string_view path, std::string_view bytes,
+                                              std::string* error = nullptr);
 };
 
 }  // namespace assets

@@ -25,8 +25,8 @@ AssetLoader::~AssetLoader() {
 
 std::shared_ptr<AssetRequest> AssetLoader::Initialize() {
     Clear();
-    detail::Log(base::Format("Initialize with: runtimeMode={0}\nbasePath：{1}\nupdatePath={2}", runtimeMode, basePath,
-                             updatePath));
+    detail::Log(base::Format("Initialize with: runtimeMode={0}\nbasePath：{1}\nupdatePath={2}", runtimeMode,
+                             basePath, updatePath));
     auto request = std::make_shared<ManifestRequest>(Manifest::ASSET_PATH, runtimeMode);
     request->AttachLoader(this);
     request->Load();
@@ -35,7 +35,8 @@ std::shared_ptr<AssetRequest> AssetLoader::Initialize() {
 }
 
 void AssetLoader::AddSearchPath(const std::string& path) {
-    if (std::find(_searchPaths.begin(), _searchPaths.end(), path) == _searchPaths.end()) _searchPaths.push_back(path);
+    if (std::find(_searchPaths.begin(), _searchPaths.end(), path) == _searchPaths.end())
+        _searchPaths.push_back(path);
 }
 
 void AssetLoader::OnLoadManifest(const Manifest& manifest) {
@@ -121,8 +122,10 @@ std::string AssetLoader::ResolveVariant(const std::string& bundle) const {
     if (_activeVariants.empty()) return bundle;
     std::string stem = bundle;
     std::string extension(engine::AssetBundle::EXTENSION);
-    if (stem.ends_with(extension)) stem.resize(stem.size() - extension.size());
-    else extension.clear();
+    if (stem.ends_with(extension))
+        stem.resize(stem.size() - extension.size());
+    else
+        extension.clear();
     size_t dot = stem.rfind('.');
     if (dot == std::string::npos || dot == 0) return bundle;
     std::string base = stem.substr(0, dot);
@@ -153,7 +156,8 @@ std::shared_ptr<BundleRequest> AssetLoader::LoadBundle(const std::string& name, 
     chain.push_back(resolved);
     for (const auto& dependency : GetDependencies(resolved)) {
         if (std::find(chain.begin(), chain.end(), ResolveVariant(dependency)) != chain.end()) {
-            detail::LogWarning(base::Format("{0} depends on {1} in a cycle; the cycle is not followed.", resolved, dependency));
+            detail::LogWarning(base::Format("{0} depends on {1} in a cycle; the cycle is not followed.",
+                                            resolved, dependency));
             continue;
         }
         request->dependencies.push_back(LoadBundle(dependency, async, chain));
@@ -162,7 +166,8 @@ std::shared_ptr<BundleRequest> AssetLoader::LoadBundle(const std::string& name, 
     return request;
 }
 
-std::shared_ptr<AssetRequest> AssetLoader::Load(const std::string& path, const std::string& type, bool async) {
+std::shared_ptr<AssetRequest> AssetLoader::Load(const std::string& path, const std::string& type,
+                                                bool async) {
     if (path.empty()) {
         detail::LogError("invalid path");
         return nullptr;
@@ -176,7 +181,8 @@ std::shared_ptr<AssetRequest> AssetLoader::Load(const std::string& path, const s
     }
     std::shared_ptr<AssetRequest> request;
     if (runtimeMode)
-        request = std::make_shared<BundleAssetRequest>(url, type, mapped ? BundleOf(url) : std::string(), async);
+        request =
+            std::make_shared<BundleAssetRequest>(url, type, mapped ? BundleOf(url) : std::string(), async);
     else
         request = std::make_shared<ProjectAssetRequest>(url, type, async);
     Track(request);
@@ -205,8 +211,8 @@ std::shared_ptr<AssetRequest> AssetLoader::LoadSceneAsync(const std::string& pat
     }
     bool mapped = false;
     std::string url = GetExistPath(path, mapped);
-    auto request = std::make_shared<SceneAssetRequest>(url, runtimeMode && mapped ? BundleOf(url) : std::string(),
-                                                       additive, runtimeMode);
+    auto request = std::make_shared<SceneAssetRequest>(
+        url, runtimeMode && mapped ? BundleOf(url) : std::string(), additive, runtimeMode);
     // The loader holds the running scene's reference: a later scene load that
     // replaces it, or Clear, drops it.
     if (!additive) {

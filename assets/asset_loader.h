@@ -14,10 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "assets/asset_request.h"
 #include "assets/bundle_request.h"
@@ -40,7 +39,7 @@ struct SceneLoad {
 };
 
 class AssetLoader {
-public:
+  public:
     AssetLoader();
     ~AssetLoader();
     AssetLoader(const AssetLoader&) = delete;
@@ -91,13 +90,14 @@ public:
     const std::shared_ptr<AssetRequest>& runningScene() const { return _runningScene; }
     const std::vector<std::shared_ptr<AssetRequest>>& scenes() const { return _scenes; }
 
-private:
+  private:
     // The mapped path for `path` (directly, or below a search path), or the
     // path as given with `mapped` false.
     std::string GetExistPath(const std::string& path, bool& mapped) const;
     std::string BundleOf(const std::string& path) const;
     std::string ResolveVariant(const std::string& bundle) const;
-    std::shared_ptr<BundleRequest> LoadBundle(const std::string& name, bool async, std::vector<std::string>& chain);
+    std::shared_ptr<BundleRequest> LoadBundle(const std::string& name, bool async,
+                                              std::vector<std::string>& chain);
     std::shared_ptr<AssetRequest> Load(const std::string& path, const std::string& type, bool async);
     void Track(const std::shared_ptr<AssetRequest>& request);
     void UnloadUnused();

@@ -20,13 +20,14 @@ class AssetLoader;
 enum class LoadState { Init, Loading, Loaded, Unloaded };
 
 class AssetRequest : public engine::AsyncOperation {
-public:
-    AssetRequest(std::string url, std::string assetType) : url(std::move(url)), assetType(std::move(assetType)) {}
+  public:
+    AssetRequest(std::string url, std::string assetType)
+        : url(std::move(url)), assetType(std::move(assetType)) {}
 
     std::string url;        // the asset's path
     std::string assetType;  // the wanted type (engine/asset.h type names)
     std::shared_ptr<engine::Asset> asset;
-    std::string error;      // empty on success
+    std::string error;  // empty on success
     LoadState loadState = LoadState::Init;
     // Called once when the request is done (scripts set it).
     std::function<void(AssetRequest&)> completed;
@@ -39,7 +40,9 @@ public:
     // Finishes an asynchronous load now (a synchronous load of the same path).
     virtual void LoadImmediate() {}
 
-    bool IsDone() const override { return loadState == LoadState::Loaded || loadState == LoadState::Unloaded; }
+    bool IsDone() const override {
+        return loadState == LoadState::Loaded || loadState == LoadState::Unloaded;
+    }
     float Progress() const override { return IsDone() ? 1.0f : _progress; }
 
     int refCount() const { return _refCount; }
@@ -50,13 +53,13 @@ public:
 
     void AttachLoader(AssetLoader* loader) { _loader = loader; }
 
-protected:
+  protected:
     // Marks the request loaded and raises its completion callbacks.
     void Finish();
     void SetProgress(float progress) { _progress = progress; }
     AssetLoader* loader() const { return _loader; }
 
-private:
+  private:
     int _refCount = 1;
     float _progress = 0.0f;
     AssetLoader* _loader = nullptr;

@@ -41,9 +41,13 @@ std::optional<engine::SceneBuilder> SceneFromLoader(const std::string& nameOrPat
 
 }  // namespace
 
-AssetLoader& Assets::Loader() { return *Instance(); }
+AssetLoader& Assets::Loader() {
+    return *Instance();
+}
 
-void Assets::Reset() { Instance() = std::make_unique<AssetLoader>(); }
+void Assets::Reset() {
+    Instance() = std::make_unique<AssetLoader>();
+}
 
 std::shared_ptr<engine::AsyncOperation> Assets::BuildInEngine(const SceneLoad& load) {
     engine::Engine* current = engine::Engine::Current();
@@ -64,13 +68,17 @@ std::shared_ptr<AssetRequest> Assets::Initialize() {
             object->DontDestroyOnLoad();
             current->sceneManager().AddSceneSource(SceneFromLoader);
         }
-        if (loader.basePath.empty()) loader.basePath = WithSeparator(current->application().streamingAssetsPath);
-        if (loader.updatePath.empty()) loader.updatePath = WithSeparator(current->application().persistentDataPath);
+        if (loader.basePath.empty())
+            loader.basePath = WithSeparator(current->application().streamingAssetsPath);
+        if (loader.updatePath.empty())
+            loader.updatePath = WithSeparator(current->application().persistentDataPath);
     }
     if (!loader.sceneActivator) loader.sceneActivator = BuildInEngine;
     return loader.Initialize();
 }
 
-void AssetsBehaviour::Update() { Assets::Loader().Update(); }
+void AssetsBehaviour::Update() {
+    Assets::Loader().Update();
+}
 
 }  // namespace assets

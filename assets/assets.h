@@ -18,7 +18,7 @@
 namespace assets {
 
 class Assets {
-public:
+  public:
     static AssetLoader& Loader();
 
     static std::shared_ptr<AssetRequest> Initialize();

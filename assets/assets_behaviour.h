@@ -8,7 +8,7 @@
 namespace assets {
 
 class AssetsBehaviour : public engine::Behaviour {
-public:
+  public:
     void Update() override;
 };
 

@@ -26,7 +26,8 @@ void BundleAssetRequest::LoadFromBundle() {
         // The whole path first, so that two files of the same name in one
         // bundle stay apart; the bundle falls back to the final component.
         asset = bundle->assetBundle->LoadAsset(url, assetType);
-        if (!asset) error = base::Format("{0} could not be loaded as {1} from {2}.", url, assetType, bundleName);
+        if (!asset)
+            error = base::Format("{0} could not be loaded as {1} from {2}.", url, assetType, bundleName);
     }
     Finish();
 }

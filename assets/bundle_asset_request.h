@@ -14,9 +14,11 @@
 namespace assets {
 
 class BundleAssetRequest : public AssetRequest {
-public:
+  public:
     BundleAssetRequest(std::string url, std::string assetType, std::string bundleName, bool async = false)
-        : AssetRequest(std::move(url), std::move(assetType)), bundleName(std::move(bundleName)), _async(async) {}
+        : AssetRequest(std::move(url), std::move(assetType)),
+          bundleName(std::move(bundleName)),
+          _async(async) {}
 
     std::string bundleName;
     std::shared_ptr<BundleRequest> bundle;
@@ -26,7 +28,7 @@ public:
     bool Update() override;
     void LoadImmediate() override;
 
-private:
+  private:
     void LoadFromBundle();
     bool _async;
 };

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "assets/asset_kind.h"
 #include "base/files.h"
@@ -55,7 +54,8 @@ Rules ReadRules(const std::string& projectRoot) {
             Rule rule;
             rule.name = WithExtension(entry.at("name").get<std::string>());
             rule.folders = entry.value("folders", std::vector<std::string>());
-            for (const auto& dep : entry.value("deps", std::vector<std::string>())) rule.deps.push_back(WithExtension(dep));
+            for (const auto& dep : entry.value("deps", std::vector<std::string>()))
+                rule.deps.push_back(WithExtension(dep));
             rules.bundles.push_back(std::move(rule));
         }
     } catch (const std::exception& failure) {
@@ -73,7 +73,8 @@ std::string BundleBuilder::BundleNameForFolder(std::string_view folder) {
     return name + std::string(engine::AssetBundle::EXTENSION);
 }
 
-BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot, const std::string& outputFolder) const {
+BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
+                                           const std::string& outputFolder) const {
     const fs::path assetsRoot = fs::path(projectRoot) / "Assets";
     if (!base::DirectoryExists(assetsRoot.string()))
         throw std::runtime_error(base::Format("{0} holds no Assets folder.", projectRoot));
@@ -81,7 +82,8 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot, const
 
     // Every file, by project path ("Assets/..."), in a stable order.
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator();
+         ++it) {
         std::string leaf = it->path().filename().string();
         if (!leaf.empty() && leaf.front() == '.') {
             if (it->is_directory()) it.disable_recursion_pending();
@@ -90,7 +92,8 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot, const
         if (!it->is_regular_file()) continue;
         std::string path = "Assets/" + fs::relative(it->path(), assetsRoot).generic_string();
         if (path == Manifest::ASSET_PATH) continue;
-        if (!base::IsValidUtf8(path)) throw std::runtime_error(base::Format("{0} is not a UTF-8 path.", base::SanitizeUtf8(path)));
+        if (!base::IsValidUtf8(path))
+            throw std::runtime_error(base::Format("{0} is not a UTF-8 path.", base::SanitizeUtf8(path)));
         files.push_back(path);
     }
     std::sort(files.begin(), files.end());
@@ -119,7 +122,8 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot, const
     }
     for (const auto& path : files) {
         std::string name = bundleFor(path);
-        if (name == MANIFEST_BUNDLE) throw std::runtime_error(base::Format("{0} would land in the manifest bundle.", path));
+        if (name == MANIFEST_BUNDLE)
+            throw std::runtime_error(base::Format("{0} would land in the manifest bundle.", path));
         auto [at, added] = contents.emplace(name, std::vector<std::string>());
         if (added) order.push_back(name);
         at->second.push_back(path);
@@ -160,7 +164,8 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot, const
                 for (const auto& dep : rule.deps) {
                     auto found = indexOf.find(dep);
                     if (found == indexOf.end())
-                        throw std::runtime_error(base::Format("The bundle {0} depends on {1}, which has no files.", name, dep));
+                        throw std::runtime_error(
+                            base::Format("The bundle {0} depends on {1}, which has no files.", name, dep));
                     ref.deps.push_back(found->second);
                 }
         manifest.bundles.push_back(std::move(ref));

@@ -24,7 +24,7 @@
 namespace assets {
 
 class BundleBuilder {
-public:
+  public:
     static constexpr const char* RULES_FILE = "bundles.json";
     static constexpr const char* MANIFEST_BUNDLE = "manifest.bundle";
 

@@ -14,7 +14,8 @@ namespace assets {
 bool LooksLikeBundle(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic(engine::AssetBundle::MAGIC.size(), '\0');
-    return in.read(magic.data(), static_cast<std::streamsize>(magic.size())) && magic == engine::AssetBundle::MAGIC;
+    return in.read(magic.data(), static_cast<std::streamsize>(magic.size())) &&
+           magic == engine::AssetBundle::MAGIC;
 }
 
 nlohmann::json InspectBundle(const std::string& path) {
@@ -27,7 +28,9 @@ nlohmann::json InspectBundle(const std::string& path) {
         auto errors = capture.Lines(base::LogLevel::Error);
         if (!errors.empty()) reason = errors.front();
     }
-    if (!bundle) throw std::runtime_error(reason.empty() ? base::Format("{0} is not a readable bundle.", path) : reason);
+    if (!bundle)
+        throw std::runtime_error(reason.empty() ? base::Format("{0} is not a readable bundle.", path)
+                                                : reason);
     nlohmann::json view = {{"kind", "bundle"},
                            {"path", path},
                            {"formatVersion", engine::AssetBundle::FORMAT_VERSION},
@@ -37,7 +40,8 @@ nlohmann::json InspectBundle(const std::string& path) {
         view["assets"].push_back(
             {{"name", entry.name}, {"type", entry.type}, {"offset", entry.offset}, {"length", entry.length}});
     if (bundle->Contains(Manifest::ASSET_PATH)) {
-        auto data = std::dynamic_pointer_cast<engine::DataAsset>(bundle->LoadAsset(Manifest::ASSET_PATH, Manifest::CLASS_NAME));
+        auto data = std::dynamic_pointer_cast<engine::DataAsset>(
+            bundle->LoadAsset(Manifest::ASSET_PATH, Manifest::CLASS_NAME));
         auto manifest = data ? Manifest::FromFields(data->fields()) : std::nullopt;
         if (manifest) view["manifest"] = manifest->ToFields();
     }

@@ -3,9 +3,8 @@
 // the manifest's records. Any thread.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace assets {
 

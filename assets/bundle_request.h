@@ -16,8 +16,9 @@
 namespace assets {
 
 class BundleRequest : public AssetRequest {
-public:
-    BundleRequest(std::string name, bool async) : AssetRequest(std::move(name), "AssetBundle"), _async(async) {}
+  public:
+    BundleRequest(std::string name, bool async)
+        : AssetRequest(std::move(name), "AssetBundle"), _async(async) {}
 
     std::shared_ptr<engine::AssetBundle> assetBundle;
     std::vector<std::shared_ptr<BundleRequest>> dependencies;
@@ -31,7 +32,7 @@ public:
     bool Update() override;
     void LoadImmediate() override;
 
-private:
+  private:
     void Take(std::shared_ptr<engine::AssetBundle> bundle, const std::string& path);
 
     bool _async;

@@ -11,8 +11,14 @@ namespace assets::detail {
 
 inline constexpr std::string_view LOG_PREFIX = "[Assets]";
 
-inline void Log(std::string_view text) { base::Debug::Log(std::string(LOG_PREFIX) + std::string(text)); }
-inline void LogWarning(std::string_view text) { base::Debug::LogWarning(std::string(LOG_PREFIX) + std::string(text)); }
-inline void LogError(std::string_view text) { base::Debug::LogError(std::string(LOG_PREFIX) + std::string(text)); }
+inline void Log(std::string_view text) {
+    base::Debug::Log(std::string(LOG_PREFIX) + std::string(text));
+}
+inline void LogWarning(std::string_view text) {
+    base::Debug::LogWarning(std::string(LOG_PREFIX) + std::string(text));
+}
+inline void LogError(std::string_view text) {
+    base::Debug::LogError(std::string(LOG_PREFIX) + std::string(text));
+}
 
 }  // namespace assets::detail

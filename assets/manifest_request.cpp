@@ -15,7 +15,8 @@ ManifestRequest::ManifestRequest(std::string url, bool runtimeMode)
 std::string ManifestRequest::BundleNameFor(const std::string& url) {
     std::string name = base::FinalComponent(url);
     constexpr std::string_view ASSET = ".asset";
-    if (name.size() >= ASSET.size() && base::EqualsIgnoreCase(std::string_view(name).substr(name.size() - ASSET.size()), ASSET))
+    if (name.size() >= ASSET.size() &&
+        base::EqualsIgnoreCase(std::string_view(name).substr(name.size() - ASSET.size()), ASSET))
         name.resize(name.size() - ASSET.size());
     return base::ToLowerAscii(name + std::string(engine::AssetBundle::EXTENSION));
 }
@@ -60,7 +61,8 @@ void ManifestRequest::ReadBundle() {
     if (data) {
         std::string reason;
         manifest = Manifest::FromFields(data->fields(), &reason);
-        if (!manifest) detail::LogError(base::Format("The manifest in {0} does not read: {1}", _path, reason));
+        if (!manifest)
+            detail::LogError(base::Format("The manifest in {0} does not read: {1}", _path, reason));
     }
     if (manifest)
         loader()->OnLoadManifest(*manifest);

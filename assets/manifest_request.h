@@ -14,7 +14,7 @@
 namespace assets {
 
 class ManifestRequest : public AssetRequest {
-public:
+  public:
     ManifestRequest(std::string url, bool runtimeMode);
 
     // The bundle's file name for a manifest asset path: its final component
@@ -26,7 +26,7 @@ public:
     bool Update() override;
     void LoadImmediate() override;
 
-private:
+  private:
     void ReadBundle();
 
     bool _runtimeMode;

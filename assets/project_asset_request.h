@@ -12,7 +12,7 @@
 namespace assets {
 
 class ProjectAssetRequest : public AssetRequest {
-public:
+  public:
     ProjectAssetRequest(std::string url, std::string assetType, bool async)
         : AssetRequest(std::move(url), std::move(assetType)), _async(async) {}
 
@@ -26,7 +26,7 @@ public:
     bool Update() override;
     void LoadImmediate() override;
 
-private:
+  private:
     void Read();
     bool _async;
     bool _read = false;

@@ -57,7 +57,8 @@ bool SceneAssetRequest::Update() {
         }
     } else {
         std::string reason;
-        asset = ProjectAssetRequest::ReadAsset(loader()->ProjectFile(url), url, std::string(engine::AssetTypes::SCENE), reason);
+        asset = ProjectAssetRequest::ReadAsset(loader()->ProjectFile(url), url,
+                                               std::string(engine::AssetTypes::SCENE), reason);
         if (!asset) {
             Fail(reason);
             return false;

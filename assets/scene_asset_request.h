@@ -14,7 +14,7 @@
 namespace assets {
 
 class SceneAssetRequest : public AssetRequest {
-public:
+  public:
     // `bundleName` empty: the scene comes from the project (development mode).
     SceneAssetRequest(std::string url, std::string bundleName, bool additive, bool runtimeMode);
 
@@ -29,7 +29,7 @@ public:
     void Unload() override;
     bool Update() override;
 
-private:
+  private:
     void Activate();
     void Fail(std::string text);
 

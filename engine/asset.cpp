@@ -22,16 +22,20 @@ bool Asset::TypeMatches(std::string_view storedType, std::string_view wantedType
 }
 
 std::shared_ptr<Asset> Asset::FromBytes(std::string name, std::string typeName, std::string bytes) {
-    if (typeName == AssetTypes::TEXT_ASSET) return std::make_shared<TextAsset>(std::move(name), std::move(bytes));
+    if (typeName == AssetTypes::TEXT_ASSET)
+        return std::make_shared<TextAsset>(std::move(name), std::move(bytes));
     // Parsed without exceptions so that a damaged asset is one log line; the
     // parser is iterative, so deep nesting cannot exhaust the stack.
     nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        base::Debug::LogError(base::Format("The asset {0} of type {1} is not a JSON object document.", name, typeName));
+        base::Debug::LogError(
+            base::Format("The asset {0} of type {1} is not a JSON object document.", name, typeName));
         return nullptr;
     }
-    if (typeName == AssetTypes::SCENE) return std::make_shared<SceneAsset>(std::move(name), std::move(document));
-    if (typeName == AssetTypes::PREFAB) return std::make_shared<PrefabAsset>(std::move(name), std::move(document));
+    if (typeName == AssetTypes::SCENE)
+        return std::make_shared<SceneAsset>(std::move(name), std::move(document));
+    if (typeName == AssetTypes::PREFAB)
+        return std::make_shared<PrefabAsset>(std::move(name), std::move(document));
     if (!IsDataAssetType(typeName)) {
         base::Debug::LogError(base::Format("The asset {0} has the unusable type {1}.", name, typeName));
         return nullptr;

@@ -15,15 +15,15 @@ namespace engine {
 // LoadAsset. Every other stored type name is the class of a data asset (a
 // JSON document, as a scriptable object is), for example "Manifest".
 namespace AssetTypes {
-inline constexpr std::string_view OBJECT = "Object";          // any asset
-inline constexpr std::string_view TEXT_ASSET = "TextAsset";   // bytes and text
-inline constexpr std::string_view SCENE = "SceneAsset";       // an object-tree JSON document
-inline constexpr std::string_view PREFAB = "GameObject";      // an object-tree JSON document
-inline constexpr std::string_view DATA_ASSET = "DataAsset";   // any data asset class
+inline constexpr std::string_view OBJECT = "Object";         // any asset
+inline constexpr std::string_view TEXT_ASSET = "TextAsset";  // bytes and text
+inline constexpr std::string_view SCENE = "SceneAsset";      // an object-tree JSON document
+inline constexpr std::string_view PREFAB = "GameObject";     // an object-tree JSON document
+inline constexpr std::string_view DATA_ASSET = "DataAsset";  // any data asset class
 }  // namespace AssetTypes
 
 class Asset {
-public:
+  public:
     Asset(std::string name, std::string typeName) : _name(std::move(name)), _typeName(std::move(typeName)) {}
     virtual ~Asset() = default;
     Asset(const Asset&) = delete;
@@ -51,10 +51,10 @@ public:
     // an error log line) when a JSON document does not parse.
     static std::shared_ptr<Asset> FromBytes(std::string name, std::string typeName, std::string bytes);
 
-protected:
+  protected:
     virtual void ReleaseContents() = 0;
 
-private:
+  private:
     std::string _name;
     std::string _typeName;
     bool _unloaded = false;

@@ -93,7 +93,8 @@ std::optional<std::vector<AssetBundle::Entry>> ParseRecords(const Header& header
     size_t at = 0;
     auto readText = [&](std::string& out) {
         if (index.size() - at < 2) return false;
-        size_t length = static_cast<uint8_t>(index[at]) | (static_cast<size_t>(static_cast<uint8_t>(index[at + 1])) << 8);
+        size_t length =
+            static_cast<uint8_t>(index[at]) | (static_cast<size_t>(static_cast<uint8_t>(index[at + 1])) << 8);
         at += 2;
         if (index.size() - at < length) return false;
         out.assign(index.substr(at, length));
@@ -158,7 +159,8 @@ constexpr uint64_t MAX_OFFSET = static_cast<uint64_t>(std::numeric_limits<off_t>
 
 }  // namespace
 
-std::optional<std::vector<AssetBundle::Entry>> AssetBundle::ParseIndex(std::string_view bytes, std::string* error) {
+std::optional<std::vector<AssetBundle::Entry>> AssetBundle::ParseIndex(std::string_view bytes,
+                                                                       std::string* error) {
     std::string reason;
     auto header = ParseHeader(bytes, bytes.size(), reason);
     std::optional<std::vector<Entry>> entries;
@@ -170,7 +172,8 @@ std::optional<std::vector<AssetBundle::Entry>> AssetBundle::ParseIndex(std::stri
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint64_t offset,
                                                        uint64_t regionLength) {
     auto fail = [&](std::string_view reason) {
-        base::Debug::LogError(base::Format("Unable to open the bundle {0} at offset {1}: {2}.", path, offset, reason));
+        base::Debug::LogError(
+            base::Format("Unable to open the bundle {0} at offset {1}: {2}.", path, offset, reason));
         return std::shared_ptr<AssetBundle>();
     };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -185,7 +188,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return fail("it is not a regular file");
     uint64_t size = static_cast<uint64_t>(info.st_size);
-    if (offset > size || offset > MAX_OFFSET) return fail(base::Format("the offset lies past the end of the file ({0} bytes)", size));
+    if (offset > size || offset > MAX_OFFSET)
+        return fail(base::Format("the offset lies past the end of the file ({0} bytes)", size));
     uint64_t regionSize = size - offset;
     if (regionLength != 0) {
         if (regionLength > regionSize) return fail("the bundle's region lies past the end of the file");
@@ -199,11 +203,13 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     auto parsed = ParseHeader(header, regionSize, reason);
     if (!parsed) return fail(reason);
     std::string index(parsed->indexSize, '\0');
-    if (!ReadFully(fd, offset + HEADER_SIZE, index.data(), index.size())) return fail("the index is truncated");
+    if (!ReadFully(fd, offset + HEADER_SIZE, index.data(), index.size()))
+        return fail("the index is truncated");
     auto entries = ParseRecords(*parsed, index, reason);
     if (!entries) return fail(reason);
     guard.fd = -1;
-    return std::shared_ptr<AssetBundle>(new AssetBundle(path, offset, parsed->totalLength, fd, std::move(*entries)));
+    return std::shared_ptr<AssetBundle>(
+        new AssetBundle(path, offset, parsed->totalLength, fd, std::move(*entries)));
 }
 
 std::shared_ptr<BundleLoadOperation> AssetBundle::LoadFromFileAsync(const std::string& path, uint64_t offset,
@@ -218,7 +224,8 @@ std::shared_ptr<BundleLoadOperation> AssetBundle::LoadFromFileAsync(const std::s
     return operation;
 }
 
-AssetBundle::AssetBundle(std::string path, uint64_t offset, uint64_t length, int fd, std::vector<Entry> entries)
+AssetBundle::AssetBundle(std::string path, uint64_t offset, uint64_t length, int fd,
+                         std::vector<Entry> entries)
     : _path(std::move(path)), _offset(offset), _length(length), _fd(fd), _entries(std::move(entries)) {}
 
 AssetBundle::~AssetBundle() {
@@ -236,7 +243,9 @@ const AssetBundle::Entry* AssetBundle::Find(std::string_view name) const {
     return nullptr;
 }
 
-bool AssetBundle::Contains(std::string_view name) const { return !name.empty() && Find(name) != nullptr; }
+bool AssetBundle::Contains(std::string_view name) const {
+    return !name.empty() && Find(name) != nullptr;
+}
 
 std::vector<std::string> AssetBundle::AllAssetNames() const {
     std::vector<std::string> names;
@@ -250,7 +259,8 @@ std::optional<std::string> AssetBundle::ReadAssetBytes(std::string_view name) {
     if (!entry || _fd < 0) return std::nullopt;
     std::string bytes(entry->length, '\0');
     if (!ReadFully(_fd, _offset + entry->offset, bytes.data(), bytes.size())) {
-        base::Debug::LogError(base::Format("The bundle {0} could not be read at the asset {1}.", _path, entry->name));
+        base::Debug::LogError(
+            base::Format("The bundle {0} could not be read at the asset {1}.", _path, entry->name));
         return std::nullopt;
     }
     return bytes;
@@ -258,7 +268,8 @@ std::optional<std::string> AssetBundle::ReadAssetBytes(std::string_view name) {
 
 std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string_view type) {
     if (_fd < 0) {
-        base::Debug::LogError(base::Format("The bundle {0} has been unloaded; {1} cannot be loaded.", _path, name));
+        base::Debug::LogError(
+            base::Format("The bundle {0} has been unloaded; {1} cannot be loaded.", _path, name));
         return nullptr;
     }
     const Entry* entry = name.empty() ? nullptr : Find(name);
@@ -267,8 +278,8 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
         return nullptr;
     }
     if (!Asset::TypeMatches(entry->type, type)) {
-        base::Debug::LogWarning(
-            base::Format("The asset {0} in the bundle {1} is a {2}, not a {3}.", entry->name, _path, entry->type, type));
+        base::Debug::LogWarning(base::Format("The asset {0} in the bundle {1} is a {2}, not a {3}.",
+                                             entry->name, _path, entry->type, type));
         return nullptr;
     }
     for (auto it = _loaded.begin(); it != _loaded.end();) {
@@ -307,18 +318,22 @@ void BundleLoadOperation::Complete() {
 void BundleWriter::Add(std::string name, std::string type, std::string bytes) {
     if (name.empty()) throw std::invalid_argument("A bundle asset needs a name.");
     if (name.size() > 0xFFFF || type.size() > 0xFFFF)
-        throw std::invalid_argument(base::Format("The asset name or type of {0} is too long for a bundle.", name));
+        throw std::invalid_argument(
+            base::Format("The asset name or type of {0} is too long for a bundle.", name));
     if (!base::IsValidUtf8(name) || !base::IsValidUtf8(type))
-        throw std::invalid_argument(base::Format("The asset name or type of {0} is not UTF-8.", base::SanitizeUtf8(name)));
+        throw std::invalid_argument(
+            base::Format("The asset name or type of {0} is not UTF-8.", base::SanitizeUtf8(name)));
     for (const auto& item : _items)
-        if (item.name == name) throw std::invalid_argument(base::Format("The asset {0} is added twice.", name));
+        if (item.name == name)
+            throw std::invalid_argument(base::Format("The asset {0} is added twice.", name));
     _items.push_back({std::move(name), std::move(type), std::move(bytes)});
 }
 
 std::string BundleWriter::ToBytes() const {
     uint64_t indexSize = 0;
     for (const auto& item : _items) indexSize += 2 + item.name.size() + 2 + item.type.size() + 16;
-    if (indexSize > AssetBundle::MAX_INDEX_SIZE) throw std::invalid_argument("The bundle index is too large.");
+    if (indexSize > AssetBundle::MAX_INDEX_SIZE)
+        throw std::invalid_argument("The bundle index is too large.");
     uint64_t total = AssetBundle::HEADER_SIZE + indexSize;
     for (const auto& item : _items) total += item.bytes.size();
 
@@ -343,6 +358,8 @@ std::string BundleWriter::ToBytes() const {
     return out;
 }
 
-void BundleWriter::WriteToFile(const std::string& path) const { base::WriteFileAtomic(path, ToBytes()); }
+void BundleWriter::WriteToFile(const std::string& path) const {
+    base::WriteFileAtomic(path, ToBytes());
+}
 
 }  // namespace engine

@@ -27,13 +27,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/async_operation.h"
 #include "engine/asset.h"
+#include "engine/async_operation.h"
 
 namespace engine {
 
 class AssetBundle {
-public:
+  public:
     static constexpr uint32_t FORMAT_VERSION = 1;
     static constexpr std::string_view MAGIC = "RVBN";
     static constexpr std::string_view EXTENSION = ".bundle";
@@ -42,8 +42,8 @@ public:
     static constexpr uint64_t MAX_INDEX_SIZE = 64ull << 20;
 
     struct Entry {
-        std::string name;  // the asset's path, e.g. "Assets/Scenes/Game.scene"
-        std::string type;  // a type name of engine/asset.h
+        std::string name;     // the asset's path, e.g. "Assets/Scenes/Game.scene"
+        std::string type;     // a type name of engine/asset.h
         uint64_t offset = 0;  // from the bundle's start
         uint64_t length = 0;
     };
@@ -56,7 +56,8 @@ public:
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, uint64_t offset = 0,
                                                      uint64_t regionLength = 0);
     // The same, as a pending operation (see BundleLoadOperation).
-    static std::shared_ptr<class BundleLoadOperation> LoadFromFileAsync(const std::string& path, uint64_t offset = 0,
+    static std::shared_ptr<class BundleLoadOperation> LoadFromFileAsync(const std::string& path,
+                                                                        uint64_t offset = 0,
                                                                         uint64_t regionLength = 0);
     // Reads a bundle index from memory (tests, inspection); absent when damaged.
     // `error` receives the reason.
@@ -88,7 +89,7 @@ public:
     uint64_t offset() const { return _offset; }
     uint64_t length() const { return _length; }
 
-private:
+  private:
     AssetBundle(std::string path, uint64_t offset, uint64_t length, int fd, std::vector<Entry> entries);
     const Entry* Find(std::string_view name) const;
 
@@ -105,7 +106,7 @@ private:
 // with no engine the load finishes at once. `assetBundle()` is null when the
 // load failed, and `error` then says why.
 class BundleLoadOperation : public AsyncOperation {
-public:
+  public:
     BundleLoadOperation(std::string path, uint64_t offset, uint64_t regionLength = 0)
         : _path(std::move(path)), _offset(offset), _regionLength(regionLength) {}
 
@@ -119,7 +120,7 @@ public:
     // engine's frame calls it; tests may call it directly.
     void Complete();
 
-private:
+  private:
     std::string _path;
     uint64_t _offset;
     uint64_t _regionLength;
@@ -130,7 +131,7 @@ private:
 
 // Packs named, typed byte blobs into one bundle in the layout above.
 class BundleWriter {
-public:
+  public:
     // Throws std::invalid_argument for an empty or repeated name, or a name
     // or type longer than 65535 bytes.
     void Add(std::string name, std::string type, std::string bytes);
@@ -139,7 +140,7 @@ public:
     // Writes the bundle atomically; throws std::system_error on failure.
     void WriteToFile(const std::string& path) const;
 
-private:
+  private:
     struct Item {
         std::string name;
         std::string type;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class DataAsset : public JsonAsset {
-public:
+  public:
     DataAsset(std::string name, std::string className, nlohmann::json document)
         : JsonAsset(std::move(name), std::move(className), std::move(document)) {}
 

@@ -11,17 +11,17 @@
 namespace engine {
 
 class JsonAsset : public Asset {
-public:
+  public:
     JsonAsset(std::string name, std::string typeName, nlohmann::json document)
         : Asset(std::move(name), std::move(typeName)), _document(std::move(document)) {}
 
     // The whole document; null after the asset was released.
     const nlohmann::json& document() const { return _document; }
 
-protected:
+  protected:
     void ReleaseContents() override { _document = nullptr; }
 
-private:
+  private:
     nlohmann::json _document;
 };
 

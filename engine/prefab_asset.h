@@ -7,7 +7,7 @@
 namespace engine {
 
 class PrefabAsset : public JsonAsset {
-public:
+  public:
     PrefabAsset(std::string name, nlohmann::json document)
         : JsonAsset(std::move(name), std::string(AssetTypes::PREFAB), std::move(document)) {}
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class SceneAsset : public JsonAsset {
-public:
+  public:
     SceneAsset(std::string name, nlohmann::json document)
         : JsonAsset(std::move(name), std::string(AssetTypes::SCENE), std::move(document)) {}
 };

@@ -10,7 +10,7 @@
 namespace engine {
 
 class TextAsset : public Asset {
-public:
+  public:
     TextAsset(std::string name, std::string bytes)
         : Asset(std::move(name), std::string(AssetTypes::TEXT_ASSET)), _bytes(std::move(bytes)) {}
 
@@ -18,13 +18,13 @@ public:
     // The bytes as text, without a leading UTF-8 byte-order mark.
     std::string text() const;
 
-protected:
+  protected:
     void ReleaseContents() override {
         _bytes.clear();
         _bytes.shrink_to_fit();
     }
 
-private:
+  private:
     std::string _bytes;
 };
 

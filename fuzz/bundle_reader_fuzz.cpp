@@ -14,7 +14,7 @@
 namespace {
 
 class DiscardSink : public base::LogSink {
-public:
+  public:
     void Write(const base::LogEntry&) override {}
 };
 

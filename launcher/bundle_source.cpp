@@ -10,8 +10,12 @@ assets::BundleSource VersionsBundleSource() {
             [](const std::string& path) { return Versions::LoadBundleFromFileAsync(path); }};
 }
 
-void InstallVersionsBundleSource(assets::AssetLoader& loader) { loader.bundleSource = VersionsBundleSource(); }
+void InstallVersionsBundleSource(assets::AssetLoader& loader) {
+    loader.bundleSource = VersionsBundleSource();
+}
 
-void InstallVersionsBundleSource() { InstallVersionsBundleSource(assets::Assets::Loader()); }
+void InstallVersionsBundleSource() {
+    InstallVersionsBundleSource(assets::Assets::Loader());
+}
 
 }  // namespace Rovane::Core

@@ -23,7 +23,7 @@ std::string TextOf(const std::shared_ptr<AssetRequest>& request) {
 }
 
 class AssetLoaderTest : public ::testing::Test {
-protected:
+  protected:
     AssetLoaderTest() {
         base::CreateDirectories(folder / "update");
         base::CreateDirectories(folder / "base");
@@ -38,11 +38,13 @@ protected:
         WriteBundle(folder / "base", "ui.bundle",
                     {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "Title"},
                      {"Assets/HotUpdateResources/UI/Menu.txt", "TextAsset", "Menu"}});
-        WriteManifestBundle(folder / "base",
-                            MakeManifest({{"common.bundle", {}, {"Assets/HotUpdateResources/TextAsset/Localization.csv"}},
-                                          {"ui.bundle",
-                                           {"common.bundle"},
-                                           {"Assets/HotUpdateResources/UI/Title.txt", "Assets/HotUpdateResources/UI/Menu.txt"}}}));
+        WriteManifestBundle(
+            folder / "base",
+            MakeManifest(
+                {{"common.bundle", {}, {"Assets/HotUpdateResources/TextAsset/Localization.csv"}},
+                 {"ui.bundle",
+                  {"common.bundle"},
+                  {"Assets/HotUpdateResources/UI/Title.txt", "Assets/HotUpdateResources/UI/Menu.txt"}}}));
     }
 
     std::shared_ptr<AssetRequest> InitializeAndWait() {
@@ -62,7 +64,8 @@ TEST_F(AssetLoaderTest, InitializeLogsItsSettingsAndReadsTheManifest) {
     auto request = InitializeAndWait();
     EXPECT_EQ(request->error, "");
     EXPECT_TRUE(log.Contains(base::LogLevel::Info, "[Assets]Initialize with: runtimeMode=True\nbasePath：" +
-                                                       loader.basePath + "\nupdatePath=" + loader.updatePath));
+                                                       loader.basePath +
+                                                       "\nupdatePath=" + loader.updatePath));
     EXPECT_TRUE(log.Contains(base::LogLevel::Info,
                              "[Assets]OnLoadManifest loading: Assets/HotUpdateResources/UI/Title.txt"));
     EXPECT_EQ(loader.assetToBundle().at("Assets/HotUpdateResources/UI/Menu.txt"), "ui.bundle");
@@ -96,16 +99,21 @@ TEST_F(AssetLoaderTest, ManifestFailuresEndTheRequestWithAnErrorText) {
     const std::vector<Case> cases = {
         {"no bundle", [](const std::string&) {}, manifestPath + " LoadFromFile failed."},
         {"no manifest in it",
-         [](const std::string& dir) { WriteBundle(dir, "manifest.bundle", {{"Assets/Other.txt", "TextAsset", "x"}}); },
+         [](const std::string& dir) {
+             WriteBundle(dir, "manifest.bundle", {{"Assets/Other.txt", "TextAsset", "x"}});
+         },
          "manifest == null"},
         {"manifest of the wrong shape",
          [](const std::string& dir) {
-             WriteBundle(dir, "manifest.bundle",
-                         {{Manifest::ASSET_PATH, "Manifest", R"({"class":"Manifest","fields":{"assets":"oops"}})"}});
+             WriteBundle(
+                 dir, "manifest.bundle",
+                 {{Manifest::ASSET_PATH, "Manifest", R"({"class":"Manifest","fields":{"assets":"oops"}})"}});
          },
          "manifest == null"},
         {"manifest that is not JSON",
-         [](const std::string& dir) { WriteBundle(dir, "manifest.bundle", {{Manifest::ASSET_PATH, "Manifest", "{"}}); },
+         [](const std::string& dir) {
+             WriteBundle(dir, "manifest.bundle", {{Manifest::ASSET_PATH, "Manifest", "{"}});
+         },
          "manifest == null"},
         {"damaged bundle",
          [](const std::string& dir) { base::WriteFileAtomic(dir + "/manifest.bundle", "RVBN\x01garbage"); },
@@ -153,7 +161,8 @@ TEST_F(AssetLoaderTest, AnUnmappedPathIsReportedAndFailsWithFileNotExist) {
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->asset, nullptr);
     EXPECT_EQ(request->error, "error! file not exist:Assets/Nowhere/HotUpdateScripts.bytes");
-    EXPECT_TRUE(log.Contains(base::LogLevel::Error, "[Assets]Resource not packaged: Assets/Nowhere/HotUpdateScripts.bytes"));
+    EXPECT_TRUE(log.Contains(base::LogLevel::Error,
+                             "[Assets]Resource not packaged: Assets/Nowhere/HotUpdateScripts.bytes"));
 }
 
 TEST_F(AssetLoaderTest, AnEmptyPathIsRefused) {
@@ -165,7 +174,8 @@ TEST_F(AssetLoaderTest, AnEmptyPathIsRefused) {
 
 TEST_F(AssetLoaderTest, ALooseBundleInTheUpdatePathWinsOverTheShippedOne) {
     WriteStandardContent();
-    WriteBundle(folder / "update", "ui.bundle", {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "New title"}});
+    WriteBundle(folder / "update", "ui.bundle",
+                {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "New title"}});
     InitializeAndWait();
     EXPECT_EQ(TextOf(loader.LoadAsset("Assets/HotUpdateResources/UI/Title.txt", "TextAsset")), "New title");
     // The dependency has no loose copy and comes from the shipped folder.
@@ -278,7 +288,8 @@ TEST_F(AssetLoaderTest, DependencyCyclesAreCutAndEverythingUnloads) {
 TEST_F(AssetLoaderTest, AnActiveVariantReplacesABundleOfTheSameBase) {
     WriteBundle(folder / "base", "art.sd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "small"}});
     WriteBundle(folder / "base", "art.hd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "large"}});
-    Manifest manifest = MakeManifest({{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
+    Manifest manifest =
+        MakeManifest({{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
     for (const auto& variants : std::vector<std::vector<std::string>>{{}, {"hd"}, {"uhd", "sd"}}) {
         manifest.activeVariants = variants;
         WriteManifestBundle(folder / "base", manifest);
@@ -311,7 +322,8 @@ TEST_F(AssetLoaderTest, DevelopmentModeReadsTheProjectFilesAndStaysInside) {
     loader.runtimeMode = false;
     loader.projectRoot = folder / "project";
     base::CreateDirectories(folder / "project/Assets/HotUpdateResources/TextAsset");
-    base::WriteFileAtomic(folder / "project/Assets/HotUpdateResources/TextAsset/Localization.csv", "key,en\n");
+    base::WriteFileAtomic(folder / "project/Assets/HotUpdateResources/TextAsset/Localization.csv",
+                          "key,en\n");
     base::WriteFileAtomic(folder / "secret.txt", "secret");
     loader.Initialize();
     loader.AddSearchPath("Assets/HotUpdateResources/TextAsset");

@@ -17,7 +17,7 @@ namespace assets {
 namespace {
 
 class AssetsTest : public ::testing::Test {
-protected:
+  protected:
     AssetsTest() {
         testsupport::WriteContentProject(folder / "project");
         // A component type nobody registered: a warning, the rest still loads.

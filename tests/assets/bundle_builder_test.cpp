@@ -15,7 +15,7 @@ namespace assets {
 namespace {
 
 class BundleBuilderTest : public ::testing::Test {
-protected:
+  protected:
     BundleBuilderTest() { testsupport::WriteContentProject(folder / "project"); }
     base::CapturedLog log;
     base::TemporaryFolder folder;
@@ -25,11 +25,12 @@ TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
     BundleBuilder builder;
     builder.hashText = [](std::string_view bytes) { return std::to_string(bytes.size()); };
     auto result = builder.Build(folder / "project", folder / "out");
-    EXPECT_EQ(result.bundles, (std::vector<std::string>{
-                                  "assets_hotupdateresources_data.bundle", "assets_hotupdateresources_dll.bundle",
-                                  "assets_hotupdateresources_prefab.bundle", "assets_hotupdateresources_scene.bundle",
-                                  "assets_hotupdateresources_textasset.bundle",
-                                  "assets_hotupdateresources_textasset_nested.bundle", "manifest.bundle"}));
+    EXPECT_EQ(result.bundles,
+              (std::vector<std::string>{
+                  "assets_hotupdateresources_data.bundle", "assets_hotupdateresources_dll.bundle",
+                  "assets_hotupdateresources_prefab.bundle", "assets_hotupdateresources_scene.bundle",
+                  "assets_hotupdateresources_textasset.bundle",
+                  "assets_hotupdateresources_textasset_nested.bundle", "manifest.bundle"}));
     for (const auto& name : result.bundles) EXPECT_TRUE(base::FileExists(folder / "out/" + name)) << name;
     ASSERT_EQ(result.manifest.bundles.size(), 6u);
     for (const auto& ref : result.manifest.bundles) {
@@ -42,7 +43,8 @@ TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
     auto manifestBundle = engine::AssetBundle::LoadFromFile(folder / "out/manifest.bundle");
     ASSERT_TRUE(manifestBundle);
     EXPECT_EQ(manifestBundle->AllAssetNames(), std::vector<std::string>{"Assets/Manifest.asset"});
-    auto data = std::dynamic_pointer_cast<engine::DataAsset>(manifestBundle->LoadAsset("Assets/Manifest.asset", "Manifest"));
+    auto data = std::dynamic_pointer_cast<engine::DataAsset>(
+        manifestBundle->LoadAsset("Assets/Manifest.asset", "Manifest"));
     ASSERT_TRUE(data);
     auto stored = Manifest::FromFields(data->fields());
     ASSERT_TRUE(stored);
@@ -56,9 +58,9 @@ TEST_F(BundleBuilderTest, RulesGroupFoldersAndDeclareDependencies) {
                      "deps": ["text"]}],
         "activeVariants": ["hd"]})");
     auto result = BundleBuilder().Build(folder / "project", folder / "out");
-    EXPECT_EQ(result.bundles, (std::vector<std::string>{"text.bundle", "world.bundle",
-                                                        "assets_hotupdateresources_data.bundle",
-                                                        "assets_hotupdateresources_dll.bundle", "manifest.bundle"}));
+    EXPECT_EQ(result.bundles, (std::vector<std::string>{
+                                  "text.bundle", "world.bundle", "assets_hotupdateresources_data.bundle",
+                                  "assets_hotupdateresources_dll.bundle", "manifest.bundle"}));
     EXPECT_EQ(result.manifest.bundles[1].deps, std::vector<int32_t>{0});
     EXPECT_EQ(result.manifest.activeVariants, std::vector<std::string>{"hd"});
     auto text = engine::AssetBundle::LoadFromFile(folder / "out/text.bundle");
@@ -77,13 +79,17 @@ TEST_F(BundleBuilderTest, BadProjectsAndRulesAreRefusedWithTheirCause) {
     const std::vector<Case> cases = {
         {"rules not JSON", "{", "", "", "bundles.json cannot be used"},
         {"rule without name", R"({"bundles":[{"folders":[]}]})", "", "", "bundles.json cannot be used"},
-        {"unsafe bundle name", R"({"bundles":[{"name":"../evil","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
+        {"unsafe bundle name",
+         R"({"bundles":[{"name":"../evil","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
          "is not a plain file name"},
-        {"manifest name taken", R"({"bundles":[{"name":"manifest","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
+        {"manifest name taken",
+         R"({"bundles":[{"name":"manifest","folders":["Assets/HotUpdateResources/Dll"]}]})", "", "",
          "is not a plain file name"},
-        {"unknown dependency", R"({"bundles":[{"name":"a","folders":["Assets/HotUpdateResources/Dll"],"deps":["ghost"]}]})",
-         "", "", "depends on ghost.bundle"},
-        {"data asset without class", "", "Assets/Broken.asset", R"({"fields":{}})", "Assets/Broken.asset: a data asset"},
+        {"unknown dependency",
+         R"({"bundles":[{"name":"a","folders":["Assets/HotUpdateResources/Dll"],"deps":["ghost"]}]})", "", "",
+         "depends on ghost.bundle"},
+        {"data asset without class", "", "Assets/Broken.asset", R"({"fields":{}})",
+         "Assets/Broken.asset: a data asset"},
     };
     for (const auto& c : cases) {
         base::TemporaryFolder project;
@@ -94,7 +100,8 @@ TEST_F(BundleBuilderTest, BadProjectsAndRulesAreRefusedWithTheirCause) {
             BundleBuilder().Build(project.Path(), folder / "out");
             ADD_FAILURE() << c.what << ": no failure";
         } catch (const std::runtime_error& failure) {
-            EXPECT_NE(std::string(failure.what()).find(c.cause), std::string::npos) << c.what << ": " << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.cause), std::string::npos)
+                << c.what << ": " << failure.what();
         }
     }
     EXPECT_THROW(BundleBuilder().Build(folder / "nothing", folder / "out"), std::runtime_error);

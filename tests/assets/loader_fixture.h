@@ -20,7 +20,8 @@ struct BlobSpec {
 };
 
 // Writes `bundleName` into `folder` with the given assets.
-inline void WriteBundle(const std::string& folder, const std::string& bundleName, const std::vector<BlobSpec>& blobs) {
+inline void WriteBundle(const std::string& folder, const std::string& bundleName,
+                        const std::vector<BlobSpec>& blobs) {
     engine::BundleWriter writer;
     for (const auto& blob : blobs) writer.Add(blob.path, blob.type, blob.bytes);
     writer.WriteToFile(folder + "/" + bundleName);

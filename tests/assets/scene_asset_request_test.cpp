@@ -13,7 +13,7 @@ namespace {
 
 // The engine's side of a scene load, finished by the test.
 class ManualOperation : public engine::AsyncOperation {
-public:
+  public:
     bool IsDone() const override { return _done; }
     float Progress() const override { return _done ? 1.0f : 0.25f; }
     void Finish() {
@@ -21,12 +21,12 @@ public:
         RaiseCompleted();
     }
 
-private:
+  private:
     bool _done = false;
 };
 
 class SceneAssetRequestTest : public ::testing::Test {
-protected:
+  protected:
     SceneAssetRequestTest() {
         loader.basePath = folder.Path() + "/";
         loader.sceneActivator = [this](const SceneLoad& load) {
@@ -34,10 +34,11 @@ protected:
             operations.push_back(std::make_shared<ManualOperation>());
             return operations.back();
         };
-        testing::WriteBundle(folder.Path(), "scenes.bundle",
-                             {{"Assets/Scenes/Game.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Game"}]})"},
-                              {"Assets/Scenes/Hud.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Hud"}]})"},
-                              {"Assets/Scenes/Notes.txt", "TextAsset", "not a scene"}});
+        testing::WriteBundle(
+            folder.Path(), "scenes.bundle",
+            {{"Assets/Scenes/Game.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Game"}]})"},
+             {"Assets/Scenes/Hud.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Hud"}]})"},
+             {"Assets/Scenes/Notes.txt", "TextAsset", "not a scene"}});
         testing::WriteManifestBundle(
             folder.Path(), testing::MakeManifest({{"scenes.bundle",
                                                    {},
@@ -120,8 +121,9 @@ TEST_F(SceneAssetRequestTest, FailuresEndTheRequestWithAnErrorAndALogLine) {
         const char* path;
         std::string error;
     };
-    for (const Case& c : std::vector<Case>{{"Assets/Scenes/Missing.scene", "error! file not exist:Assets/Scenes/Missing.scene"},
-                                           {"Assets/Scenes/Notes.txt", "Assets/Scenes/Notes.txt is not a scene in scenes.bundle."}}) {
+    for (const Case& c : std::vector<Case>{
+             {"Assets/Scenes/Missing.scene", "error! file not exist:Assets/Scenes/Missing.scene"},
+             {"Assets/Scenes/Notes.txt", "Assets/Scenes/Notes.txt is not a scene in scenes.bundle."}}) {
         auto request = loader.LoadSceneAsync(c.path, true);
         for (int i = 0; i < 3; ++i) loader.Update();
         EXPECT_TRUE(request->IsDone()) << c.path;

@@ -46,9 +46,11 @@ TEST(AssetBundleTest, OpensInPlaceAtAnOffsetInsideALargerFile) {
     auto opened = AssetBundle::LoadFromFile(folder / "res", prefix.size());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->length(), bundle.size());
-    EXPECT_EQ(opened->AllAssetNames(), (std::vector<std::string>{"Assets/Text/Localization.csv", "Assets/Scenes/Game.scene",
-                                                                 "Assets/Manifest.asset", "Assets/Empty.bytes"}));
-    auto text = std::dynamic_pointer_cast<TextAsset>(opened->LoadAsset("Assets/Text/Localization.csv", "TextAsset"));
+    EXPECT_EQ(opened->AllAssetNames(),
+              (std::vector<std::string>{"Assets/Text/Localization.csv", "Assets/Scenes/Game.scene",
+                                        "Assets/Manifest.asset", "Assets/Empty.bytes"}));
+    auto text =
+        std::dynamic_pointer_cast<TextAsset>(opened->LoadAsset("Assets/Text/Localization.csv", "TextAsset"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->bytes(), "\xEF\xBB\xBFkey,en\nhello,Hello\n");
     EXPECT_EQ(text->text(), "key,en\nhello,Hello\n");
@@ -135,7 +137,12 @@ TEST(AssetBundleTest, DamagedBundlesAreRefused) {
         {"count one lower", [](std::string& b) { PutU32At(b, 8, 3); }, "does not match"},
         {"truncated contents", [](std::string& b) { b.resize(b.size() - 1); }, "truncated"},
         {"truncated header", [](std::string& b) { b.resize(10); }, "header is truncated"},
-        {"name length past index", [](std::string& b) { b[24] = '\xFF'; b[25] = '\xFF'; }, "truncated"},
+        {"name length past index",
+         [](std::string& b) {
+             b[24] = '\xFF';
+             b[25] = '\xFF';
+         },
+         "truncated"},
         {"asset offset past end",
          [](std::string& b) {
              size_t at = 24 + 2 + std::string("Assets/Text/Localization.csv").size() + 2 + 9;
@@ -195,7 +202,8 @@ TEST(AssetBundleTest, RegionsOutsideTheFileAreRefused) {
                                            {"offset beyond any file", ~0ull, 0, false},
                                            {"wrong offset", 15, 0, false}}) {
         base::CapturedLog log;
-        EXPECT_EQ(AssetBundle::LoadFromFile(folder / "res", c.offset, c.regionLength) != nullptr, c.opens) << c.what;
+        EXPECT_EQ(AssetBundle::LoadFromFile(folder / "res", c.offset, c.regionLength) != nullptr, c.opens)
+            << c.what;
         EXPECT_EQ(log.Lines(base::LogLevel::Error).empty(), c.opens) << c.what;
     }
 }

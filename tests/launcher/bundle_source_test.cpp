@@ -19,7 +19,7 @@ namespace {
 // A content project built into bundles, published as "ver" and "res", and a
 // save folder that holds only those two files, as after an update.
 class VersionsBundleSourceTest : public ::testing::Test {
-protected:
+  protected:
     VersionsBundleSourceTest() {
         Versions::Reset();
         testsupport::WriteContentProject(folder / "project");
@@ -77,9 +77,11 @@ TEST_F(VersionsBundleSourceTest, ALooseFileInTheSaveFolderWinsOverTheDataFile) {
     loose.Add("Assets/HotUpdateResources/TextAsset/Nested/Credits.txt", "TextAsset", "loose credits");
     loose.WriteToFile(folder / "save/assets_hotupdateresources_textasset_nested.bundle");
     ASSERT_EQ(Initialize()->error, "");
-    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"), "text loose credits");
-    EXPECT_EQ(runtime.loadedBundles().at("assets_hotupdateresources_textasset_nested.bundle")->assetBundle->path(),
-              folder / "save/assets_hotupdateresources_textasset_nested.bundle");
+    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"),
+              "text loose credits");
+    EXPECT_EQ(
+        runtime.loadedBundles().at("assets_hotupdateresources_textasset_nested.bundle")->assetBundle->path(),
+        folder / "save/assets_hotupdateresources_textasset_nested.bundle");
 }
 
 TEST_F(VersionsBundleSourceTest, ARecordPastTheEndOfAShortDataFileFailsOnlyItsBundle) {

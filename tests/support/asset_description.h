@@ -13,8 +13,10 @@ namespace testsupport {
 
 inline std::string DescribeAsset(assets::AssetLoader& loader, const std::string& path) {
     auto request = loader.LoadAsset(path, "Object");
-    if (!request || !request->asset) return "missing: " + (request ? request->error : std::string("no request"));
-    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(request->asset)) return "text " + text->bytes();
+    if (!request || !request->asset)
+        return "missing: " + (request ? request->error : std::string("no request"));
+    if (auto text = std::dynamic_pointer_cast<engine::TextAsset>(request->asset))
+        return "text " + text->bytes();
     auto json = std::dynamic_pointer_cast<engine::JsonAsset>(request->asset);
     return request->asset->typeName() + " " + (json ? json->document().dump() : "?");
 }

@@ -13,7 +13,8 @@ namespace testsupport {
 inline const std::map<std::string, std::string>& ContentProjectFiles() {
     static const std::map<std::string, std::string> FILES = {
         {"Assets/HotUpdateResources/TextAsset/Localization.csv", "\xEF\xBB\xBFkey,en,zh\nhello,Hello,你好\n"},
-        {"Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes", std::string("\x00\x01\x02\xFF encrypted", 14)},
+        {"Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes",
+         std::string("\x00\x01\x02\xFF encrypted", 14)},
         {"Assets/HotUpdateResources/Scene/Game.scene",
          R"({"objects":[{"id":1,"name":"Main Camera"},{"id":2,"name":"Player","parent":1}]})"},
         {"Assets/HotUpdateResources/Prefab/Enemy.prefab", R"({"objects":[{"id":1,"name":"Enemy"}]})"},
