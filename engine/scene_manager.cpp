@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/completable_operation.h"
 #include "engine/engine.h"
 #include "engine/lifecycle.h"
 #include "engine/scene.h"
@@ -14,19 +15,6 @@
 namespace engine {
 
 namespace {
-
-class SceneLoadOperation final : public AsyncOperation {
-public:
-    bool IsDone() const override { return _done; }
-    float Progress() const override { return _done ? 1.0f : 0.0f; }
-    void Finish() {
-        _done = true;
-        RaiseCompleted();
-    }
-
-private:
-    bool _done = false;
-};
 
 struct BuiltInScene {
     std::string name;
@@ -39,7 +27,7 @@ struct PendingLoad {
     int buildIndex;
     SceneBuilder builder;
     LoadSceneMode mode;
-    std::shared_ptr<SceneLoadOperation> operation;
+    std::shared_ptr<CompletableOperation> operation;
 };
 
 }  // namespace
@@ -126,7 +114,7 @@ struct SceneManager::Impl {
                 base::Debug::LogException(error);
             }
         }
-        if (load.operation) load.operation->Finish();
+        if (load.operation) load.operation->Complete();
     }
 
     void LoadNowOrDeferred(PendingLoad load) {
@@ -138,7 +126,7 @@ struct SceneManager::Impl {
     }
 
     std::shared_ptr<AsyncOperation> Queue(PendingLoad load) {
-        auto operation = std::make_shared<SceneLoadOperation>();
+        auto operation = std::make_shared<CompletableOperation>();
         load.operation = operation;
         asyncLoads.push_back(std::move(load));
         return operation;

@@ -7,27 +7,11 @@
 
 #include "base/log.h"
 #include "engine/clock.h"
+#include "engine/completable_operation.h"
 #include "engine/engine.h"
 #include "engine/main_thread.h"
 
 namespace engine {
-
-namespace {
-
-class DelayOperation final : public AsyncOperation {
-public:
-    bool IsDone() const override { return _done; }
-    float Progress() const override { return _done ? 1.0f : 0.0f; }
-    void Finish() {
-        _done = true;
-        RaiseCompleted();
-    }
-
-private:
-    bool _done = false;
-};
-
-}  // namespace
 
 Timers::Timers(Clock& clock, MainThreadQueue& wake) : _clock(clock), _wake(wake) {}
 
@@ -89,16 +73,16 @@ size_t Timers::PendingCount() const {
 std::shared_ptr<AsyncOperation> Delay(double seconds, std::function<void()> callback) {
     Engine* engine = Engine::Current();
     if (engine == nullptr) throw std::logic_error("Delay needs a running engine");
-    auto operation = std::make_shared<DelayOperation>();
+    auto operation = std::make_shared<CompletableOperation>();
     engine->timers().Delay(seconds, [operation, callback = std::move(callback)] {
         // The operation becomes done even when the callback throws.
         try {
             if (callback) callback();
         } catch (...) {
-            operation->Finish();
+            operation->Complete();
             throw;
         }
-        operation->Finish();
+        operation->Complete();
     });
     return operation;
 }
