@@ -73,12 +73,12 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
         VFile file;
         file.id = i;
         file.Deserialize(reader);
-        total += file.len;
-        // Checked per record so that the running total cannot overflow.
-        if (total > reader.Length())
+        // Compared before adding, so that the running total cannot overflow.
+        if (file.len > reader.Length() - total)
             throw base::EndOfStreamError(base::Format(
                 "The data file is truncated: its records describe more contents than the {0} bytes it holds.",
                 reader.Length()));
+        total += file.len;
         AddFile(std::move(file));
     }
     _pos = reader.Position();
@@ -174,7 +174,7 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
         if (base::FileExists(JoinRecordPath(dir, file.name))) continue;
         if (!carried.insert(file.name).second) continue;
         if (!oldData) oldData.emplace(base::BinaryReader::OpenFile(dataPath));
-        if (file.offset < 0 || file.offset > oldData->Length() - file.len)
+        if (file.len < 0 || file.offset < 0 || file.offset > oldData->Length() - file.len)
             throw base::InvalidDataError(
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
         sources.push_back({&file, {}});

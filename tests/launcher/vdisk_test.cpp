@@ -136,8 +136,13 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
     std::string cutContents = good.substr(0, good.size() - 1);
     std::string hugeLength = DataFileImage({PackedFile{"x", "abc", "00000000"}});
     hugeLength.replace(3, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x3F", 8));
+    // Lengths whose sum overflows a 64-bit total must not wrap around the check.
+    std::string overflowing = DataFileImage({PackedFile{"x", std::string(10, 'x'), "00000000"},
+                                             PackedFile{"y", "", "00000000"}});
+    overflowing.replace(overflowing.find("y") + 1, 8, std::string("\xFB\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
     std::string garbage = RandomContent(5000, 9);
-    for (const std::string* image : {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &hugeLength}) {
+    for (const std::string* image :
+         {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &hugeLength, &overflowing}) {
         MakeOldDataFile({c});
         WriteBytes(Path("bad"), *image);
         EXPECT_ANY_THROW(disk.Load(Path("bad"))) << image->size();
