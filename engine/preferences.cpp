@@ -36,7 +36,8 @@ void Preferences::Load() {
         if (!document.is_object()) throw std::runtime_error("the preferences file is not a JSON object");
         for (const auto& [key, entry] : document.items()) {
             if (!entry.is_object() || entry.size() != 1) continue;
-            const auto& [kind, value] = *entry.items().begin();
+            const std::string kind = entry.begin().key();
+            const nlohmann::json& value = entry.begin().value();
             if (kind == STRING_KIND && value.is_string()) {
                 _values[key] = value.get<std::string>();
             } else if (kind == INT_KIND && value.is_number_integer()) {
