@@ -3,6 +3,7 @@
 //   InitLoad1MiB       Init::Load() of the sample game padded to 1 MiB, from an
 //                      encrypted bundle: decrypt, new domain, load, set-up, entry
 //   ScriptCallCached   one native-to-script call of a cached static method (int Add(int, int))
+//   ScriptCallThunk    the same call through a ScriptThunk (Mono's unmanaged thunk)
 //   NativeVirtualCall  the same addition behind a C++ virtual call, for scale
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include "script/domain.h"
 #include "script/runtime.h"
 #include "script/script_method.h"
+#include "script/script_thunk.h"
 #include "tests/assets/loader_fixture.h"
 
 namespace {
@@ -90,6 +92,21 @@ void ScriptCallCached(benchmark::State& state) {
     state.SetLabel(std::string(script::ModeName(Mode())));
 }
 
+// The same method through a ScriptThunk (Mono's unmanaged thunk: a direct
+// native entry, no argument conversion, no boxing of the result).
+void ScriptCallThunk(benchmark::State& state) {
+    StartRuntime();
+    auto domain = script::Domain::Create("Bench");
+    domain->LoadAssembly(*base::ReadFile(Managed("ScriptFixtures.dll")));
+    script::ScriptThunk<int32_t(int32_t, int32_t)> add(
+        *script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Add", 2));
+    for (auto _ : state) {
+        int32_t result = add(20, 22);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(std::string(script::ModeName(Mode())));
+}
+
 struct Adder {
     virtual ~Adder() = default;
     virtual int Add(int a, int b) const = 0;
@@ -97,9 +114,19 @@ struct Adder {
 struct PlainAdder : Adder {
     int Add(int a, int b) const override { return a + b; }
 };
+struct OtherAdder : Adder {
+    int Add(int a, int b) const override { return a - b; }
+};
 
 void NativeVirtualCall(benchmark::State& state) {
-    std::unique_ptr<Adder> adder = std::make_unique<PlainAdder>();
+    // Chosen at run time, so that the compiler cannot devirtualise the call.
+    volatile int pick = 0;
+    std::unique_ptr<Adder> adder;
+    if (pick == 0) {
+        adder = std::make_unique<PlainAdder>();
+    } else {
+        adder = std::make_unique<OtherAdder>();
+    }
     int a = 20;
     for (auto _ : state) {
         benchmark::DoNotOptimize(adder);
@@ -110,6 +137,7 @@ void NativeVirtualCall(benchmark::State& state) {
 
 BENCHMARK(InitLoad1MiB)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptCallCached);
+BENCHMARK(ScriptCallThunk);
 BENCHMARK(NativeVirtualCall);
 
 }  // namespace

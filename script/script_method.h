@@ -25,6 +25,7 @@ public:
     bool IsStatic() const;
     int ParameterCount() const;
     MonoMethod* Native() const { return _method; }
+    MonoDomain* Domain() const { return _domain; }
 
     // Calls the method (virtual dispatch on `instance` for instance methods;
     // `instance` is ignored for static ones). Managed exceptions come back as

@@ -41,12 +41,15 @@ protected:
 
     ~HotfixTest() override { std::filesystem::current_path(workingDirectory); }
 
-    // The sample game, encrypted with `KEY`, in a bundle mapped for the loader.
-    void PrepareBundleMode(const std::string& assemblyName = "HotUpdateScripts.dll") {
-        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged(assemblyName));
-        std::string command = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in '" + (folder / "plain.dll") +
-                              "' -out '" + (folder / "cipher.bytes") + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+    // The sample game, encrypted with `KEY` by openssl (or by `encrypt`, a
+    // shell command that reads "plain.dll" and writes "cipher.bytes" in the
+    // test folder), in a bundle mapped for the loader.
+    void PrepareBundleMode(std::string encrypt = "") {
+        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged("HotUpdateScripts.dll"));
+        if (encrypt.empty()) {
+            encrypt = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.dll -out cipher.bytes";
+        }
+        ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encrypt).c_str()), 0) << encrypt;
         std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
         assets::testing::WriteBundle(folder / "base", "dll.bundle", {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}});
         assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));

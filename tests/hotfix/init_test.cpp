@@ -36,6 +36,20 @@ TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
     EXPECT_EQ(EntriesStartingWith("[Rovane] HotUpdateScripts: queued work ran with first frame\n").size(), 1u);
 }
 
+TEST_F(HotfixTest, TheEncryptVerbsOutputDecryptsWithOpensslAndLoads) {
+    std::string rovane = std::string(ROVANE_BINARY_DIR) + "/rovane";
+    ASSERT_TRUE(base::FileExists(rovane)) << "build the rovane target first";
+    base::WriteFileAtomic(folder / "key", std::string(hotfix_test::KEY) + "\n");
+    PrepareBundleMode("env -u ROVANE_HOTFIX_KEY '" + rovane + "' encrypt --key-file key plain.dll cipher.bytes");
+    std::string decrypt = std::string("cd '") + folder.Path() + "' && openssl enc -d -aes-128-ecb -K " +
+                          hotfix_test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
+    ASSERT_EQ(std::system(decrypt.c_str()), 0);
+    EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"), rovane_test::ReadManaged("HotUpdateScripts.dll"));
+    init->Load();
+    EXPECT_EQ(RunCount(), 1);
+    EXPECT_TRUE(Init::Inited);
+}
+
 TEST_F(HotfixTest, AKeyOfAWrongLengthGivesTwoErrorLinesAndLoadsNothing) {
     for (const char* key : {"0123456789abcde", "0123456789abcdefg"}) {
         log.Clear();
