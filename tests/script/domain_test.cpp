@@ -11,9 +11,7 @@ namespace {
 class DomainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rovane_test::StartScriptRuntime();
-        domain = script::Domain::Create("Test");
-        domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        domain = rovane_test::FixtureDomain("Test");
     }
 
     int32_t TouchCount(script::Domain& in) {
@@ -61,8 +59,7 @@ TEST_F(DomainTest, ScriptExceptionsComeBackWithTheManagedText) {
 }
 
 TEST_F(DomainTest, EveryDomainHasItsOwnStaticState) {
-    auto second = script::Domain::Create("Second");
-    second->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    auto second = rovane_test::FixtureDomain("Second");
     domain->Invoke("Fixtures.Calls", "Touch");
     EXPECT_EQ(TouchCount(*domain), 1);
     EXPECT_EQ(TouchCount(*second), 0);

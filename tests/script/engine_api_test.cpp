@@ -24,9 +24,7 @@ class ScriptTestMarker : public engine::Behaviour {};
 class EngineApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rovane_test::StartScriptRuntime();
-        domain = script::Domain::Create();
-        domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        domain = rovane_test::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         root = engine::SceneObject::Create("World");
         child = engine::SceneObject::Create("Player", root);

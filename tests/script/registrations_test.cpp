@@ -29,8 +29,7 @@ protected:
         runtime.NativeTypes().RegisterDelegateType<CompareFn>("Test.Compare", {"System.Int32", "System.Int32"},
                                                               "System.Int32");
         runtime.NativeTypes().RegisterType("Test.PlainRecord");
-        domain = script::Domain::Create();
-        domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        domain = rovane_test::FixtureDomain();
     }
 
     script::ScriptDelegate Made(const char* factory) {
@@ -166,8 +165,7 @@ TEST_F(RegistrationsTest, NativeFailuresBecomeManagedExceptions) {
         {&FailingHandler, "System.InvalidOperationException", "native trouble"},
     };
     for (const Case& c : cases) {
-        auto fresh = script::Domain::Create();
-        fresh->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        auto fresh = rovane_test::FixtureDomain();
         fresh->RegisterMethodRedirection("Rovane.Engine.Debug::Log", script::RedirectionHandler::Of(c.handler));
         auto print = script::ScriptMethod::Find(*fresh->FindType("Fixtures.Calls"), "Print", 1);
         try {

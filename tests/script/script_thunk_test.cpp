@@ -12,9 +12,7 @@ namespace {
 class ScriptThunkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rovane_test::StartScriptRuntime();
-        domain = script::Domain::Create();
-        domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        domain = rovane_test::FixtureDomain();
     }
 
     script::ScriptMethod Method(const char* type, const char* name, int count) {

@@ -12,9 +12,7 @@ namespace {
 class ScriptTypeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rovane_test::StartScriptRuntime();
-        domain = script::Domain::Create();
-        domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        domain = rovane_test::FixtureDomain();
     }
 
     script::ScriptType Type(const char* name) { return *domain->FindType(name); }

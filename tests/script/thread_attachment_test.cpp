@@ -10,9 +10,7 @@
 namespace {
 
 TEST(ThreadAttachmentTest, LetsAnotherThreadRunScriptCodeForItsLifetime) {
-    rovane_test::StartScriptRuntime();
-    auto domain = script::Domain::Create();
-    domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    auto domain = rovane_test::FixtureDomain();
     bool before = true;
     bool during = false;
     bool attachedHere = false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/files.h"
+#include "script/domain.h"
 #include "script/execution_mode.h"
 #include "script/runtime.h"
 
@@ -37,6 +38,14 @@ inline script::Runtime& StartScriptRuntime() {
     settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
     script::Runtime::Configure(settings);
     return script::Runtime::Get();
+}
+
+// A new domain (the runtime started) with the test fixtures loaded.
+inline std::shared_ptr<script::Domain> FixtureDomain(std::string_view name = "Test") {
+    StartScriptRuntime();
+    auto domain = script::Domain::Create(name);
+    domain->LoadAssembly(ReadManaged("ScriptFixtures.dll"));
+    return domain;
 }
 
 }  // namespace rovane_test
