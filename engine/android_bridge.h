@@ -26,6 +26,10 @@ struct AndroidCall {
 
 class AndroidBridge {
 public:
+    // The engine's player activity on the Android side, whose static methods
+    // the shell calls.
+    static constexpr const char* PLAYER_ACTIVITY_CLASS = "com.rovane.player.RovanePlayerActivity";
+
     explicit AndroidBridge(Engine& engine) : _engine(engine) {}
     virtual ~AndroidBridge() = default;
     AndroidBridge(const AndroidBridge&) = delete;

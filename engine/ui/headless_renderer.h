@@ -1,0 +1,87 @@
+// The renderer for a console without a screen (a pipe, a build log): it
+// writes the UI model as plain lines. A label's text is written when it
+// changes, but one label gets at most one line per `messageInterval` seconds
+// of the engine's real time (a text that changes every frame, such as a
+// download's speed, is written with its latest value once the interval has
+// passed); a progress bar is written when it crosses one of `progressSteps`
+// steps. A dialog is written when it is shown and answered at once by the
+// policy: the first button (Ok), the last button (No), or an answer read as
+// one line of input (Ask; at the end of input the last button is pressed).
+//
+// Owned by whoever runs the engine; Render() is the engine's renderer hook,
+// called at the end of each frame on the main thread. Output goes through the
+// `writeLine` callback, one call per line without the line break.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_snapshot.h"
+
+namespace engine {
+
+enum class DialogAnswer { Ok, No, Ask };
+
+// "ok", "no", "ask" (ignoring case); absent for anything else.
+std::optional<DialogAnswer> ParseDialogAnswer(std::string_view text);
+
+struct HeadlessRendererOptions {
+    DialogAnswer answer = DialogAnswer::Ok;
+    std::function<void(const std::string& line)> writeLine;
+    // Ask: the next line of input without its line break; absent at its end.
+    std::function<std::optional<std::string>()> readLine;
+    double messageInterval = 0.5;
+    int progressSteps = 10;
+};
+
+class HeadlessRenderer {
+public:
+    static constexpr int BAR_WIDTH = 20;
+
+    explicit HeadlessRenderer(HeadlessRendererOptions options);
+    HeadlessRenderer(const HeadlessRenderer&) = delete;
+    HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
+
+    void Render();
+    // Writes the label texts still held back by the interval.
+    void Flush();
+
+    const std::vector<AnsweredDialog>& answered() const { return _answered; }
+
+    // "[#####---------------]  25%" for a normalised value.
+    static std::string ProgressLine(float value, int width = BAR_WIDTH);
+
+private:
+    struct LabelState {
+        Ref<Text> label;
+        std::string written;
+        std::optional<std::string> pending;
+        double writtenAt = 0;
+    };
+    struct BarState {
+        Ref<Slider> slider;
+        int step = 0;
+    };
+
+    void RenderLabel(Text& label, const std::string& text, double now);
+    void RenderBar(Slider& slider, float value);
+    void AnswerDialog(const UiDialogView& dialog);
+    std::optional<size_t> Choose(const UiDialogView& dialog);
+    void Prune();
+    void Write(const std::string& line);
+
+    HeadlessRendererOptions _options;
+    std::vector<LabelState> _labels;
+    std::vector<BarState> _bars;
+    int64_t _lastDialog = 0;
+    std::vector<AnsweredDialog> _answered;
+};
+
+}  // namespace engine

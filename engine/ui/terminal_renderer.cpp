@@ -1,0 +1,290 @@
+#include "engine/ui/terminal_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/format.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view INVERSE = "\x1b[7m";
+constexpr std::string_view BOLD = "\x1b[1m";
+constexpr std::string_view DIM = "\x1b[2m";
+constexpr std::string_view RESET = "\x1b[0m";
+constexpr std::string_view FOOTER = "Left/Right choose   Enter press   letter: that button   q quit";
+
+// One code point of UTF-8 at `i`: its value and length (a stray byte is 1).
+std::pair<char32_t, size_t> Decode(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (i + length > text.size()) length = 1;
+    if (length == 1) return {lead, 1};
+    char32_t value = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return {value, length};
+}
+
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+size_t CharWidth(char32_t c) {
+    if (c < 0x20 || c == 0x7F) return 0;
+    return IsWide(c) ? 2 : 1;
+}
+
+// The longest prefix of `text` that fits in `width` cells.
+std::string Fit(std::string_view text, size_t width) {
+    size_t used = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto [c, length] = Decode(text, i);
+        const size_t cells = CharWidth(c);
+        if (used + cells > width) break;
+        used += cells;
+        i += length;
+    }
+    return std::string(text.substr(0, i));
+}
+
+// `text` broken into lines of at most `width` cells, at blanks when it can.
+std::vector<std::string> Wrap(std::string_view text, size_t width) {
+    std::vector<std::string> lines;
+    if (width == 0) return lines;
+    std::string rest(text);
+    while (!rest.empty()) {
+        std::string line = Fit(rest, width);
+        if (line.size() < rest.size()) {
+            const size_t blank = line.rfind(' ');
+            if (blank != std::string::npos && blank > 0) line.resize(blank);
+        }
+        if (line.empty()) line = rest.substr(0, Decode(rest, 0).second);
+        rest.erase(0, line.size());
+        while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string Centred(std::string_view text, int columns) {
+    const size_t width = TerminalRenderer::DisplayWidth(text);
+    const size_t pad = static_cast<size_t>(columns) > width ? (static_cast<size_t>(columns) - width) / 2 : 0;
+    return std::string(pad, ' ') + std::string(text);
+}
+
+std::string Bar(float value, int columns) {
+    const int width = std::clamp(columns - 10, 10, 60);
+    const int filled = static_cast<int>(std::floor(value * static_cast<float>(width) + 1e-4f));
+    std::string bar;
+    for (int i = 0; i < width; ++i) bar += i < filled ? "\u2588" : "\u2591";
+    return base::Format("{0} {1,3}%", bar, static_cast<int>(std::floor(value * 100.0f + 1e-4f)));
+}
+
+std::string ButtonText(const std::string& caption, bool selected) {
+    std::string text = "[ " + caption + " ]";
+    return selected ? std::string(INVERSE) + text + std::string(RESET) : text;
+}
+
+// The buttons a key acts on: the top dialog's, else the screen's.
+std::vector<UiButtonView> ActiveButtons(const UiSnapshot& snapshot, const UiDialogView*& dialog) {
+    dialog = snapshot.dialogs.empty() ? nullptr : &snapshot.dialogs.back();
+    if (dialog != nullptr) return dialog->buttons;
+    std::vector<UiButtonView> buttons;
+    for (const UiElement* element : snapshot.TopDown()) {
+        if (element->kind == UiElement::Kind::Button) buttons.push_back(element->button);
+    }
+    return buttons;
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(TerminalRendererOptions options) : _options(std::move(options)) {}
+
+size_t TerminalRenderer::DisplayWidth(std::string_view text) {
+    size_t width = 0;
+    for (size_t i = 0; i < text.size();) {
+        auto [c, length] = Decode(text, i);
+        width += CharWidth(c);
+        i += length;
+    }
+    return width;
+}
+
+std::vector<TerminalRenderer::Key> TerminalRenderer::DecodeKeys(std::string_view bytes) {
+    std::vector<Key> keys;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b') {
+            // CSI or SS3 arrows: ESC [ X or ESC O X; anything else after ESC is dropped.
+            if (i + 2 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+                const char final = bytes[i + 2];
+                if (final == 'C' || final == 'B') keys.push_back({KeyKind::Next});
+                if (final == 'D' || final == 'A') keys.push_back({KeyKind::Previous});
+                i += 2;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            keys.push_back({KeyKind::Enter});
+        } else if (c == '\t') {
+            keys.push_back({KeyKind::Next});
+        } else if (static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F) {
+            keys.push_back({KeyKind::Letter, c});
+        }
+    }
+    return keys;
+}
+
+void TerminalRenderer::Render() {
+    UiSnapshot snapshot = UiSnapshot::Take();
+    if (!snapshot.dialogs.empty() && snapshot.dialogs.back().sequence != _dialogSequence) {
+        _dialogSequence = snapshot.dialogs.back().sequence;
+        _selected = 0;
+    }
+    if (_options.readInput) {
+        std::vector<Key> keys = DecodeKeys(_options.readInput());
+        if (!keys.empty()) {
+            HandleKeys(snapshot, keys);
+            // The presses may have closed a dialog or changed texts.
+            snapshot = UiSnapshot::Take();
+        }
+    }
+    std::pair<int, int> size = _options.size ? _options.size() : std::pair<int, int>{80, 24};
+    size.first = std::max(size.first, 20);
+    size.second = std::max(size.second, 5);
+    std::string frame = Compose(snapshot, size.first, size.second);
+    if (frame == _lastFrame && size == _lastSize) return;
+    _lastFrame = frame;
+    _lastSize = size;
+    if (_options.write) _options.write(frame);
+}
+
+void TerminalRenderer::HandleKeys(const UiSnapshot& snapshot, const std::vector<Key>& keys) {
+    const UiDialogView* dialog = nullptr;
+    std::vector<UiButtonView> buttons = ActiveButtons(snapshot, dialog);
+    for (const Key& key : keys) {
+        if (key.kind == KeyKind::Letter) {
+            if (auto match = MatchButton(std::string(1, key.letter), buttons)) {
+                Press(buttons[*match], dialog, *match);
+                return;
+            }
+            if ((key.letter == 'q' || key.letter == 'Q') && dialog == nullptr) {
+                if (Engine* engine = Engine::Current()) engine->application().Quit();
+                return;
+            }
+            continue;
+        }
+        if (buttons.empty()) continue;
+        _selected = std::min(_selected, buttons.size() - 1);
+        if (key.kind == KeyKind::Next) _selected = (_selected + 1) % buttons.size();
+        if (key.kind == KeyKind::Previous) _selected = (_selected + buttons.size() - 1) % buttons.size();
+        if (key.kind == KeyKind::Enter) {
+            Press(buttons[_selected], dialog, _selected);
+            // Later keys were typed for what the press leads to.
+            return;
+        }
+    }
+}
+
+void TerminalRenderer::Press(const UiButtonView& button, const UiDialogView* dialog, size_t index) {
+    if (dialog != nullptr) _answered.push_back({dialog->title, dialog->content, button.caption, index == 0});
+    _selected = 0;
+    button.button->Click();
+}
+
+std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, int rows) const {
+    std::vector<std::string> lines(static_cast<size_t>(rows));
+    const size_t width = static_cast<size_t>(columns);
+    std::string title = Fit(_options.title, width);
+    const size_t titleWidth = DisplayWidth(title);
+    const size_t left = (width - titleWidth) / 2;
+    lines[0] = std::string(INVERSE) + std::string(left, ' ') + title + std::string(width - titleWidth - left, ' ') +
+               std::string(RESET);
+    lines[static_cast<size_t>(rows) - 1] = std::string(DIM) + Fit(FOOTER, width) + std::string(RESET);
+
+    const bool dialogShown = !snapshot.dialogs.empty();
+    size_t row = 2;
+    size_t buttonIndex = 0;
+    for (const UiElement* element : snapshot.TopDown()) {
+        if (row + 1 >= static_cast<size_t>(rows)) break;
+        switch (element->kind) {
+            case UiElement::Kind::Label:
+                if (element->text.empty()) continue;
+                for (const std::string& part : Wrap(element->text, width - 2)) {
+                    if (row + 1 >= static_cast<size_t>(rows)) break;
+                    lines[row++] = Centred(part, columns);
+                }
+                break;
+            case UiElement::Kind::Progress:
+                lines[row++] = Centred(Bar(element->value, columns), columns);
+                break;
+            case UiElement::Kind::Button: {
+                const bool selected = !dialogShown && buttonIndex++ == _selected;
+                const std::string text = "[ " + Fit(element->text, width - 6) + " ]";
+                const std::string centred = Centred(text, columns);
+                lines[row++] = selected ? centred.substr(0, centred.size() - text.size()) + std::string(INVERSE) +
+                                              text + std::string(RESET)
+                                        : centred;
+                break;
+            }
+        }
+        ++row;
+    }
+
+    if (dialogShown) {
+        const UiDialogView& dialog = snapshot.dialogs.back();
+        const size_t boxWidth = std::min(width - 2, size_t{60});
+        const size_t inner = boxWidth - 4;
+        std::vector<std::string> body;
+        body.push_back(std::string(BOLD) + Fit(dialog.title, inner) + std::string(RESET));
+        body.emplace_back();
+        for (std::string& part : Wrap(dialog.content, inner)) body.push_back(std::move(part));
+        body.emplace_back();
+        std::string buttonRow;
+        size_t buttonRowWidth = 0;
+        for (size_t i = 0; i < dialog.buttons.size(); ++i) {
+            if (i > 0) {
+                buttonRow += "   ";
+                buttonRowWidth += 3;
+            }
+            const std::string caption = Fit(dialog.buttons[i].caption, inner / 2);
+            buttonRow += ButtonText(caption, i == _selected);
+            buttonRowWidth += DisplayWidth(caption) + 4;
+        }
+        const size_t boxLeft = (width - boxWidth) / 2;
+        auto boxLine = [&](const std::string& content, size_t contentWidth, bool centre) {
+            const size_t pad = centre && inner > contentWidth ? (inner - contentWidth) / 2 : 0;
+            const size_t after = inner > contentWidth + pad ? inner - contentWidth - pad : 0;
+            return std::string(boxLeft, ' ') + "\u2502 " + std::string(pad, ' ') + content + std::string(after, ' ') +
+                   " \u2502";
+        };
+        std::string horizontal;
+        for (size_t i = 0; i + 2 < boxWidth; ++i) horizontal += "\u2500";
+        std::vector<std::string> box;
+        box.push_back(std::string(boxLeft, ' ') + "\u250c" + horizontal + "\u2510");
+        for (size_t i = 0; i < body.size(); ++i) {
+            const bool isTitle = i == 0;
+            const std::string plain = isTitle ? Fit(dialog.title, inner) : body[i];
+            box.push_back(boxLine(body[i], DisplayWidth(plain), isTitle));
+        }
+        box.push_back(boxLine(buttonRow, buttonRowWidth, true));
+        box.push_back(std::string(boxLeft, ' ') + "\u2514" + horizontal + "\u2518");
+        const size_t available = static_cast<size_t>(rows) - 2;
+        const size_t top = box.size() < available ? 1 + (available - box.size()) / 2 : 1;
+        for (size_t i = 0; i < box.size() && top + i + 1 < static_cast<size_t>(rows); ++i) lines[top + i] = box[i];
+    }
+
+    std::string frame = "\x1b[?25l";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        frame += base::Format("\x1b[{0};1H\x1b[2K", i + 1);
+        frame += lines[i];
+    }
+    return frame;
+}
+
+}  // namespace engine

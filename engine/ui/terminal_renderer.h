@@ -1,0 +1,72 @@
+// The renderer for a terminal: a full-screen view of the UI model drawn with
+// ANSI escapes. The top row is the title; below it the visible labels,
+// progress bars and buttons outside dialogs, from the top of the canvas
+// down, each centred on its own row; the bottom row lists the keys. The
+// dialog shown last is drawn as a box over the middle of the screen. Keys:
+// Left/Right (or Up/Down, Tab) choose a button of the top dialog (or, with
+// no dialog, of the screen), Enter presses it, and a letter presses the
+// button whose caption starts with it; "q" asks the app to quit when no
+// button starts with it. A frame is written only when it differs from the
+// previous one.
+//
+// The renderer does not own the terminal: the caller gives it the output,
+// the input (the bytes typed since the last frame, never blocking) and the
+// size, normally from a TerminalSession. Render() is the engine's renderer
+// hook; main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/ui_snapshot.h"
+
+namespace engine {
+
+struct TerminalRendererOptions {
+    std::function<void(std::string_view bytes)> write;
+    std::function<std::string()> readInput;
+    // Columns and rows.
+    std::function<std::pair<int, int>()> size;
+    std::string title = "Rovane";
+};
+
+class TerminalRenderer {
+public:
+    explicit TerminalRenderer(TerminalRendererOptions options);
+    TerminalRenderer(const TerminalRenderer&) = delete;
+    TerminalRenderer& operator=(const TerminalRenderer&) = delete;
+
+    void Render();
+
+    const std::vector<AnsweredDialog>& answered() const { return _answered; }
+
+    // Terminal cells taken by UTF-8 text (East Asian wide and full-width
+    // characters take two).
+    static size_t DisplayWidth(std::string_view text);
+
+private:
+    enum class KeyKind { Previous, Next, Enter, Letter };
+    struct Key {
+        KeyKind kind;
+        char letter = 0;
+    };
+
+    static std::vector<Key> DecodeKeys(std::string_view bytes);
+    void HandleKeys(const UiSnapshot& snapshot, const std::vector<Key>& keys);
+    void Press(const UiButtonView& button, const UiDialogView* dialog, size_t index);
+    std::string Compose(const UiSnapshot& snapshot, int columns, int rows) const;
+
+    TerminalRendererOptions _options;
+    std::string _lastFrame;
+    std::pair<int, int> _lastSize{0, 0};
+    int64_t _dialogSequence = 0;
+    size_t _selected = 0;
+    std::vector<AnsweredDialog> _answered;
+};
+
+}  // namespace engine

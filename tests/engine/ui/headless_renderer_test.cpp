@@ -1,0 +1,286 @@
+// The headless renderer: label lines on change (not per frame, at most one
+// per interval per label), progress in steps, dialogs written and answered by
+// the policy or by lines of input.
+#include "engine/ui/headless_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/dialog.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using engine::DialogAnswer;
+using engine::HeadlessRenderer;
+using engine::SceneObject;
+
+engine::Text* AddLabel(SceneObject* parent, const std::string& name, const std::string& text) {
+    SceneObject* object = SceneObject::Create(name, parent);
+    object->AddComponent<engine::RectTransform>();
+    auto* label = object->AddComponent<engine::Text>();
+    label->text = text;
+    return label;
+}
+
+engine::Button* AddButton(SceneObject* parent, const std::string& name, const std::string& caption) {
+    SceneObject* object = SceneObject::Create(name, parent);
+    object->AddComponent<engine::RectTransform>();
+    auto* button = object->AddComponent<engine::Button>();
+    AddLabel(object, "Text", caption);
+    return button;
+}
+
+// A two-button dialog whose buttons record their presses and close it.
+struct TestDialog {
+    SceneObject* root = nullptr;
+    engine::Dialog* dialog = nullptr;
+    std::vector<std::string> presses;
+
+    void Build(const std::string& title, const std::string& content, const std::string& ok, const std::string& no,
+               bool closeOnPress = true) {
+        root = SceneObject::Create("MessageBox");
+        root->AddComponent<engine::RectTransform>();
+        dialog = root->AddComponent<engine::Dialog>();
+        AddLabel(root, "Title", title);
+        AddLabel(SceneObject::Create("Content", root), "Text", content);
+        SceneObject* buttons = SceneObject::Create("Buttons", root);
+        for (const std::string& caption : {ok, no}) {
+            AddButton(buttons, caption, caption)->onClick.AddListener([this, caption, closeOnPress] {
+                presses.push_back(caption);
+                if (closeOnPress) root->SetActive(false);
+            });
+        }
+    }
+    void Show() {
+        root->SetActive(true);
+        dialog->MarkShown();
+    }
+};
+
+class HeadlessRendererTest : public engine_test::EngineTest {
+protected:
+    HeadlessRendererTest() { engine::RegisterUiTypes(); }
+
+    HeadlessRenderer& Make(DialogAnswer answer = DialogAnswer::Ok) {
+        engine::HeadlessRendererOptions options;
+        options.answer = answer;
+        options.writeLine = [this](const std::string& line) { lines.push_back(line); };
+        options.readLine = [this]() -> std::optional<std::string> {
+            if (input.empty()) return std::nullopt;
+            std::string line = input.front();
+            input.pop_front();
+            return line;
+        };
+        renderer = std::make_unique<HeadlessRenderer>(std::move(options));
+        engine->renderer = [this] { renderer->Render(); };
+        return *renderer;
+    }
+
+    std::vector<std::string> lines;
+    std::deque<std::string> input;
+    std::unique_ptr<HeadlessRenderer> renderer;
+};
+
+TEST_F(HeadlessRendererTest, LabelIsWrittenWhenItChangesNotEveryFrame) {
+    Make();
+    SceneObject* screen = SceneObject::Create("Screen");
+    engine::Text* message = AddLabel(screen, "Message", "Checking the version information...  ");
+    AddButton(screen, "Start", "Start");
+    for (int i = 0; i < 5; ++i) Frame(0.1);
+    message->text = "Update complete";
+    for (int i = 0; i < 5; ++i) Frame(0.1);
+
+    // The button's caption belongs to the button and is not a message.
+    EXPECT_EQ(lines, (std::vector<std::string>{"Checking the version information...  ", "Update complete"}));
+}
+
+TEST_F(HeadlessRendererTest, FastChangingLabelGetsOneLinePerIntervalWithItsLatestText) {
+    HeadlessRenderer& headless = Make();
+    engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "downloading...0B/3MB");
+    Frame(0.1);
+    message->text = "downloading...1MB/3MB";
+    Frame(0.1);
+    message->text = "downloading...2MB/3MB";
+    Frame(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"downloading...0B/3MB"}));
+
+    Frame(0.5);  // 0.8 s after the first line, the text unchanged since
+    EXPECT_EQ(lines.back(), "downloading...2MB/3MB");
+    EXPECT_EQ(lines.size(), 2u);
+
+    message->text = "downloading...3MB/3MB";
+    Frame(0.1);
+    EXPECT_EQ(lines.size(), 2u);
+    headless.Flush();
+    EXPECT_EQ(lines.back(), "downloading...3MB/3MB");
+    headless.Flush();
+    Frame(1.0);
+    EXPECT_EQ(lines.size(), 3u) << "a flushed text is not written again";
+}
+
+TEST_F(HeadlessRendererTest, TextHeldBackIsWrittenWhenItsLabelGoesAway) {
+    Make();
+    SceneObject* screen = SceneObject::Create("Screen");
+    engine::Text* message = AddLabel(screen, "Message", "Initializing");
+    Frame(0.1);
+    message->text = "Loading the game scene";
+    Frame(0.1);
+    engine::Object::Destroy(screen);
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Initializing", "Loading the game scene"}));
+}
+
+TEST_F(HeadlessRendererTest, ProgressIsWrittenInSteps) {
+    Make();
+    SceneObject* object = SceneObject::Create("Progress");
+    auto* slider = object->AddComponent<engine::Slider>();
+    for (float value : {0.0f, 0.01f, 0.05f, 0.1f, 0.12f, 0.19f, 0.55f, 0.56f, 1.0f, 1.0f, 0.0f}) {
+        slider->SetValue(value);
+        Frame(0.02);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[##------------------]  10%",
+                         "[###########---------]  55%",
+                         "[####################] 100%",
+                         "[--------------------]   0%",
+                     }));
+}
+
+TEST(HeadlessRendererProgressLine, Cases) {
+    struct Case {
+        float value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0.0f, "[--------------------]   0%"},
+        {0.25f, "[#####---------------]  25%"},
+        {0.999f, "[###################-]  99%"},
+        {1.0f, "[####################] 100%"},
+        {1.5f, "[####################] 100%"},
+        {-2.0f, "[--------------------]   0%"},
+        {std::numeric_limits<float>::quiet_NaN(), "[--------------------]   0%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeadlessRenderer::ProgressLine(c.value), c.line) << c.value;
+}
+
+TEST_F(HeadlessRendererTest, DialogIsWrittenAndAnsweredByThePolicy) {
+    struct Case {
+        DialogAnswer policy;
+        const char* pressed;
+    };
+    for (const Case& c : {Case{DialogAnswer::Ok, "RETRY"}, Case{DialogAnswer::No, "EXIT"}}) {
+        lines.clear();
+        HeadlessRenderer& headless = Make(c.policy);
+        TestDialog box;
+        box.Build("NOTICE", "Check the network connection status", "RETRY", "EXIT");
+        box.Show();
+        Frame();
+        EXPECT_EQ(box.presses, (std::vector<std::string>{c.pressed}));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "[dialog] NOTICE: Check the network connection status [RETRY] [EXIT]");
+        EXPECT_EQ(lines[1], std::string("[dialog] answered ") + c.pressed);
+        ASSERT_EQ(headless.answered().size(), 1u);
+        EXPECT_EQ(headless.answered()[0].answer, c.pressed);
+        EXPECT_EQ(headless.answered()[0].ok, c.policy == DialogAnswer::Ok);
+        engine::Object::Destroy(box.root);
+        Frame();
+    }
+}
+
+TEST_F(HeadlessRendererTest, DialogIsAnsweredOncePerShowing) {
+    HeadlessRenderer& headless = Make(DialogAnswer::Ok);
+    TestDialog box;
+    box.Build("Notice", "stays open", "sure", "exit", /*closeOnPress=*/false);
+    box.Show();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(box.presses.size(), 1u);
+    box.Show();  // shown again (a pooled box reused)
+    Frame();
+    EXPECT_EQ(box.presses, (std::vector<std::string>{"sure", "sure"}));
+    EXPECT_EQ(headless.answered().size(), 2u);
+}
+
+TEST_F(HeadlessRendererTest, AskReadsAnswersUntilOneNamesAButton) {
+    struct Case {
+        std::vector<std::string> input;
+        const char* pressed;
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {{"e"}, "EXIT", 1},
+        {{"retry"}, "RETRY", 1},
+        {{"  2 "}, "EXIT", 1},
+        {{"ok"}, "RETRY", 1},
+        {{"maybe", "7", "", "r"}, "RETRY", 4},
+        {{}, "EXIT", 1},  // end of input presses the last button
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        input.assign(c.input.begin(), c.input.end());
+        Make(DialogAnswer::Ask);
+        TestDialog box;
+        box.Build("Notice", "Failed to obtain the server version. Procedure：timeout", "RETRY", "EXIT");
+        box.Show();
+        Frame();
+        EXPECT_EQ(box.presses, (std::vector<std::string>{c.pressed})) << c.input.size();
+        size_t prompts = 0;
+        for (const std::string& line : lines) prompts += line == "[dialog] answer [RETRY] [EXIT]?";
+        EXPECT_EQ(prompts, c.prompts);
+        engine::Object::Destroy(box.root);
+        Frame();
+    }
+}
+
+TEST_F(HeadlessRendererTest, MessagesBeforeADialogAreWrittenBeforeIt) {
+    Make(DialogAnswer::No);
+    engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Obtaining version information...");
+    Frame(0.1);
+    message->text = "Initializing";
+    TestDialog box;
+    box.Build("Notice", "Initialization exception：no manifest", "Confirm", "Cancel");
+    box.Show();
+    Frame(0.1);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Initializing");
+    EXPECT_EQ(lines[2].rfind("[dialog] Notice: Initialization exception", 0), 0u);
+}
+
+TEST(HeadlessRendererParse, Answers) {
+    EXPECT_EQ(engine::ParseDialogAnswer("ok"), DialogAnswer::Ok);
+    EXPECT_EQ(engine::ParseDialogAnswer("NO"), DialogAnswer::No);
+    EXPECT_EQ(engine::ParseDialogAnswer("Ask"), DialogAnswer::Ask);
+    EXPECT_FALSE(engine::ParseDialogAnswer("yes"));
+    EXPECT_FALSE(engine::ParseDialogAnswer(""));
+}
+
+TEST(UiSnapshotMatchButton, Cases) {
+    std::vector<engine::UiButtonView> buttons = {{nullptr, "RETRY"}, {nullptr, "EXIT"}};
+    std::vector<engine::UiButtonView> alike = {{nullptr, "sure"}, {nullptr, "stop"}};
+    struct Case {
+        const std::vector<engine::UiButtonView>* buttons;
+        const char* answer;
+        std::optional<size_t> expected;
+    };
+    const Case cases[] = {
+        {&buttons, "1", 0},       {&buttons, "2", 1},    {&buttons, "3", std::nullopt},
+        {&buttons, "0", std::nullopt}, {&buttons, "exit", 1}, {&buttons, " Retry ", 0},
+        {&buttons, "r", 0},       {&buttons, "E", 1},    {&buttons, "x", std::nullopt},
+        {&buttons, "ok", 0},      {&buttons, "no", 1},   {&buttons, "", std::nullopt},
+        {&alike, "s", std::nullopt}, {&alike, "stop", 1}, {&buttons, "re", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::MatchButton(c.answer, *c.buttons), c.expected) << c.answer;
+}
+
+}  // namespace

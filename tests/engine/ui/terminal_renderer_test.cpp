@@ -1,0 +1,239 @@
+// The terminal renderer: what a frame shows (title, labels top-down, the bar,
+// the start button, the top dialog), frames written only on change, and
+// dialogs answered with the arrow keys and Enter or with a letter.
+#include "engine/ui/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/ui/dialog.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::TerminalRenderer;
+
+SceneObject* Node(const std::string& name, SceneObject* parent, float y) {
+    SceneObject* object = SceneObject::Create(name, parent);
+    object->AddComponent<engine::RectTransform>()->anchoredPosition = {0, y};
+    return object;
+}
+
+engine::Text* Label(SceneObject* object, const std::string& text) {
+    auto* label = object->AddComponent<engine::Text>();
+    label->text = text;
+    return label;
+}
+
+// The visible text of the frames written so far: escapes dropped, each
+// cursor move to a row start taken as a line break.
+std::string Visible(const std::string& frames) {
+    static const std::regex move("\x1b\\[[0-9]+;1H");
+    static const std::regex other("\x1b\\[[0-9;?]*[A-Za-z]");
+    return std::regex_replace(std::regex_replace(frames, move, "\n"), other, "");
+}
+
+class TerminalRendererTest : public engine_test::EngineTest {
+protected:
+    TerminalRendererTest() {
+        engine::RegisterUiTypes();
+        engine::TerminalRendererOptions options;
+        options.write = [this](std::string_view bytes) {
+            output += bytes;
+            ++writes;
+        };
+        options.readInput = [this] {
+            std::string typed = keys;
+            keys.clear();
+            return typed;
+        };
+        options.size = [] { return std::pair<int, int>{80, 24}; };
+        options.title = "Rovane launcher";
+        renderer = std::make_unique<TerminalRenderer>(std::move(options));
+        engine->renderer = [this] { renderer->Render(); };
+    }
+
+    // The last frame's visible lines.
+    std::vector<std::string> LastFrame() {
+        std::string text = Visible(output.substr(lastFrameStart));
+        std::vector<std::string> result;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+            if (!line.empty()) result.push_back(line);
+            start = end + 1;
+        }
+        return result;
+    }
+    void Render() {
+        lastFrameStart = output.size();
+        Frame();
+    }
+
+    // A launcher-like screen: message above the bar, version at the bottom.
+    void BuildScreen() {
+        SceneObject* canvas = Node("Canvas", nullptr, 0);
+        message = Label(Node("Message", canvas, 40), "Checking the version information...  ");
+        bar = Node("Progress", canvas, 0)->AddComponent<engine::Slider>();
+        Label(Node("Version", canvas, -200), "Version: v1.0.0 res-1");
+        start = Node("Start", canvas, -100)->AddComponent<engine::Button>();
+        Label(SceneObject::Create("Text", start->sceneObject()), "Start");
+        start->onClick.AddListener([this] { presses.push_back("Start"); });
+    }
+
+    struct Box {
+        SceneObject* root;
+    };
+    Box ShowDialog(const std::string& title, const std::string& content, const std::string& ok, const std::string& no) {
+        SceneObject* root = Node("MessageBox", nullptr, 0);
+        auto* dialog = root->AddComponent<engine::Dialog>();
+        Label(Node("Title", root, 130), title);
+        Label(Node("Text", Node("Content", root, 10), 0), content);
+        SceneObject* buttons = Node("Buttons", root, -130);
+        for (const std::string& caption : {ok, no}) {
+            SceneObject* object = Node(caption, buttons, 0);
+            auto* button = object->AddComponent<engine::Button>();
+            Label(SceneObject::Create("Text", object), caption);
+            button->onClick.AddListener([this, root, caption] {
+                presses.push_back(caption);
+                root->SetActive(false);
+            });
+        }
+        dialog->MarkShown();
+        return {root};
+    }
+
+    std::string output;
+    size_t lastFrameStart = 0;
+    int writes = 0;
+    std::string keys;
+    std::vector<std::string> presses;
+    engine::Text* message = nullptr;
+    engine::Slider* bar = nullptr;
+    engine::Button* start = nullptr;
+    std::unique_ptr<TerminalRenderer> renderer;
+};
+
+TEST_F(TerminalRendererTest, FrameShowsTitleMessagesBarVersionAndButtonTopDown) {
+    BuildScreen();
+    bar->SetValue(0.5f);
+    Render();
+    std::vector<std::string> lines = LastFrame();
+    ASSERT_EQ(lines.size(), 6u) << Visible(output);
+    EXPECT_EQ(lines[0], "Rovane launcher");
+    EXPECT_EQ(lines[1], "Checking the version information...");
+    EXPECT_NE(lines[2].find(" 50%"), std::string::npos);
+    EXPECT_EQ(lines[3], "[ Start ]");
+    EXPECT_EQ(lines[4], "Version: v1.0.0 res-1");
+    EXPECT_EQ(lines[5].rfind("Left/Right choose", 0), 0u);
+    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos) << "rows are cleared one by one, not the whole screen";
+}
+
+TEST_F(TerminalRendererTest, UnchangedFramesAreNotWrittenAgain) {
+    BuildScreen();
+    Render();
+    Render();
+    Render();
+    EXPECT_EQ(writes, 1);
+    message->text = "Update complete";
+    Render();
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(LastFrame()[1], "Update complete");
+}
+
+TEST_F(TerminalRendererTest, DialogIsDrawnOverTheScreen) {
+    BuildScreen();
+    ShowDialog("NOTICE", "Check the network connection status", "RETRY", "EXIT");
+    Render();
+    const std::string text = Visible(output);
+    EXPECT_NE(text.find("NOTICE"), std::string::npos);
+    EXPECT_NE(text.find("Check the network connection status"), std::string::npos);
+    EXPECT_NE(text.find("[ RETRY ]   [ EXIT ]"), std::string::npos);
+    // The first button starts selected (drawn in inverse video).
+    EXPECT_NE(output.find("\x1b[7m[ RETRY ]\x1b[0m"), std::string::npos);
+}
+
+TEST_F(TerminalRendererTest, KeysAnswerTheTopDialog) {
+    struct Case {
+        const char* keys;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"\r", "RETRY"},
+        {"\x1b[C\r", "EXIT"},
+        {"\x1b[C\x1b[C\r", "RETRY"},  // wraps around
+        {"\x1b[D\n", "EXIT"},
+        {"\tx\r", "EXIT"},  // a letter that names no button is ignored
+        {"e", "EXIT"},
+        {"R", "RETRY"},
+    };
+    for (const Case& c : cases) {
+        presses.clear();
+        auto box = ShowDialog("NOTICE", "Check the network connection status", "RETRY", "EXIT");
+        Render();
+        keys = c.keys;
+        Render();
+        EXPECT_EQ(presses, (std::vector<std::string>{c.pressed})) << c.keys;
+        ASSERT_FALSE(renderer->answered().empty());
+        EXPECT_EQ(renderer->answered().back().answer, c.pressed);
+        EXPECT_EQ(Visible(output.substr(lastFrameStart)).find("NOTICE"), std::string::npos)
+            << "the frame after the answer no longer shows the dialog";
+        engine::Object::Destroy(box.root);
+    }
+}
+
+TEST_F(TerminalRendererTest, WithoutADialogKeysPressTheScreensButtonsAndQQuits) {
+    BuildScreen();
+    Render();
+    keys = "s";
+    Render();
+    EXPECT_EQ(presses, (std::vector<std::string>{"Start"}));
+    keys = "\r";
+    Render();
+    EXPECT_EQ(presses.size(), 2u);
+    EXPECT_FALSE(engine->application().isQuitRequested());
+    keys = "q";
+    Render();
+    EXPECT_TRUE(engine->application().isQuitRequested());
+}
+
+TEST_F(TerminalRendererTest, LongAndWideTextsStayInsideTheScreen) {
+    engine::TerminalRendererOptions options;
+    std::string narrow;
+    options.write = [&narrow](std::string_view bytes) { narrow += bytes; };
+    options.size = [] { return std::pair<int, int>{30, 12}; };
+    renderer = std::make_unique<TerminalRenderer>(std::move(options));
+    SceneObject* canvas = Node("Canvas", nullptr, 0);
+    Label(Node("Message", canvas, 0), "Copying files：3/10 and a good deal more text than fits on one row");
+    ShowDialog("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel");
+    Render();
+    const std::string text = Visible(narrow);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        EXPECT_LE(TerminalRenderer::DisplayWidth(text.substr(start, end - start)), 30u) << text.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_NE(text.find("Confirm！"), std::string::npos);
+}
+
+TEST(TerminalRendererWidth, WideCharactersTakeTwoCells) {
+    EXPECT_EQ(TerminalRenderer::DisplayWidth("abc"), 3u);
+    EXPECT_EQ(TerminalRenderer::DisplayWidth("Copying files：0/1"), 18u);
+    EXPECT_EQ(TerminalRenderer::DisplayWidth("你好"), 4u);
+    EXPECT_EQ(TerminalRenderer::DisplayWidth("\u2588\u2591"), 2u);
+    EXPECT_EQ(TerminalRenderer::DisplayWidth(""), 0u);
+}
+
+}  // namespace
