@@ -17,22 +17,10 @@ using Rovane::Core::VFile;
 using testing_support::DataFileImage;
 using testing_support::PackedFile;
 using testing_support::RandomContent;
+using testing_support::RecordOf;
+using testing_support::RecordsOf;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-VFile Record(const PackedFile& file) {
-    VFile record;
-    record.name = file.name;
-    record.len = int64_t(file.content.size());
-    record.hash = file.hash.empty() ? testing_support::ReferenceHash(file.content) : file.hash;
-    return record;
-}
-
-std::vector<VFile> Records(const std::vector<PackedFile>& files) {
-    std::vector<VFile> records;
-    for (const auto& file : files) records.push_back(Record(file));
-    return records;
-}
 
 class VDiskTest : public ::testing::Test {
 protected:
@@ -163,7 +151,7 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
 
 TEST_F(VDiskTest, SaveMatchesTheLayoutAndLeavesLooseFiles) {
     for (const auto& file : {a, b, c}) WriteBytes(Path(file.name), file.content);
-    for (const auto& file : {a, b, c}) disk.AddFile(file.name, int64_t(file.content.size()), Record(file).hash);
+    for (const auto& file : {a, b, c}) disk.AddFile(file.name, int64_t(file.content.size()), RecordOf(file).hash);
     disk.name = Path("res");
     disk.Save();
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({a, b, c}));
@@ -176,8 +164,8 @@ TEST_F(VDiskTest, SaveWithAMissingLooseFileFailsAndKeepsTheOldFile) {
     std::string old = ReadBytes(Path("res"));
     WriteBytes(Path("a.bundle"), a.content);
     VDisk fresh;
-    fresh.AddFile(Record(a));
-    fresh.AddFile(Record(c));
+    fresh.AddFile(RecordOf(a));
+    fresh.AddFile(RecordOf(c));
     fresh.name = Path("res");
     EXPECT_THROW(fresh.Save(), std::system_error);
     EXPECT_EQ(ReadBytes(Path("res")), old);
@@ -190,7 +178,7 @@ TEST_F(VDiskTest, UpdatePutsDownloadsFirstThenKeptFilesAndDeletesDownloads) {
     PackedFile d{"d.bundle", RandomContent(80000, 4)};
     WriteBytes(Path(newB.name), newB.content);
     WriteBytes(Path(d.name), d.content);
-    disk.Update(Path("res"), Records({newB, d}), disk.files);
+    disk.Update(Path("res"), RecordsOf({newB, d}), disk.files);
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({newB, d, a, c}));
     EXPECT_FALSE(base::FileExists(Path("b.bundle")));
     EXPECT_FALSE(base::FileExists(Path("d.bundle")));
@@ -222,7 +210,7 @@ TEST_F(VDiskTest, UpdateResults) {
         for (const auto& file : test.downloads) WriteBytes(Path(file.name), file.content);
         std::vector<VFile> saveFiles;
         for (size_t i : test.kept) saveFiles.push_back(disk.files[i]);
-        disk.Update(Path("res"), Records(test.downloads), saveFiles);
+        disk.Update(Path("res"), RecordsOf(test.downloads), saveFiles);
         EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(test.expected)) << test.what;
     }
 }
@@ -256,7 +244,7 @@ TEST_F(VDiskTest, FailedRebuildsLeaveTheOldDataFileIntact) {
         disk.beforeCopy = [&](const VFile&) {
             if (copies++ == test.failAtCopy) throw std::runtime_error("injected failure");
         };
-        EXPECT_ANY_THROW(disk.Update(Path("res"), Records({d}), disk.files)) << test.what;
+        EXPECT_ANY_THROW(disk.Update(Path("res"), RecordsOf({d}), disk.files)) << test.what;
         EXPECT_EQ(ReadBytes(Path("res")), old) << test.what;
         EXPECT_FALSE(base::FileExists(Path("res.new"))) << test.what;
         EXPECT_EQ(base::FileExists(Path(d.name)), test.writeD) << test.what;
@@ -278,14 +266,14 @@ TEST_F(VDiskTest, CrashMidRebuildLeavesTheOldDataFileAndTheNextRebuildSucceeds) 
             disk.beforeCopy = [&](const VFile&) {
                 if (copies++ == 2) ::_exit(7);  // the process dies with the new file half written
             };
-            disk.Update(Path("res"), Records({d}), disk.files);
+            disk.Update(Path("res"), RecordsOf({d}), disk.files);
         },
         ::testing::ExitedWithCode(7), "");
     EXPECT_EQ(ReadBytes(Path("res")), old);
     EXPECT_TRUE(base::FileExists(Path("res.new")));  // the half-written leftover
     EXPECT_TRUE(base::FileExists(Path(d.name)));
     ASSERT_TRUE(disk.Load(Path("res")));
-    disk.Update(Path("res"), Records({d}), disk.files);
+    disk.Update(Path("res"), RecordsOf({d}), disk.files);
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({d, a, b, c}));
     EXPECT_FALSE(base::FileExists(Path("res.new")));
 }

@@ -18,18 +18,11 @@ using Rovane::Core::VFile;
 using testing_support::DataFileImage;
 using testing_support::PackedFile;
 using testing_support::RandomContent;
+using testing_support::RecordOf;
 using testing_support::ReadBytes;
 using testing_support::ReferenceHash;
 using testing_support::VersionFileImage;
 using testing_support::WriteBytes;
-
-VFile Record(const PackedFile& file) {
-    VFile record;
-    record.name = file.name;
-    record.len = int64_t(file.content.size());
-    record.hash = file.hash.empty() ? ReferenceHash(file.content) : file.hash;
-    return record;
-}
 
 class VersionsTest : public ::testing::Test {
 protected:
@@ -193,7 +186,7 @@ TEST_F(VersionsTest, UpdateDiskMatchesAFreshBuild) {
     Versions::LoadVersions(Path("ver"), true);
     WriteBytes(Path(d.name), d.content);
     WriteBytes(Path(newB.name), newB.content);
-    Versions::UpdateDisk(Path("res"), {Record(d), Record(newB)});
+    Versions::UpdateDisk(Path("res"), {RecordOf(d), RecordOf(newB)});
 
     base::TemporaryFolder publish;
     for (const auto& file : {d, newB, c}) WriteBytes(publish / file.name, file.content);

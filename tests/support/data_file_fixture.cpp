@@ -71,6 +71,20 @@ std::string RandomContent(size_t size, uint32_t seed) {
     return content;
 }
 
+Rovane::Core::VFile RecordOf(const PackedFile& file) {
+    Rovane::Core::VFile record;
+    record.name = file.name;
+    record.len = int64_t(file.content.size());
+    record.hash = file.hash.empty() ? ReferenceHash(file.content) : file.hash;
+    return record;
+}
+
+std::vector<Rovane::Core::VFile> RecordsOf(const std::vector<PackedFile>& files) {
+    std::vector<Rovane::Core::VFile> records;
+    for (const auto& file : files) records.push_back(RecordOf(file));
+    return records;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/vfile.h"
+
 namespace testing_support {
 
 struct PackedFile {
@@ -22,6 +24,9 @@ std::string VersionFileImage(int32_t version, const std::vector<PackedFile>& fil
 // Content hash text computed bit by bit (not through the code under test).
 std::string ReferenceHash(const std::string& content);
 std::string RandomContent(size_t size, uint32_t seed);
+// The record of `file` as a download would list it (offset -1).
+Rovane::Core::VFile RecordOf(const PackedFile& file);
+std::vector<Rovane::Core::VFile> RecordsOf(const std::vector<PackedFile>& files);
 
 void WriteBytes(const std::string& path, const std::string& bytes);  // creates parent folders
 std::string ReadBytes(const std::string& path);                      // fails the test when unreadable
