@@ -1,0 +1,210 @@
+#include "launcher/download_server.h"
+
+#include <httplib.h>
+
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+#include "base/format.h"
+
+namespace Rovane::Core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t PIECE_SIZE = 64 * 1024;
+
+struct ByteRange {
+    int64_t first;
+    int64_t last;  // inclusive
+};
+
+// What a "Range" header asks of a file of `size` bytes.
+struct RangeRequest {
+    enum class Kind { Whole, Partial, Unsatisfiable } kind = Kind::Whole;
+    ByteRange range{0, 0};
+};
+
+std::optional<int64_t> ParseNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// A malformed header, several ranges or an inverted range are ignored (the
+// whole file is sent), as HTTP allows; only a well-formed single range that
+// starts past the end is unsatisfiable.
+RangeRequest ParseRange(std::string_view header, int64_t size) {
+    RangeRequest result;
+    header = TrimSpaces(header);
+    if (header.substr(0, 6) != "bytes=") return result;
+    std::string_view spec = TrimSpaces(header.substr(6));
+    if (spec.find(',') != std::string_view::npos) return result;
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) return result;
+    std::string_view firstText = TrimSpaces(spec.substr(0, dash));
+    std::string_view lastText = TrimSpaces(spec.substr(dash + 1));
+    if (firstText.empty()) {
+        auto suffix = ParseNumber(lastText);
+        if (!suffix) return result;
+        if (*suffix == 0 || size == 0) {
+            result.kind = RangeRequest::Kind::Unsatisfiable;
+            return result;
+        }
+        result.kind = RangeRequest::Kind::Partial;
+        result.range = {std::max<int64_t>(0, size - *suffix), size - 1};
+        return result;
+    }
+    auto first = ParseNumber(firstText);
+    if (!first) return result;
+    int64_t last = size - 1;
+    if (!lastText.empty()) {
+        auto parsed = ParseNumber(lastText);
+        if (!parsed || *parsed < *first) return result;
+        last = std::min(*parsed, size - 1);
+    }
+    if (*first >= size) {
+        result.kind = RangeRequest::Kind::Unsatisfiable;
+        return result;
+    }
+    result.kind = RangeRequest::Kind::Partial;
+    result.range = {*first, last};
+    return result;
+}
+
+}  // namespace
+
+struct DownloadServer::Handler {
+    fs::path root;
+
+    // The file that `requestPath` (decoded) names inside the root, or the
+    // status that refuses it.
+    std::variant<fs::path, int> Resolve(const std::string& requestPath) const {
+        if (requestPath.find('\0') != std::string::npos) return 400;
+        fs::path relative;
+        size_t start = 0;
+        while (start <= requestPath.size()) {
+            size_t end = requestPath.find('/', start);
+            if (end == std::string::npos) end = requestPath.size();
+            std::string segment = requestPath.substr(start, end - start);
+            start = end + 1;
+            if (segment.empty() || segment == ".") continue;
+            if (segment == ".." || segment.find('\\') != std::string::npos) return 403;
+            relative /= segment;
+        }
+        if (relative.empty()) return 404;
+        std::error_code error;
+        fs::path candidate = fs::weakly_canonical(root / relative, error);
+        if (error) return 404;
+        auto [rootEnd, candidateIt] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
+        if (rootEnd != root.end()) return 403;
+        if (!fs::is_regular_file(candidate, error)) return 404;
+        return candidate;
+    }
+
+    void Serve(const httplib::Request& request, httplib::Response& response) const {
+        auto resolved = Resolve(request.path);
+        if (auto* status = std::get_if<int>(&resolved)) {
+            response.status = *status;
+            return;
+        }
+        const fs::path& path = std::get<fs::path>(resolved);
+        std::shared_ptr<std::FILE> file(std::fopen(path.c_str(), "rb"), [](std::FILE* f) {
+            if (f) std::fclose(f);
+        });
+        if (!file) {
+            response.status = 404;
+            return;
+        }
+        std::error_code error;
+        int64_t size = static_cast<int64_t>(fs::file_size(path, error));
+        if (error) {
+            response.status = 404;
+            return;
+        }
+        response.set_header("Accept-Ranges", "bytes");
+        RangeRequest range;
+        if (request.has_header("Range")) range = ParseRange(request.get_header_value("Range"), size);
+        if (range.kind == RangeRequest::Kind::Unsatisfiable) {
+            response.status = 416;
+            response.set_header("Content-Range", base::Format("bytes */{0}", size));
+            return;
+        }
+        int64_t offset = 0;
+        int64_t length = size;
+        if (range.kind == RangeRequest::Kind::Partial) {
+            offset = range.range.first;
+            length = range.range.last - range.range.first + 1;
+            response.status = 206;
+            response.set_header("Content-Range",
+                                base::Format("bytes {0}-{1}/{2}", range.range.first, range.range.last, size));
+        } else {
+            response.status = 200;
+        }
+        if (length == 0) {
+            response.set_header("Content-Length", "0");
+            return;
+        }
+        response.set_content_provider(
+            static_cast<size_t>(length), "application/octet-stream",
+            [file, offset](size_t at, size_t left, httplib::DataSink& sink) {
+                std::vector<char> piece(std::min(left, PIECE_SIZE));
+                if (fseeko(file.get(), static_cast<off_t>(offset) + static_cast<off_t>(at), SEEK_SET) != 0) {
+                    return false;
+                }
+                size_t read = std::fread(piece.data(), 1, piece.size(), file.get());
+                if (read == 0) return false;
+                return sink.write(piece.data(), read);
+            });
+    }
+};
+
+DownloadServer::DownloadServer(std::string folder) : _folder(std::move(folder)) {}
+
+DownloadServer::~DownloadServer() { Stop(); }
+
+std::string DownloadServer::BaseUrl() const { return base::Format("http://{0}:{1}/", _host, _port); }
+
+int DownloadServer::Start(const std::string& host, int port) {
+    if (_server.isRunning()) throw std::logic_error("The download server is already running");
+    std::error_code error;
+    if (!fs::is_directory(_folder, error)) {
+        throw std::runtime_error(base::Format("No folder to serve: {0}", _folder));
+    }
+    auto handler = std::make_shared<Handler>();
+    handler->root = fs::canonical(_folder);
+    httplib::Server& server = _server.server();
+    server.Get(".*", [handler](const httplib::Request& request, httplib::Response& response) {
+        handler->Serve(request, response);
+    });
+    if (Logger logger = _logger) {
+        server.set_logger([logger](const httplib::Request& request, const httplib::Response& response) {
+            std::string line = base::Format("{0} {1} {2}", request.method, request.path, response.status);
+            if (request.has_header("Range")) line += " " + request.get_header_value("Range");
+            logger(line);
+        });
+    }
+    _port = _server.Start(host, port);
+    _host = host;
+    return _port;
+}
+
+void DownloadServer::Stop() { _server.Stop(); }
+
+}  // namespace Rovane::Core

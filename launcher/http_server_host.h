@@ -1,0 +1,44 @@
+// Runs one httplib server on its own thread for the development servers: the
+// settings every server of ours needs (range handling left to the routes, no
+// shared busy ports, a worker pool sized for kept-alive connections, SIGPIPE
+// ignored), binding to a chosen or ephemeral port, and a Stop() that cannot
+// miss a server that is still starting. The routes are added to server()
+// before Start(). Owner's thread only; the routes run on server threads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace Rovane::Core {
+
+class HttpServerHost {
+public:
+    HttpServerHost();
+    ~HttpServerHost();
+    HttpServerHost(const HttpServerHost&) = delete;
+    HttpServerHost& operator=(const HttpServerHost&) = delete;
+
+    // The server to add routes and a logger to; fresh again after Stop().
+    httplib::Server& server() { return *_server; }
+
+    // Listens on host:port (0: an ephemeral port) and returns the port.
+    // Throws std::runtime_error when the address cannot be bound.
+    int Start(const std::string& host, int port);
+    void Stop();
+
+    bool isRunning() const { return _running; }
+
+private:
+    void Reset();
+
+    std::unique_ptr<httplib::Server> _server;
+    std::thread _thread;
+    bool _running = false;
+};
+
+}  // namespace Rovane::Core

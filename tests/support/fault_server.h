@@ -1,0 +1,67 @@
+// A loopback HTTP server for tests that misbehaves on request: it serves
+// byte strings put under paths (honouring "Range: bytes=a-" with 206, as a
+// download server does) and, for a chosen number of requests to a path,
+// injects a fault instead: cut the body after N bytes (the connection closes
+// with the announced length unmet), ignore the range (200 with the whole
+// body), answer 500, answer 404, or send other bytes of the same length. It
+// records each request's path and "Range" header. Served on its own threads;
+// every public operation is safe from the test's thread at any time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/http_server_host.h"
+
+namespace test_support {
+
+class FaultServer {
+public:
+    enum class Fault { CutAfter, IgnoreRange, ServerError, NotFound, WrongContent };
+
+    struct Seen {
+        std::string method;
+        std::string path;
+        std::optional<std::string> range;
+        int remotePort = 0;  // the client's port: equal for requests on one kept-alive connection
+    };
+
+    FaultServer();
+    ~FaultServer();
+    FaultServer(const FaultServer&) = delete;
+    FaultServer& operator=(const FaultServer&) = delete;
+
+    void Put(const std::string& path, std::string content);
+    // The next `times` requests for `path` get `fault` (`cutAfter`: bytes of
+    // the body sent before the cut); later ones are served normally.
+    void Inject(const std::string& path, Fault fault, int times = 1, int64_t cutAfter = 0);
+
+    int Start();  // an ephemeral loopback port
+    void Stop();
+    std::string BaseUrl() const;
+    std::string Url(const std::string& path) const { return BaseUrl() + path; }
+
+    std::vector<Seen> Requests() const;
+    std::vector<Seen> RequestsFor(const std::string& path) const;
+
+private:
+    struct Injection {
+        Fault fault;
+        int times;
+        int64_t cutAfter;
+    };
+
+    Rovane::Core::HttpServerHost _host;
+    int _port = 0;
+    mutable std::mutex _mutex;
+    std::map<std::string, std::string> _files;
+    std::map<std::string, Injection> _injections;
+    std::vector<Seen> _seen;
+};
+
+}  // namespace test_support
