@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/scene_object.h"
@@ -101,7 +102,9 @@ TEST_F(EngineLoopTest, RunForSecondsStopsOnceThatMuchClockTimePassed) {
 class FakeIoSource : public engine::IoSource {
 public:
     int polls = 0;
+    std::atomic<int> wakeups{0};
     std::vector<std::chrono::nanoseconds> waits;
+    void Wakeup() override { ++wakeups; }
     std::shared_ptr<engine::ManualClock> clock;
     void Poll() override { ++polls; }
     void Wait(std::chrono::nanoseconds timeout) override {
@@ -132,6 +135,10 @@ TEST_F(EngineLoopTest, PollsIoSourcesOncePerFrameAndWaitsInThemBetweenFrames) {
     EXPECT_EQ(source.polls, 4);
     ASSERT_EQ(source.waits.size(), 3u);
     for (auto wait : source.waits) EXPECT_NEAR(std::chrono::duration<double>(wait).count(), 0.02, 1e-6);
+
+    // Work posted for the main thread interrupts a wait in the source.
+    std::thread([&] { engine->mainThread().Post([] {}); }).join();
+    EXPECT_EQ(source.wakeups.load(), 1);
 
     engine->RemoveIoSource(&source);
     engine->RunFrame();
