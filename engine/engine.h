@@ -78,6 +78,14 @@ public:
 
     void AddIoSource(IoSource* source);
     void RemoveIoSource(IoSource* source);
+    // Owns `source` and services it until the engine is destroyed, after every
+    // object (so behaviours can still release their transfers in OnDestroy).
+    IoSource& AdoptIoSource(std::unique_ptr<IoSource> source) {
+        IoSource& adopted = *source;
+        AddIoSource(&adopted);
+        _ownedIoSources.push_back(std::move(source));
+        return adopted;
+    }
 
     Clock& clock() const { return *_clock; }
     SceneManager& sceneManager() { return *_scenes; }
@@ -143,6 +151,7 @@ private:
     std::unique_ptr<SceneManager> _scenes;
     std::mutex _ioMutex;  // the wake hook reads the sources from other threads
     std::vector<IoSource*> _ioSources;
+    std::vector<std::unique_ptr<IoSource>> _ownedIoSources;
 
     std::vector<Behaviour*> _behaviours;  // creation order; null when removed
     size_t _removedBehaviours = 0;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/log.h"
+#include "engine/engine.h"
 #include "engine/web_request.h"
 
 namespace engine {
@@ -50,7 +51,13 @@ WebRequests::~WebRequests() {
     curl_multi_cleanup(_multi);
 }
 
-WebRequests* WebRequests::Current() { return g_current; }
+WebRequests* WebRequests::Current() {
+    if (!g_current) {
+        // The new system installs itself as the current one.
+        if (Engine* engine = Engine::Current()) engine->AdoptIoSource(std::make_unique<WebRequests>());
+    }
+    return g_current;
+}
 
 void WebRequests::Add(std::shared_ptr<WebRequest> request) {
     if (_inPerform) {

@@ -9,7 +9,10 @@
 // a fixed point of the frame.
 //
 // The system keeps each in-flight request alive. While it lives, the first
-// system created is WebRequests::Current(), used by WebRequest::SendWebRequest().
+// system created is WebRequests::Current(), used by WebRequest::SendWebRequest();
+// when there is none and an engine runs, Current() makes one that the engine
+// owns and services (Engine::AdoptIoSource). A system made by hand is
+// serviced by whoever made it (Poll/Wait directly, or Engine::AddIoSource).
 // Main thread only, except Wakeup(), which any thread may call.
 #pragma once
 
@@ -35,13 +38,14 @@ public:
     WebRequests(const WebRequests&) = delete;
     WebRequests& operator=(const WebRequests&) = delete;
 
-    // The system requests are sent on; null when none exists.
+    // The system requests are sent on: the first one alive, else a new one
+    // owned by the running engine; null with neither.
     static WebRequests* Current();
 
     void Poll() override;
     void Wait(std::chrono::nanoseconds timeout) override;
-    // Makes a Wait() in progress return early.
-    void Wakeup();
+    // Makes a Wait() in progress (or the next one) return early.
+    void Wakeup() override;
 
     // Requests sent and not yet finished.
     size_t activeCount() const { return _active.size() + _pendingAdd.size(); }

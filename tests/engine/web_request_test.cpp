@@ -12,6 +12,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/download_handler_file.h"
+#include "engine/engine.h"
 #include "engine/web_request_async_operation.h"
 #include "engine/web_requests.h"
 #include "launcher/download_server.h"
@@ -429,6 +430,31 @@ TEST(DownloadHandlerFileTest, UnwritableTargetFailsTheRequestNamingTheFile) {
     request->SendWebRequest(requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return request->isDone(); }));
     EXPECT_NE(request->error().find(target), std::string::npos) << request->error();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebRequestEngineTest, TheRunningEngineOwnsAndServicesTheCurrentSystem) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "served.bin", Pattern(50000));
+    std::shared_ptr<WebRequest> request;
+    {
+        engine::Engine engine;
+        engine::WebRequests* system = engine::WebRequests::Current();
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(engine::WebRequests::Current(), system);
+        request = WebRequest::Get("file://" + folder / "served.bin");
+        auto handler = std::make_shared<RecordingHandler>();
+        request->SetDownloadHandler(handler);
+        request->SendWebRequest();
+        engine.Run([&] { return request->isDone() || engine.frameCount() > 600; });
+        EXPECT_TRUE(request->isDone());
+        EXPECT_EQ(handler->body, Pattern(50000));
+        EXPECT_EQ(handler->completions, 1);
+    }
+    EXPECT_EQ(engine::WebRequests::Current(), nullptr);
 }
 
 }  // namespace
