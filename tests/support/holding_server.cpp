@@ -112,6 +112,11 @@ int HoldingServer::Start(int port) {
     httplib::Server* raw = server.get();
     _server = std::move(server);
     _thread = std::thread([raw] { raw->listen_after_bind(); });
+    // A stop that comes before the listening loop runs would be lost (and
+    // the loop would then never end): wait until it runs.
+    for (int round = 0; round < 5000 && !raw->is_running(); ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return _port;
 }
 

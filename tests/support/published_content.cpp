@@ -75,6 +75,10 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
     builder.hashText = [](std::string_view bytes) { return Rovane::Core::Utility::GetCRC32Hash(bytes); };
     base::CreateDirectories(out);
     std::vector<std::string> names = builder.Build(project, out).bundles;
+    if (version == 2 && options.leaveOutManifest) {
+        std::erase(names, std::string(assets::BundleBuilder::MANIFEST_BUNDLE));
+        base::RemoveAll(out + "/" + assets::BundleBuilder::MANIFEST_BUNDLE);
+    }
     for (int i = 0; i < options.fillerFiles; ++i) {
         base::WriteFileAtomic(out + "/" + FillerName(i), FillerBytes(version, i, options.fillerSize));
         names.push_back(FillerName(i));

@@ -32,6 +32,8 @@ struct PublishOptions {
     // version 2, so that every one of them must be downloaded.
     int fillerFiles = 0;
     size_t fillerSize = 0;
+    // Version 2 without the manifest bundle (a broken publication).
+    bool leaveOutManifest = false;
 };
 
 struct PublishedContent {
