@@ -28,7 +28,9 @@ std::string RovaneBinary() {
     return (self.parent_path().parent_path() / "rovane").string();
 }
 
-CommandResult RunRovane(const std::vector<std::string>& arguments) {
+namespace {
+
+CommandResult Run(const std::vector<std::string>& arguments, const std::string* input) {
     std::string binary = RovaneBinary();
     std::vector<char*> argv;
     argv.push_back(binary.data());
@@ -43,9 +45,18 @@ CommandResult RunRovane(const std::vector<std::string>& arguments) {
     int errFd = ::mkstemp(errName);
     ::unlink(outName);
     ::unlink(errName);
+    int inFd = -1;
+    if (input != nullptr) {
+        char inName[] = "/tmp/rovane-in-XXXXXX";
+        inFd = ::mkstemp(inName);
+        ::unlink(inName);
+        if (::write(inFd, input->data(), input->size()) != static_cast<ssize_t>(input->size())) return {};
+        ::lseek(inFd, 0, SEEK_SET);
+    }
     CommandResult result;
     pid_t child = ::fork();
     if (child == 0) {
+        if (inFd >= 0) ::dup2(inFd, 0);
         ::dup2(outFd, 1);
         ::dup2(errFd, 2);
         ::execv(binary.c_str(), argv.data());
@@ -59,7 +70,16 @@ CommandResult RunRovane(const std::vector<std::string>& arguments) {
     result.err = Drain(errFd);
     ::close(outFd);
     ::close(errFd);
+    if (inFd >= 0) ::close(inFd);
     return result;
+}
+
+}  // namespace
+
+CommandResult RunRovane(const std::vector<std::string>& arguments) { return Run(arguments, nullptr); }
+
+CommandResult RunRovane(const std::vector<std::string>& arguments, const std::string& input) {
+    return Run(arguments, &input);
 }
 
 }  // namespace testing_support

@@ -17,5 +17,7 @@ struct CommandResult {
 std::string RovaneBinary();
 // Runs RovaneBinary() with `arguments` (each passed as one argument, unquoted).
 CommandResult RunRovane(const std::vector<std::string>& arguments);
+// The same with `input` as its standard input (then at its end).
+CommandResult RunRovane(const std::vector<std::string>& arguments, const std::string& input);
 
 }  // namespace testing_support

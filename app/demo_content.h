@@ -1,0 +1,46 @@
+// The demo's content, built from the sample sources with the real tools:
+// version 1 is the sample project with the sample game assembly, shipped
+// inside the app (its folder holds "ver" and "res" only, and the first record
+// of "ver" is "res"); version 2 adds the sample's changes and new files and
+// the second game assembly, and lies on the server below
+// "<server>/DLC/<platform>/" as loose files with its "ver" and "res". The
+// assemblies are encrypted with a key kept in `<out>/hotfix.key`, made at
+// the first build (random, readable by the owner only) and never printed.
+//
+// The build is deterministic: the same sources and assemblies give the same
+// bytes, so a device brought up to date by one demo run is still current
+// after the next build. Any thread; one build per output folder at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct DemoContentOptions {
+    std::string samplesFolder;  // holds project/ and v2/
+    std::string assemblyV1;     // plain game assemblies
+    std::string assemblyV2;
+    std::string outputFolder;
+    std::string platformFolder = "Android";
+};
+
+struct DemoContent {
+    static constexpr const char* KEY_FILE = "hotfix.key";
+
+    std::string shippedFolder;  // <out>/shipped
+    std::string serverFolder;   // <out>/server, served as the site's root
+    std::string deviceFolder;   // <out>/device, the persistent data folder
+    std::string key;            // the assembly key text (not to be printed)
+    // Version 2's files that version 1 does not have or has with other bytes.
+    std::vector<std::string> changed;
+    size_t files = 0;  // version 2's packed files
+};
+
+// Throws std::runtime_error naming what is missing or failed.
+DemoContent BuildDemoContent(const DemoContentOptions& options);
+
+// The key in `path`, made first when the file does not exist.
+std::string LoadOrCreateKey(const std::string& path);
+
+}  // namespace app
