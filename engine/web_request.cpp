@@ -124,6 +124,14 @@ std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name
 
 void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { _handler = std::move(handler); }
 
+WebRequest::Result WebRequest::result() const {
+    if (!_done) return Result::InProgress;
+    if (_error.empty()) return Result::Success;
+    if (_handlerFailed) return Result::DataProcessingError;
+    if (_responseCode >= 400 && !_aborted) return Result::ProtocolError;
+    return Result::ConnectionError;
+}
+
 float WebRequest::downloadProgress() const {
     if (_done) return 1.0f;
     if (_contentLength <= 0) return 0.0f;
@@ -260,14 +268,17 @@ size_t WebRequest::OnBody(const char* data, size_t length) noexcept {
         }
     } catch (const std::exception& failure) {
         _error = "Download handler failed: " + std::string(failure.what());
+        _handlerFailed = true;
         base::Debug::LogException(failure);
         return 0;
     } catch (...) {
         _error = "Download handler failed";
+        _handlerFailed = true;
         base::Debug::LogException("Unknown exception from a download handler");
         return 0;
     }
     if (!more) {
+        _handlerFailed = true;
         std::string reason;
         try {
             reason = _handler ? _handler->GetErrorMessage() : std::string();
@@ -335,10 +346,16 @@ void WebRequest::FinishTransfer(int curlCode) {
         try {
             handler->CompleteContent();
         } catch (const std::exception& failure) {
-            if (_error.empty()) _error = "Download handler failed: " + std::string(failure.what());
+            if (_error.empty()) {
+                _error = "Download handler failed: " + std::string(failure.what());
+                _handlerFailed = true;
+            }
             base::Debug::LogException(failure);
         } catch (...) {
-            if (_error.empty()) _error = "Download handler failed";
+            if (_error.empty()) {
+                _error = "Download handler failed";
+                _handlerFailed = true;
+            }
             base::Debug::LogException("Unknown exception from a download handler");
         }
     }

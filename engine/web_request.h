@@ -35,6 +35,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     static constexpr const char* ABORTED = "Request aborted";
 
+    // How a request ended: still running, success, the transport failed (no
+    // connection, cut, timed out, aborted), the server answered 400 or more,
+    // or the download handler refused or failed.
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
     static std::shared_ptr<WebRequest> Get(std::string url);
     static std::shared_ptr<WebRequest> Head(std::string url);
 
@@ -77,6 +82,7 @@ public:
     void Dispose();
 
     const std::string& error() const { return _error; }
+    Result result() const;
     bool isDone() const { return _done; }
     uint64_t downloadedBytes() const { return _downloaded; }
     float downloadProgress() const;
@@ -114,6 +120,7 @@ private:
     bool _sent = false;
     bool _done = false;
     bool _aborted = false;
+    bool _handlerFailed = false;
     bool _contentLengthReported = false;
     uint64_t _downloaded = 0;
     int64_t _contentLength = -1;

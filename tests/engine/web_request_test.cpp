@@ -119,6 +119,7 @@ TEST_P(WebRequestServersTest, GetStreamsTheBodyInOrderAndCompletesOnce) {
     fetch.operation->AddCompleted([&](engine::AsyncOperation&) { ++completedCallbacks; });
     ASSERT_TRUE(PumpUntil(requests, [&] { return fetch.request->isDone(); }));
     EXPECT_EQ(fetch.request->error(), "");
+    EXPECT_EQ(fetch.request->result(), WebRequest::Result::Success);
     EXPECT_EQ(fetch.request->responseCode(), 200);
     EXPECT_EQ(fetch.handler->body, content);
     EXPECT_EQ(fetch.request->downloadedBytes(), content.size());
@@ -149,6 +150,7 @@ TEST_P(WebRequestServersTest, MissingFileIsAnErrorVisibleWhileTheBodyArrives) {
     ASSERT_TRUE(PumpUntil(requests, [&] { return fetch.request->isDone(); }));
     EXPECT_EQ(fetch.request->error(), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(fetch.request->responseCode(), 404);
+    EXPECT_EQ(fetch.request->result(), WebRequest::Result::ProtocolError);
     EXPECT_EQ(fetch.handler->completions, 1);
     for (const auto& seen : fetch.handler->errorsSeen) EXPECT_EQ(seen, "HTTP/1.1 404 Not Found");
 }
@@ -213,6 +215,7 @@ TEST_F(WebRequestFaultTest, ACutTransferEndsWithAnErrorAndReportsTheEnd) {
     auto fetch = Send(WebRequest::Get(server.Url("file")), requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return fetch.request->isDone(); }));
     EXPECT_NE(fetch.request->error(), "");
+    EXPECT_EQ(fetch.request->result(), WebRequest::Result::ConnectionError);
     EXPECT_EQ(fetch.handler->body, content.substr(0, 40000));
     EXPECT_EQ(fetch.request->downloadedBytes(), 40000u);
     EXPECT_EQ(fetch.handler->completions, 1);
@@ -246,6 +249,7 @@ TEST_F(WebRequestFaultTest, HandlerThatRefusesStopsDeliveryWithItsReason) {
     fetch.operation = request->SendWebRequest(requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return request->isDone(); }));
     EXPECT_EQ(request->error(), "no room left");
+    EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
     EXPECT_EQ(fetch.handler->pieces, 1);
     EXPECT_EQ(fetch.handler->completions, 1);
 }
@@ -259,6 +263,7 @@ TEST_F(WebRequestFaultTest, HandlerExceptionBecomesTheErrorAndIsLogged) {
     request->SendWebRequest(requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return request->isDone(); }));
     EXPECT_EQ(request->error(), "Download handler failed: disk on fire");
+    EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
     EXPECT_EQ(handler->pieces, 1);
     EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "std::runtime_error: disk on fire"));
 }
@@ -272,6 +277,7 @@ TEST_F(WebRequestFaultTest, AbortFromInsideTheHandlerStopsEverything) {
     auto operation = request->SendWebRequest(requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return request->isDone(); }));
     EXPECT_EQ(request->error(), WebRequest::ABORTED);
+    EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
     EXPECT_EQ(handler->pieces, 1);
     EXPECT_EQ(handler->completions, 0);
     EXPECT_TRUE(operation->IsDone());
@@ -322,6 +328,7 @@ TEST(WebRequestTest, RefusedConnectionReportsTheEndWithoutBody) {
     auto fetch = Send(WebRequest::Get(base::Format("http://127.0.0.1:{0}/x", port)), requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return fetch.request->isDone(); }));
     EXPECT_NE(fetch.request->error(), "");
+    EXPECT_EQ(fetch.request->result(), WebRequest::Result::ConnectionError);
     EXPECT_EQ(fetch.request->responseCode(), 0);
     EXPECT_EQ(fetch.handler->pieces, 0);
     EXPECT_EQ(fetch.handler->completions, 1);

@@ -90,6 +90,7 @@ int FaultServer::Start() {
                     for (char& c : content) c = static_cast<char>(c ^ 0x5a);
                     break;
                 case Fault::CutAfter:
+                case Fault::StallAfter:
                     break;
             }
         }
@@ -105,7 +106,8 @@ int FaultServer::Start() {
             response.set_header("Content-Range", base::Format("bytes {0}-{1}/{2}", offset, size - 1, size));
         }
         std::string body = content.substr(static_cast<size_t>(offset));
-        bool cut = injection && injection->fault == Fault::CutAfter;
+        bool cut = injection && (injection->fault == Fault::CutAfter || injection->fault == Fault::StallAfter);
+        bool stall = cut && injection->fault == Fault::StallAfter;
         size_t sendable = cut ? std::min(body.size(), static_cast<size_t>(injection->cutAfter)) : body.size();
         if (body.empty()) {
             response.set_content("", "application/octet-stream");
@@ -113,8 +115,15 @@ int FaultServer::Start() {
         }
         auto shared = std::make_shared<std::string>(std::move(body));
         response.set_content_provider(shared->size(), "application/octet-stream",
-                                      [shared, sendable](size_t at, size_t length, httplib::DataSink& sink) {
-                                          if (at >= sendable) return false;
+                                      [this, shared, sendable, stall](size_t at, size_t length,
+                                                                      httplib::DataSink& sink) {
+                                          if (at >= sendable) {
+                                              if (stall) {
+                                                  std::unique_lock lock(_mutex);
+                                                  _released.wait(lock, [this] { return _releasing; });
+                                              }
+                                              return false;
+                                          }
                                           size_t count = std::min(length, sendable - at);
                                           return sink.write(shared->data() + at, count);
                                       });
@@ -123,6 +132,19 @@ int FaultServer::Start() {
     return _port;
 }
 
-void FaultServer::Stop() { _host.Stop(); }
+void FaultServer::Release() {
+    {
+        std::lock_guard lock(_mutex);
+        _releasing = true;
+    }
+    _released.notify_all();
+}
+
+void FaultServer::Stop() {
+    Release();
+    _host.Stop();
+    std::lock_guard lock(_mutex);
+    _releasing = false;
+}
 
 }  // namespace test_support

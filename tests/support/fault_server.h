@@ -2,12 +2,15 @@
 // byte strings put under paths (honouring "Range: bytes=a-" with 206, as a
 // download server does) and, for a chosen number of requests to a path,
 // injects a fault instead: cut the body after N bytes (the connection closes
-// with the announced length unmet), ignore the range (200 with the whole
-// body), answer 500, answer 404, or send other bytes of the same length. It
+// with the announced length unmet), stall after N bytes (the connection stays
+// open, silent, until Release() or Stop(), then closes), ignore the range (200
+// with the whole body), answer 500, answer 404, or send other bytes of the
+// same length. It
 // records each request's path and "Range" header. Served on its own threads;
 // every public operation is safe from the test's thread at any time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +25,7 @@ namespace test_support {
 
 class FaultServer {
 public:
-    enum class Fault { CutAfter, IgnoreRange, ServerError, NotFound, WrongContent };
+    enum class Fault { CutAfter, StallAfter, IgnoreRange, ServerError, NotFound, WrongContent };
 
     struct Seen {
         std::string method;
@@ -40,6 +43,9 @@ public:
     // The next `times` requests for `path` get `fault` (`cutAfter`: bytes of
     // the body sent before the cut); later ones are served normally.
     void Inject(const std::string& path, Fault fault, int times = 1, int64_t cutAfter = 0);
+
+    // Lets stalled transfers end (their connections close).
+    void Release();
 
     int Start();  // an ephemeral loopback port
     void Stop();
@@ -62,6 +68,8 @@ private:
     std::map<std::string, std::string> _files;
     std::map<std::string, Injection> _injections;
     std::vector<Seen> _seen;
+    std::condition_variable _released;
+    bool _releasing = false;
 };
 
 }  // namespace test_support

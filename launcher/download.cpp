@@ -1,0 +1,254 @@
+#include "launcher/download.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "engine/web_request.h"
+#include "launcher/record_paths.h"
+#include "launcher/utility.h"
+#include "launcher/versions.h"
+
+namespace Rovane::Core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t STREAM_BUFFER = 256 * 1024;
+
+bool HasParentSegment(std::string_view path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The C# text of a delegate is its type name; ours says what it is.
+std::string CallbackText(const std::function<void(Download&)>& callback) {
+    return callback ? "Action<Download>" : "";
+}
+
+}  // namespace
+
+Download::~Download() { Dispose(); }
+
+std::string Download::tempPath() const { return base::FolderPart(savePath) + "/" + hash; }
+
+std::string Download::ToString() const { return base::Format("{0}, size:{1}, hash:{2}", url, len, hash); }
+
+std::optional<std::string> Download::UnsafeTarget() const {
+    if (!detail::IsSafeRecordName(name)) {
+        return base::Format("Refused the download of '{0}': a file name must be relative and stay inside its folder.",
+                            name);
+    }
+    if (savePath.empty() || HasParentSegment(savePath) || savePath.find('\0') != std::string::npos) {
+        return base::Format("Refused the download of '{0}': the save path '{1}' leaves its folder.", name, savePath);
+    }
+    if (hash.empty() || hash == "." || hash == ".." || hash.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        return base::Format("Refused the download of '{0}': the hash '{1}' is not a file name.", name, hash);
+    }
+    return std::nullopt;
+}
+
+void Download::Fail(const std::string& text) {
+    error = text;
+    base::Debug::LogError(base::Format("Download Error: {0}, filename:{1}", error, name));
+}
+
+bool Download::OpenStream() {
+    std::string path = tempPath();
+    std::error_code ignored;
+    fs::create_directories(base::FolderPart(savePath), ignored);
+    // Append mode keeps what an earlier transfer left and writes at its end.
+    _stream.reset(std::fopen(path.c_str(), "ab"));
+    if (!_stream) return false;
+    std::setvbuf(_stream.get(), nullptr, _IOFBF, STREAM_BUFFER);
+    return true;
+}
+
+void Download::Start() {
+    base::Debug::Log("Start");
+    if (_running) return;
+    error.clear();
+    _running = true;
+    _finished = false;
+    if (auto unsafe = UnsafeTarget()) {
+        Fail(*unsafe);
+        Dispose();
+        return;
+    }
+    if (!OpenStream()) {
+        Fail(base::Format("Cannot open {0}: {1}", tempPath(), std::strerror(errno)));
+        Dispose();
+        return;
+    }
+    position = base::FileLength(tempPath()).value_or(0);
+    if (position >= len) {
+        base::Debug::Log(base::Format("Complete Download：{0}, size:{1}", url, position));
+        Complete(false);
+        return;
+    }
+    _request = engine::WebRequest::Get(url);
+    _request->SetRequestHeader("Range", base::Format("bytes={0}-", position));
+    _request->SetDownloadHandler(shared_from_this());
+    try {
+        _request->SendWebRequest();
+    } catch (...) {
+        Dispose();
+        throw;
+    }
+    base::Debug::Log(base::Format("Start Download：{0}, size:{1}", url, position));
+}
+
+bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
+    if (!_request) return false;
+    if (_request->error().empty()) {
+        if (_stream && dataLength > 0 &&
+            std::fwrite(buffer, 1, static_cast<size_t>(dataLength), _stream.get()) != static_cast<size_t>(dataLength)) {
+            // A full disk must not pass for a short transfer: fail with why.
+            Fail(base::Format("Cannot write {0}: {1}", tempPath(), std::strerror(errno)));
+            Complete(false);
+            return false;
+        }
+        position += dataLength;
+        base::Debug::Log(base::Format("File Saved: {0},{1} size: {2}", name, tempPath(), dataLength));
+        return _running;
+    }
+    Fail(_request->error());
+    Complete(false);
+    return true;
+}
+
+void Download::ReceiveContentLength(int64_t contentLength) {
+    base::Debug::Log(base::Format("ReceiveContentLength: {0}", contentLength));
+}
+
+void Download::CompleteContent() {
+    // A transfer that broke off (connection lost, cut, timed out) keeps what it
+    // wrote, as a stop does, so the restart resumes with a byte range instead
+    // of fetching the whole file again; a wrong body is still caught when the
+    // file is complete.
+    if (_request && _request->result() == engine::WebRequest::Result::ConnectionError) {
+        Fail(_request->error());
+        Complete(true);
+        return;
+    }
+    Complete(false);
+}
+
+float Download::GetProgress() {
+    if (len <= 0) return 1.0f;
+    return static_cast<float>(position) / static_cast<float>(len);
+}
+
+void Download::Update() {
+    if (!_running || !_request) return;
+    uint64_t received = _request->downloadedBytes();
+    position = static_cast<int64_t>(received);
+    if (_request->isDone() && received < static_cast<uint64_t>(len)) error = "unknown error: downloadedBytes < len";
+    if (!_request->error().empty()) error = _request->error();
+}
+
+void Download::Retry() {
+    Dispose();
+    Start();
+}
+
+void Download::Complete(bool stop) {
+    base::Debug::Log("Complete: " + name + " tmp: " + tempPath());
+    Dispose();
+    if (!stop) CheckError();
+}
+
+void Download::Dispose() {
+    _stream.reset();
+    if (_request) {
+        auto request = std::move(_request);
+        request->Dispose();  // aborts a running transfer and releases this receiver
+    }
+    _running = false;
+    _finished = true;
+}
+
+void Download::CheckError() {
+    std::string path = tempPath();
+    if (!base::FileExists(path)) {
+        error = "文件不存在";
+        base::Debug::LogError(base::Format("File not exist: {0}", path));
+        return;
+    }
+    if (error.empty()) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
+        file.seekg(0, std::ios::end);
+        int64_t length = static_cast<int64_t>(file.tellg());
+        file.seekg(0, std::ios::beg);
+        if (length != len) error = base::Format("Download file length exception:{0}", length);
+        if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
+            error = "Download File Hash Excepton: " + hash;
+        }
+    }
+    if (!error.empty()) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        return;
+    }
+    base::Debug::Log(base::Format("Delete: {0}, Save:{1}", path, savePath));
+    try {
+        fs::rename(path, savePath);
+    } catch (const std::exception& failure) {
+        // The file stays for the restart; success is not reported for a file
+        // that is not in place.
+        error = base::ExceptionText(failure);
+        base::Debug::LogError("Copy Failed: " + error);
+        return;
+    }
+    base::Debug::Log(base::Format("Complete Download：{0}, completed {1}", url, CallbackText(completed)));
+    if (completed) {
+        auto callback = std::move(completed);
+        completed = nullptr;
+        callback(*this);
+    }
+}
+
+std::shared_ptr<Download> Download::Clone() const {
+    auto copy = std::make_shared<Download>();
+    copy->id = id;
+    copy->hash = hash;
+    copy->url = url;
+    copy->len = len;
+    copy->savePath = savePath;
+    copy->completed = completed;
+    copy->name = name;
+    return copy;
+}
+
+void Download::CopyFileUsingFileStream(const std::string& sourceFilePath, const std::string& destFilePath) {
+    std::unique_ptr<std::FILE, FileCloser> source(std::fopen(sourceFilePath.c_str(), "rb"));
+    if (!source) throw std::system_error(errno, std::generic_category(), "Cannot open " + sourceFilePath);
+    std::unique_ptr<std::FILE, FileCloser> destination(std::fopen(destFilePath.c_str(), "wb"));
+    if (!destination) throw std::system_error(errno, std::generic_category(), "Cannot create " + destFilePath);
+    char buffer[1024];
+    while (true) {
+        size_t read = std::fread(buffer, 1, sizeof(buffer), source.get());
+        if (read == 0) break;
+        if (std::fwrite(buffer, 1, read, destination.get()) != read) {
+            throw std::system_error(errno, std::generic_category(), "Cannot write " + destFilePath);
+        }
+    }
+    if (std::ferror(source.get())) throw std::system_error(errno, std::generic_category(), "Cannot read " + sourceFilePath);
+    if (std::fclose(destination.release()) != 0) {
+        throw std::system_error(errno, std::generic_category(), "Cannot write " + destFilePath);
+    }
+}
+
+}  // namespace Rovane::Core

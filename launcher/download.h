@@ -1,0 +1,93 @@
+// Download: one resumable, verified transfer of one resource file. The
+// response body streams straight into a temporary file beside the final file,
+// named by the expected content hash (so a later start resumes from what it
+// holds with a "Range" request); the finished file is checked by length and,
+// in Hash mode, content hash, then moved over the final path and `completed`
+// is called once. Failures are kept as text in `error` for the download
+// manager, which restarts the record; a transfer that broke off keeps its
+// temporary file for that restart, one that delivered a wrong file loses it.
+//
+// The record is at the same time its web request's body receiver. It owns its
+// request and its temporary-file stream and releases both in Dispose(); it
+// does not own the target of `completed`. Records live in shared_ptrs (the
+// request holds the record as its receiver while the transfer runs). Main
+// thread only: receiver calls arrive while the engine services web requests.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/download_handler.h"
+
+namespace engine {
+class WebRequest;
+}
+
+namespace Rovane::Core {
+
+class Download : public engine::DownloadHandler, public std::enable_shared_from_this<Download> {
+public:
+    Download() = default;
+    ~Download() override;
+
+    int32_t id = 0;
+    std::string error;
+    int64_t len = 0;
+    std::string hash;
+    std::string url;
+    int64_t position = 0;
+    std::string name;
+    std::string savePath;
+    std::function<void(Download&)> completed;
+
+    // The folder of `savePath`, "/", then `hash`.
+    std::string tempPath() const;
+    // The record ended (success, failure or stop) since its last start.
+    bool finished() const { return _finished; }
+    bool running() const { return _running; }
+
+    std::string ToString() const;
+    void Dispose();
+    std::optional<std::vector<uint8_t>> GetData() override { return std::nullopt; }
+    bool ReceiveData(const uint8_t* buffer, int dataLength) override;
+    void ReceiveContentLength(int64_t contentLength) override;
+    void CompleteContent() override;
+    float GetProgress() override;
+    // A fresh record with the same id, hash, url, len, savePath, completed and
+    // name; everything else at its initial value.
+    std::shared_ptr<Download> Clone() const;
+
+    void Start();
+    void Update();
+    void Retry();
+    void Complete(bool stop);
+
+    // Copies a file through a 1024-byte buffer; the destination is created or
+    // truncated. Throws std::system_error when either file cannot be used.
+    static void CopyFileUsingFileStream(const std::string& sourceFilePath, const std::string& destFilePath);
+
+    // Why this record's name, save path or hash could make it write outside
+    // its folder; absent when the record is safe.
+    std::optional<std::string> UnsafeTarget() const;
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    void CheckError();
+    bool OpenStream();
+    void Fail(const std::string& text);
+
+    std::shared_ptr<engine::WebRequest> _request;
+    std::unique_ptr<std::FILE, FileCloser> _stream;
+    bool _running = false;
+    bool _finished = false;
+};
+
+}  // namespace Rovane::Core
