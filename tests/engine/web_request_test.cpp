@@ -18,6 +18,7 @@
 #include "launcher/download_server.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
 
 namespace {
@@ -63,15 +64,7 @@ public:
     std::vector<std::string> errorsSeen;
 };
 
-std::string Pattern(size_t size, unsigned seed = 7) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed;
-    for (auto& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
+std::string Pattern(size_t size, unsigned seed = 7) { return test_support::PatternBytes(size, seed); }
 
 struct Fetch {
     std::shared_ptr<WebRequest> request;

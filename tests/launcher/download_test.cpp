@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <ostream>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "launcher/versions.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
 
 namespace {
@@ -26,20 +26,8 @@ using Rovane::Core::Versions;
 using Rovane::Core::VerifyBy;
 using test_support::FaultServer;
 
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed;
-    for (auto& byte : bytes) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
-std::string Hash(const std::string& bytes) {
-    return Rovane::Core::Utility::GetCRC32Hash(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
+std::string Pattern(size_t size, unsigned seed) { return test_support::PatternBytes(size, seed); }
+std::string Hash(const std::string& bytes) { return test_support::HashText(bytes); }
 
 class DownloadTest : public ::testing::Test {
 protected:

@@ -1,0 +1,341 @@
+#include "launcher/downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/web_requests.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/test_bytes.h"
+
+namespace {
+
+using Rovane::Core::Downloader;
+using test_support::FaultServer;
+using test_support::HashText;
+using test_support::PatternBytes;
+
+class DownloaderTest : public engine_test::EngineTest {
+protected:
+    void SetUp() override {
+        base::CreateDirectories(save);
+        server.Start();
+        auto* object = engine::SceneObject::Create("Updater");
+        downloader = object->AddComponent<Downloader>();
+        downloader->onFinished = [this] { ++finishedCalls; };
+    }
+    // The engine goes first: its transfers close their kept-alive connections,
+    // so the server stops at once.
+    void TearDown() override { engine.reset(); }
+
+    std::string FileName(int index) const { return base::Format("file{0}.bin", index); }
+    std::string Content(int index) const { return PatternBytes(20000 + index * 1000, 100 + index); }
+
+    // Serves files 0..count-1 and adds one record for each.
+    void AddFiles(int count) {
+        for (int i = 0; i < count; ++i) {
+            server.Put(FileName(i), Content(i));
+            downloader->AddDownload(server.Url(FileName(i)), FileName(i), save + "/" + FileName(i),
+                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()));
+        }
+    }
+
+    // One frame after letting transfers move, as the frame loop would.
+    void Step(double seconds = 0.02) {
+        if (auto* requests = engine::WebRequests::Current()) requests->Wait(std::chrono::milliseconds(2));
+        Frame(seconds);
+        maxRunning = std::max(maxRunning, Running());
+    }
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    int Running() const {
+        int running = 0;
+        for (const auto& download : downloader->downloads()) running += download->running() ? 1 : 0;
+        return running;
+    }
+    bool AllSaved(int count) const {
+        for (int i = 0; i < count; ++i) {
+            if (base::ReadFile(save + "/" + FileName(i)) != Content(i)) return false;
+        }
+        return true;
+    }
+    // Position of the first log line equal to `text`, or -1.
+    long LineIndex(const std::string& text) const {
+        auto lines = log.AllLines();
+        auto found = std::find(lines.begin(), lines.end(), text);
+        return found == lines.end() ? -1 : static_cast<long>(found - lines.begin());
+    }
+    std::string Url(int index) const { return server.Url(FileName(index)); }
+
+    base::CapturedLog log;
+    std::string save = folder / "DLC";
+    FaultServer server;
+    Downloader* downloader = nullptr;
+    int finishedCalls = 0;
+    int maxRunning = 0;
+};
+
+TEST_F(DownloaderTest, FiveRecordsRunThreeAtATimeAndEachSuccessQueuesTheNext) {
+    AddFiles(5);
+    server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 100);
+    server.Inject(FileName(2), FaultServer::Fault::StallAfter, 1, 100);
+    downloader->StartDownload();
+    Step();
+    std::vector<bool> running;
+    for (const auto& download : downloader->downloads()) running.push_back(download->running());
+    EXPECT_EQ(running, (std::vector<bool>{true, true, true, false, false}));
+
+    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 3; }));
+    // 0 succeeded and queued 3, whose success queued 4; 1 and 2 are held.
+    EXPECT_LT(LineIndex("Complete Download：" + Url(0) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(3))));
+    EXPECT_LT(LineIndex("Complete Download：" + Url(3) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(4))));
+    EXPECT_EQ(finishedCalls, 0);
+    EXPECT_TRUE(downloader->started());
+
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(log.Count("OnFinished"), 1u);
+    EXPECT_FALSE(downloader->started());
+    EXPECT_LE(maxRunning, 3);
+    EXPECT_TRUE(AllSaved(5));
+}
+
+TEST_F(DownloaderTest, FewerRecordsThanTheWindowAllStartAtOnce) {
+    AddFiles(2);
+    downloader->StartDownload();
+    Step();
+    EXPECT_TRUE(downloader->downloads()[0]->running() || downloader->downloads()[0]->finished());
+    EXPECT_TRUE(downloader->downloads()[1]->running() || downloader->downloads()[1]->finished());
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_TRUE(AllSaved(2));
+}
+
+struct RestartCase {
+    std::string name;
+    FaultServer::Fault fault;
+    std::string error;  // the logged failure; empty: any
+};
+
+std::ostream& operator<<(std::ostream& out, const RestartCase& param) { return out << param.name; }
+
+class DownloaderRestartTest : public DownloaderTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(DownloaderRestartTest, AFailedRecordIsRestartedUntilItSucceeds) {
+    AddFiles(2);
+    server.Inject(FileName(0), GetParam().fault, 2, 5000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_TRUE(AllSaved(2));
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 3u);
+    EXPECT_EQ(log.Count("Retry Download：" + Url(0)), 2u);
+    if (!GetParam().error.empty()) {
+        EXPECT_EQ(log.Count(base::Format("Download Error: {0}, {1}", Url(0), GetParam().error)), 2u);
+    }
+    EXPECT_EQ(log.Count("Retry Download：" + Url(1)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DownloaderRestartTest,
+    ::testing::Values(RestartCase{"NotFound", FaultServer::Fault::NotFound, "HTTP/1.1 404 Not Found"},
+                      RestartCase{"ServerError", FaultServer::Fault::ServerError, "HTTP/1.1 500 Internal Server Error"},
+                      RestartCase{"WrongContent", FaultServer::Fault::WrongContent, ""},
+                      RestartCase{"Cut", FaultServer::Fault::CutAfter, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DownloaderTest, AFailedVerificationRestartsFromByteZero) {
+    AddFiles(1);
+    server.Inject(FileName(0), FaultServer::Fault::WrongContent);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    auto seen = server.RequestsFor(FileName(0));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].range, "bytes=0-");
+    EXPECT_EQ(log.Count(base::Format("Download Error: {0}, Download File Hash Excepton: {1}", Url(0),
+                                     HashText(Content(0)))),
+              1u);
+}
+
+TEST_F(DownloaderTest, ACutTransferResumesWithARange) {
+    AddFiles(1);
+    server.Inject(FileName(0), FaultServer::Fault::CutAfter, 1, 7000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    auto seen = server.RequestsFor(FileName(0));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].range, "bytes=7000-");
+    EXPECT_TRUE(AllSaved(1));
+}
+
+TEST_F(DownloaderTest, StopAndRestartResumeFromTheTemporaryFiles) {
+    AddFiles(3);
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 5000);
+    server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 6000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] {
+        return downloader->downloads()[0]->position == 5000 && downloader->downloads()[1]->position == 6000;
+    }));
+    auto before = downloader->downloads()[0];
+    downloader->Stop();
+    server.Release();
+    EXPECT_FALSE(downloader->started());
+    EXPECT_TRUE(log.Contains("== Enter Stop =="));
+    EXPECT_NE(downloader->downloads()[0], before);  // a fresh clone of the record
+    EXPECT_EQ(downloader->downloads()[0]->url, before->url);
+    EXPECT_EQ(base::FileLength(before->tempPath()), 5000);
+    for (int i = 0; i < 5; ++i) Step();  // stopped: nothing runs
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 1u);
+
+    downloader->Restart();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_EQ(server.RequestsFor(FileName(0)).back().range, "bytes=5000-");
+    EXPECT_EQ(server.RequestsFor(FileName(1)).back().range, "bytes=6000-");
+    EXPECT_TRUE(AllSaved(3));
+}
+
+TEST_F(DownloaderTest, RestartAfterOutOfOrderSuccessRunsEveryRecordLeftAndFinishesOnce) {
+    downloader->maxDownloads = 2;
+    AddFiles(3);
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 1000);
+    server.Inject(FileName(2), FaultServer::Fault::StallAfter, 1, 1000);
+    downloader->StartDownload();
+    // 1 succeeds first and queues 2; 0 and 2 are held.
+    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 1 && downloader->downloads()[2]->running(); }));
+    downloader->Stop();
+    server.Release();
+    downloader->Restart();
+    Step();
+    EXPECT_TRUE(downloader->downloads()[0]->running() || downloader->downloads()[0]->finished());
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(server.RequestsFor(FileName(1)).size(), 1u);  // the success is not fetched again
+    EXPECT_TRUE(AllSaved(3));
+}
+
+TEST_F(DownloaderTest, WithoutAFinishedCallbackTheManagerStopsSilently) {
+    downloader->onFinished = nullptr;
+    AddFiles(1);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return !downloader->started(); }));
+    EXPECT_FALSE(log.Contains("OnFinished"));
+    EXPECT_TRUE(AllSaved(1));
+}
+
+TEST_F(DownloaderTest, RecordsWithTheSameContentInOneFolderBothFinish) {
+    std::string content = PatternBytes(30000, 9);
+    server.Put("first.bin", content);
+    server.Put("second.bin", content);
+    downloader->AddDownload(server.Url("first.bin"), "first.bin", save + "/first.bin", HashText(content), 30000);
+    downloader->AddDownload(server.Url("second.bin"), "second.bin", save + "/second.bin", HashText(content), 30000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }, 500));
+    EXPECT_TRUE(base::ReadFile(save + "/first.bin") == content);
+    EXPECT_TRUE(base::ReadFile(save + "/second.bin") == content);
+    EXPECT_EQ(log.Count("Retry Download：" + server.Url("first.bin")) +
+                  log.Count("Retry Download：" + server.Url("second.bin")),
+              0u);
+}
+
+TEST_F(DownloaderTest, AddDownloadCountsOnlyTheMissingBytesAndRefusesUnsafeTargets) {
+    std::string content = PatternBytes(10000, 4);
+    base::WriteFileAtomic(save + "/" + HashText(content), content.substr(0, 2500));
+    downloader->AddDownload("http://127.0.0.1:1/a", "a", save + "/a", HashText(content), 10000);
+    downloader->AddDownload("http://127.0.0.1:1/b", "b", save + "/b", "00000000", 4000);
+    EXPECT_EQ(downloader->size, 7500 + 4000);
+    ASSERT_EQ(downloader->downloads().size(), 2u);
+    EXPECT_EQ(downloader->downloads()[1]->id, 1);
+    EXPECT_EQ(downloader->downloads()[1]->name, "b");
+    EXPECT_THROW(downloader->AddDownload("http://x/", "../../evil", save + "/../../evil", "00000000", 1),
+                 std::invalid_argument);
+    EXPECT_THROW(downloader->AddDownload("http://x/", "c", save + "/c", "../escape", 1), std::invalid_argument);
+    EXPECT_EQ(downloader->downloads().size(), 2u);
+}
+
+TEST_F(DownloaderTest, ClearEndsEverythingAndKeepsTheTemporaryFiles) {
+    AddFiles(2);
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 3000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return downloader->downloads()[0]->position == 3000; }));
+    std::string temp = downloader->downloads()[0]->tempPath();
+    downloader->Clear();
+    server.Release();
+    EXPECT_TRUE(downloader->downloads().empty());
+    EXPECT_EQ(downloader->size, 0);
+    EXPECT_EQ(downloader->position, 0);
+    EXPECT_FALSE(downloader->started());
+    EXPECT_EQ(base::FileLength(temp), 3000);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(finishedCalls, 0);
+}
+
+TEST_F(DownloaderTest, SpeedIsSampledAtMostOncePerSampleTime) {
+    struct Report {
+        int64_t position;
+        int64_t size;
+        float speed;
+        double at;
+    };
+    std::vector<Report> reports;
+    downloader->onUpdate = [&](int64_t position, int64_t size, float speed) {
+        reports.push_back({position, size, speed, engine::Time::realtimeSinceStartup()});
+    };
+    AddFiles(4);
+    server.Inject(FileName(3), FaultServer::Fault::StallAfter, 1, 1000);
+    downloader->StartDownload();
+    for (int frame = 0; frame < 120; ++frame) Step(0.1);
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    ASSERT_GE(reports.size(), 10u);
+    for (size_t i = 1; i < reports.size(); ++i) {
+        double interval = reports[i].at - reports[i - 1].at;
+        EXPECT_GE(interval, downloader->sampleTime - 1e-4);
+        EXPECT_NEAR(reports[i].speed, (reports[i].position - reports[i - 1].position) / interval,
+                    1e-3 * (1 + std::abs(reports[i].speed)));
+        EXPECT_EQ(reports[i].size, downloader->size);
+    }
+    EXPECT_GT(reports.front().position, 0);  // three files were done before the first sample
+}
+
+struct DisplayCase {
+    double value;
+    bool isSpeed;
+    std::string text;
+};
+
+TEST(DownloaderDisplayTest, FormatsSizesAndSpeeds) {
+    const DisplayCase cases[] = {
+        {1536, false, "1.00KB"},        {1536, true, "1.50KB/s"},       {1023, false, "1023.00B"},
+        {1048576, false, "1.00MB"},     {0, false, "0.00B"},            {1024, false, "1.00KB"},
+        {2047, false, "1.00KB"},        {1048575, false, "1023.00KB"},  {1572864, false, "1.50MB"},
+        {1023.5, true, "1023.50B/s"},   {1048576, true, "1.00MB/s"},    {0, true, "0.00B/s"},
+        {3.0 * 1048576 / 4, true, "768.00KB/s"}, {1e10, false, "9536.74MB"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.isSpeed ? Downloader::GetDisplaySpeed(static_cast<float>(c.value))
+                                     : Downloader::GetDisplaySize(static_cast<int64_t>(c.value));
+        EXPECT_EQ(text, c.text) << c.value << (c.isSpeed ? " per second" : "");
+    }
+}
+
+}  // namespace
