@@ -1,6 +1,8 @@
 #include "hotfix/init.h"
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "assets/assets.h"
@@ -81,10 +83,12 @@ bool Init::ReadFromDevelopmentFolder() {
     }
     fs = std::string(image->begin(), image->end());
     if (base::FileExists(pdbPath) && UsePdb) {
-        std::error_code error;
-        auto assemblyTime = std::filesystem::last_write_time(dllPath, error);
-        auto symbolsTime = std::filesystem::last_write_time(pdbPath, error);
-        if (!error && SymbolsFresh(assemblyTime - symbolsTime)) {
+        // One error code each: a later successful call would clear an earlier failure.
+        std::error_code assemblyError;
+        std::error_code symbolsError;
+        auto assemblyTime = std::filesystem::last_write_time(dllPath, assemblyError);
+        auto symbolsTime = std::filesystem::last_write_time(pdbPath, symbolsError);
+        if (!assemblyError && !symbolsError && SymbolsFresh(assemblyTime - symbolsTime)) {
             if (auto symbols = Rovane::Core::DLLMgr::FileToByte(pdbPath)) pdb = std::string(symbols->begin(), symbols->end());
         }
     }
@@ -92,7 +96,8 @@ bool Init::ReadFromDevelopmentFolder() {
 }
 
 void Init::LoadHotFixAssembly() {
-    appdomain = script::Domain::Create("HotFix");
+    // Stored atomically: the serialiser's hooks copy it from other threads.
+    std::atomic_store(&appdomain, script::Domain::Create("HotFix"));
     pdb.reset();
     bool read = assets::Assets::Loader().runtimeMode ? ReadFromBundle() : ReadFromDevelopmentFolder();
     if (!read) return;

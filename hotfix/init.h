@@ -23,6 +23,8 @@
 class Init : public engine::Behaviour {
 public:
     static inline engine::Ref<Init> Instance;
+    // Replaced with std::atomic_store by each load; a reader off the main
+    // thread (the serialiser's hooks) copies it with std::atomic_load.
     static inline std::shared_ptr<script::Domain> appdomain;
     static inline bool Inited = false;
 

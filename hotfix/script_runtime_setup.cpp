@@ -1,5 +1,7 @@
 #include "hotfix/script_runtime_setup.h"
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include "hotfix/init.h"
@@ -117,7 +119,8 @@ script::ProtoTypePtr ScriptRuntimeSetup::ScriptInstanceType() {
 }
 
 script::ProtoHandle ScriptRuntimeSetup::Serializer_CreateInstance(std::string_view typeName) {
-    std::shared_ptr<script::Domain> domain = Init::appdomain;
+    // Any thread may serialise while the main thread replaces the domain.
+    std::shared_ptr<script::Domain> domain = std::atomic_load(&Init::appdomain);
     if (!domain) return {};
     auto type = domain->FindType(typeName);
     if (!type || !domain->IsScriptType(*type)) return {};

@@ -19,6 +19,7 @@ void Rovane_Core_Log_PrintWarning(MonoObject* message) { Log::PrintWarning(scrip
 void Rovane_Core_Log_PrintError(MonoObject* message) { Log::PrintError(script::detail::ObjectText(message)); }
 
 float Rovane_Core_GameStats_GetFps() { return GameStats::fps; }
+void Rovane_Core_GameStats_SetFps(float value) { GameStats::fps = value; }
 
 // The script action and its parameter are held through GC handles until the
 // main thread runs them; a script failure there leaves that frame's step.

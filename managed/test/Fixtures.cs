@@ -136,6 +136,7 @@ namespace Fixtures
     public static class Framework
     {
         public static void PrintError(string text) { Rovane.Core.Log.PrintError(text); }
+        public static float ReplaceFps(float value) { float before = Rovane.Core.GameStats.fps; Rovane.Core.GameStats.fps = value; return before; }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "script/delegate_forwarding.h"
 #include "script/proto_serializer.h"
 #include "script/script_method.h"
+#include "services/game_stats.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {
@@ -112,6 +113,13 @@ TEST_F(ScriptRuntimeSetupTest, ScriptLogCallsGetTheScriptCallStack) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(info[0].rfind("42\nat Fixtures.Calls:Print (object)", 0), 0u) << info[0];
     EXPECT_EQ(errors[0].rfind("[Rovane Error] it broke\nat Fixtures.Framework:PrintError (string)", 0), 0u) << errors[0];
+}
+
+TEST_F(ScriptRuntimeSetupTest, ScriptsReadAndWriteTheFrameRateFigure) {
+    Rovane::Core::GameStats::fps = 51;
+    EXPECT_EQ(std::get<float>(Call("Fixtures.Framework", "ReplaceFps", {12.5f})), 51.0f);
+    EXPECT_EQ(Rovane::Core::GameStats::fps, 12.5f);
+    Rovane::Core::GameStats::fps = 0;
 }
 
 TEST_F(ScriptRuntimeSetupTest, ScriptJsonCallsReachTheMapper) {
