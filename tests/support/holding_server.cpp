@@ -36,6 +36,11 @@ bool HoldingServer::WaitUntilHeld(std::chrono::milliseconds limit) {
     return _changed.wait_for(lock, limit, [this] { return _held; });
 }
 
+bool HoldingServer::IsHeld() const {
+    std::lock_guard lock(_mutex);
+    return _held;
+}
+
 std::vector<HoldingServer::Seen> HoldingServer::Requests() const {
     std::lock_guard lock(_mutex);
     return _seen;

@@ -47,6 +47,9 @@ public:
     void Release();
     // Waits until a held request has sent its bytes; false after `limit`.
     bool WaitUntilHeld(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // True once a held request has sent its bytes (for a test that runs the
+    // client itself between checks).
+    bool IsHeld() const;
 
     std::vector<Seen> Requests() const;
     std::vector<Seen> RequestsFor(const std::string& path) const;

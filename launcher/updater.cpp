@@ -1,0 +1,562 @@
+#include "launcher/updater.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "assets/assets.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "engine/application.h"
+#include "engine/download_handler_file.h"
+#include "engine/scene_object.h"
+#include "engine/web_request.h"
+#include "hotfix/init.h"
+#include "launcher/bundle_source.h"
+#include "launcher/catchable_enumerator.h"
+#include "launcher/downloader.h"
+#include "launcher/message_box.h"
+#include "launcher/network_monitor.h"
+#include "launcher/utility.h"
+#include "launcher/versions.h"
+
+namespace Rovane::Core {
+
+namespace {
+
+using base::Debug;
+
+constexpr const char* SEARCH_PATHS[] = {
+    "Assets/HotUpdateResources/Controller", "Assets/HotUpdateResources/Dll",
+    "Assets/HotUpdateResources/Material",   "Assets/HotUpdateResources/Other",
+    "Assets/HotUpdateResources/Prefab",     "Assets/HotUpdateResources/Scene",
+    "Assets/HotUpdateResources/ScriptableObject", "Assets/HotUpdateResources/TextAsset",
+    "Assets/HotUpdateResources/UI",
+};
+
+// A body fetched into a file. The body goes to a temporary file beside the
+// target and replaces the target only when the transfer succeeded, so a
+// failed or interrupted fetch (an error page, a process killed half-way)
+// never leaves a damaged file under the target's name.
+class FileFetch {
+public:
+    static constexpr const char* SUFFIX = ".fetch";
+
+    FileFetch(const std::string& url, std::string path) : _path(std::move(path)), _temporary(_path + SUFFIX) {
+        std::error_code ignored;
+        std::filesystem::remove(_temporary, ignored);
+        _request = engine::WebRequest::Get(url);
+        _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
+        _operation = _request->SendWebRequest();
+    }
+    FileFetch(const FileFetch&) = delete;
+    FileFetch& operator=(const FileFetch&) = delete;
+    ~FileFetch() {
+        if (_request) _request->Dispose();
+        if (!_finished) {
+            std::error_code ignored;
+            std::filesystem::remove(_temporary, ignored);
+        }
+    }
+
+    const std::shared_ptr<engine::AsyncOperation>& operation() const { return _operation; }
+    bool isDone() const { return _request->isDone(); }
+    float progress() const { return _request->downloadProgress(); }
+
+    // After the request is done: moves the body into place on success and
+    // releases the request. Returns the request's error text (empty on success).
+    std::string Finish() {
+        std::string error = _request->error();
+        _request->Dispose();
+        std::error_code failure;
+        if (error.empty()) {
+            std::filesystem::rename(_temporary, _path, failure);
+            if (failure) error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
+        }
+        if (!error.empty()) std::filesystem::remove(_temporary, failure);
+        _finished = true;
+        return error;
+    }
+
+private:
+    std::string _path;
+    std::string _temporary;
+    std::shared_ptr<engine::WebRequest> _request;
+    std::shared_ptr<engine::AsyncOperation> _operation;
+    bool _finished = false;
+};
+
+bool IsCurrentLooseFile(const std::string& path, const VFile& record) {
+    auto length = base::FileLength(path);
+    if (!length || *length != record.len) return false;
+    if (Versions::verifyBy != VerifyBy::Hash) return true;
+    return Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(path), record.hash);
+}
+
+}  // namespace
+
+Interface::IUpdater* Updater::listener() const {
+    if (_listenerIsObject && _listenerObject.expired()) return nullptr;
+    if (_listenerIsObject) {
+        auto object = _listenerObject.lock();
+        if (!object || object->IsDestroyed()) return nullptr;
+    }
+    return _listener;
+}
+
+void Updater::SetListener(Interface::IUpdater* listener) {
+    _listener = listener;
+    _listenerObject.reset();
+    _listenerIsObject = false;
+    if (auto* object = dynamic_cast<engine::Object*>(listener)) {
+        _listenerObject = object->weak_from_this();
+        _listenerIsObject = true;
+    }
+}
+
+void Updater::OnStart() {
+    if (auto* target = listener()) target->OnStart();
+}
+
+void Updater::OnMessage(const std::string& msg) {
+    Debug::Log("OnMessage:" + msg);
+    if (auto* target = listener()) target->OnMessage(msg);
+}
+
+void Updater::OnProgress(float progress) {
+    if (auto* target = listener()) target->OnProgress(progress);
+}
+
+void Updater::OnVersion(const std::string& ver) {
+    if (auto* target = listener()) target->OnVersion(ver);
+}
+
+void Updater::Awake() {
+    auto& application = engine::Application::Current();
+    application.screenOrientation = engine::ScreenOrientation::LandscapeLeft;
+    if (auto* init = engine::FindObjectOfType<::Init>()) {
+        init->SetEnabled(false);
+        init->sceneObject()->DontDestroyOnLoad();
+    }
+}
+
+void Updater::Start() {
+    if (baseURL.empty() || baseURL.back() != '/') baseURL += "/";
+    _downloader = sceneObject()->GetComponent<Downloader>();
+    if (auto* downloader = _downloader.Get()) {
+        downloader->onUpdate = [this](int64_t position, int64_t size, float speed) { OnUpdate(position, size, speed); };
+        downloader->onFinished = [this] { OnComplete(); };
+    }
+    _monitor = sceneObject()->GetComponent<NetworkMonitor>();
+    if (auto* monitor = _monitor.Get()) monitor->SetListener(this);
+    auto& application = engine::Application::Current();
+    _savePath = base::Format("{0}/DLC/", application.persistentDataPath);
+    _platform = GetPlatformForBundles(application.platform);
+    _step = Step::Wait;
+    auto& loader = assets::Assets::Loader();
+    loader.updatePath = _savePath;
+    // Bundles live inside the data file: the loader must look there too.
+    InstallVersionsBundleSource(loader);
+    StartUpdate();
+}
+
+void Updater::OnDestroy() { MessageBox::Dispose(); }
+
+std::string Updater::GetPlatformForBundles(engine::RuntimePlatform platform) {
+    using engine::RuntimePlatform;
+    switch (platform) {
+        case RuntimePlatform::OSXEditor:
+        case RuntimePlatform::OSXPlayer:
+            return "OSX";
+        case RuntimePlatform::WindowsPlayer:
+        case RuntimePlatform::WindowsEditor:
+            return "Windows";
+        case RuntimePlatform::IPhonePlayer:
+            return "iOS";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::WebGLPlayer:
+            return "WebGL";
+        default:
+            return "";
+    }
+}
+
+std::string Updater::GetBasePath() {
+    auto& application = engine::Application::Current();
+    const std::string& path = application.streamingAssetsPath;
+    switch (application.platform) {
+        case engine::RuntimePlatform::Android:
+            // On a device the folder is already a URL into the package; a
+            // plain folder (an Android platform chosen on a desktop) is not.
+            if (path.find("://") != std::string::npos) return path + "/";
+            return "file://" + path + "/";
+        case engine::RuntimePlatform::WindowsPlayer:
+        case engine::RuntimePlatform::WindowsEditor:
+            return "file:///" + path + "/";
+        default:
+            return "file://" + path + "/";
+    }
+}
+
+void Updater::StartUpdate() {
+    OnStart();
+    if (_checking.IsRunning()) StopCoroutine(_checking);
+    auto check = std::make_shared<CatchableEnumerator>(Checking().Share(), [this] { CoroutingCatch(); });
+    _checking = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(check));
+}
+
+void Updater::CoroutingCatch() { Debug::LogError("Catched!"); }
+
+void Updater::Quit() {
+    Debug::Log("Quit");
+    engine::Application::Current().Quit();
+}
+
+engine::Routine Updater::Checking() {
+    Debug::Log("Checking:   _step: " + StepName(_step));
+    base::CreateDirectories(_savePath);
+    if (_step == Step::Wait) {
+        enableVFS = true;
+        _step = Step::Copy;
+    }
+    if (_step == Step::Copy) co_yield RequestCopy();
+    if (_step == Step::Coping) {
+        std::vector<VFile> records = Versions::LoadVersions(_savePath + "ver.tmp", false);
+        co_yield UpdateCopy(std::move(records), GetBasePath());
+        _step = Step::Versions;
+    }
+    if (_step == Step::Versions) {
+        Debug::Log("Enter Versions");
+        co_yield RequestVersions();
+        Debug::Log("Leave Versions");
+    }
+    Debug::Log("GoTo Prepared");
+    if (_step == Step::Prepared) {
+        Debug::Log("Begin Prepared");
+        OnMessage("Checking the version information...  ");
+        Downloader* downloader = _downloader.Get();
+        // Queued records whose temporary files already hold everything count
+        // nothing towards `size`; they still run, so that their files are
+        // verified and moved into place (or fetched again) before completion.
+        if (downloader != nullptr && (downloader->size > 0 || !downloader->downloads().empty())) {
+            downloader->StartDownload();
+            _step = Step::Download;
+        } else {
+            OnComplete();
+        }
+    }
+}
+
+engine::Routine Updater::RequestCopy() {
+    Debug::Log("RequestCopy");
+    const int32_t v1 = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
+    auto fetch = std::make_shared<FileFetch>(GetBasePath() + std::string(Versions::Filename), _savePath + "ver.tmp");
+    co_yield fetch->operation();
+    Debug::Log("Version.Filename: ver");
+    const std::string error = fetch->Finish();
+    const int32_t v2 = error.empty() ? Versions::LoadVersion(_savePath + "ver.tmp") : -1;
+    Debug::Log(base::Format("V1 vs V2: {0} vs {1}", v1, v2));
+    if (v2 >= v1) Debug::LogWarning(base::Format("Local version higher than Online: {0} {1}", v2, v1));
+    if (error.empty() && v2 >= v1) {
+        _step = Step::Coping;
+    } else {
+        _step = Step::Versions;
+    }
+    if (!error.empty()) {
+        Debug::LogError("Offline mode need to copy the assets manually, no assets detected, game can not running");
+    }
+    Debug::Log("_step: " + StepName(_step));
+}
+
+engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string basePath) {
+    Debug::Log("UpdateCopy " + basePath);
+    if (!versions.empty() && versions.front().name == Versions::Dataname) {
+        const std::string destination = _savePath + std::string(Versions::Dataname);
+        base::RemoveAll(destination);
+        auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination);
+        while (!fetch->isDone()) {
+            OnMessage("Copying files " + destination);
+            OnProgress(fetch->progress());
+            co_yield engine::NextFrame{};
+        }
+        fetch->Finish();
+        co_return;
+    }
+    const size_t count = versions.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string destination = _savePath + versions[i].name;
+        base::RemoveAll(destination);
+        auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination);
+        co_yield fetch->operation();
+        fetch->Finish();
+        OnMessage(base::Format("Copying files：{0}/{1}", i, count));
+        OnProgress(static_cast<float>(i) / static_cast<float>(count));
+    }
+}
+
+engine::Routine Updater::RequestVersions() {
+    OnMessage("Obtaining version information...");
+    if (engine::Application::Current().internetReachability() == engine::InternetReachability::NotReachable) {
+        auto box = MessageBox::Show("NOTICE", "Check the network connection status", "RETRY", "EXIT");
+        co_yield box;
+        if (box->isOk()) {
+            StartUpdate();
+        } else {
+            Quit();
+        }
+        co_return;
+    }
+    std::string error;
+    {
+        auto fetch = std::make_shared<FileFetch>(GetDownloadURL(std::string(Versions::Filename)),
+                                                 _savePath + std::string(Versions::Filename));
+        co_yield fetch->operation();
+        error = fetch->Finish();
+    }
+    if (!error.empty()) {
+        auto box = MessageBox::Show("Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error),
+                                    "RETRY", "EXIT");
+        co_yield box;
+        if (box->isOk()) {
+            StartUpdate();
+        } else {
+            Quit();
+        }
+        co_return;
+    }
+    bool failed = false;
+    try {
+        if (Versions::LoadVersion(_savePath + "ver.tmp") > Versions::LoadVersion(_savePath + "ver")) {
+            OnComplete();
+            Debug::Log("Local is newer, no need update");
+            co_return;
+        }
+        _versions = Versions::LoadVersions(_savePath + "ver", true);
+        if (_versions.empty()) {
+            OnComplete();
+        } else {
+            PrepareDownloads();
+            _step = Step::Prepared;
+            Debug::Log("== Out PrepareDownloads ==");
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogException(exception);
+        failed = true;
+    }
+    if (failed) {
+        auto box = MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit");
+        engine::Ref<Updater> self(this);
+        box->onComplete = [self](EventId id) {
+            Updater* updater = self.Get();
+            if (updater == nullptr) return;
+            if (id == EventId::No) {
+                updater->Quit();
+            } else if (id == EventId::Ok) {
+                updater->StartUpdate();
+            }
+        };
+    }
+    Debug::Log("== End RequestVersions ==");
+}
+
+void Updater::PrepareDownloads() {
+    Debug::Log("== Begin PrepareDownloads ==");
+    if (enableVFS) {
+        const std::string dataPath = _savePath + std::string(Versions::Dataname);
+        if (!base::FileExists(dataPath)) {
+            if (!_versions.empty()) AddDownload(_versions.front());
+            return;
+        }
+        Versions::LoadDisk(dataPath);
+    }
+    try {
+        for (size_t i = 1; i < _versions.size(); ++i) {
+            const VFile& item = _versions[i];
+            Debug::Log(base::Format("i = {0} count {1}", i, _versions.size()));
+            if (Versions::IsNew(_savePath + item.name, item.len, item.hash)) {
+                AddDownload(item);
+            } else {
+                Debug::Log(base::Format("Old {0}{1}", _savePath, item.name));
+            }
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogException(exception);
+        return;
+    }
+    Debug::Log("== End PrepareDownloads ==");
+}
+
+std::string Updater::GetDownloadURL(const std::string& filename) const {
+    return base::Format("{0}{1}/{2}", baseURL, _platform, filename);
+}
+
+void Updater::AddDownload(const VFile& item) {
+    if (auto* downloader = _downloader.Get()) {
+        downloader->AddDownload(GetDownloadURL(item.name), item.name, _savePath + item.name, item.hash, item.len);
+    }
+}
+
+void Updater::OnUpdate(int64_t progress, int64_t size, float speed) {
+    OnMessage(base::Format("downloading...{0}/{1}, speed：{2}", Downloader::GetDisplaySize(progress),
+                           Downloader::GetDisplaySize(size), Downloader::GetDisplaySpeed(speed)));
+    OnProgress(static_cast<float>(progress) / static_cast<float>(size));
+}
+
+std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
+    std::vector<VFile> leftovers;
+    for (size_t i = 1; i < _versions.size(); ++i) {
+        const VFile& record = _versions[i];
+        bool isQueued = false;
+        for (const VFile& file : queued) isQueued = isQueued || file.name == record.name;
+        if (isQueued || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
+        VFile file;
+        file.name = record.name;
+        file.len = record.len;
+        file.hash = record.hash;
+        leftovers.push_back(std::move(file));
+    }
+    return leftovers;
+}
+
+void Updater::OnComplete() {
+    Debug::Log("OnComplete");
+    _completing = true;
+    if (enableVFS) {
+        const std::string dataPath = _savePath + std::string(Versions::Dataname);
+        try {
+            std::vector<VFile> newFiles;
+            if (auto* downloader = _downloader.Get()) {
+                for (const auto& download : downloader->downloads()) {
+                    VFile file;
+                    file.name = download->name;
+                    file.hash = download->hash;
+                    file.len = download->len;
+                    newFiles.push_back(std::move(file));
+                }
+            }
+            if (base::FileExists(dataPath) && (newFiles.empty() || newFiles.front().name != Versions::Dataname)) {
+                // Verified files that an interrupted earlier run downloaded
+                // but did not get to merge belong in the data file as well.
+                for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
+                if (!newFiles.empty()) Versions::UpdateDisk(dataPath, newFiles);
+            }
+        } catch (const std::exception& exception) {
+            // The loose files stay where they are and win over the data file.
+            Debug::LogException(exception);
+        }
+        Versions::LoadDisk(dataPath);
+    }
+    OnProgress(1.0f);
+    OnMessage("Update complete");
+    const int32_t version = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
+    if (version > 0) {
+        OnVersion("Version: v" + engine::Application::Current().version + "res" + std::to_string(version));
+    }
+    StartCoroutine(LoadGameScene());
+}
+
+engine::Routine Updater::LoadGameScene() {
+    OnMessage("Initializing");
+    auto& loader = assets::Assets::Loader();
+    loader.runtimeMode = !development;
+    auto initialize = assets::Assets::Initialize();
+    co_yield initialize;
+    if (initialize->error.empty()) {
+        for (const char* path : SEARCH_PATHS) assets::Assets::AddSearchPath(path);
+        initialize->Release();
+        initialize.reset();
+        OnProgress(0.0f);
+        OnMessage("Loading the game scene");
+        auto scene = assets::Assets::LoadSceneAsync(gameScene, false);
+        if (!scene) co_return;
+        scene->AddCompleted([](engine::AsyncOperation&) {
+            if (auto* init = engine::FindObjectOfType<::Init>()) init->Load();
+        });
+        while (!scene->IsDone()) {
+            OnProgress(scene->Progress());
+            co_yield engine::NextFrame{};
+        }
+        co_return;
+    }
+    const std::string error = initialize->error;
+    initialize->Release();
+    initialize.reset();
+    auto box = MessageBox::Show("Notice", "Initialization exception：" + error, "Confirm", "Cancel");
+    co_yield box;
+    Quit();
+}
+
+void Updater::Resume() {
+    if (_step == Step::Download) {
+        if (auto* downloader = _downloader.Get()) downloader->Restart();
+    } else {
+        StartUpdate();
+    }
+}
+
+void Updater::OnApplicationFocus(bool hasFocus) {
+    // Once completion has begun the check must not run again.
+    if (_reachabilityChanged || _step == Step::Wait || _completing) return;
+    if (hasFocus) {
+        MessageBox::CloseAll();
+        Resume();
+    } else if (_step == Step::Download) {
+        if (auto* downloader = _downloader.Get()) downloader->Stop();
+    }
+}
+
+void Updater::OnReachablityChanged(engine::InternetReachability reachability) {
+    Debug::Log("== Enter OnReachablityChanged ==");
+    if (_step == Step::Wait || _completing) return;
+    _reachabilityChanged = true;
+    if (_step == Step::Download) {
+        if (auto* downloader = _downloader.Get()) downloader->Stop();
+    }
+    if (reachability != engine::InternetReachability::NotReachable) {
+        Debug::Log("== OnReachablityChanged to start ==");
+        Resume();
+        _reachabilityChanged = false;
+        MessageBox::CloseAll();
+        return;
+    }
+    auto box = MessageBox::Show("Notice", "Unable to find network, please make sure the phone is connected to the Internet",
+                                "sure", "exit");
+    engine::Ref<Updater> self(this);
+    box->onComplete = [self](EventId id) {
+        Updater* updater = self.Get();
+        if (updater == nullptr) return;
+        if (id == EventId::No) {
+            updater->Quit();
+        } else if (id == EventId::Ok) {
+            updater->Resume();
+            updater->_reachabilityChanged = false;
+        }
+    };
+}
+
+void Updater::Clear() {
+    auto box = MessageBox::Show("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel");
+    engine::Ref<Updater> self(this);
+    box->onComplete = [self](EventId id) {
+        Updater* updater = self.Get();
+        if (updater != nullptr && id == EventId::Ok) updater->OnClear();
+    };
+}
+
+void Updater::OnClear() {
+    OnMessage("Data Clear Completed");
+    OnProgress(0.0f);
+    _versions.clear();
+    if (auto* downloader = _downloader.Get()) downloader->Clear();
+    _step = Step::Wait;
+    _reachabilityChanged = false;
+    _completing = false;
+    assets::Assets::Clear();
+    if (auto* target = listener()) target->OnClear();
+    // The disk described the data file that is about to go.
+    Versions::Disk().Clear();
+    if (base::DirectoryExists(_savePath)) base::RemoveAll(_savePath);
+}
+
+}  // namespace Rovane::Core

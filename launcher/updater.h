@@ -1,0 +1,127 @@
+// Updater: the update controller of the launcher scene. It holds back the
+// hot-fix start-up (Init) until the resources are ready, compares the version
+// records shipped with the app, kept on the device and published on the
+// server, copies the shipped resources into the save folder, queues the
+// downloads of every file that differs from the server's record, merges them
+// into the data file, and then initialises the asset loader, loads the game
+// scene and starts the game. Its check is a chain of stepped routines; `_step`
+// records how far it came, so a restarted check resumes there. Network and
+// focus changes pause and resume the downloads or restart the check; failures
+// become dialogs (MessageBox) or log lines.
+//
+// A behaviour on the launcher scene's updater object, beside its Downloader
+// and NetworkMonitor (required companions, looked up at the first frame).
+// It owns its routines; it does not own its listener (the update screen).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/routine_scheduler.h"
+#include "launcher/inetwork_monitor_listener.h"
+#include "launcher/iupdater.h"
+#include "launcher/step.h"
+#include "launcher/vfile.h"
+
+namespace engine {
+enum class RuntimePlatform;
+}
+
+namespace Rovane::Core {
+
+class Downloader;
+class NetworkMonitor;
+
+class Updater final : public engine::Behaviour,
+                      public Interface::IUpdater,
+                      public Interface::INetworkMonitorListener {
+public:
+    static constexpr const char* DEFAULT_BASE_URL = "http://127.0.0.1:7888/DLC/";
+    static constexpr const char* DEFAULT_GAME_SCENE = "Game.scene";
+
+    // Settings, stored with the scene.
+    std::string baseURL = DEFAULT_BASE_URL;
+    std::string gameScene = DEFAULT_GAME_SCENE;
+    bool enableVFS = true;
+    bool development = false;
+
+    // Starts the check, or restarts it at the current step.
+    void StartUpdate();
+    // Asks for confirmation, then deletes all downloaded data.
+    void Clear();
+
+    // The receiver of progress and messages; not owned. A listener that is a
+    // component is forgotten once it is destroyed.
+    Interface::IUpdater* listener() const;
+    void SetListener(Interface::IUpdater* listener);
+
+    // IUpdater: forwarded to the listener (OnClear also clears the data).
+    void OnStart() override;
+    void OnMessage(const std::string& msg) override;
+    void OnProgress(float progress) override;
+    void OnVersion(const std::string& ver) override;
+    void OnClear() override;
+
+    // INetworkMonitorListener.
+    void OnReachablityChanged(engine::InternetReachability reachability) override;
+
+    // Inspection (screens, tests).
+    Step step() const { return _step; }
+    const std::string& savePath() const { return _savePath; }
+    const std::string& platform() const { return _platform; }
+    const std::vector<VFile>& versions() const { return _versions; }
+    // True once completion has begun (the game scene is being loaded).
+    bool completing() const { return _completing; }
+
+    // The platform's folder name on the server; empty for platforms without one.
+    static std::string GetPlatformForBundles(engine::RuntimePlatform platform);
+    // The shipped-files folder as a URL prefix ending in "/".
+    static std::string GetBasePath();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+private:
+    void Quit();
+    void OnUpdate(int64_t progress, int64_t size, float speed);
+    void OnComplete();
+    void CoroutingCatch();
+    std::string GetDownloadURL(const std::string& filename) const;
+    void AddDownload(const VFile& item);
+    void PrepareDownloads();
+    // Resumes the downloads in step Download, else starts the check again.
+    void Resume();
+    // Records of the server's list whose loose files lie complete in the save
+    // folder without being queued (left by an interrupted earlier run).
+    std::vector<VFile> LeftoverLooseFiles(const std::vector<VFile>& queued) const;
+
+    engine::Routine Checking();
+    engine::Routine RequestCopy();
+    engine::Routine UpdateCopy(std::vector<VFile> versions, std::string basePath);
+    engine::Routine RequestVersions();
+    engine::Routine LoadGameScene();
+
+    Step _step = Step::Wait;
+    Interface::IUpdater* _listener = nullptr;
+    std::weak_ptr<engine::Object> _listenerObject;
+    bool _listenerIsObject = false;
+    engine::Ref<Downloader> _downloader;
+    engine::Ref<NetworkMonitor> _monitor;
+    std::string _platform;
+    std::string _savePath;
+    std::vector<VFile> _versions;
+    engine::RoutineHandle _checking;
+    bool _reachabilityChanged = false;
+    bool _completing = false;
+};
+
+}  // namespace Rovane::Core

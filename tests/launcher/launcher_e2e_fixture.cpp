@@ -1,0 +1,90 @@
+#include "tests/launcher/launcher_e2e_fixture.h"
+
+#include <filesystem>
+#include <set>
+
+#include "base/binary_reader.h"
+#include "base/format.h"
+#include "launcher/updater.h"
+#include "launcher/vdisk.h"
+#include "launcher/versions.h"
+
+namespace launcher_e2e {
+
+namespace fs = std::filesystem;
+
+void LauncherE2ETest::Publish(const testsupport::PublishOptions& options) {
+    content = testsupport::Publish(root / "content", options);
+}
+
+void LauncherE2ETest::StartServer() {
+    server = std::make_unique<testsupport::HoldingServer>(content.serverFolder);
+    port = server->Start(port);
+}
+
+std::string LauncherE2ETest::BaseUrl() const {
+    return testsupport::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", port));
+}
+
+std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDownloads) {
+    testsupport::LauncherRunOptions options;
+    options.baseURL = BaseUrl();
+    options.shippedFolder = content.shippedFolder;
+    options.dataFolder = device;
+    options.maxDownloads = maxDownloads;
+    auto launcher = std::make_unique<testsupport::LauncherHarness>(options);
+    launcher->Start();
+    // The update screen takes the listener's place at the first frame; the
+    // test's recorder takes it back after that frame.
+    launcher->Frame();
+    launcher->updater()->SetListener(&listener);
+    return launcher;
+}
+
+void LauncherE2ETest::RunToGame(testsupport::LauncherHarness& launcher) {
+    ASSERT_TRUE(launcher.RunUntil([&] { return launcher.GameSceneLoaded(); })) << "the game scene never loaded";
+}
+
+std::vector<std::string> LauncherE2ETest::Fetched() const {
+    std::vector<std::string> paths;
+    const std::string prefix = "DLC/Android/";
+    for (const auto& seen : server->Requests()) {
+        paths.push_back(seen.path.rfind(prefix, 0) == 0 ? seen.path.substr(prefix.size()) : seen.path);
+    }
+    return paths;
+}
+
+std::string LauncherE2ETest::TemporaryPath(const std::string& name) const {
+    for (const auto& record : content.published)
+        if (record.name == name) return SavePath() + record.hash;
+    return {};
+}
+
+void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 2);
+    Rovane::Core::VDisk disk;
+    ASSERT_TRUE(disk.Load(SavePath() + "res"));
+    std::set<std::string> expected;
+    for (size_t i = 1; i < content.published.size(); ++i) {
+        const auto& record = content.published[i];
+        expected.insert(record.name);
+        auto stored = disk.GetFile(record.name);
+        ASSERT_TRUE(stored.has_value()) << record.name << " is missing from the data file";
+        EXPECT_EQ(stored->len, record.len) << record.name;
+        EXPECT_EQ(stored->hash, record.hash) << record.name;
+        auto reader = base::BinaryReader::OpenFile(SavePath() + "res");
+        reader.Seek(stored->offset);
+        std::string bytes(static_cast<size_t>(stored->len), '\0');
+        reader.ReadBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(bytes, testsupport::PublishedBytes(content, record.name)) << record.name;
+    }
+    EXPECT_EQ(disk.files.size(), expected.size());
+    std::vector<std::string> strays;
+    for (const auto& entry : fs::directory_iterator(SavePath())) {
+        std::string name = entry.path().filename().string();
+        if (name != "ver" && name != "ver.tmp" && name != "res") strays.push_back(name);
+    }
+    EXPECT_TRUE(strays.empty()) << "left in the save folder: " << ::testing::PrintToString(strays);
+}
+
+}  // namespace launcher_e2e

@@ -1,0 +1,67 @@
+// Shared set-up of the launcher's end-to-end tests: a published content set
+// (version 1 shipped, version 2 on the server), a server on loopback that can
+// hold a transfer, a device folder, and checks of what the device ends with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "launcher/iupdater.h"
+#include "tests/support/holding_server.h"
+#include "tests/support/launcher_harness.h"
+#include "tests/support/published_content.h"
+
+namespace launcher_e2e {
+
+// Records what the controller tells its listener.
+class RecordingListener final : public Rovane::Interface::IUpdater {
+public:
+    void OnStart() override { events.push_back("start"); }
+    void OnMessage(const std::string& msg) override { messages.push_back(msg); }
+    void OnProgress(float progress) override { this->progress.push_back(progress); }
+    void OnVersion(const std::string& ver) override { versions.push_back(ver); }
+    void OnClear() override { events.push_back("clear"); }
+
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::vector<float> progress;
+    std::vector<std::string> versions;
+};
+
+class LauncherE2ETest : public ::testing::Test {
+protected:
+    void Publish(const testsupport::PublishOptions& options = {});
+    // Starts the server on its port (a fixed one once chosen, so that a
+    // server "coming back" is found at the same address).
+    void StartServer();
+    std::string BaseUrl() const;
+    // A launcher on the device folder after its first frame, with the
+    // recording listener attached.
+    std::unique_ptr<testsupport::LauncherHarness> Launch(int maxDownloads = 3);
+    // Runs until the game scene is loaded.
+    void RunToGame(testsupport::LauncherHarness& launcher);
+
+    std::string SavePath() const { return device + "/DLC/"; }
+    // Paths asked of the server, below the platform folder ("ver", "res", ...).
+    std::vector<std::string> Fetched() const;
+    // The device holds version 2: "ver" of version 2 and a data file whose
+    // index lists every published file with its published bytes; no loose
+    // downloads or temporary files are left beside it.
+    void ExpectDeviceHoldsVersion2() const;
+    std::string TemporaryPath(const std::string& name) const;
+
+    base::CapturedLog log;
+    base::TemporaryFolder root{"rovane-launcher-e2e"};
+    std::string device = root / "device";
+    testsupport::PublishedContent content;
+    std::unique_ptr<testsupport::HoldingServer> server;
+    int port = 0;
+    RecordingListener listener;
+};
+
+}  // namespace launcher_e2e

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/files.h"
+#include "engine/application.h"
+#include "engine/scene_object.h"
+#include "launcher/downloader.h"
+#include "launcher/message_box.h"
+#include "launcher/step.h"
+#include "launcher/updater.h"
+#include "launcher/versions.h"
+#include "tests/launcher/launcher_e2e_fixture.h"
+#include "tests/support/log_search.h"
+
+namespace launcher_e2e {
+namespace {
+
+using Rovane::Core::EventId;
+using Rovane::Core::Step;
+using testsupport::PublishedContent;
+
+size_t Count(const std::vector<std::string>& items, const std::string& item) {
+    return static_cast<size_t>(std::count(items.begin(), items.end(), item));
+}
+
+// Bytes the download of `name` holds so far (0 when it is not queued).
+int64_t ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name) {
+    auto* downloader = launcher.downloader();
+    if (downloader == nullptr) return 0;
+    for (const auto& download : downloader->downloads())
+        if (download->name == name) return download->position;
+    return 0;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> items) {
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+TEST_F(LauncherE2ETest, FirstStartOnAnEmptyDeviceCopiesTheShippedDataAndDownloadsOnlyTheChanges) {
+    Publish();
+    StartServer();
+    auto launcher = Launch();
+    RunToGame(*launcher);
+
+    // Version 2's scene is the one that loaded, and the game start-up ran.
+    EXPECT_NE(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
+    EXPECT_TRUE(log.Contains("OnComplete"));
+    EXPECT_TRUE(log.Contains("V1 vs V2: -1 vs 1"));
+    EXPECT_TRUE(log.Contains(base::LogLevel::Warning, "Local version higher than Online: 1 -1"));
+    EXPECT_TRUE(log.Contains("OnMessage:Copying files " + SavePath() + "res"));
+    // The shipped data file was copied, so only the changed files came from the server, once each.
+    std::vector<std::string> expected = content.changed;
+    expected.push_back("ver");
+    EXPECT_EQ(Sorted(Fetched()), Sorted(expected));
+    ExpectDeviceHoldsVersion2();
+    EXPECT_EQ(listener.versions, (std::vector<std::string>{"Version: v1.0.0res2"}));
+    ASSERT_FALSE(listener.progress.empty());
+    EXPECT_FLOAT_EQ(*std::find(listener.progress.begin(), listener.progress.end(), 1.0f), 1.0f);
+    EXPECT_TRUE(std::find(listener.messages.begin(), listener.messages.end(), "Update complete") !=
+                listener.messages.end());
+}
+
+TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared) {
+    Publish();
+    StartServer();
+    {
+        auto first = Launch();
+        RunToGame(*first);
+    }
+    server->ClearRequests();
+    log.Clear();
+    auto second = Launch();
+    // The check runs in the controller's first frames; stop once it completed.
+    ASSERT_TRUE(second->RunUntil([&] { return log.Contains("OnComplete"); }));
+    EXPECT_EQ(second->updater()->step(), Step::Prepared);
+    EXPECT_TRUE(second->downloader()->downloads().empty());
+    EXPECT_TRUE(log.Contains("Begin Prepared"));
+    EXPECT_FALSE(log.Contains("UpdateCopy " + Rovane::Core::Updater::GetBasePath()));
+    RunToGame(*second);
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
+    ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, ShippedRecordNewerThanTheServersCompletesWithoutDownloads) {
+    Publish();
+    // The server still publishes an older edition: version 0.
+    {
+        std::fstream ver(content.platformFolder + "/ver", std::ios::in | std::ios::out | std::ios::binary);
+        const char zero[4] = {0, 0, 0, 0};
+        ver.write(zero, 4);
+    }
+    StartServer();
+    auto launcher = Launch();
+    RunToGame(*launcher);
+    EXPECT_TRUE(log.Contains("Local is newer, no need update"));
+    EXPECT_FALSE(log.Contains("== End RequestVersions =="));
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
+    // The shipped edition is what plays.
+    EXPECT_EQ(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
+}
+
+struct ServerDownCase {
+    const char* name;
+    EventId answer;
+};
+
+class ServerDownTest : public LauncherE2ETest, public ::testing::WithParamInterface<ServerDownCase> {};
+
+TEST_P(ServerDownTest, AServerThatIsDownAsksToRetryOrQuit) {
+    Publish();
+    StartServer();
+    {
+        auto first = Launch();
+        RunToGame(*first);
+    }
+    // The server goes down; it comes back at the same address later.
+    server->Stop();
+    auto launcher = Launch();
+    ASSERT_TRUE(launcher->RunUntil([&] { return launcher->Dialog() != nullptr; }));
+    auto dialog = launcher->Dialog();
+    const std::string prefix = "Failed to obtain the server version. Procedure：";
+    EXPECT_EQ(dialog->TitleText(), "Notice");
+    EXPECT_EQ(dialog->ContentText().rfind(prefix, 0), 0u);
+    EXPECT_GT(dialog->ContentText().size(), prefix.size());  // the request's error text follows
+    EXPECT_EQ(dialog->OkText(), "RETRY");
+    EXPECT_EQ(dialog->NoText(), "EXIT");
+    // The failed fetch left the device's record as it was.
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 2);
+
+    StartServer();
+    server->ClearRequests();
+    dialog->HandleEvent(GetParam().answer);
+    if (GetParam().answer == EventId::No) {
+        // The waiting check resumes at the next frame and quits.
+        launcher->RunFrames(5);
+        EXPECT_TRUE(launcher->QuitRequested());
+        EXPECT_TRUE(log.Contains("Quit"));
+        EXPECT_TRUE(Fetched().empty());
+        return;
+    }
+    RunToGame(*launcher);
+    EXPECT_FALSE(launcher->QuitRequested());
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
+    ExpectDeviceHoldsVersion2();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ServerDownTest,
+                         ::testing::Values(ServerDownCase{"Retry", EventId::Ok}, ServerDownCase{"Exit", EventId::No}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The network goes away while a download is half-way; the downloads stop,
+// the dialog asks, and they resume from the temporary file either when the
+// user answers "sure" or when the network comes back by itself.
+struct NetworkLossCase {
+    const char* name;
+    bool answerSure;
+};
+
+class NetworkLossTest : public LauncherE2ETest, public ::testing::WithParamInterface<NetworkLossCase> {};
+
+TEST_P(NetworkLossTest, DownloadsStopAndResumeFromTheirTemporaryFiles) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 3;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    const std::string held = "filler_0001.bin";
+    server->Hold("DLC/Android/" + held, 32 * 1024);
+    auto launcher = Launch(1);
+    const std::string temporary = TemporaryPath(held);
+    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 32 * 1024; }));
+    EXPECT_EQ(launcher->updater()->step(), Step::Download);
+
+    launcher->reachability().value = engine::InternetReachability::NotReachable;
+    ASSERT_TRUE(launcher->RunUntil([&] { return launcher->Dialog() != nullptr; }, 200));
+    auto dialog = launcher->Dialog();
+    EXPECT_EQ(dialog->ContentText(), "Unable to find network, please make sure the phone is connected to the Internet");
+    EXPECT_EQ(dialog->OkText(), "sure");
+    EXPECT_EQ(dialog->NoText(), "exit");
+    EXPECT_TRUE(log.Contains("== Enter OnReachablityChanged =="));
+    // Stopped: the held transfer was given up, its temporary file kept.
+    EXPECT_EQ(base::FileLength(temporary).value_or(0), 32 * 1024);
+    // Focus changes are ignored while the network change is being handled.
+    launcher->engine().application().SetFocus(false);
+    launcher->engine().application().SetFocus(true);
+    EXPECT_EQ(launcher->Dialog(), dialog);
+    server->Release();
+    server->ClearRequests();
+
+    launcher->reachability().value = engine::InternetReachability::ReachableViaCarrierDataNetwork;
+    if (GetParam().answerSure) {
+        dialog->HandleEvent(EventId::Ok);
+    }
+    RunToGame(*launcher);
+    if (!GetParam().answerSure) EXPECT_TRUE(log.Contains("== OnReachablityChanged to start =="));
+    EXPECT_EQ(launcher->Dialog(), nullptr);
+    auto resumed = server->RequestsFor("DLC/Android/" + held);
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(resumed.front().range.value_or(""), "bytes=32768-");
+    EXPECT_EQ(Count(Fetched(), "filler_0000.bin"), 0u);
+    ExpectDeviceHoldsVersion2();
+}
+
+INSTANTIATE_TEST_SUITE_P(Resumption, NetworkLossTest,
+                         ::testing::Values(NetworkLossCase{"AnsweredSure", true},
+                                           NetworkLossCase{"NetworkCameBack", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFromTheCopy) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 2;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    server->Hold("DLC/Android/filler_0000.bin", 1024);
+    auto launcher = Launch(1);
+    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld(); }));
+    EXPECT_EQ(launcher->updater()->step(), Step::Download);
+    auto* updater = launcher->updater();
+
+    updater->Clear();
+    auto ask = launcher->Dialog();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->ContentText(), "Clear all the downloaded data, please Confirm！");
+    EXPECT_EQ(ask->OkText(), "Clear");
+    EXPECT_EQ(ask->NoText(), "Cancel");
+    ask->HandleEvent(EventId::No);
+    EXPECT_EQ(updater->step(), Step::Download);
+    EXPECT_TRUE(base::FileExists(SavePath() + "res"));
+    EXPECT_EQ(Count(listener.events, "clear"), 0u);
+
+    updater->Clear();
+    launcher->Dialog()->HandleEvent(EventId::Ok);
+    EXPECT_EQ(updater->step(), Step::Wait);
+    EXPECT_FALSE(base::DirectoryExists(SavePath()));
+    EXPECT_EQ(Count(listener.events, "clear"), 1u);
+    EXPECT_TRUE(launcher->downloader()->downloads().empty());
+    // In step Wait focus changes have no effect.
+    log.Clear();
+    launcher->engine().application().SetFocus(false);
+    launcher->engine().application().SetFocus(true);
+    launcher->RunFrames(3);
+    EXPECT_FALSE(log.Contains("Checking:   _step: Wait"));
+    EXPECT_TRUE(std::find(listener.messages.begin(), listener.messages.end(), "Data Clear Completed") !=
+                listener.messages.end());
+
+    server->Release();
+    log.Clear();
+    updater->StartUpdate();
+    EXPECT_TRUE(log.Contains("Checking:   _step: Wait"));
+    EXPECT_TRUE(log.Contains("RequestCopy"));
+    RunToGame(*launcher);
+    ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, FocusLostStopsTheDownloadsAndRegainedResumesThem) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 2;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    const std::string held = "filler_0000.bin";
+    server->Hold("DLC/Android/" + held, 20000);
+    auto launcher = Launch(1);
+    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 20000; }));
+
+    launcher->engine().application().SetFocus(false);
+    EXPECT_EQ(base::FileLength(TemporaryPath(held)).value_or(0), 20000);
+    server->Release();
+    server->ClearRequests();
+    launcher->RunFrames(5);
+    EXPECT_TRUE(server->RequestsFor("DLC/Android/" + held).empty());  // stopped: nothing asked meanwhile
+
+    launcher->engine().application().SetFocus(true);
+    RunToGame(*launcher);
+    auto resumed = server->RequestsFor("DLC/Android/" + held);
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed.front().range.value_or(""), "bytes=20000-");
+    ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, AChangeBetweenReachableKindsRestartsTheDownloads) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 2;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    const std::string held = "filler_0000.bin";
+    server->Hold("DLC/Android/" + held, 10000);
+    auto launcher = Launch(1);
+    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 10000; }));
+    server->ClearRequests();
+    launcher->reachability().value = engine::InternetReachability::ReachableViaCarrierDataNetwork;
+    ASSERT_TRUE(launcher->RunUntil([&] { return log.Contains("== OnReachablityChanged to start =="); }, 200));
+    EXPECT_EQ(launcher->Dialog(), nullptr);
+    server->Release();
+    RunToGame(*launcher);
+    auto again = server->RequestsFor("DLC/Android/" + held);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().range.value_or(""), "bytes=10000-");
+    ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, AnAssetLoaderThatCannotInitialiseShowsTheErrorAndQuits) {
+    testsupport::PublishOptions options;
+    options.leaveOutManifest = true;
+    Publish(options);
+    StartServer();
+    auto launcher = Launch();
+    ASSERT_TRUE(launcher->RunUntil([&] { return launcher->Dialog() != nullptr; }));
+    auto dialog = launcher->Dialog();
+    EXPECT_EQ(dialog->TitleText(), "Notice");
+    EXPECT_EQ(dialog->ContentText().rfind("Initialization exception：", 0), 0u);
+    EXPECT_EQ(dialog->OkText(), "Confirm");
+    EXPECT_EQ(dialog->NoText(), "Cancel");
+    EXPECT_FALSE(launcher->QuitRequested());
+    dialog->HandleEvent(EventId::No);
+    launcher->Frame();
+    EXPECT_TRUE(launcher->QuitRequested());
+    EXPECT_FALSE(launcher->GameSceneLoaded());
+}
+
+TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromAnEmptySegment) {
+    testsupport::PublishOptions options;
+    options.platformFolder = "";
+    Publish(options);
+    StartServer();
+    testsupport::LauncherRunOptions run;
+    run.baseURL = BaseUrl();
+    run.baseURL.pop_back();  // without its trailing "/": the controller appends one
+    run.shippedFolder = content.shippedFolder;
+    run.dataFolder = device;
+    run.platform = engine::RuntimePlatform::LinuxPlayer;
+    testsupport::LauncherHarness launcher(run);
+    launcher.Start();
+    RunToGame(launcher);
+    auto requests = server->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().path, "DLC//ver");
+    ExpectDeviceHoldsVersion2();
+}
+
+}  // namespace
+}  // namespace launcher_e2e

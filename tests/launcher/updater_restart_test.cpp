@@ -1,0 +1,160 @@
+// The launcher killed in the middle of its work and started again. The first
+// run happens in a child process (this test program started again with a
+// filter that selects the child's entry below), killed with SIGKILL; the
+// second run happens in this process against the same device folder.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "launcher/downloader.h"
+#include "launcher/updater.h"
+#include "launcher/versions.h"
+#include "tests/launcher/launcher_e2e_fixture.h"
+
+extern char** environ;
+
+namespace launcher_e2e {
+namespace {
+
+constexpr const char* CHILD_BASE_URL = "ROVANE_TEST_CHILD_BASE_URL";
+constexpr const char* CHILD_SHIPPED = "ROVANE_TEST_CHILD_SHIPPED";
+constexpr const char* CHILD_DATA = "ROVANE_TEST_CHILD_DATA";
+constexpr const char* CHILD_DIE_AT_COPY = "ROVANE_TEST_CHILD_DIE_AT_COPY";
+
+// A launcher run in a child process, killed by the test (or by itself).
+class ChildLauncher {
+public:
+    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data, int dieAtCopy) {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+        environment.push_back(std::string(CHILD_BASE_URL) + "=" + baseUrl);
+        environment.push_back(std::string(CHILD_SHIPPED) + "=" + shipped);
+        environment.push_back(std::string(CHILD_DATA) + "=" + data);
+        environment.push_back(std::string(CHILD_DIE_AT_COPY) + "=" + std::to_string(dieAtCopy));
+        std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=LauncherChildProcess.DISABLED_Run",
+                                              "--gtest_also_run_disabled_tests"};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&_pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
+    }
+    ~ChildLauncher() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            Wait();
+        }
+    }
+    ChildLauncher(const ChildLauncher&) = delete;
+    ChildLauncher& operator=(const ChildLauncher&) = delete;
+
+    bool started() const { return _pid > 0; }
+    void Kill() { kill(_pid, SIGKILL); }
+    // The child's wait status.
+    int Wait() {
+        int status = 0;
+        if (_pid > 0) waitpid(_pid, &status, 0);
+        _pid = -1;
+        return status;
+    }
+
+private:
+    pid_t _pid = -1;
+};
+
+// The child's entry: selected only by the filter above.
+TEST(LauncherChildProcess, DISABLED_Run) {
+    const char* baseUrl = std::getenv(CHILD_BASE_URL);
+    if (baseUrl == nullptr) GTEST_SKIP() << "started only by the restart tests";
+    testsupport::LauncherRunOptions options;
+    options.baseURL = baseUrl;
+    options.shippedFolder = std::getenv(CHILD_SHIPPED);
+    options.dataFolder = std::getenv(CHILD_DATA);
+    options.maxDownloads = 1;
+    const int dieAtCopy = std::atoi(std::getenv(CHILD_DIE_AT_COPY));
+    testsupport::LauncherHarness launcher(options);
+    launcher.Start();
+    if (dieAtCopy > 0) {
+        // The rebuild of the data file calls this before each file it copies in.
+        int copies = 0;
+        Rovane::Core::Versions::Disk().beforeCopy = [&copies, dieAtCopy](const Rovane::Core::VFile&) {
+            if (++copies == dieAtCopy) raise(SIGKILL);
+        };
+    }
+    // Runs until it is killed; reaching the game means the test failed to kill it.
+    launcher.RunUntil([&] { return launcher.GameSceneLoaded(); }, 1000000);
+    std::_Exit(3);
+}
+
+class LauncherRestartTest : public LauncherE2ETest {};
+
+TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchingCompletedFiles) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 4;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    const std::string held = "filler_0001.bin";
+    server->Hold("DLC/Android/" + held, 40000);
+    {
+        ChildLauncher child(BaseUrl(), content.shippedFolder, device, 0);
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(server->WaitUntilHeld());
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+    server->Release();
+    // Files completed before the kill lie in place, verified; the held one is partial.
+    for (const std::string& name : content.changed) {
+        if (name == held || name == "filler_0002.bin" || name == "filler_0003.bin") continue;
+        EXPECT_TRUE(base::FileExists(SavePath() + name)) << name;
+    }
+    const int64_t partial = base::FileLength(TemporaryPath(held)).value_or(0);
+    EXPECT_LE(partial, 40000);
+
+    server->ClearRequests();
+    auto launcher = Launch(1);
+    RunToGame(*launcher);
+    std::vector<std::string> fetched = Fetched();
+    EXPECT_EQ(fetched, (std::vector<std::string>{"ver", held, "filler_0002.bin", "filler_0003.bin"}));
+    auto resumed = server->RequestsFor("DLC/Android/" + held);
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed.front().range.value_or(""), "bytes=" + std::to_string(partial) + "-");
+    ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherRestartTest, KilledDuringTheRebuildOfTheDataFileEndsWithACorrectDataFile) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = 3;
+    options.fillerSize = 32 * 1024;
+    Publish(options);
+    StartServer();
+    {
+        ChildLauncher child(BaseUrl(), content.shippedFolder, device, 2);
+        ASSERT_TRUE(child.started());
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die in the rebuild";
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+    // Every download had finished: the second start fetches nothing but the record.
+    server->ClearRequests();
+    auto launcher = Launch();
+    RunToGame(*launcher);
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
+    ExpectDeviceHoldsVersion2();
+}
+
+}  // namespace
+}  // namespace launcher_e2e

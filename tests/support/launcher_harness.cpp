@@ -1,0 +1,85 @@
+#include "tests/support/launcher_harness.h"
+
+#include <chrono>
+
+#include "assets/assets.h"
+#include "engine/scene_object.h"
+#include "launcher/downloader.h"
+#include "launcher/message_box.h"
+#include "launcher/updater.h"
+#include "launcher/versions.h"
+#include "tests/support/published_content.h"
+
+namespace testsupport {
+
+LauncherHarness::LauncherHarness(LauncherRunOptions options) : _options(std::move(options)) {
+    settings = Rovane::Core::LauncherScene::Defaults();
+    settings.baseURL = _options.baseURL;
+    settings.gameScene = PublishedContent::GAME_SCENE;
+    settings.maxDownloads = _options.maxDownloads;
+}
+
+LauncherHarness::~LauncherHarness() {
+    Rovane::Core::MessageBox::Dispose();
+    _engine.reset();
+    if (_requests) _requests.reset();
+    assets::Assets::Reset();
+}
+
+void LauncherHarness::Start() {
+    Rovane::Core::MessageBox::Dispose();
+    Rovane::Core::Versions::Reset();
+    assets::Assets::Reset();
+    engine::EngineOptions options;
+    options.clock = _clock;
+    options.persistentDataPath = _options.dataFolder;
+    options.streamingAssetsPath = _options.shippedFolder;
+    options.reachability = _reachability;
+    options.poolThreads = 2;
+    _engine = std::make_unique<engine::Engine>(std::move(options));
+    _engine->application().platform = _options.platform;
+    _engine->application().version = _options.appVersion;
+    _requests = std::make_unique<engine::WebRequests>();
+    _engine->AddIoSource(_requests.get());
+    Rovane::Core::LauncherScene::Register(*_engine, settings);
+    _engine->sceneManager().LoadScene(Rovane::Core::LauncherScene::NAME);
+}
+
+void LauncherHarness::Frame() {
+    _clock->Advance(_options.frameSeconds);
+    _engine->RunFrame();
+    if (_requests->activeCount() > 0) _requests->Wait(std::chrono::milliseconds(5));
+}
+
+bool LauncherHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        Frame();
+        if (done()) return true;
+    }
+    return false;
+}
+
+void LauncherHarness::RunFrames(int frames) {
+    for (int frame = 0; frame < frames; ++frame) Frame();
+}
+
+Rovane::Core::Updater* LauncherHarness::updater() const {
+    return engine::FindObjectOfType<Rovane::Core::Updater>();
+}
+
+Rovane::Core::Downloader* LauncherHarness::downloader() const {
+    return engine::FindObjectOfType<Rovane::Core::Downloader>();
+}
+
+std::shared_ptr<Rovane::Core::MessageBox> LauncherHarness::Dialog() const {
+    auto shown = Rovane::Core::MessageBox::Showed();
+    return shown.empty() ? nullptr : shown.front();
+}
+
+bool LauncherHarness::GameSceneLoaded() const {
+    return engine::SceneObject::Find(PublishedContent::GAME_ROOT) != nullptr;
+}
+
+bool LauncherHarness::QuitRequested() const { return _engine->application().isQuitRequested(); }
+
+}  // namespace testsupport
