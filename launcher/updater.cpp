@@ -345,17 +345,8 @@ engine::Routine Updater::RequestVersions() {
         failed = true;
     }
     if (failed) {
-        auto box = MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit");
-        engine::Ref<Updater> self(this);
-        box->onComplete = [self](EventId id) {
-            Updater* updater = self.Get();
-            if (updater == nullptr) return;
-            if (id == EventId::No) {
-                updater->Quit();
-            } else if (id == EventId::Ok) {
-                updater->StartUpdate();
-            }
-        };
+        OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
+                 &Updater::StartUpdate, &Updater::Quit);
     }
     Debug::Log("== End RequestVersions ==");
 }
@@ -520,27 +511,29 @@ void Updater::OnReachablityChanged(engine::InternetReachability reachability) {
         MessageBox::CloseAll();
         return;
     }
-    auto box = MessageBox::Show("Notice", "Unable to find network, please make sure the phone is connected to the Internet",
-                                "sure", "exit");
-    engine::Ref<Updater> self(this);
-    box->onComplete = [self](EventId id) {
-        Updater* updater = self.Get();
-        if (updater == nullptr) return;
-        if (id == EventId::No) {
-            updater->Quit();
-        } else if (id == EventId::Ok) {
-            updater->Resume();
-            updater->_reachabilityChanged = false;
-        }
-    };
+    OnAnswer(*MessageBox::Show("Notice",
+                               "Unable to find network, please make sure the phone is connected to the Internet",
+                               "sure", "exit"),
+             &Updater::ResumeAfterNetworkLoss, &Updater::Quit);
+}
+
+void Updater::ResumeAfterNetworkLoss() {
+    Resume();
+    _reachabilityChanged = false;
 }
 
 void Updater::Clear() {
-    auto box = MessageBox::Show("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel");
+    OnAnswer(*MessageBox::Show("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel"),
+             &Updater::OnClear, nullptr);
+}
+
+void Updater::OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)()) {
+    // The dialog may outlive the controller (the pools are process-wide).
     engine::Ref<Updater> self(this);
-    box->onComplete = [self](EventId id) {
+    box.onComplete = [self, onOk, onNo](EventId id) {
         Updater* updater = self.Get();
-        if (updater != nullptr && id == EventId::Ok) updater->OnClear();
+        auto action = id == EventId::Ok ? onOk : id == EventId::No ? onNo : nullptr;
+        if (updater != nullptr && action != nullptr) (updater->*action)();
     };
 }
 

@@ -36,6 +36,7 @@ enum class RuntimePlatform;
 namespace Rovane::Core {
 
 class Downloader;
+class MessageBox;
 class NetworkMonitor;
 
 class Updater final : public engine::Behaviour,
@@ -100,6 +101,10 @@ private:
     void PrepareDownloads();
     // Resumes the downloads in step Download, else starts the check again.
     void Resume();
+    void ResumeAfterNetworkLoss();
+    // Runs `onOk` or `onNo` (either may be null) when the box's button is
+    // pressed, unless the controller is gone by then.
+    void OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)());
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
     std::vector<VFile> LeftoverLooseFiles(const std::vector<VFile>& queued) const;

@@ -5,6 +5,7 @@
 
 #include "base/binary_reader.h"
 #include "base/format.h"
+#include "launcher/downloader.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
@@ -39,6 +40,30 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDow
     launcher->Frame();
     launcher->updater()->SetListener(&listener);
     return launcher;
+}
+
+std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers, const std::string& held,
+                                                                         int64_t holdAt) {
+    testsupport::PublishOptions options;
+    options.fillerFiles = fillers;
+    options.fillerSize = 64 * 1024;
+    Publish(options);
+    StartServer();
+    server->Hold("DLC/Android/" + held, holdAt);
+    auto launcher = Launch(1);
+    if (!launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= holdAt; })) {
+        ADD_FAILURE() << "the transfer of " << held << " never reached byte " << holdAt;
+        return nullptr;
+    }
+    return launcher;
+}
+
+int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name) {
+    auto* downloader = launcher.downloader();
+    if (downloader == nullptr) return 0;
+    for (const auto& download : downloader->downloads())
+        if (download->name == name) return download->position;
+    return 0;
 }
 
 void LauncherE2ETest::RunToGame(testsupport::LauncherHarness& launcher) {

@@ -43,6 +43,13 @@ protected:
     // A launcher on the device folder after its first frame, with the
     // recording listener attached.
     std::unique_ptr<testsupport::LauncherHarness> Launch(int maxDownloads = 3);
+    // Publishes version 2 with `fillers` filler files of 64 KiB, holds the
+    // transfer of `held` at byte `holdAt`, and runs a launcher (one download
+    // at a time) until that transfer has delivered its bytes; null (with a
+    // failure) when it never gets there.
+    std::unique_ptr<testsupport::LauncherHarness> LaunchHeld(int fillers, const std::string& held, int64_t holdAt);
+    // Bytes the download of `name` holds so far (0 when it is not queued).
+    static int64_t ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name);
     // Runs until the game scene is loaded.
     void RunToGame(testsupport::LauncherHarness& launcher);
 

@@ -26,15 +26,6 @@ size_t Count(const std::vector<std::string>& items, const std::string& item) {
     return static_cast<size_t>(std::count(items.begin(), items.end(), item));
 }
 
-// Bytes the download of `name` holds so far (0 when it is not queued).
-int64_t ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name) {
-    auto* downloader = launcher.downloader();
-    if (downloader == nullptr) return 0;
-    for (const auto& download : downloader->downloads())
-        if (download->name == name) return download->position;
-    return 0;
-}
-
 std::vector<std::string> Sorted(std::vector<std::string> items) {
     std::sort(items.begin(), items.end());
     return items;
@@ -163,16 +154,10 @@ struct NetworkLossCase {
 class NetworkLossTest : public LauncherE2ETest, public ::testing::WithParamInterface<NetworkLossCase> {};
 
 TEST_P(NetworkLossTest, DownloadsStopAndResumeFromTheirTemporaryFiles) {
-    testsupport::PublishOptions options;
-    options.fillerFiles = 3;
-    options.fillerSize = 64 * 1024;
-    Publish(options);
-    StartServer();
     const std::string held = "filler_0001.bin";
-    server->Hold("DLC/Android/" + held, 32 * 1024);
-    auto launcher = Launch(1);
+    auto launcher = LaunchHeld(3, held, 32 * 1024);
+    ASSERT_NE(launcher, nullptr);
     const std::string temporary = TemporaryPath(held);
-    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 32 * 1024; }));
     EXPECT_EQ(launcher->updater()->step(), Step::Download);
 
     launcher->reachability().value = engine::InternetReachability::NotReachable;
@@ -211,14 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Resumption, NetworkLossTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFromTheCopy) {
-    testsupport::PublishOptions options;
-    options.fillerFiles = 2;
-    options.fillerSize = 64 * 1024;
-    Publish(options);
-    StartServer();
-    server->Hold("DLC/Android/filler_0000.bin", 1024);
-    auto launcher = Launch(1);
-    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld(); }));
+    auto launcher = LaunchHeld(2, "filler_0000.bin", 1024);
+    ASSERT_NE(launcher, nullptr);
     EXPECT_EQ(launcher->updater()->step(), Step::Download);
     auto* updater = launcher->updater();
 
@@ -258,15 +237,9 @@ TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFr
 }
 
 TEST_F(LauncherE2ETest, FocusLostStopsTheDownloadsAndRegainedResumesThem) {
-    testsupport::PublishOptions options;
-    options.fillerFiles = 2;
-    options.fillerSize = 64 * 1024;
-    Publish(options);
-    StartServer();
     const std::string held = "filler_0000.bin";
-    server->Hold("DLC/Android/" + held, 20000);
-    auto launcher = Launch(1);
-    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 20000; }));
+    auto launcher = LaunchHeld(2, held, 20000);
+    ASSERT_NE(launcher, nullptr);
 
     launcher->engine().application().SetFocus(false);
     EXPECT_EQ(base::FileLength(TemporaryPath(held)).value_or(0), 20000);
@@ -284,15 +257,9 @@ TEST_F(LauncherE2ETest, FocusLostStopsTheDownloadsAndRegainedResumesThem) {
 }
 
 TEST_F(LauncherE2ETest, AChangeBetweenReachableKindsRestartsTheDownloads) {
-    testsupport::PublishOptions options;
-    options.fillerFiles = 2;
-    options.fillerSize = 64 * 1024;
-    Publish(options);
-    StartServer();
     const std::string held = "filler_0000.bin";
-    server->Hold("DLC/Android/" + held, 10000);
-    auto launcher = Launch(1);
-    ASSERT_TRUE(launcher->RunUntil([&] { return server->IsHeld() && ReceivedOf(*launcher, held) >= 10000; }));
+    auto launcher = LaunchHeld(2, held, 10000);
+    ASSERT_NE(launcher, nullptr);
     server->ClearRequests();
     launcher->reachability().value = engine::InternetReachability::ReachableViaCarrierDataNetwork;
     ASSERT_TRUE(launcher->RunUntil([&] { return log.Contains("== OnReachablityChanged to start =="); }, 200));
