@@ -66,6 +66,9 @@ size_t BinaryReader::ReadSome(void* destination, size_t count) {
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
                 _position += n;
+                // The buffer no longer holds the bytes just before _position:
+                // empty the window, or a Seek back would land on stale bytes.
+                _cursor = _end = _buffer.data();
                 return static_cast<size_t>(n);
             }
         }

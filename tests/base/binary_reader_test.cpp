@@ -95,6 +95,29 @@ TEST(BinaryReaderTest, FileReaderMatchesMemoryAcrossBufferBoundaries) {
     EXPECT_EQ(file.ReadInt64(), int64_t(29999) << 33);
 }
 
+// A large read goes around the buffer; seeking back a little afterwards must
+// read the file at that position, not what the buffer held before.
+TEST(BinaryReaderTest, SeekAfterALargeReadReadsTheFileNotTheOldBuffer) {
+    base::TemporaryFolder folder;
+    std::string content(300000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char((i * 7919 + i / 251) & 0xFF);
+    base::WriteFileAtomic(folder / "data", content);
+    const int64_t afterLarge = 65536 + 100000;
+    for (int64_t back : {int64_t(1), int64_t(16), int64_t(65536), int64_t(70000)}) {
+        auto file = BinaryReader::OpenFile(folder / "data");
+        std::string bytes(100000, '\0');
+        file.ReadBytes(bytes.data(), 10);
+        file.ReadBytes(bytes.data(), 65536 - 10);  // the rest of the first buffer window
+        file.ReadBytes(bytes.data(), 100000);      // large: around the buffer
+        ASSERT_EQ(bytes, content.substr(65536, 100000));
+        ASSERT_EQ(file.Position(), afterLarge);
+        file.Seek(afterLarge - back);
+        std::string got(16, '\0');
+        file.ReadBytes(got.data(), got.size());
+        EXPECT_EQ(got, content.substr(static_cast<size_t>(afterLarge - back), 16)) << back;
+    }
+}
+
 TEST(BinaryReaderTest, OpeningAMissingFileThrows) {
     base::TemporaryFolder folder;
     EXPECT_THROW(BinaryReader::OpenFile(folder / "missing"), std::system_error);
