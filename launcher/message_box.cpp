@@ -132,7 +132,9 @@ void MessageBox::HandleEvent(EventId id) {
 void MessageBox::Close() {
     auto self = shared_from_this();
     Hide();
-    _hidden.push_back(self);
+    // Closing a box that is already pooled (a second Close, a press after
+    // CloseAll) must not pool it twice, or two dialogs would share one box.
+    if (std::find(_hidden.begin(), _hidden.end(), self) == _hidden.end()) _hidden.push_back(self);
     auto shown = std::find(_showed.begin(), _showed.end(), self);
     if (shown != _showed.end()) _showed.erase(shown);
 }

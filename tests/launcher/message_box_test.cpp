@@ -135,6 +135,32 @@ TEST_F(MessageBoxTest, CloseAllRunsNoCallbackAndTheReusedBoxForgetsIt) {
     EXPECT_TRUE(reused->isOk());
 }
 
+TEST_F(MessageBoxTest, ClosingAPooledBoxAgainDoesNotPoolItTwice) {
+    struct Case {
+        const char* name;
+        int first;  // 0 Close, 1 CloseAll, 2 No button
+    };
+    const Case cases[] = {{"Close", 0}, {"CloseAll", 1}, {"No button", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBox::Dispose();
+        auto box = MessageBox::Show("A", "a", "Ok", "No");
+        if (c.first == 0) box->Close();
+        if (c.first == 1) MessageBox::CloseAll();
+        if (c.first == 2) Press(box, "Buttons/No");
+        box->Close();
+        box->HandleEvent(EventId::Ok);
+        EXPECT_EQ(MessageBox::Hidden(), (std::vector<std::shared_ptr<MessageBox>>{box}));
+        auto first = MessageBox::Show("B", "b", "Ok", "No");
+        auto second = MessageBox::Show("C", "c", "Ok", "No");
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first->TitleText(), "B");
+        EXPECT_EQ(second->TitleText(), "C");
+        EXPECT_EQ(MessageBox::Showed(), (std::vector<std::shared_ptr<MessageBox>>{first, second}));
+        EXPECT_TRUE(MessageBox::Hidden().empty());
+    }
+}
+
 TEST_F(MessageBoxTest, ACallbackThatShowsTheNextDialogKeepsThatDialogsCallback) {
     auto box = MessageBox::Show("Error", "Retry?", "Retry", "Quit");
     std::shared_ptr<MessageBox> followUp;
