@@ -165,7 +165,15 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
 
     std::vector<Source> sources;
     sources.reserve(newFiles.size() + saveFiles.size());
-    for (const auto& file : newFiles) sources.push_back({&file, JoinRecordPath(dir, file.name)});
+    for (const auto& file : newFiles) {
+        std::string loose = JoinRecordPath(dir, file.name);
+        // The loose files are deleted once packed: one that is the data file
+        // itself would take the freshly built data file with it.
+        if (std::filesystem::path(loose).lexically_normal() == std::filesystem::path(dataPath).lexically_normal())
+            throw base::InvalidDataError(
+                base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+        sources.push_back({&file, std::move(loose)});
+    }
 
     std::optional<base::BinaryReader> oldData;
     std::set<std::string_view> carried;

@@ -299,6 +299,22 @@ TEST_F(VDiskTest, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
 }
 
+// A list that names the data file among the downloads would have it packed
+// into itself and then deleted as a packed loose file.
+TEST_F(VDiskTest, ADownloadNamedLikeTheDataFileIsRefusedAndTheDataFileStays) {
+    MakeOldDataFile({a, b});
+    std::string old = ReadBytes(Path("res"));
+    for (const char* name : {"res", "./res"}) {
+        VFile record;
+        record.name = name;
+        record.len = int64_t(old.size());
+        EXPECT_THROW(disk.Update(Path("res"), {record}, disk.files), base::InvalidDataError) << name;
+        EXPECT_EQ(ReadBytes(Path("res")), old) << name;
+        EXPECT_FALSE(base::FileExists(Path("res.new"))) << name;
+    }
+    EXPECT_FALSE(_log.Contains("Delete:" + Path("res")));
+}
+
 TEST_F(VDiskTest, WriteStreamCopiesExactlyFromMemoryAndFiles) {
     std::string content = RandomContent(3 << 20, 8);
     base::BinaryReader memory(content);
