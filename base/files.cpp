@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -50,10 +51,22 @@ std::optional<std::string> ReadFile(const std::string& path) {
     std::string bytes;
     in.seekg(0, std::ios::end);
     auto size = in.tellg();
-    if (size < 0) return std::nullopt;
+    if (size <= 0) {
+        // Kernel files (/proc, /sys) report no size, or cannot seek, yet have
+        // contents: read from a fresh stream to the end.
+        std::ifstream whole(path, std::ios::binary);
+        if (!whole) return std::nullopt;
+        bytes.assign(std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>());
+        if (whole.bad()) return std::nullopt;
+        return bytes;
+    }
     bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        // sysfs files report a page as their size and hold less: keep what there was.
+        if (in.bad() || !in.eof()) return std::nullopt;
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     return bytes;
 }
 

@@ -15,6 +15,21 @@ TEST(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporary) {
     EXPECT_FALSE(base::FileExists(path + ".writing"));
 }
 
+TEST(FilesTest, ReadFileReadsEmptyFilesAndKernelFilesThatMisreportTheirSize) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "empty", "");
+    EXPECT_EQ(base::ReadFile(folder / "empty"), std::optional<std::string>(""));
+    auto status = base::ReadFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Name:"), std::string::npos);
+    // sysfs reports a whole page as the size of a short file.
+    auto state = base::ReadFile("/sys/class/net/lo/operstate");
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->empty());
+    EXPECT_LT(state->size(), 64u);
+    EXPECT_FALSE(base::ReadFile(folder / "missing"));
+}
+
 TEST(FilesTest, PathPieces) {
     EXPECT_EQ(base::FolderPart("a/b/c.txt"), "a/b");
     EXPECT_EQ(base::FolderPart("c.txt"), "");
