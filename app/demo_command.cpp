@@ -1,18 +1,197 @@
+// `rovane demo`: the whole path on this machine. It builds the sample content
+// (version 1 shipped inside the app, version 2 on the server), serves it on
+// 127.0.0.1:7888 under /DLC/ from this process, runs the launcher on the
+// device folder (kept between runs, so a second run finds everything
+// current; --fresh empties it first), updates, loads the game scene, starts
+// the game assembly, lets it play a few seconds and exits 0.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
 
+#include "app/app_runner.h"
 #include "app/commands.h"
+#include "app/demo_content.h"
+#include "base/format.h"
+#include "hotfix/dll_mgr.h"
+#include "launcher/download_server.h"
+
+#ifndef ROVANE_SAMPLES_DIR
+#define ROVANE_SAMPLES_DIR "samples"
+#endif
+#ifndef ROVANE_DEMO_ASSEMBLY_V1
+#define ROVANE_DEMO_ASSEMBLY_V1 "HotUpdateScripts.dll"
+#endif
+#ifndef ROVANE_DEMO_ASSEMBLY_V2
+#define ROVANE_DEMO_ASSEMBLY_V2 "HotUpdateScripts.v2.dll"
+#endif
+#ifndef ROVANE_DEMO_OUT
+#define ROVANE_DEMO_OUT "build/demo"
+#endif
 
 namespace app {
 
-// Not built yet: the verb exists so that the command line is complete.
+namespace {
+
+constexpr const char* PLATFORM = "Android";
+
+struct DemoArguments {
+    std::string out = ROVANE_DEMO_OUT;
+    std::string samples = ROVANE_SAMPLES_DIR;
+    std::string assemblyV1 = ROVANE_DEMO_ASSEMBLY_V1;
+    std::string assemblyV2 = ROVANE_DEMO_ASSEMBLY_V2;
+    int port = 7888;
+    bool fresh = false;
+    double play = 3;
+    double startTimeout = 120;
+    std::string ui = "headless";
+    std::string answer = "ok";
+    bool jit = false;
+    bool verbose = false;
+};
+
+void Say(const std::string& line) {
+    std::printf("demo: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The files the server sent in full or in part, from its request log.
+class Transfers {
+public:
+    void Note(const std::string& line) {
+        std::istringstream fields(line);
+        std::string method, path;
+        int status = 0;
+        fields >> method >> path >> status;
+        if (method != "GET" || (status != 200 && status != 206)) return;
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        std::lock_guard lock(_mutex);
+        if (name == "ver") {
+            ++_versionFetches;
+        } else {
+            _files.insert(name);
+        }
+    }
+    std::set<std::string> files() const {
+        std::lock_guard lock(_mutex);
+        return _files;
+    }
+    int versionFetches() const {
+        std::lock_guard lock(_mutex);
+        return _versionFetches;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::set<std::string> _files;
+    int _versionFetches = 0;
+};
+
+std::string Joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+int Demo(const DemoArguments& arguments) {
+    namespace fs = std::filesystem;
+    const std::string out = fs::absolute(arguments.out).lexically_normal().string();
+    Say(base::Format("building the sample content into {0}", out));
+    DemoContentOptions contentOptions;
+    contentOptions.samplesFolder = arguments.samples;
+    contentOptions.assemblyV1 = arguments.assemblyV1;
+    contentOptions.assemblyV2 = arguments.assemblyV2;
+    contentOptions.outputFolder = out;
+    contentOptions.platformFolder = PLATFORM;
+    DemoContent content = BuildDemoContent(contentOptions);
+    Say(base::Format("version 1 is shipped in {0}; version 2 has {1} files on the server, {2} of them new or changed",
+                     content.shippedFolder, content.files, content.changed.size()));
+
+    if (arguments.fresh) fs::remove_all(content.deviceFolder);
+    const bool freshDevice = !fs::exists(content.deviceFolder);
+    fs::create_directories(content.deviceFolder);
+    Say(base::Format("device folder {0} ({1})", content.deviceFolder,
+                     freshDevice ? "fresh" : "kept from the last run; --fresh empties it"));
+
+    auto transfers = std::make_shared<Transfers>();
+    Rovane::Core::DownloadServer server(content.serverFolder);
+    server.SetLogger([transfers](const std::string& line) { transfers->Note(line); });
+    server.Start("127.0.0.1", arguments.port);
+    const std::string baseUrl = server.BaseUrl() + "DLC/";
+    Say(base::Format("serving {0} at {1}", content.serverFolder, baseUrl));
+
+    // The launcher scene leaves the assembly key to the environment on
+    // development machines; it stays inside this process.
+    ::setenv(Rovane::Core::DLLMgr::KEY_VARIABLE, content.key.c_str(), 1);
+
+    RunOptions run;
+    run.verb = "demo";
+    run.app.persistentDataPath = content.deviceFolder;
+    run.app.streamingAssetsPath = content.shippedFolder;
+    run.app.platform = PLATFORM;
+    run.app.baseURL = baseUrl;
+    // The server is on this machine: the launcher must not wait for the
+    // internet (a build box without a default route would never get past
+    // "Check the network connection status").
+    run.app.reachability = std::make_shared<engine::FixedReachabilityProbe>();
+    run.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
+    run.ui = arguments.ui == "terminal" ? UiKind::Terminal : UiKind::Headless;
+    run.answer = *engine::ParseDialogAnswer(arguments.answer);
+    run.playSeconds = arguments.play;
+    run.startTimeout = arguments.startTimeout;
+    run.verbose = arguments.verbose;
+    const int code = RunApp(run);
+    server.Stop();
+    ::unsetenv(Rovane::Core::DLLMgr::KEY_VARIABLE);
+
+    const std::set<std::string> files = transfers->files();
+    if (files.empty()) {
+        Say(base::Format("downloaded nothing: the device was current ({0} version file fetches)",
+                         transfers->versionFetches()));
+    } else {
+        Say(base::Format("downloaded {0} files: {1}", files.size(), Joined(files)));
+    }
+    if (code == 0) Say("finished");
+    return code;
+}
+
+}  // namespace
+
 void AddDemoCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("demo", "run the demo: build sample content, serve it, update a fresh device and play");
-    command->allow_extras();
-    command->callback([&action] {
-        action = [] {
-            std::fprintf(stderr, "rovane: demo is not available in this build yet\n");
-            return 1;
-        };
+    auto* command = cli.add_subcommand(
+        "demo", "build the sample content, serve it, update the device folder, start the game and play");
+    auto arguments = std::make_shared<DemoArguments>();
+    command->add_option("--out", arguments->out, "where the content, the server's files and the device folder go")
+        ->capture_default_str();
+    command->add_flag("--fresh", arguments->fresh, "empty the device folder first (a first start on a new device)");
+    command->add_option("--port", arguments->port, "the server's port (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    command->add_option("--seconds", arguments->play, "how long the game plays once it has started")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--start-timeout", arguments->startTimeout, "seconds the game may take to start")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    command->add_option("--ui", arguments->ui, "headless or terminal")
+        ->check(CLI::IsMember({"terminal", "headless"}))
+        ->capture_default_str();
+    command->add_option("--answer", arguments->answer, "how dialogs are answered: ok, no or ask")
+        ->check(CLI::IsMember({"ok", "no", "ask"}))
+        ->capture_default_str();
+    command->add_option("--samples", arguments->samples, "the sample content sources")->capture_default_str();
+    command->add_option("--assembly-v1", arguments->assemblyV1, "the game assembly of version 1")
+        ->capture_default_str();
+    command->add_option("--assembly-v2", arguments->assemblyV2, "the game assembly of version 2")
+        ->capture_default_str();
+    command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
+    command->add_flag("--verbose", arguments->verbose, "show every engine log line");
+    command->callback([&action, arguments] {
+        action = [arguments] { return Demo(*arguments); };
     });
 }
 

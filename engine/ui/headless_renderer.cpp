@@ -25,6 +25,14 @@ std::string Captions(const UiDialogView& dialog) {
     return text;
 }
 
+// What stays when a counter moves on: the text before its first digit
+// ("downloading...0B/3MB" and "downloading...1.5MB/3MB" share
+// "downloading..."); a text without digits is all words.
+std::string_view ShapeOf(std::string_view text) {
+    const size_t digit = text.find_first_of("0123456789");
+    return digit == std::string_view::npos ? text : text.substr(0, digit);
+}
+
 }  // namespace
 
 std::optional<DialogAnswer> ParseDialogAnswer(std::string_view text) {
@@ -96,14 +104,19 @@ void HeadlessRenderer::RenderLabel(Text& label, const std::string& text, double 
         found->pending.reset();
         return;
     }
-    if (now - found->writtenAt >= _options.messageInterval) {
-        found->written = text;
-        found->pending.reset();
-        found->writtenAt = now;
-        Write(text);
-    } else {
+    // A text that only counts on (other numbers, same words) is held for the
+    // interval; any other text is news and written at once, after the
+    // latest count it replaces.
+    const bool counting = ShapeOf(text) == ShapeOf(found->written);
+    if (counting && now - found->writtenAt < _options.messageInterval) {
         found->pending = text;
+        return;
     }
+    if (!counting && found->pending) Write(*found->pending);
+    found->written = text;
+    found->pending.reset();
+    found->writtenAt = now;
+    Write(text);
 }
 
 void HeadlessRenderer::RenderBar(Slider& slider, float value) {

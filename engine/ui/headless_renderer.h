@@ -1,12 +1,13 @@
 // The renderer for a console without a screen (a pipe, a build log): it
 // writes the UI model as plain lines. A label's text is written when it
-// changes, but one label gets at most one line per `messageInterval` seconds
-// of the engine's real time (a text that changes every frame, such as a
-// download's speed, is written with its latest value once the interval has
-// passed); a progress bar is written when it crosses one of `progressSteps`
-// steps. A dialog is written when it is shown and answered at once by the
-// policy: the first button (Ok), the last button (No), or an answer read as
-// one line of input (Ask; at the end of input the last button is pressed).
+// changes. A text that begins like the last one written, up to its first
+// digit (a download's position and speed, a file counter), gets at most one
+// line per `messageInterval` seconds of the engine's real time, with its
+// latest value; a text with other words is written at once. A progress bar
+// is written when it crosses one of `progressSteps` steps. A dialog is
+// written when it is shown and answered at once by the policy: the first
+// button (Ok), the last button (No), or an answer read as one line of input
+// (Ask; at the end of input the last button is pressed).
 //
 // Owned by whoever runs the engine; Render() is the engine's renderer hook,
 // called at the end of each frame on the main thread. Output goes through the

@@ -1,7 +1,13 @@
-// The launcher's screen behaviours: the scrolling content and the background
-// that covers the canvas.
+// The launcher's screen behaviours: the update screen (its start text, what
+// it shows for the controller, the Android call), the scrolling content and
+// the background that covers the canvas.
+#include "launcher/update_screen.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "engine/scene_format.h"
@@ -9,8 +15,13 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "base/files.h"
+#include "engine/android_bridge.h"
+#include "launcher/app_setup.h"
 #include "launcher/background_adapter.h"
 #include "launcher/scroll_content.h"
+#include "launcher/updater.h"
+#include "launcher/versions.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -18,6 +29,9 @@ namespace {
 using engine::SceneObject;
 using Rovane::Core::BackgroundAdapter;
 using Rovane::Core::ScrollContent;
+using Rovane::Core::UpdateScreen;
+using Rovane::Core::Updater;
+using Rovane::Core::Versions;
 
 engine::RectTransform* Rect(SceneObject* object, float width, float height) {
     auto* rect = object->AddComponent<engine::RectTransform>();
@@ -212,6 +226,138 @@ TEST_F(BackgroundAdapterTest, NothingChangesWithoutAScalerOrRectangles) {
         }
         engine::Object::Destroy(root);
     }
+}
+
+class UpdateScreenTest : public engine_test::EngineTest {
+protected:
+    UpdateScreenTest() { Rovane::Core::AppSetup::RegisterTypes(); }
+    ~UpdateScreenTest() override { engine->androidBridge().ClearCalls(); }
+
+    // A controller that the screen can find but that does not run its check.
+    Updater* AddIdleUpdater() {
+        auto* updater = SceneObject::Create("Updater")->AddComponent<Updater>();
+        updater->SetEnabled(false);
+        return updater;
+    }
+
+    // The launcher's screen: a message label, a progress bar, a version label and the start button.
+    UpdateScreen* BuildScreen() {
+        SceneObject* root = SceneObject::Create("UpdateScreen");
+        auto* screen = root->AddComponent<UpdateScreen>();
+        screen->progressText = SceneObject::Create("Message", root)->AddComponent<engine::Text>();
+        screen->progressBar = SceneObject::Create("Progress", root)->AddComponent<engine::Slider>();
+        screen->version = SceneObject::Create("Version", root)->AddComponent<engine::Text>();
+        screen->buttonStart = SceneObject::Create("Start", root)->AddComponent<engine::Button>();
+        return screen;
+    }
+};
+
+TEST_F(UpdateScreenTest, StartTextNamesTheAppVersionAndTheDataFoldersVersionFile) {
+    struct Case {
+        const char* name;
+        int32_t topVersion;   // -1: no "ver" directly in the persistent data folder
+        int32_t saveVersion;  // -1: none in its "DLC/" save folder either
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no ver at all", -1, -1, "Version: v2.3.4 res-1"},
+        {"only the save folder's ver, which does not count", -1, 9, "Version: v2.3.4 res-1"},
+        {"a ver in the persistent data folder", 7, -1, "Version: v2.3.4 res7"},
+        {"both: the top one wins", 3, 9, "Version: v2.3.4 res3"},
+    };
+    engine->application().version = "2.3.4";
+    for (const Case& c : cases) {
+        const std::string top = folder.Path() + "/ver";
+        const std::string save = folder.Path() + "/DLC/ver";
+        std::filesystem::remove(top);
+        std::filesystem::remove_all(folder.Path() + "/DLC");
+        if (c.topVersion >= 0) Versions::BuildVersions(folder.Path(), {}, c.topVersion);
+        if (c.saveVersion >= 0) {
+            base::CreateDirectories(folder.Path() + "/DLC");
+            Versions::BuildVersions(folder.Path() + "/DLC", {}, c.saveVersion);
+        }
+        UpdateScreen* screen = BuildScreen();
+        Frame();
+        EXPECT_EQ(screen->version.Get()->text, c.text) << c.name;
+        engine::Object::Destroy(screen->sceneObject());
+        Frame();
+    }
+}
+
+TEST_F(UpdateScreenTest, WithoutAVersionLabelItStillListensToTheController) {
+    Updater* updater = AddIdleUpdater();
+    UpdateScreen* screen = BuildScreen();
+    engine::Object::Destroy(screen->version.Get()->sceneObject());
+    Frame();
+    EXPECT_EQ(updater->listener(), screen);
+}
+
+TEST_F(UpdateScreenTest, ShowsWhatTheControllerReports) {
+    Updater* updater = AddIdleUpdater();
+    UpdateScreen* screen = BuildScreen();
+    Frame();
+    ASSERT_EQ(updater->listener(), screen);
+
+    updater->OnMessage("Obtaining version information...");
+    EXPECT_EQ(screen->progressText.Get()->text, "Obtaining version information...");
+    updater->OnProgress(0.25f);
+    EXPECT_FLOAT_EQ(screen->progressBar.Get()->value(), 0.25f);
+    updater->OnVersion("Version: v1.0.0res2");
+    EXPECT_EQ(screen->version.Get()->text, "Version: v1.0.0res2");
+    SceneObject* start = screen->buttonStart.Get()->sceneObject();
+    updater->OnStart();
+    EXPECT_FALSE(start->activeSelf());
+    updater->OnClear();
+    EXPECT_TRUE(start->activeSelf());
+}
+
+TEST_F(UpdateScreenTest, DestroyedScreenIsNoLongerTheListener) {
+    Updater* updater = AddIdleUpdater();
+    UpdateScreen* screen = BuildScreen();
+    Frame();
+    ASSERT_EQ(updater->listener(), screen);
+    engine::Object::Destroy(screen->sceneObject());
+    Frame();
+    EXPECT_EQ(updater->listener(), nullptr);
+    updater->OnMessage("nobody listens");  // must not reach the destroyed screen
+}
+
+TEST_F(UpdateScreenTest, ConversationsGoThroughTheAndroidBridgeAsJsonTextOrNull) {
+    UpdateScreen* screen = BuildScreen();
+    screen->serverClick();
+    const std::map<std::string, int> options = {{"room", 3}, {"unread", 0}};
+    screen->showConversations(&options);
+    const std::map<std::string, int>* none = nullptr;
+    screen->showConversations(none);
+
+    const auto calls = engine->androidBridge().Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.className, engine::AndroidBridge::PLAYER_ACTIVITY_CLASS);
+        EXPECT_EQ(call.methodName, "freeChatConversations");
+        ASSERT_EQ(call.args.size(), 1u);
+    }
+    EXPECT_EQ(calls[0].args[0], std::nullopt);
+    EXPECT_EQ(calls[1].args[0], std::optional<std::string>(R"({"room":3,"unread":0})"));
+    EXPECT_EQ(calls[2].args[0], std::nullopt);
+}
+
+TEST_F(UpdateScreenTest, StoredFieldsAreReadFromAScene) {
+    const nlohmann::json document = nlohmann::json::parse(R"({"objects":[
+        {"id":1,"name":"UpdateScreen","components":[{"type":"UpdateScreen","fields":{
+            "buttonStart":{"ref":2,"component":"Button"},"progressBar":{"ref":3,"component":"Slider"},
+            "progressText":{"ref":4,"component":"Text"},"version":{"ref":5,"component":"Text"}}}]},
+        {"id":2,"name":"Start","parent":1,"components":[{"type":"Button"}]},
+        {"id":3,"name":"Progress","parent":1,"components":[{"type":"Slider"}]},
+        {"id":4,"name":"Message","parent":1,"components":[{"type":"Text"}]},
+        {"id":5,"name":"Version","parent":1,"components":[{"type":"Text"}]}]})");
+    engine::SceneFormat::Read(document);
+    auto* screen = engine::FindObjectOfType<UpdateScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->buttonStart.Get()->sceneObject()->name, "Start");
+    EXPECT_EQ(screen->progressBar.Get()->sceneObject()->name, "Progress");
+    EXPECT_EQ(screen->progressText.Get()->sceneObject()->name, "Message");
+    EXPECT_EQ(screen->version.Get()->sceneObject()->name, "Version");
 }
 
 }  // namespace

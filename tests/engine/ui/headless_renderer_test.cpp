@@ -127,17 +127,34 @@ TEST_F(HeadlessRendererTest, FastChangingLabelGetsOneLinePerIntervalWithItsLates
     EXPECT_EQ(lines.size(), 3u) << "a flushed text is not written again";
 }
 
+TEST_F(HeadlessRendererTest, NewWordsAreWrittenAtOnceAfterTheCountTheyReplace) {
+    Make();
+    engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Copying files /data/DLC/res");
+    const char* texts[] = {"Obtaining version information...", "downloading...0B/3MB, speed：0B/s",
+                           "downloading...1MB/3MB, speed：2MB/s", "downloading...3MB/3MB, speed：2MB/s",
+                           "Update complete", "Initializing"};
+    Frame(0.02);
+    for (const char* text : texts) {
+        message->text = text;
+        Frame(0.02);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Copying files /data/DLC/res", "Obtaining version information...",
+                                               "downloading...0B/3MB, speed：0B/s",
+                                               "downloading...3MB/3MB, speed：2MB/s", "Update complete",
+                                               "Initializing"}));
+}
+
 TEST_F(HeadlessRendererTest, TextHeldBackIsWrittenWhenItsLabelGoesAway) {
     Make();
     SceneObject* screen = SceneObject::Create("Screen");
-    engine::Text* message = AddLabel(screen, "Message", "Initializing");
+    engine::Text* message = AddLabel(screen, "Message", "Copying files：0/4");
     Frame(0.1);
-    message->text = "Loading the game scene";
+    message->text = "Copying files：3/4";
     Frame(0.1);
     engine::Object::Destroy(screen);
     Frame(0.1);
     Frame(0.1);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Initializing", "Loading the game scene"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Copying files：0/4", "Copying files：3/4"}));
 }
 
 TEST_F(HeadlessRendererTest, ProgressIsWrittenInSteps) {

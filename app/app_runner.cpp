@@ -1,0 +1,124 @@
+#include "app/app_runner.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "app/console_log.h"
+#include "base/format.h"
+#include "engine/ui/terminal_renderer.h"
+#include "engine/ui/terminal_session.h"
+#include "hotfix/init.h"
+
+namespace app {
+
+namespace {
+
+void WriteLine(const std::string& line) {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::optional<std::string> ReadLine() {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+int Fail(const RunOptions& options, const std::string& why) {
+    std::fprintf(stderr, "rovane: %s: %s\n", options.verb.c_str(), why.c_str());
+    return 1;
+}
+
+// Tells when the frame loop is done and whether the game has started.
+class RunLimits {
+public:
+    explicit RunLimits(const RunOptions& options) : _options(options) {}
+
+    bool Done(engine::Engine& engine) {
+        const double now = engine.realtimeSinceStartup();
+        if (_startedAt < 0 && Init::Inited) _startedAt = now;
+        if (_options.frames > 0 && engine.frameCount() >= _options.frames) return true;
+        if (_options.seconds > 0 && now >= _options.seconds) return true;
+        if (_options.playSeconds) {
+            if (_startedAt >= 0) return now - _startedAt >= *_options.playSeconds;
+            return now >= _options.startTimeout;
+        }
+        return false;
+    }
+    bool started() const { return _startedAt >= 0; }
+
+private:
+    const RunOptions& _options;
+    double _startedAt = -1;
+};
+
+}  // namespace
+
+int RunApp(const RunOptions& options) {
+    ConsoleLogScope console(stdout, options.verbose);
+    const bool terminal = options.ui == UiKind::Terminal ||
+                          (options.ui == UiKind::Auto && engine::TerminalSession::IsTerminal(STDIN_FILENO) &&
+                           engine::TerminalSession::IsTerminal(STDOUT_FILENO));
+    if (options.ui == UiKind::Terminal && !engine::TerminalSession::IsTerminal(STDIN_FILENO)) {
+        return Fail(options, "--ui terminal needs a terminal on standard input");
+    }
+
+    Rovane::Core::AppSetup setup(options.app);
+    engine::Engine& engine = setup.engine();
+
+    std::unique_ptr<engine::TerminalSession> session;
+    std::unique_ptr<engine::TerminalRenderer> terminalView;
+    std::unique_ptr<engine::HeadlessRenderer> lines;
+    if (terminal) {
+        session = std::make_unique<engine::TerminalSession>(STDIN_FILENO, STDOUT_FILENO);
+        console.log().SetHold(true);
+        engine::TerminalRendererOptions view;
+        view.write = [&session](std::string_view bytes) { session->Write(bytes); };
+        view.readInput = [&session] { return session->ReadAvailable(); };
+        view.size = [&session] { return session->Size(); };
+        view.title = "Rovane";
+        terminalView = std::make_unique<engine::TerminalRenderer>(std::move(view));
+        engine.renderer = [&terminalView] { terminalView->Render(); };
+    } else {
+        engine::HeadlessRendererOptions plain;
+        plain.answer = options.answer;
+        plain.writeLine = WriteLine;
+        plain.readLine = ReadLine;
+        lines = std::make_unique<engine::HeadlessRenderer>(std::move(plain));
+        engine.renderer = [&lines] { lines->Render(); };
+    }
+
+    setup.LoadLauncherScene();
+    RunLimits limits(options);
+    engine.Run([&limits, &engine] { return limits.Done(engine); });
+    engine.renderer = nullptr;
+
+    std::vector<engine::AnsweredDialog> answered;
+    if (lines) {
+        lines->Flush();
+        answered = lines->answered();
+    } else {
+        answered = terminalView->answered();
+        session.reset();
+        console.log().SetHold(false);
+        console.log().Release();
+    }
+
+    // The launcher quits on its own only when it gives up (the user declined a retry).
+    if (engine.application().isQuitRequested() && !answered.empty() && !limits.started()) {
+        const engine::AnsweredDialog& last = answered.back();
+        return Fail(options, base::Format("the launcher quit after the dialog \"{0}: {1}\" (answered {2})", last.title,
+                                          last.content, last.answer));
+    }
+    if (options.playSeconds && !limits.started()) {
+        return Fail(options, base::Format("the game did not start within {0} seconds", options.startTimeout));
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#include "launcher/app_setup.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "assets/assets.h"
+#include "base/format.h"
+#include "engine/ui/ui_types.h"
+#include "hotfix/init.h"
+#include "launcher/background_adapter.h"
+#include "launcher/bundle_source.h"
+#include "launcher/message_box.h"
+#include "launcher/scroll_content.h"
+#include "launcher/update_screen.h"
+#include "launcher/launcher_scene.h"
+#include "script/runtime.h"
+#include "services/game_stats.h"
+#include "services/loom.h"
+
+namespace Rovane::Core {
+
+namespace {
+
+void ConfigureScriptRuntime(script::ExecutionMode mode) {
+    if (script::Runtime::IsStarted()) {
+        if (script::Runtime::Get().Settings().mode != mode) {
+            throw std::logic_error(base::Format("the script runtime already runs with the {0}",
+                                                script::ModeName(script::Runtime::Get().Settings().mode)));
+        }
+        return;
+    }
+    script::RuntimeSettings settings;
+    settings.mode = mode;
+    script::Runtime::Configure(settings);
+}
+
+}  // namespace
+
+void AppSetup::RegisterTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterUiTypes();
+        Loom::RegisterType();
+        GameStats::RegisterType();
+        Init::RegisterType();
+        MessageBox::RegisterTemplate();
+        UpdateScreen::RegisterType();
+        ScrollContent::RegisterType();
+        BackgroundAdapter::RegisterType();
+        LauncherScene::RegisterTypes();
+    });
+}
+
+AppSetup::AppSetup(AppOptions options) : _options(std::move(options)) {
+    std::optional<engine::RuntimePlatform> platform;
+    if (!_options.platform.empty()) {
+        platform = engine::ParsePlatform(_options.platform);
+        if (!platform) throw std::invalid_argument(base::Format("unknown platform '{0}'", _options.platform));
+    }
+    RegisterTypes();
+    ConfigureScriptRuntime(_options.scriptMode);
+
+    engine::EngineOptions engineOptions;
+    engineOptions.clock = _options.clock;
+    engineOptions.reachability = _options.reachability;
+    engineOptions.persistentDataPath = _options.persistentDataPath;
+    engineOptions.streamingAssetsPath = _options.streamingAssetsPath;
+    _engine = std::make_unique<engine::Engine>(std::move(engineOptions));
+    if (platform) _engine->application().platform = *platform;
+    _webRequests = &static_cast<engine::WebRequests&>(
+        _engine->AdoptIoSource(std::make_unique<engine::WebRequests>()));
+
+    // A fresh process-wide loader for this engine, opening bundles the launcher's way.
+    assets::Assets::Reset();
+    InstallVersionsBundleSource();
+}
+
+AppSetup::~AppSetup() {
+    MessageBox::Dispose();
+    _engine.reset();
+    assets::Assets::Reset();
+}
+
+void AppSetup::LoadLauncherScene() {
+    LauncherSettings settings = LauncherScene::Defaults();
+    if (_options.baseURL) settings.baseURL = *_options.baseURL;
+    if (_options.development) settings.development = *_options.development;
+    LauncherScene::Register(*_engine, settings);
+    _engine->sceneManager().LoadScene(LauncherScene::NAME);
+}
+
+}  // namespace Rovane::Core

@@ -1,0 +1,75 @@
+#include "launcher/update_screen.h"
+
+#include <exception>
+#include <mutex>
+
+#include "base/format.h"
+#include "base/log.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/field_table.h"
+#include "engine/scene_object.h"
+#include "engine/ui/ui_types.h"
+#include "launcher/updater.h"
+#include "launcher/versions.h"
+
+namespace Rovane::Core {
+
+std::string UpdateScreen::StartVersionText(const std::string& appVersion, int32_t resourceVersion) {
+    return base::Format("Version: v{0} res{1}", appVersion, resourceVersion);
+}
+
+void UpdateScreen::Start() {
+    // A screen without a version label still becomes the controller's listener.
+    if (engine::Text* label = version.Get()) {
+        try {
+            const engine::Application& application = engine::Application::Current();
+            label->text = StartVersionText(application.version,
+                                           Versions::LoadVersion(application.persistentDataPath + "/ver"));
+        } catch (const std::exception&) {
+            label->text = "V";
+        }
+    }
+    if (Updater* updater = engine::FindObjectOfType<Updater>()) updater->SetListener(this);
+}
+
+void UpdateScreen::OnStart() { SetStartButtonShown(false); }
+
+void UpdateScreen::OnMessage(const std::string& msg) {
+    if (engine::Text* label = progressText.Get()) label->text = msg;
+}
+
+void UpdateScreen::OnProgress(float progress) {
+    if (engine::Slider* bar = progressBar.Get()) bar->SetValue(progress);
+}
+
+void UpdateScreen::OnVersion(const std::string& ver) {
+    if (engine::Text* label = version.Get()) label->text = ver;
+}
+
+void UpdateScreen::OnClear() { SetStartButtonShown(true); }
+
+void UpdateScreen::SetStartButtonShown(bool shown) {
+    if (engine::Button* button = buttonStart.Get()) button->sceneObject()->SetActive(shown);
+}
+
+void UpdateScreen::CallFreeChat(std::optional<std::string> argument) {
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr) return;
+    engine->androidBridge().CallStatic(engine::AndroidBridge::PLAYER_ACTIVITY_CLASS, FREE_CHAT_METHOD,
+                                       {std::move(argument)});
+}
+
+void UpdateScreen::RegisterType() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterUiTypes();
+        engine::RegisterComponentType<UpdateScreen>(
+            "UpdateScreen", {engine::Field<UpdateScreen>("buttonStart", &UpdateScreen::buttonStart),
+                             engine::Field<UpdateScreen>("progressBar", &UpdateScreen::progressBar),
+                             engine::Field<UpdateScreen>("progressText", &UpdateScreen::progressText),
+                             engine::Field<UpdateScreen>("version", &UpdateScreen::version)});
+    });
+}
+
+}  // namespace Rovane::Core

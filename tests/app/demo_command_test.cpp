@@ -1,0 +1,68 @@
+// `rovane demo` in a child process on a temporary output folder: the first
+// run updates the fresh device folder and starts the game; the second finds
+// everything current and downloads nothing; --fresh starts over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "base/files.h"
+#include "base/utf8.h"
+#include "tests/support/command_runner.h"
+
+namespace {
+
+using testing_support::CommandResult;
+using testing_support::RunRovane;
+
+TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    base::TemporaryFolder folder{"rovane-demo-test"};
+    const std::vector<std::string> demo = {"demo", "--out", folder.Path(), "--port", "0", "--seconds", "0.2"};
+
+    CommandResult first = RunRovane(demo);
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_EQ(first.err, "");
+    // Messages replaced within one frame never reach the screen; these stay for a frame at least.
+    for (const char* expected : {"demo: device folder", "(fresh)", "Version: v1.0.0 res-1", "Copying files ",
+                                 "Obtaining version information...", "Loading the game scene",
+                                 "Version: v1.0.0res2", "[Rovane] HotUpdateScripts: RunGame",
+                                 "Rovane demo: the game scene, second edition", "demo: downloaded 5 files",
+                                 "demo: finished"}) {
+        EXPECT_NE(first.out.find(expected), std::string::npos) << expected << "\n" << first.out;
+    }
+    // The key stays in the output folder, readable by the owner only, and is never printed.
+    auto key = base::ReadFile(folder.Path() + "/hotfix.key");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(std::filesystem::status(folder.Path() + "/hotfix.key").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(first.out.find(base::Trim(*key)), std::string::npos);
+
+    CommandResult second = RunRovane(demo);
+    ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
+    EXPECT_NE(second.out.find("kept from the last run"), std::string::npos);
+    EXPECT_NE(second.out.find("demo: downloaded nothing"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("Copying files"), std::string::npos) << "the shipped version is older";
+    EXPECT_NE(second.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos);
+    EXPECT_EQ(base::ReadFile(folder.Path() + "/hotfix.key"), key) << "the key is made once";
+
+    std::vector<std::string> fresh = demo;
+    fresh.push_back("--fresh");
+    CommandResult third = RunRovane(fresh);
+    ASSERT_EQ(third.exitCode, 0) << third.err << third.out;
+    EXPECT_NE(third.out.find("(fresh)"), std::string::npos);
+    EXPECT_NE(third.out.find("demo: downloaded 5 files"), std::string::npos) << third.out;
+}
+
+TEST(DemoCommandTest, MissingSamplesFailWithOneLine) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    base::TemporaryFolder folder{"rovane-demo-test"};
+    CommandResult result =
+        RunRovane({"demo", "--out", folder.Path(), "--port", "0", "--samples", folder.Path() + "/nowhere"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("nowhere"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+}  // namespace
