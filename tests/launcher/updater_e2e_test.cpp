@@ -291,6 +291,79 @@ TEST_F(LauncherE2ETest, AnAssetLoaderThatCannotInitialiseShowsTheErrorAndQuits) 
     EXPECT_FALSE(launcher->GameSceneLoaded());
 }
 
+// Temporary files left complete by an earlier run (stopped between the last
+// byte and the verification): nothing is left to fetch, yet each one is
+// verified and moved into place before completion, or fetched again.
+struct LeftoverCase {
+    const char* name;
+    bool damaged;
+};
+
+class LeftoverTest : public LauncherE2ETest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverTest, CompleteTemporaryFilesAreVerifiedAndMovedBeforeCompletion) {
+    Publish();
+    StartServer();
+    base::CreateDirectories(SavePath());
+    for (const std::string& name : content.changed) {
+        std::string bytes = testsupport::PublishedBytes(content, name);
+        if (GetParam().damaged) bytes.back() = static_cast<char>(bytes.back() ^ 0x55);
+        base::WriteFileAtomic(TemporaryPath(name), bytes);
+    }
+    auto launcher = Launch();
+    RunToGame(*launcher);
+    std::vector<std::string> expected = {"ver"};
+    if (GetParam().damaged) expected.insert(expected.end(), content.changed.begin(), content.changed.end());
+    EXPECT_EQ(Sorted(Fetched()), Sorted(expected));
+    for (const std::string& name : content.changed) EXPECT_FALSE(base::FileExists(TemporaryPath(name))) << name;
+    ExpectDeviceHoldsVersion2();
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest,
+                         ::testing::Values(LeftoverCase{"Intact", false}, LeftoverCase{"Damaged", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LauncherE2ETest, ADamagedShippedRecordEndsTheCheckQuietlyThroughTheCatchingWrapper) {
+    Publish();
+    // A record that announces files and then stops.
+    auto shipped = base::ReadFile(content.shippedFolder + "/ver");
+    ASSERT_TRUE(shipped.has_value());
+    base::WriteFileAtomic(content.shippedFolder + "/ver", shipped->substr(0, 12));
+    StartServer();
+    auto launcher = Launch();
+    launcher->RunFrames(20);
+    EXPECT_TRUE(log.Contains(base::LogLevel::Error, "Catched!"));
+    EXPECT_EQ(launcher->updater()->step(), Step::Coping);
+    EXPECT_EQ(launcher->Dialog(), nullptr);
+    EXPECT_TRUE(Fetched().empty());
+    EXPECT_FALSE(launcher->GameSceneLoaded());
+}
+
+TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
+    Publish();
+    const std::string serverRecord = content.platformFolder + "/ver";
+    auto intact = base::ReadFile(serverRecord);
+    ASSERT_TRUE(intact.has_value());
+    base::WriteFileAtomic(serverRecord, intact->substr(0, 12));
+    StartServer();
+    auto launcher = Launch();
+    ASSERT_TRUE(launcher->RunUntil([&] { return launcher->Dialog() != nullptr; }));
+    auto dialog = launcher->Dialog();
+    EXPECT_EQ(dialog->TitleText(), "Notice");
+    EXPECT_EQ(dialog->ContentText(), "Failed to load the version file. Procedure");
+    EXPECT_EQ(dialog->OkText(), "retry");
+    EXPECT_EQ(dialog->NoText(), "exit");
+    EXPECT_FALSE(log.Lines(base::LogLevel::Exception).empty());
+    EXPECT_EQ(launcher->updater()->step(), Step::Versions);
+    EXPECT_TRUE(log.Contains("== End RequestVersions =="));
+
+    // The publication is repaired; "retry" starts the check again.
+    base::WriteFileAtomic(serverRecord, *intact);
+    dialog->HandleEvent(EventId::Ok);
+    RunToGame(*launcher);
+    ExpectDeviceHoldsVersion2();
+}
+
 TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromAnEmptySegment) {
     testsupport::PublishOptions options;
     options.platformFolder = "";
