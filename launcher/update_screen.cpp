@@ -30,7 +30,12 @@ void UpdateScreen::Start() {
             label->text = "V";
         }
     }
-    if (Updater* updater = engine::FindObjectOfType<Updater>()) updater->SetListener(this);
+    if (Updater* updater = engine::FindObjectOfType<Updater>()) {
+        updater->SetListener(this);
+        // The controller may have started its check in its own first frame,
+        // before this screen listened: the start button hides as it would have.
+        if (updater->step() != Step::Wait) OnStart();
+    }
 }
 
 void UpdateScreen::OnStart() { SetStartButtonShown(false); }

@@ -19,6 +19,8 @@
 #include "engine/android_bridge.h"
 #include "launcher/app_setup.h"
 #include "launcher/background_adapter.h"
+#include "launcher/launcher_scene.h"
+#include "launcher/message_box.h"
 #include "launcher/scroll_content.h"
 #include "launcher/updater.h"
 #include "launcher/versions.h"
@@ -309,6 +311,24 @@ TEST_F(UpdateScreenTest, ShowsWhatTheControllerReports) {
     EXPECT_FALSE(start->activeSelf());
     updater->OnClear();
     EXPECT_TRUE(start->activeSelf());
+}
+
+TEST_F(UpdateScreenTest, InTheLauncherSceneTheStartButtonHidesOnceTheCheckRuns) {
+    // The controller's first frame comes before the screen's and starts the
+    // check before the screen listens.
+    Rovane::Core::LauncherSettings settings = Rovane::Core::LauncherScene::Defaults();
+    settings.baseURL = "http://127.0.0.1:1/DLC/";
+    Rovane::Core::LauncherScene::Register(*engine, settings);
+    engine->sceneManager().LoadScene(Rovane::Core::LauncherScene::NAME);
+    auto* screen = engine::FindObjectOfType<UpdateScreen>();
+    ASSERT_NE(screen, nullptr);
+    Frame();
+    auto* updater = engine::FindObjectOfType<Updater>();
+    ASSERT_NE(updater, nullptr);
+    EXPECT_EQ(updater->listener(), screen);
+    EXPECT_NE(updater->step(), Rovane::Core::Step::Wait);
+    EXPECT_FALSE(screen->buttonStart.Get()->sceneObject()->activeSelf());
+    Rovane::Core::MessageBox::Dispose();
 }
 
 TEST_F(UpdateScreenTest, DestroyedScreenIsNoLongerTheListener) {
