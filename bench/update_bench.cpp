@@ -29,12 +29,12 @@ constexpr size_t FILE_SIZE = 256 * 1024;
 
 // A log sink that drops everything: the launcher logs several lines per file.
 class QuietLog final : public base::LogSink {
-public:
+  public:
     void Write(const base::LogEntry&) override {}
 };
 
 class CompletionListener final : public Rovane::Interface::IUpdater {
-public:
+  public:
     void OnStart() override {}
     void OnMessage(const std::string& msg) override { complete = complete || msg == "Update complete"; }
     void OnProgress(float) override {}
@@ -116,7 +116,8 @@ void BM_UpdaterWholeUpdate(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(FILES * FILE_SIZE));
 }
 
@@ -132,7 +133,8 @@ void BM_Aria2cSameFiles(benchmark::State& state) {
     }
     const std::string out = setup.root / "aria2c";
     const std::string command = base::Format(
-        "aria2c -q -x3 -j3 --allow-overwrite=true --auto-file-renaming=false --file-allocation=none -d {0} -i {1}",
+        "aria2c -q -x3 -j3 --allow-overwrite=true --auto-file-renaming=false --file-allocation=none -d {0} "
+        "-i {1}",
         out, list);
     for (auto _ : state) {
         base::RemoveAll(out);

@@ -9,7 +9,7 @@
 namespace Rovane::Core {
 
 class BuildinSceneLoader final : public engine::Behaviour {
-public:
+  public:
     // Throws std::invalid_argument when no built-in scene has that index.
     void Load(int sceneIndex);
 };

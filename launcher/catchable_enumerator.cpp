@@ -43,7 +43,9 @@ void CatchableEnumerator::Reset() {
     if (enumerator) enumerator->Reset();
 }
 
-void CatchableEnumerator::SubExceptionCall() { subExceptionCatched = true; }
+void CatchableEnumerator::SubExceptionCall() {
+    subExceptionCatched = true;
+}
 
 void CatchableEnumerator::BindExceptionCallback(Callback callback) {
     if (callback) exceptionCallback.push_back(std::move(callback));

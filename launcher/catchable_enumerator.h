@@ -20,7 +20,7 @@ namespace Rovane::Core {
 
 class CatchableEnumerator final : public engine::IEnumerator,
                                   public std::enable_shared_from_this<CatchableEnumerator> {
-public:
+  public:
     using Callback = std::function<void()>;
 
     explicit CatchableEnumerator(std::shared_ptr<engine::IEnumerator> enumerator, Callback callback = {});
@@ -42,7 +42,7 @@ public:
     void SubExceptionCall();
     void BindExceptionCallback(Callback callback);
 
-private:
+  private:
     void RaiseException();
     Callback SubExceptionCallback();
 };

@@ -10,7 +10,7 @@
 namespace Rovane::Interface {
 
 class IUpdater {
-public:
+  public:
     virtual ~IUpdater() = default;
     // A check starts (the screen hides its start button).
     virtual void OnStart() = 0;

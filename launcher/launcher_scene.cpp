@@ -42,7 +42,9 @@ json Label(const std::string& text, int fontSize) {
     return {{"type", "Text"}, {"fields", {{"text", text}, {"fontSize", fontSize}}}};
 }
 
-json ComponentRef(int id, const char* type) { return {{"ref", id}, {"component", type}}; }
+json ComponentRef(int id, const char* type) {
+    return {{"ref", id}, {"component", type}};
+}
 
 json Object(int id, const std::string& name, int parent, json components) {
     return {{"id", id}, {"name", name}, {"parent", parent}, {"components", std::move(components)}};
@@ -76,35 +78,40 @@ void LauncherScene::RegisterTypes() {
 
 json LauncherScene::Document(const LauncherSettings& settings) {
     json objects = json::array();
-    objects.push_back(Object(UPDATER, "Updater", 0,
-                             {{{"type", "Updater"},
-                               {"fields",
-                                {{"baseURL", settings.baseURL},
-                                 {"gameScene", settings.gameScene},
-                                 {"enableVFS", settings.enableVFS},
-                                 {"development", settings.development}}}},
-                              {{"type", "Downloader"},
-                               {"fields", {{"maxDownloads", settings.maxDownloads}, {"sampleTime", settings.sampleTime}}}},
-                              {{"type", "NetworkMonitor"}, {"fields", {{"sampleTime", settings.monitorSampleTime}}}}}));
+    objects.push_back(
+        Object(UPDATER, "Updater", 0,
+               {{{"type", "Updater"},
+                 {"fields",
+                  {{"baseURL", settings.baseURL},
+                   {"gameScene", settings.gameScene},
+                   {"enableVFS", settings.enableVFS},
+                   {"development", settings.development}}}},
+                {{"type", "Downloader"},
+                 {"fields", {{"maxDownloads", settings.maxDownloads}, {"sampleTime", settings.sampleTime}}}},
+                {{"type", "NetworkMonitor"}, {"fields", {{"sampleTime", settings.monitorSampleTime}}}}}));
     // The update screen: the screen behaviour refers to its labels, bar and button.
-    objects.push_back(Object(SCREEN, "UpdateScreen", 0,
-                             {{{"type", "Canvas"}},
-                              {{"type", "CanvasScaler"},
-                               {"fields", {{"referenceResolution", {{"x", 1920}, {"y", 1080}}}}}},
-                              {{"type", "UpdateScreen"},
-                               {"fields",
-                                {{"buttonStart", ComponentRef(START_BUTTON, "Button")},
-                                 {"progressBar", ComponentRef(PROGRESS_BAR, "Slider")},
-                                 {"progressText", ComponentRef(PROGRESS_TEXT, "Text")},
-                                 {"version", ComponentRef(VERSION, "Text")}}}}}));
-    objects.push_back(Object(PROGRESS_TEXT, "ProgressText", SCREEN, {Rect(0, -380, 1600, 60), Label("", 28)}));
-    objects.push_back(Object(PROGRESS_BAR, "ProgressBar", SCREEN,
-                             {Rect(0, -440, 1600, 24), {{"type", "Slider"}, {"fields", {{"minValue", 0}, {"maxValue", 1}}}}}));
+    objects.push_back(
+        Object(SCREEN, "UpdateScreen", 0,
+               {{{"type", "Canvas"}},
+                {{"type", "CanvasScaler"}, {"fields", {{"referenceResolution", {{"x", 1920}, {"y", 1080}}}}}},
+                {{"type", "UpdateScreen"},
+                 {"fields",
+                  {{"buttonStart", ComponentRef(START_BUTTON, "Button")},
+                   {"progressBar", ComponentRef(PROGRESS_BAR, "Slider")},
+                   {"progressText", ComponentRef(PROGRESS_TEXT, "Text")},
+                   {"version", ComponentRef(VERSION, "Text")}}}}}));
+    objects.push_back(
+        Object(PROGRESS_TEXT, "ProgressText", SCREEN, {Rect(0, -380, 1600, 60), Label("", 28)}));
+    objects.push_back(Object(
+        PROGRESS_BAR, "ProgressBar", SCREEN,
+        {Rect(0, -440, 1600, 24), {{"type", "Slider"}, {"fields", {{"minValue", 0}, {"maxValue", 1}}}}}));
     objects.push_back(Object(VERSION, "Version", SCREEN, {Rect(-760, 500, 400, 40), Label("", 22)}));
-    objects.push_back(Object(START_BUTTON, "ButtonStart", SCREEN, {Rect(0, 0, 320, 96), {{"type", "Button"}}}));
+    objects.push_back(
+        Object(START_BUTTON, "ButtonStart", SCREEN, {Rect(0, 0, 320, 96), {{"type", "Button"}}}));
     objects.push_back(Object(START_LABEL, "Text", START_BUTTON, {Rect(0, 0, 320, 96), Label("Start", 36)}));
-    objects.push_back(Object(INIT, "Init", 0,
-                             {{{"type", "Init"}, {"fields", {{"Key", settings.key}, {"UsePdb", settings.usePdb}}}}}));
+    objects.push_back(
+        Object(INIT, "Init", 0,
+               {{{"type", "Init"}, {"fields", {{"Key", settings.key}, {"UsePdb", settings.usePdb}}}}}));
     return {{"objects", std::move(objects)}};
 }
 

@@ -12,9 +12,8 @@
 // thread only.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -39,7 +38,7 @@ struct LauncherSettings {
 };
 
 class LauncherScene {
-public:
+  public:
     static constexpr const char* NAME = "Launcher";
     static constexpr int BUILD_INDEX = 0;
 

@@ -27,10 +27,14 @@ namespace {
 using base::Debug;
 
 constexpr const char* SEARCH_PATHS[] = {
-    "Assets/HotUpdateResources/Controller", "Assets/HotUpdateResources/Dll",
-    "Assets/HotUpdateResources/Material",   "Assets/HotUpdateResources/Other",
-    "Assets/HotUpdateResources/Prefab",     "Assets/HotUpdateResources/Scene",
-    "Assets/HotUpdateResources/ScriptableObject", "Assets/HotUpdateResources/TextAsset",
+    "Assets/HotUpdateResources/Controller",
+    "Assets/HotUpdateResources/Dll",
+    "Assets/HotUpdateResources/Material",
+    "Assets/HotUpdateResources/Other",
+    "Assets/HotUpdateResources/Prefab",
+    "Assets/HotUpdateResources/Scene",
+    "Assets/HotUpdateResources/ScriptableObject",
+    "Assets/HotUpdateResources/TextAsset",
     "Assets/HotUpdateResources/UI",
 };
 
@@ -39,7 +43,7 @@ constexpr const char* SEARCH_PATHS[] = {
 // failed or interrupted fetch (an error page, a process killed half-way)
 // never leaves a damaged file under the target's name.
 class FileFetch {
-public:
+  public:
     static constexpr const char* SUFFIX = ".fetch";
 
     FileFetch(const std::string& url, std::string path) : _path(std::move(path)), _temporary(_path + SUFFIX) {
@@ -71,14 +75,15 @@ public:
         std::error_code failure;
         if (error.empty()) {
             std::filesystem::rename(_temporary, _path, failure);
-            if (failure) error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
+            if (failure)
+                error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
         }
         if (!error.empty()) std::filesystem::remove(_temporary, failure);
         _finished = true;
         return error;
     }
 
-private:
+  private:
     std::string _path;
     std::string _temporary;
     std::shared_ptr<engine::WebRequest> _request;
@@ -144,7 +149,9 @@ void Updater::Start() {
     if (baseURL.empty() || baseURL.back() != '/') baseURL += "/";
     _downloader = sceneObject()->GetComponent<Downloader>();
     if (auto* downloader = _downloader.Get()) {
-        downloader->onUpdate = [this](int64_t position, int64_t size, float speed) { OnUpdate(position, size, speed); };
+        downloader->onUpdate = [this](int64_t position, int64_t size, float speed) {
+            OnUpdate(position, size, speed);
+        };
         downloader->onFinished = [this] { OnComplete(); };
     }
     _monitor = sceneObject()->GetComponent<NetworkMonitor>();
@@ -160,7 +167,9 @@ void Updater::Start() {
     StartUpdate();
 }
 
-void Updater::OnDestroy() { MessageBox::Dispose(); }
+void Updater::OnDestroy() {
+    MessageBox::Dispose();
+}
 
 std::string Updater::GetPlatformForBundles(engine::RuntimePlatform platform) {
     using engine::RuntimePlatform;
@@ -206,7 +215,9 @@ void Updater::StartUpdate() {
     _checking = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(check));
 }
 
-void Updater::CoroutingCatch() { Debug::LogError("Catched!"); }
+void Updater::CoroutingCatch() {
+    Debug::LogError("Catched!");
+}
 
 void Updater::Quit() {
     Debug::Log("Quit");
@@ -251,7 +262,8 @@ engine::Routine Updater::Checking() {
 engine::Routine Updater::RequestCopy() {
     Debug::Log("RequestCopy");
     const int32_t v1 = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
-    auto fetch = std::make_shared<FileFetch>(GetBasePath() + std::string(Versions::Filename), _savePath + "ver.tmp");
+    auto fetch =
+        std::make_shared<FileFetch>(GetBasePath() + std::string(Versions::Filename), _savePath + "ver.tmp");
     co_yield fetch->operation();
     Debug::Log("Version.Filename: ver");
     const std::string error = fetch->Finish();
@@ -264,7 +276,8 @@ engine::Routine Updater::RequestCopy() {
         _step = Step::Versions;
     }
     if (!error.empty()) {
-        Debug::LogError("Offline mode need to copy the assets manually, no assets detected, game can not running");
+        Debug::LogError(
+            "Offline mode need to copy the assets manually, no assets detected, game can not running");
     }
     Debug::Log("_step: " + StepName(_step));
 }
@@ -315,8 +328,9 @@ engine::Routine Updater::RequestVersions() {
         error = fetch->Finish();
     }
     if (!error.empty()) {
-        auto box = MessageBox::Show("Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error),
-                                    "RETRY", "EXIT");
+        auto box = MessageBox::Show(
+            "Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error), "RETRY",
+            "EXIT");
         co_yield box;
         if (box->isOk()) {
             StartUpdate();
@@ -384,7 +398,8 @@ std::string Updater::GetDownloadURL(const std::string& filename) const {
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
-        downloader->AddDownload(GetDownloadURL(item.name), item.name, _savePath + item.name, item.hash, item.len);
+        downloader->AddDownload(GetDownloadURL(item.name), item.name, _savePath + item.name, item.hash,
+                                item.len);
     }
 }
 
@@ -426,7 +441,8 @@ void Updater::OnComplete() {
                     newFiles.push_back(std::move(file));
                 }
             }
-            if (base::FileExists(dataPath) && (newFiles.empty() || newFiles.front().name != Versions::Dataname)) {
+            if (base::FileExists(dataPath) &&
+                (newFiles.empty() || newFiles.front().name != Versions::Dataname)) {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
                 for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
@@ -511,9 +527,9 @@ void Updater::OnReachablityChanged(engine::InternetReachability reachability) {
         MessageBox::CloseAll();
         return;
     }
-    OnAnswer(*MessageBox::Show("Notice",
-                               "Unable to find network, please make sure the phone is connected to the Internet",
-                               "sure", "exit"),
+    OnAnswer(*MessageBox::Show(
+                 "Notice", "Unable to find network, please make sure the phone is connected to the Internet",
+                 "sure", "exit"),
              &Updater::ResumeAfterNetworkLoss, &Updater::Quit);
 }
 
@@ -523,8 +539,9 @@ void Updater::ResumeAfterNetworkLoss() {
 }
 
 void Updater::Clear() {
-    OnAnswer(*MessageBox::Show("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel"),
-             &Updater::OnClear, nullptr);
+    OnAnswer(
+        *MessageBox::Show("Notice", "Clear all the downloaded data, please Confirm！", "Clear", "Cancel"),
+        &Updater::OnClear, nullptr);
 }
 
 void Updater::OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)()) {

@@ -42,7 +42,7 @@ class NetworkMonitor;
 class Updater final : public engine::Behaviour,
                       public Interface::IUpdater,
                       public Interface::INetworkMonitorListener {
-public:
+  public:
     static constexpr const char* DEFAULT_BASE_URL = "http://127.0.0.1:7888/DLC/";
     static constexpr const char* DEFAULT_GAME_SCENE = "Game.scene";
 
@@ -85,13 +85,13 @@ public:
     // The shipped-files folder as a URL prefix ending in "/".
     static std::string GetBasePath();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
 
-private:
+  private:
     void Quit();
     void OnUpdate(int64_t progress, int64_t size, float speed);
     void OnComplete();

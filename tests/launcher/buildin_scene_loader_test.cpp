@@ -19,7 +19,7 @@ engine::EngineOptions ManualOptions(const base::TemporaryFolder& folder) {
 }
 
 class BuildinSceneLoaderTest : public ::testing::Test {
-protected:
+  protected:
     base::TemporaryFolder folder{"rovane-scene-loader"};
     engine::Engine engine{ManualOptions(folder)};
 };
@@ -28,9 +28,8 @@ TEST_F(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOne
     engine.sceneManager().RegisterBuiltInScene("First", 0, [](engine::Scene&) {
         engine::SceneObject::Create("FirstObject")->AddComponent<Rovane::Core::BuildinSceneLoader>();
     });
-    engine.sceneManager().RegisterBuiltInScene("Second", 1, [](engine::Scene&) {
-        engine::SceneObject::Create("SecondObject");
-    });
+    engine.sceneManager().RegisterBuiltInScene(
+        "Second", 1, [](engine::Scene&) { engine::SceneObject::Create("SecondObject"); });
     engine.sceneManager().LoadScene(0);
     auto* loader = engine::FindObjectOfType<Rovane::Core::BuildinSceneLoader>();
     ASSERT_NE(loader, nullptr);

@@ -43,19 +43,25 @@ engine::Routine Counting(int& steps) {
     }
 }
 
-engine::Routine OneFrame() { co_yield engine::NextFrame{}; }
+engine::Routine OneFrame() {
+    co_yield engine::NextFrame{};
+}
 
 // A routine whose single wait is a nested wrapper made elsewhere.
-engine::Routine YieldingWrapper(std::shared_ptr<CatchableEnumerator> wrapper) { co_yield wrapper; }
+engine::Routine YieldingWrapper(std::shared_ptr<CatchableEnumerator> wrapper) {
+    co_yield wrapper;
+}
 
 class PendingOperation final : public engine::AsyncOperation {
-public:
+  public:
     bool IsDone() const override { return done; }
     float Progress() const override { return done ? 1.0f : 0.0f; }
     bool done = false;
 };
 
-engine::Routine WaitingOn(std::shared_ptr<PendingOperation> operation) { co_yield operation; }
+engine::Routine WaitingOn(std::shared_ptr<PendingOperation> operation) {
+    co_yield operation;
+}
 
 TEST(CatchableEnumeratorTest, ExceptionInTheWrappedRoutineRunsTheCallbackAndEndsIt) {
     base::CapturedLog log;
@@ -154,7 +160,8 @@ TEST(CatchableEnumeratorTest, PendingOperationsAndEmptyValuesPassUnchanged) {
 TEST(CatchableEnumeratorTest, MarkedWrapperRunsEveryBoundCallbackOnceAndEnds) {
     std::vector<std::string> trace;
     int steps = 0;
-    auto wrapper = std::make_shared<CatchableEnumerator>(Counting(steps).Share(), [&] { trace.push_back("first"); });
+    auto wrapper =
+        std::make_shared<CatchableEnumerator>(Counting(steps).Share(), [&] { trace.push_back("first"); });
     wrapper->BindExceptionCallback([&] { trace.push_back("second"); });
     ASSERT_TRUE(wrapper->MoveNext());
     EXPECT_EQ(steps, 1);

@@ -42,8 +42,9 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDow
     return launcher;
 }
 
-std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers, const std::string& held,
-                                                                         int64_t holdAt) {
+std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers,
+                                                                          const std::string& held,
+                                                                          int64_t holdAt) {
     testsupport::PublishOptions options;
     options.fillerFiles = fillers;
     options.fillerSize = 64 * 1024;
@@ -67,7 +68,8 @@ int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, cons
 }
 
 void LauncherE2ETest::RunToGame(testsupport::LauncherHarness& launcher) {
-    ASSERT_TRUE(launcher.RunUntil([&] { return launcher.GameSceneLoaded(); })) << "the game scene never loaded";
+    ASSERT_TRUE(launcher.RunUntil([&] { return launcher.GameSceneLoaded(); }))
+        << "the game scene never loaded";
 }
 
 std::vector<std::string> LauncherE2ETest::Fetched() const {

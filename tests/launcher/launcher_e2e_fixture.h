@@ -20,7 +20,7 @@ namespace launcher_e2e {
 
 // Records what the controller tells its listener.
 class RecordingListener final : public Rovane::Interface::IUpdater {
-public:
+  public:
     void OnStart() override { events.push_back("start"); }
     void OnMessage(const std::string& msg) override { messages.push_back(msg); }
     void OnProgress(float progress) override { this->progress.push_back(progress); }
@@ -34,7 +34,7 @@ public:
 };
 
 class LauncherE2ETest : public ::testing::Test {
-protected:
+  protected:
     void Publish(const testsupport::PublishOptions& options = {});
     // Starts the server on its port (a fixed one once chosen, so that a
     // server "coming back" is found at the same address).
@@ -47,7 +47,8 @@ protected:
     // transfer of `held` at byte `holdAt`, and runs a launcher (one download
     // at a time) until that transfer has delivered its bytes; null (with a
     // failure) when it never gets there.
-    std::unique_ptr<testsupport::LauncherHarness> LaunchHeld(int fillers, const std::string& held, int64_t holdAt);
+    std::unique_ptr<testsupport::LauncherHarness> LaunchHeld(int fillers, const std::string& held,
+                                                             int64_t holdAt);
     // Bytes the download of `name` holds so far (0 when it is not queued).
     static int64_t ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name);
     // Runs until the game scene is loaded.

@@ -140,7 +140,8 @@ TEST_P(ServerDownTest, AServerThatIsDownAsksToRetryOrQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ServerDownTest,
-                         ::testing::Values(ServerDownCase{"Retry", EventId::Ok}, ServerDownCase{"Exit", EventId::No}),
+                         ::testing::Values(ServerDownCase{"Retry", EventId::Ok},
+                                           ServerDownCase{"Exit", EventId::No}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The network goes away while a download is half-way; the downloads stop,
@@ -163,7 +164,8 @@ TEST_P(NetworkLossTest, DownloadsStopAndResumeFromTheirTemporaryFiles) {
     launcher->reachability().value = engine::InternetReachability::NotReachable;
     ASSERT_TRUE(launcher->RunUntil([&] { return launcher->Dialog() != nullptr; }, 200));
     auto dialog = launcher->Dialog();
-    EXPECT_EQ(dialog->ContentText(), "Unable to find network, please make sure the phone is connected to the Internet");
+    EXPECT_EQ(dialog->ContentText(),
+              "Unable to find network, please make sure the phone is connected to the Internet");
     EXPECT_EQ(dialog->OkText(), "sure");
     EXPECT_EQ(dialog->NoText(), "exit");
     EXPECT_TRUE(log.Contains("== Enter OnReachablityChanged =="));
@@ -315,7 +317,8 @@ TEST_P(LeftoverTest, CompleteTemporaryFilesAreVerifiedAndMovedBeforeCompletion) 
     std::vector<std::string> expected = {"ver"};
     if (GetParam().damaged) expected.insert(expected.end(), content.changed.begin(), content.changed.end());
     EXPECT_EQ(Sorted(Fetched()), Sorted(expected));
-    for (const std::string& name : content.changed) EXPECT_FALSE(base::FileExists(TemporaryPath(name))) << name;
+    for (const std::string& name : content.changed)
+        EXPECT_FALSE(base::FileExists(TemporaryPath(name))) << name;
     ExpectDeviceHoldsVersion2();
 }
 

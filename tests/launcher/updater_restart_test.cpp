@@ -3,7 +3,6 @@
 // filter that selects the child's entry below), killed with SIGKILL; the
 // second run happens in this process against the same device folder.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,15 +30,17 @@ constexpr const char* CHILD_DIE_AT_COPY = "ROVANE_TEST_CHILD_DIE_AT_COPY";
 
 // A launcher run in a child process, killed by the test (or by itself).
 class ChildLauncher {
-public:
-    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data, int dieAtCopy) {
+  public:
+    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data,
+                  int dieAtCopy) {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
         environment.push_back(std::string(CHILD_BASE_URL) + "=" + baseUrl);
         environment.push_back(std::string(CHILD_SHIPPED) + "=" + shipped);
         environment.push_back(std::string(CHILD_DATA) + "=" + data);
         environment.push_back(std::string(CHILD_DIE_AT_COPY) + "=" + std::to_string(dieAtCopy));
-        std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=LauncherChildProcess.DISABLED_Run",
+        std::vector<std::string> arguments = {"/proc/self/exe",
+                                              "--gtest_filter=LauncherChildProcess.DISABLED_Run",
                                               "--gtest_also_run_disabled_tests"};
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -68,7 +69,7 @@ public:
         return status;
     }
 
-private:
+  private:
     pid_t _pid = -1;
 };
 

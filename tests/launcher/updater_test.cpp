@@ -21,10 +21,10 @@ TEST(UpdaterTest, PlatformFolderNamesFollowTheTable) {
         const char* folder;
     };
     const Case cases[] = {
-        {RuntimePlatform::OSXEditor, "OSX"},          {RuntimePlatform::OSXPlayer, "OSX"},
-        {RuntimePlatform::WindowsPlayer, "Windows"},  {RuntimePlatform::WindowsEditor, "Windows"},
-        {RuntimePlatform::IPhonePlayer, "iOS"},       {RuntimePlatform::Android, "Android"},
-        {RuntimePlatform::WebGLPlayer, "WebGL"},      {RuntimePlatform::LinuxPlayer, ""},
+        {RuntimePlatform::OSXEditor, "OSX"},         {RuntimePlatform::OSXPlayer, "OSX"},
+        {RuntimePlatform::WindowsPlayer, "Windows"}, {RuntimePlatform::WindowsEditor, "Windows"},
+        {RuntimePlatform::IPhonePlayer, "iOS"},      {RuntimePlatform::Android, "Android"},
+        {RuntimePlatform::WebGLPlayer, "WebGL"},     {RuntimePlatform::LinuxPlayer, ""},
         {RuntimePlatform::LinuxEditor, ""},
     };
     for (const Case& c : cases) {
@@ -50,7 +50,8 @@ TEST(UpdaterTest, BasePathIsAFileUrlOfTheShippedFolderPerPlatform) {
         {RuntimePlatform::WindowsPlayer, "C:/Game/Data", "file:///C:/Game/Data/"},
         {RuntimePlatform::WindowsEditor, "C:/Game/Data", "file:///C:/Game/Data/"},
         // On a device the folder is a URL into the package already.
-        {RuntimePlatform::Android, "jar:file:///data/app/base.apk!/assets", "jar:file:///data/app/base.apk!/assets/"},
+        {RuntimePlatform::Android, "jar:file:///data/app/base.apk!/assets",
+         "jar:file:///data/app/base.apk!/assets/"},
         // A plain folder chosen with the Android platform on a desktop.
         {RuntimePlatform::Android, "/srv/shipped", "file:///srv/shipped/"},
     };

@@ -12,9 +12,13 @@ namespace testsupport {
 
 HoldingServer::HoldingServer(std::string folder) : _folder(std::move(folder)) {}
 
-HoldingServer::~HoldingServer() { Stop(); }
+HoldingServer::~HoldingServer() {
+    Stop();
+}
 
-std::string HoldingServer::BaseUrl() const { return base::Format("http://127.0.0.1:{0}/", _port); }
+std::string HoldingServer::BaseUrl() const {
+    return base::Format("http://127.0.0.1:{0}/", _port);
+}
 
 void HoldingServer::Hold(const std::string& path, int64_t bytes) {
     std::lock_guard lock(_mutex);
@@ -111,7 +115,8 @@ int HoldingServer::Start(int port) {
                 return sink.write(body->data() + at, count);
             });
     });
-    int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
+                          : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) throw std::runtime_error("The holding server cannot listen");
     _port = bound;
     httplib::Server* raw = server.get();

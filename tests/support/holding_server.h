@@ -25,7 +25,7 @@ class Server;
 namespace testsupport {
 
 class HoldingServer {
-public:
+  public:
     struct Seen {
         std::string path;  // without the leading "/"
         std::optional<std::string> range;
@@ -55,7 +55,7 @@ public:
     std::vector<Seen> RequestsFor(const std::string& path) const;
     void ClearRequests();
 
-private:
+  private:
     std::string _folder;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
@@ -64,8 +64,8 @@ private:
     std::condition_variable _changed;
     std::string _holdPath;
     int64_t _holdBytes = 0;
-    bool _holding = false;   // a hold is armed or in progress
-    bool _held = false;      // the held request has sent its bytes
+    bool _holding = false;  // a hold is armed or in progress
+    bool _held = false;     // the held request has sent its bytes
     bool _released = false;
     bool _stopping = false;
     std::vector<Seen> _seen;

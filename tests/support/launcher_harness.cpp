@@ -80,6 +80,8 @@ bool LauncherHarness::GameSceneLoaded() const {
     return engine::SceneObject::Find(PublishedContent::GAME_ROOT) != nullptr;
 }
 
-bool LauncherHarness::QuitRequested() const { return _engine->application().isQuitRequested(); }
+bool LauncherHarness::QuitRequested() const {
+    return _engine->application().isQuitRequested();
+}
 
 }  // namespace testsupport

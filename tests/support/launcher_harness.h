@@ -40,7 +40,7 @@ struct LauncherRunOptions {
 };
 
 class LauncherHarness {
-public:
+  public:
     explicit LauncherHarness(LauncherRunOptions options);
     ~LauncherHarness();
     LauncherHarness(const LauncherHarness&) = delete;
@@ -73,11 +73,12 @@ public:
     std::string SavePath() const { return _options.dataFolder + "/DLC/"; }
     Rovane::Core::LauncherSettings settings;
 
-private:
+  private:
     LauncherRunOptions _options;
     std::shared_ptr<engine::ManualClock> _clock = std::make_shared<engine::ManualClock>(1000.0);
     std::shared_ptr<engine::FixedReachabilityProbe> _reachability =
-        std::make_shared<engine::FixedReachabilityProbe>(engine::InternetReachability::ReachableViaLocalAreaNetwork);
+        std::make_shared<engine::FixedReachabilityProbe>(
+            engine::InternetReachability::ReachableViaLocalAreaNetwork);
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::WebRequests> _requests;
 };

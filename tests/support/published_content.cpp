@@ -32,9 +32,11 @@ std::map<std::string, std::string> ProjectFiles(int version, const PublishOption
         assembly.empty() ? base::Format("placeholder assembly of version {0}", version) : assembly;
     if (version == 1) {
         files["Assets/HotUpdateResources/TextAsset/Localization.csv"] = "key,en\nhello,Hello\n";
-        files[SCENE_PATH] = base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}}]}})", PublishedContent::GAME_ROOT);
+        files[SCENE_PATH] =
+            base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}}]}})", PublishedContent::GAME_ROOT);
     } else {
-        files["Assets/HotUpdateResources/TextAsset/Localization.csv"] = "key,en\nhello,Hello again\nbye,Bye\n";
+        files["Assets/HotUpdateResources/TextAsset/Localization.csv"] =
+            "key,en\nhello,Hello again\nbye,Bye\n";
         files[SCENE_PATH] =
             base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"name":"{1}","parent":1}}]}})",
                          PublishedContent::GAME_ROOT, PublishedContent::V2_MARKER);
@@ -43,7 +45,9 @@ std::map<std::string, std::string> ProjectFiles(int version, const PublishOption
     return files;
 }
 
-std::string FillerName(int index) { return base::Format("filler_{0:d4}.bin", index); }
+std::string FillerName(int index) {
+    return base::Format("filler_{0:d4}.bin", index);
+}
 
 std::string FillerBytes(int version, int index, size_t size) {
     std::mt19937_64 random(static_cast<uint64_t>(version) * 1000003u + static_cast<uint64_t>(index));
@@ -101,7 +105,8 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
     content.shippedFolder = root + "/shipped";
     base::CreateDirectories(content.shippedFolder);
     for (const char* name : {"ver", "res"}) {
-        fs::copy_file(v1 + "/" + name, content.shippedFolder + "/" + name, fs::copy_options::overwrite_existing);
+        fs::copy_file(v1 + "/" + name, content.shippedFolder + "/" + name,
+                      fs::copy_options::overwrite_existing);
     }
 
     content.serverFolder = root + "/server";

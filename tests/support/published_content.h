@@ -44,9 +44,9 @@ struct PublishedContent {
     // The scene path the launcher is given (found below the scene search path).
     static constexpr const char* GAME_SCENE = "Game.scene";
 
-    std::string shippedFolder;  // the app's shipped files: ver and res of version 1
-    std::string serverFolder;   // the folder to serve; the base URL is its "/DLC/"
-    std::string platformFolder; // where version 2 lies: serverFolder + "/DLC/" + platform
+    std::string shippedFolder;                   // the app's shipped files: ver and res of version 1
+    std::string serverFolder;                    // the folder to serve; the base URL is its "/DLC/"
+    std::string platformFolder;                  // where version 2 lies: serverFolder + "/DLC/" + platform
     std::vector<Rovane::Core::VFile> shipped;    // records of version 1's "ver"
     std::vector<Rovane::Core::VFile> published;  // records of version 2's "ver"
     // Version 2's file names (records 1..N-1) whose content differs from
