@@ -27,7 +27,7 @@ void UpdateScreen::Start() {
             label->text = StartVersionText(application.version,
                                            Versions::LoadVersion(application.persistentDataPath + "/ver"));
         } catch (const std::exception&) {
-            label->text = "V";
+            label->text = std::string(1, 'V');
         }
     }
     if (Updater* updater = engine::FindObjectOfType<Updater>()) {
