@@ -41,7 +41,7 @@ void UpdateScreen::Start() {
 void UpdateScreen::OnStart() { SetStartButtonShown(false); }
 
 void UpdateScreen::OnMessage(const std::string& msg) {
-    if (engine::Text* label = progressText.Get()) label->text = msg;
+    if (engine::Text* label = progressText.Get()) label->SetText(msg);
 }
 
 void UpdateScreen::OnProgress(float progress) {
@@ -49,7 +49,7 @@ void UpdateScreen::OnProgress(float progress) {
 }
 
 void UpdateScreen::OnVersion(const std::string& ver) {
-    if (engine::Text* label = version.Get()) label->text = ver;
+    if (engine::Text* label = version.Get()) label->SetText(ver);
 }
 
 void UpdateScreen::OnClear() { SetStartButtonShown(true); }

@@ -43,8 +43,15 @@ std::optional<DialogAnswer> ParseDialogAnswer(std::string_view text) {
     return std::nullopt;
 }
 
-HeadlessRenderer::HeadlessRenderer(HeadlessRendererOptions options) : _options(std::move(options)) {
+HeadlessRenderer::HeadlessRenderer(HeadlessRendererOptions options)
+    : _options(std::move(options)), _self(std::make_shared<HeadlessRenderer*>(this)) {
     _options.progressSteps = std::max(1, _options.progressSteps);
+}
+
+HeadlessRenderer::~HeadlessRenderer() {
+    for (LabelState& state : _labels) {
+        if (Text* label = state.label.Get()) label->onTextChanged.RemoveListener(state.listenerId);
+    }
 }
 
 std::string HeadlessRenderer::ProgressLine(float value, int width) {
@@ -86,7 +93,11 @@ void HeadlessRenderer::RenderLabel(Text& label, const std::string& text, double 
     auto found = std::find_if(_labels.begin(), _labels.end(),
                               [&label](const LabelState& state) { return state.label.Get() == &label; });
     if (found == _labels.end()) {
-        _labels.push_back(LabelState{Ref<Text>(&label), std::string(), std::nullopt, 0});
+        std::weak_ptr<HeadlessRenderer*> self = _self;
+        const int listenerId = label.onTextChanged.AddListener([self, &label] {
+            if (auto renderer = self.lock()) (*renderer)->OnLabelChanged(label);
+        });
+        _labels.push_back(LabelState{Ref<Text>(&label), std::string(), std::nullopt, 0, listenerId});
         found = std::prev(_labels.end());
         if (text.empty()) return;
         found->written = text;
@@ -117,6 +128,13 @@ void HeadlessRenderer::RenderLabel(Text& label, const std::string& text, double 
     found->pending.reset();
     found->writtenAt = now;
     Write(text);
+}
+
+void HeadlessRenderer::OnLabelChanged(Text& label) {
+    // A label the frame's snapshot would not show (hidden, disabled) waits
+    // for the frame that shows it.
+    if (!label.isActiveAndEnabled()) return;
+    RenderLabel(label, label.text, RealTime());
 }
 
 void HeadlessRenderer::RenderBar(Slider& slider, float value) {

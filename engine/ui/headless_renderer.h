@@ -1,6 +1,8 @@
 // The renderer for a console without a screen (a pipe, a build log): it
 // writes the UI model as plain lines. A label's text is written when it
-// changes. A text that begins like the last one written, up to its first
+// changes: at once when it is changed through Text::SetText (the renderer
+// listens to every label it has drawn, so two messages set within one frame
+// are both written), and otherwise when a frame ends with another text. A text that begins like the last one written, up to its first
 // digit (a download's position and speed, a file counter), gets at most one
 // line per `messageInterval` seconds of the engine's real time, with its
 // latest value; a text with other words is written at once. A progress bar
@@ -10,12 +12,15 @@
 // (Ask; at the end of input the last button is pressed).
 //
 // Owned by whoever runs the engine; Render() is the engine's renderer hook,
-// called at the end of each frame on the main thread. Output goes through the
-// `writeLine` callback, one call per line without the line break.
+// called at the end of each frame on the main thread; label changes are
+// written from within SetText, on the same thread. Output goes through the
+// `writeLine` callback, one call per line without the line break. The
+// renderer removes its label listeners when it is destroyed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +52,7 @@ public:
     static constexpr int BAR_WIDTH = 20;
 
     explicit HeadlessRenderer(HeadlessRendererOptions options);
+    ~HeadlessRenderer();
     HeadlessRenderer(const HeadlessRenderer&) = delete;
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
@@ -65,6 +71,7 @@ private:
         std::string written;
         std::optional<std::string> pending;
         double writtenAt = 0;
+        int listenerId = 0;  // on the label's onTextChanged
     };
     struct BarState {
         Ref<Slider> slider;
@@ -72,6 +79,7 @@ private:
     };
 
     void RenderLabel(Text& label, const std::string& text, double now);
+    void OnLabelChanged(Text& label);
     void RenderBar(Slider& slider, float value);
     void AnswerDialog(const UiDialogView& dialog);
     std::optional<size_t> Choose(const UiDialogView& dialog);
@@ -83,6 +91,9 @@ private:
     std::vector<BarState> _bars;
     int64_t _lastDialog = 0;
     std::vector<AnsweredDialog> _answered;
+    // Label listeners reach the renderer through this token, so that one
+    // left on a label the renderer could not reach any more does nothing.
+    std::shared_ptr<HeadlessRenderer*> _self;
 };
 
 }  // namespace engine

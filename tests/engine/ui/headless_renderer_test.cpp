@@ -144,6 +144,102 @@ TEST_F(HeadlessRendererTest, NewWordsAreWrittenAtOnceAfterTheCountTheyReplace) {
                                                "Initializing"}));
 }
 
+// Sets its label's texts one after another within its own Update, as the
+// launcher does when one frame completes the downloads and starts the scene load.
+class MessageSender : public engine::Behaviour {
+public:
+    engine::Text* label = nullptr;
+    std::vector<std::string> texts;
+
+    void Update() override {
+        for (const std::string& text : texts) label->SetText(text);
+        texts.clear();
+    }
+};
+
+TEST_F(HeadlessRendererTest, MessagesSetWithinOneFrameAreAllWritten) {
+    Make();
+    SceneObject* screen = SceneObject::Create("Screen");
+    engine::Text* message = AddLabel(screen, "Message", "Checking the version information...  ");
+    auto* sender = screen->AddComponent<MessageSender>();
+    sender->label = message;
+    Frame();
+    sender->texts = {"Update complete", "Initializing"};
+    Frame();
+    Frame();
+
+    EXPECT_EQ(message->text, "Initializing");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Checking the version information...  ", "Update complete", "Initializing"}));
+}
+
+TEST_F(HeadlessRendererTest, SetTextKeepsTheCountingRule) {
+    struct Step {
+        double advance;  // seconds of real time before the text is set
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> lines;  // after the steps and one more frame 0.1 s later
+    };
+    const Case cases[] = {
+        {"CountsWithinTheIntervalWaitForTheNextFrameAfterIt",
+         {{0, "downloading...0B/3MB"}, {0.1, "downloading...1MB/3MB"}, {0.1, "downloading...2MB/3MB"}},
+         {"downloading...0B/3MB"}},
+        {"ACountAfterTheIntervalIsWrittenAtOnce",
+         {{0, "downloading...0B/3MB"}, {0.2, "downloading...1MB/3MB"}, {0.5, "downloading...2MB/3MB"}},
+         {"downloading...0B/3MB", "downloading...2MB/3MB"}},
+        {"NewWordsComeAfterTheLatestCountTheyReplace",
+         {{0, "downloading...0B/3MB"}, {0.1, "downloading...3MB/3MB"}, {0, "Update complete"}, {0, "Initializing"}},
+         {"downloading...0B/3MB", "downloading...3MB/3MB", "Update complete", "Initializing"}},
+        {"TheSameTextTwiceIsOneLine",
+         {{0, "Initializing"}, {0.1, "Initializing"}, {0, "Loading the game scene"}},
+         {"Initializing", "Loading the game scene"}},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        Make();
+        SceneObject* screen = SceneObject::Create("Screen");
+        engine::Text* message = AddLabel(screen, "Message", "Obtaining version information...");
+        Frame();
+        lines.clear();
+        for (const Step& step : c.steps) {
+            clock->Advance(step.advance);
+            message->SetText(step.text);
+        }
+        Frame(0.1);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        engine::Object::Destroy(screen);
+        Frame();
+    }
+}
+
+TEST_F(HeadlessRendererTest, HiddenLabelChangedBySetTextIsWrittenWhenShown) {
+    Make();
+    SceneObject* screen = SceneObject::Create("Screen");
+    engine::Text* message = AddLabel(screen, "Message", "Obtaining version information...");
+    Frame();
+    screen->SetActive(false);
+    message->SetText("Update complete");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Obtaining version information..."}));
+    screen->SetActive(true);
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Obtaining version information...", "Update complete"}));
+}
+
+TEST_F(HeadlessRendererTest, DestroyedRendererStopsListening) {
+    Make();
+    engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Initializing");
+    Frame();
+    ASSERT_EQ(message->onTextChanged.ListenerCount(), 1u);
+    engine->renderer = nullptr;
+    renderer.reset();
+    EXPECT_EQ(message->onTextChanged.ListenerCount(), 0u);
+    message->SetText("Loading the game scene");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Initializing"}));
+}
+
 TEST_F(HeadlessRendererTest, TextHeldBackIsWrittenWhenItsLabelGoesAway) {
     Make();
     SceneObject* screen = SceneObject::Create("Screen");
