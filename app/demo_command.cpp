@@ -1,9 +1,11 @@
 // `rovane demo`: the whole path on this machine. It builds the sample content
 // (version 1 shipped inside the app, version 2 on the server), serves it on
-// 127.0.0.1:7888 under /DLC/ from this process, runs the launcher on the
+// 127.0.0.1:7888 under /DLC/ from this process (as slow as a phone's network,
+// so that the download phase shows), runs the launcher on the
 // device folder (kept between runs, so a second run finds everything
 // current; --fresh empties it first), updates, loads the game scene, starts
 // the game assembly, lets it play a few seconds and exits 0.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,10 @@ namespace app {
 namespace {
 
 constexpr const char* PLATFORM = "Android";
+// Bytes per second per connection: version 2's largest file (the 1.5 MiB
+// noise table) takes about two and a half seconds, long enough for a few
+// "downloading..." lines and a moving progress bar.
+constexpr int64_t DEMO_RATE = 640 * 1024;
 
 struct DemoArguments {
     std::string out = ROVANE_DEMO_OUT;
@@ -45,6 +51,7 @@ struct DemoArguments {
     std::string assemblyV1 = ROVANE_DEMO_ASSEMBLY_V1;
     std::string assemblyV2 = ROVANE_DEMO_ASSEMBLY_V2;
     int port = 7888;
+    int64_t rate = DEMO_RATE;
     bool fresh = false;
     double play = 3;
     double startTimeout = 120;
@@ -120,9 +127,15 @@ int Demo(const DemoArguments& arguments) {
     auto transfers = std::make_shared<Transfers>();
     Rovane::Core::DownloadServer server(content.serverFolder);
     server.SetLogger([transfers](const std::string& line) { transfers->Note(line); });
+    server.SetRateLimit(arguments.rate);
     server.Start("127.0.0.1", arguments.port);
     const std::string baseUrl = server.BaseUrl() + "DLC/";
-    Say(base::Format("serving {0} at {1}", content.serverFolder, baseUrl));
+    if (arguments.rate > 0) {
+        Say(base::Format("serving {0} at {1}, {2} KiB/s per connection", content.serverFolder, baseUrl,
+                         arguments.rate / 1024));
+    } else {
+        Say(base::Format("serving {0} at {1}", content.serverFolder, baseUrl));
+    }
 
     // The launcher scene leaves the assembly key to the environment on
     // development machines; it stays inside this process.
@@ -171,6 +184,10 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--port", arguments->port, "the server's port (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    command->add_option("--rate", arguments->rate, "the server's bytes per second per connection (0: no limit)")
+        ->type_name("BYTES_PER_SECOND")
+        ->capture_default_str()
+        ->check(CLI::Range(int64_t{0}, Rovane::Core::DownloadServer::MAX_RATE));
     command->add_option("--seconds", arguments->play, "how long the game plays once it has started")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

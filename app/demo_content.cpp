@@ -59,7 +59,12 @@ std::vector<std::string> BuildVersion(const DemoContentOptions& options, const s
     const fs::path project = base::Format("{0}/project_v{1}", work, version);
     fs::remove_all(project);
     Overlay(fs::path(options.samplesFolder) / "project" / "Assets", project / "Assets");
-    if (version > 1) Overlay(fs::path(options.samplesFolder) / "v2" / "Assets", project / "Assets");
+    if (version > 1) {
+        Overlay(fs::path(options.samplesFolder) / "v2" / "Assets", project / "Assets");
+        const fs::path noise = project / DemoContent::NOISE_PATH;
+        fs::create_directories(noise.parent_path());
+        base::WriteFileAtomic(noise.string(), NoiseBytes(DemoContent::NOISE_SIZE, DemoContent::NOISE_SEED));
+    }
     const fs::path dll = project / std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH);
     fs::create_directories(dll.parent_path());
     base::WriteFileAtomic(dll.string(), Encrypt(assembly, key));
@@ -91,6 +96,14 @@ void Publish(const std::string& from, const std::vector<std::string>& names, con
 }
 
 }  // namespace
+
+std::string NoiseBytes(size_t size, uint32_t seed) {
+    // The standard fixes mt19937's sequence, so every build makes the same bytes.
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() >> 24);
+    return bytes;
+}
 
 std::string LoadOrCreateKey(const std::string& path) {
     if (auto existing = base::ReadFile(path)) {

@@ -1,6 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ struct ServeOptions {
     std::string folder;
     std::string host = "127.0.0.1";
     int port = 7888;
+    int64_t rate = 0;  // bytes per second per connection; 0: no limit
 };
 
 // Serves until SIGINT or SIGTERM. The signals are blocked before the server's
@@ -31,8 +33,14 @@ int Serve(const ServeOptions& options) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
+    server.SetRateLimit(options.rate);
     server.Start(options.host, options.port);
-    std::printf("Serving %s on %s (Ctrl+C stops)\n", options.folder.c_str(), server.BaseUrl().c_str());
+    if (options.rate > 0) {
+        std::printf("Serving %s on %s at %lld bytes per second per connection (Ctrl+C stops)\n",
+                    options.folder.c_str(), server.BaseUrl().c_str(), static_cast<long long>(options.rate));
+    } else {
+        std::printf("Serving %s on %s (Ctrl+C stops)\n", options.folder.c_str(), server.BaseUrl().c_str());
+    }
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);
@@ -42,7 +50,8 @@ int Serve(const ServeOptions& options) {
 
 }  // namespace
 
-// `rovane serve DIR [--host H] [--port P]`: the development download server.
+// `rovane serve DIR [--host H] [--port P] [--rate BYTES_PER_SECOND]`: the
+// development download server, optionally as slow as a phone's network.
 void AddServeCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("serve", "serve a folder over HTTP for development downloads");
     auto options = std::make_shared<ServeOptions>();
@@ -51,6 +60,10 @@ void AddServeCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--port", options->port, "port to listen on (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    command->add_option("--rate", options->rate, "bytes per second per connection (0: no limit)")
+        ->type_name("BYTES_PER_SECOND")
+        ->capture_default_str()
+        ->check(CLI::Range(int64_t{0}, Rovane::Core::DownloadServer::MAX_RATE));
     command->callback([&action, options] {
         action = [options] { return Serve(*options); };
     });

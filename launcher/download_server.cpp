@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
-
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -18,7 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t PIECE_SIZE = 64 * 1024;
+// About sixteen pieces a second keep a limited body smooth for a client that
+// samples its speed every half second.
+size_t PieceSizeFor(int64_t bytesPerSecond) {
+    if (bytesPerSecond <= 0) return DownloadServer::PIECE_SIZE;
+    return static_cast<size_t>(std::clamp<int64_t>(bytesPerSecond / 16, 1,
+                                                   static_cast<int64_t>(DownloadServer::PIECE_SIZE)));
+}
 
 struct ByteRange {
     int64_t first;
@@ -90,8 +98,47 @@ RangeRequest ParseRange(std::string_view header, int64_t size) {
 
 }  // namespace
 
-struct DownloadServer::Handler {
+// Set by Stop(), so that a paced body waiting for its next piece gives up
+// instead of holding the server's shutdown.
+struct DownloadServer::StopSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+    }
+    bool IsStopped() {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }
+    void WaitFor(double seconds) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopped; });
+    }
+};
+
+struct DownloadServer::Handler : std::enable_shared_from_this<DownloadServer::Handler> {
     fs::path root;
+    int64_t bytesPerSecond = 0;
+    Pacing pacing;  // clock and sleep both set
+    std::shared_ptr<StopSignal> stopping;
+
+    // The pace of one body: the first piece goes at once, each later one when
+    // the bytes before it are due at the rate, counted from the first piece.
+    // False when the server stops meanwhile.
+    bool WaitUntilDue(std::optional<double>& start, int64_t sent) const {
+        if (bytesPerSecond <= 0) return true;
+        const double now = pacing.clock->Now();
+        if (!start) start = now;
+        const double delay = *start + static_cast<double>(sent) / static_cast<double>(bytesPerSecond) - now;
+        if (delay > 0) pacing.sleep(delay);
+        return !stopping->IsStopped();
+    }
 
     // The file that `requestPath` (decoded) names inside the root, or the
     // status that refuses it.
@@ -161,10 +208,13 @@ struct DownloadServer::Handler {
             response.set_header("Content-Length", "0");
             return;
         }
+        const size_t pieceSize = PieceSizeFor(bytesPerSecond);
+        auto start = std::make_shared<std::optional<double>>();
         response.set_content_provider(
             static_cast<size_t>(length), "application/octet-stream",
-            [file, offset](size_t at, size_t left, httplib::DataSink& sink) {
-                std::vector<char> piece(std::min(left, PIECE_SIZE));
+            [self = shared_from_this(), file, offset, pieceSize, start](size_t at, size_t left, httplib::DataSink& sink) {
+                if (!self->WaitUntilDue(*start, static_cast<int64_t>(at))) return false;
+                std::vector<char> piece(std::min(left, pieceSize));
                 if (fseeko(file.get(), static_cast<off_t>(offset) + static_cast<off_t>(at), SEEK_SET) != 0) {
                     return false;
                 }
@@ -189,9 +239,18 @@ int DownloadServer::Start(const std::string& host, int port) {
     }
     auto handler = std::make_shared<Handler>();
     handler->root = fs::canonical(_folder);
+    handler->bytesPerSecond = _bytesPerSecond;
+    _stopping = std::make_shared<StopSignal>();
+    handler->stopping = _stopping;
+    handler->pacing.clock = _pacing.clock ? _pacing.clock : std::make_shared<engine::SystemClock>();
+    handler->pacing.sleep = _pacing.sleep;
+    if (!handler->pacing.sleep) {
+        handler->pacing.sleep = [stopping = _stopping](double seconds) { stopping->WaitFor(seconds); };
+    }
+    std::shared_ptr<const Handler> served = std::move(handler);
     httplib::Server& server = _server.server();
-    server.Get(".*", [handler](const httplib::Request& request, httplib::Response& response) {
-        handler->Serve(request, response);
+    server.Get(".*", [served](const httplib::Request& request, httplib::Response& response) {
+        served->Serve(request, response);
     });
     if (Logger logger = _logger) {
         server.set_logger([logger](const httplib::Request& request, const httplib::Response& response) {
@@ -205,6 +264,14 @@ int DownloadServer::Start(const std::string& host, int port) {
     return _port;
 }
 
-void DownloadServer::Stop() { _server.Stop(); }
+void DownloadServer::SetRateLimit(int64_t bytesPerSecond, Pacing pacing) {
+    _bytesPerSecond = std::max<int64_t>(0, bytesPerSecond);
+    _pacing = std::move(pacing);
+}
+
+void DownloadServer::Stop() {
+    if (_stopping) _stopping->Stop();
+    _server.Stop();
+}
 
 }  // namespace Rovane::Core

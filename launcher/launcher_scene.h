@@ -22,13 +22,18 @@ class Engine;
 namespace Rovane::Core {
 
 struct LauncherSettings {
+    // The download window the launcher scene stores for the deployment: a
+    // phone's link is slow per connection, and the update's many small files
+    // go faster with more of them in flight (bench/download_bench.cpp).
+    static constexpr int MAX_DOWNLOADS = 8;
+
     // Updater.
     std::string baseURL;
     std::string gameScene;
     bool enableVFS = true;
     bool development = false;
-    // Downloader.
-    int maxDownloads = 3;
+    // Downloader (whose own default window stays 3).
+    int maxDownloads = MAX_DOWNLOADS;
     float sampleTime = 0.5f;
     // NetworkMonitor.
     float monitorSampleTime = 0.5f;
@@ -42,7 +47,8 @@ class LauncherScene {
     static constexpr const char* NAME = "Launcher";
     static constexpr int BUILD_INDEX = 0;
 
-    // The settings as the components are constructed.
+    // The deployment's settings: the components' constructed values, except
+    // the download window (MAX_DOWNLOADS).
     static LauncherSettings Defaults();
     // Registers the stored fields of the launcher's component types.
     static void RegisterTypes();

@@ -1,6 +1,7 @@
 // `rovane demo` in a child process on a temporary output folder: the first
-// run updates the fresh device folder and starts the game; the second finds
-// everything current and downloads nothing; --fresh starts over.
+// run updates the fresh device folder, showing the download as it happens,
+// and starts the game; the second finds everything current and downloads
+// nothing; --fresh starts over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,14 +25,20 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     CommandResult first = RunRovane(demo);
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
     EXPECT_EQ(first.err, "");
-    // Messages replaced within one frame never reach the screen; these stay for a frame at least.
-    for (const char* expected : {"demo: device folder", "(fresh)", "Version: v1.0.0 res-1", "Copying files ",
-                                 "Obtaining version information...", "Loading the game scene",
-                                 "Version: v1.0.0res2", "[Rovane] HotUpdateScripts: RunGame",
-                                 "Rovane demo: the game scene, second edition", "demo: downloaded 5 files",
-                                 "demo: finished"}) {
-        EXPECT_NE(first.out.find(expected), std::string::npos) << expected << "\n" << first.out;
+    // Every message of the launcher is written, in order, also those that it
+    // replaces within one frame; the paced server makes the download last a
+    // few speed samples.
+    size_t at = 0;
+    for (const char* expected :
+         {"demo: device folder", "(fresh)", "Version: v1.0.0 res-1", "Copying files ", "Obtaining version information...",
+          "Checking the version information...", "\ndownloading...", "MB, speed：", "\n[##", "Update complete",
+          "Version: v1.0.0res2", "Initializing", "Loading the game scene", "[Rovane] HotUpdateScripts: RunGame",
+          "Rovane demo: the game scene, second edition", "demo: downloaded 6 files", "demo: finished"}) {
+        const size_t found = first.out.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << " after offset " << at << "\n" << first.out;
+        at = found;
     }
+    EXPECT_NE(first.out.find("assets_hotupdateresources_other.bundle"), std::string::npos) << first.out;
     // The key stays in the output folder, readable by the owner only, and is never printed.
     auto key = base::ReadFile(folder.Path() + "/hotfix.key");
     ASSERT_TRUE(key);
@@ -48,11 +55,13 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     EXPECT_EQ(base::ReadFile(folder.Path() + "/hotfix.key"), key) << "the key is made once";
 
     std::vector<std::string> fresh = demo;
-    fresh.push_back("--fresh");
+    fresh.insert(fresh.end(), {"--fresh", "--rate", "0"});
     CommandResult third = RunRovane(fresh);
     ASSERT_EQ(third.exitCode, 0) << third.err << third.out;
     EXPECT_NE(third.out.find("(fresh)"), std::string::npos);
-    EXPECT_NE(third.out.find("demo: downloaded 5 files"), std::string::npos) << third.out;
+    EXPECT_EQ(third.out.find("KiB/s per connection"), std::string::npos) << "--rate 0 is no limit";
+    EXPECT_NE(third.out.find("Update complete"), std::string::npos) << third.out;
+    EXPECT_NE(third.out.find("demo: downloaded 6 files"), std::string::npos) << third.out;
 }
 
 TEST(DemoCommandTest, MissingSamplesFailWithOneLine) {

@@ -77,6 +77,41 @@ TEST_P(ServeCommandTest, ServesRangesUntilAStopSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, ServeCommandTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Terminate" : "Interrupt"; });
 
+TEST(ServeCommandRateTest, ALimitedServerStillAnswersExactly) {
+    ASSERT_TRUE(base::FileExists(ROVANE)) << "build the rovane target first";
+    base::TemporaryFolder folder;
+    std::string bytes(40000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8));
+    base::WriteFileAtomic(folder / "res", bytes);
+    int port = test_support::PickFreePort();
+    pid_t pid = Spawn({ROVANE, "serve", folder.Path(), "--port", std::to_string(port), "--rate", "4000000"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilServing(pid, port));
+    {
+        httplib::Client client("127.0.0.1", port);
+        auto whole = client.Get("/res");
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200);
+        EXPECT_EQ(whole->body, bytes);
+        auto tail = client.Get("/res", {{"Range", "bytes=12345-"}});
+        ASSERT_TRUE(tail);
+        EXPECT_EQ(tail->status, 206);
+        EXPECT_EQ(tail->body, bytes.substr(12345));
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(pid), 0);
+}
+
+TEST(ServeCommandRateTest, ARateThatIsNotACountIsAUsageError) {
+    ASSERT_TRUE(base::FileExists(ROVANE)) << "build the rovane target first";
+    base::TemporaryFolder folder;
+    for (const char* rate : {"-1", "fast", "1.5e"}) {
+        pid_t pid = Spawn({ROVANE, "serve", folder.Path(), "--port", "0", "--rate", rate});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ExitCode(pid), 2) << rate;
+    }
+}
+
 TEST(ServeCommandFailureTest, AMissingFolderFailsWithOneLine) {
     ASSERT_TRUE(base::FileExists(ROVANE)) << "build the rovane target first";
     base::TemporaryFolder folder;

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <numeric>
 #include <ostream>
-#include <vector>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/files.h"
+#include "engine/clock.h"
 #include "tests/support/nginx_server.h"
 
 namespace {
@@ -152,6 +158,97 @@ TEST_F(DownloadServerTest, LoggerSeesEachRequest) {
     ASSERT_TRUE(Get("/data", "bytes=3-"));
     server.Stop();  // joins the server threads: the line is written
     EXPECT_EQ(lines, std::vector<std::string>{"GET /data 206 bytes=3-"});
+}
+
+std::string PatternBytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 7));
+    return bytes;
+}
+
+struct RateCase {
+    std::string name;
+    int64_t bytesPerSecond;
+    std::string range;  // empty: the whole file
+    size_t bodyOffset;  // where the expected body starts in the file
+    size_t sleeps;      // waits between pieces
+    double slept;       // seconds waited in all
+};
+
+std::ostream& operator<<(std::ostream& out, const RateCase& param) { return out << param.name; }
+
+class DownloadServerRateTest : public ::testing::TestWithParam<RateCase> {};
+
+// The pace goes through the seams: each wait moves a manual clock on by the
+// time asked for, so the test neither sleeps nor depends on how fast it runs.
+TEST_P(DownloadServerRateTest, LimitedBodiesArriveExactlyAtThePace) {
+    const RateCase& param = GetParam();
+    base::TemporaryFolder folder;
+    const std::string file = PatternBytes(10000);
+    base::WriteFileAtomic(folder / "data", file);
+
+    auto clock = std::make_shared<engine::ManualClock>(0.0);
+    std::mutex mutex;
+    std::vector<double> sleeps;
+    DownloadServer server(folder.Path());
+    server.SetRateLimit(param.bytesPerSecond, {clock, [&](double seconds) {
+                                                   std::lock_guard lock(mutex);
+                                                   sleeps.push_back(seconds);
+                                                   clock->Advance(seconds);
+                                               }});
+    EXPECT_EQ(server.rateLimit(), std::max<int64_t>(0, param.bytesPerSecond));
+    server.Start();
+    httplib::Client client("127.0.0.1", server.port());
+    httplib::Headers headers;
+    if (!param.range.empty()) headers.emplace("Range", param.range);
+    auto result = client.Get("/data", headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, param.range.empty() ? 200 : 206);
+    EXPECT_EQ(result->body, file.substr(param.bodyOffset));
+    server.Stop();
+
+    EXPECT_EQ(sleeps.size(), param.sleeps);
+    EXPECT_NEAR(std::accumulate(sleeps.begin(), sleeps.end(), 0.0), param.slept, 1e-9);
+    EXPECT_NEAR(clock->Now(), param.slept, 1e-9);
+}
+
+// At 16,000 bytes per second a body goes in pieces of 1,000 bytes, each due
+// 1/16 s after the one before it; the first goes at once.
+INSTANTIATE_TEST_SUITE_P(
+    Rates, DownloadServerRateTest,
+    ::testing::Values(RateCase{"Unlimited", 0, "", 0, 0, 0.0},
+                      RateCase{"WholeFile", 16000, "", 0, 9, 9000.0 / 16000},
+                      RateCase{"RangeIsPacedFromItsOwnStart", 16000, "bytes=2500-", 2500, 7, 7000.0 / 16000},
+                      RateCase{"OnePieceNeedsNoWait", 16000000, "", 0, 0, 0.0},
+                      RateCase{"NegativeMeansNone", -5, "", 0, 0, 0.0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DownloadServerRateStopTest, StopBreaksOffAPacedBodyInsteadOfWaitingForIt) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "slow", "0123456789");
+    DownloadServer server(folder.Path());
+    server.SetRateLimit(1);  // one byte a second: the whole body would take nine seconds
+    server.Start();
+
+    std::promise<void> firstByte;
+    std::string received;
+    std::thread client([&] {
+        httplib::Client http("127.0.0.1", server.port());
+        bool first = true;
+        http.Get("/slow", [&](const char* data, size_t length) {
+            received.append(data, length);
+            if (first) firstByte.set_value();
+            first = false;
+            return true;
+        });
+        if (first) firstByte.set_value();
+    });
+    firstByte.get_future().wait();
+    server.Stop();
+    client.join();
+    EXPECT_FALSE(received.empty());
+    EXPECT_LT(received.size(), 10u) << "Stop waited for the whole body";
+    EXPECT_EQ(received, std::string("0123456789").substr(0, received.size()));
 }
 
 TEST(DownloadServerStartTest, RefusesAMissingFolderAndABusyPort) {

@@ -1,0 +1,55 @@
+// The built-in launcher scene stores the deployment's download window (8),
+// while a Downloader made without a scene keeps its own default (3); a
+// caller's settings still win.
+#include "launcher/launcher_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/scene_object.h"
+#include "launcher/downloader.h"
+#include "launcher/message_box.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using Rovane::Core::Downloader;
+using Rovane::Core::LauncherScene;
+using Rovane::Core::LauncherSettings;
+
+class LauncherSceneTest : public engine_test::EngineTest {
+protected:
+    ~LauncherSceneTest() override { Rovane::Core::MessageBox::Dispose(); }
+};
+
+TEST_F(LauncherSceneTest, StoresTheDeploymentDownloadWindow) {
+    struct Case {
+        const char* name;
+        std::optional<int> maxDownloads;  // absent: the deployment's settings as they are
+        int stored;
+    };
+    const Case cases[] = {{"Deployment", std::nullopt, 8}, {"CallerChoice", 2, 2}};
+    for (const Case& c : cases) {
+        LauncherSettings settings = LauncherScene::Defaults();
+        settings.baseURL = "http://127.0.0.1:1/DLC/";
+        if (c.maxDownloads) settings.maxDownloads = *c.maxDownloads;
+        EXPECT_EQ(LauncherScene::Document(settings)["objects"][0]["components"][1]["fields"]["maxDownloads"],
+                  c.stored)
+            << c.name;
+
+        LauncherScene::Register(*engine, settings);
+        engine->sceneManager().LoadScene(LauncherScene::NAME);
+        auto* downloader = engine::FindObjectOfType<Downloader>();
+        ASSERT_NE(downloader, nullptr) << c.name;
+        EXPECT_EQ(downloader->maxDownloads, c.stored) << c.name;
+        EXPECT_FLOAT_EQ(downloader->sampleTime, 0.5f) << c.name;
+    }
+}
+
+TEST_F(LauncherSceneTest, AComponentWithoutTheSceneKeepsItsOwnWindow) {
+    auto* downloader = engine::SceneObject::Create("Updater")->AddComponent<Downloader>();
+    EXPECT_EQ(downloader->maxDownloads, 3);
+}
+
+}  // namespace
