@@ -168,6 +168,12 @@ void Updater::Start() {
 }
 
 void Updater::OnDestroy() {
+    // The downloader may outlive this behaviour (it can be destroyed alone):
+    // its callbacks must not reach a controller that is gone.
+    if (auto* downloader = _downloader.Get()) {
+        downloader->onUpdate = nullptr;
+        downloader->onFinished = nullptr;
+    }
     MessageBox::Dispose();
 }
 

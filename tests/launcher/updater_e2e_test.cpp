@@ -11,6 +11,8 @@
 #include "launcher/message_box.h"
 #include "launcher/step.h"
 #include "launcher/updater.h"
+#include "launcher/utility.h"
+#include "launcher/version_file.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/log_search.h"
@@ -49,8 +51,7 @@ TEST_F(LauncherE2ETest, FirstStartOnAnEmptyDeviceCopiesTheShippedDataAndDownload
     EXPECT_EQ(Sorted(Fetched()), Sorted(expected));
     ExpectDeviceHoldsVersion2();
     EXPECT_EQ(listener.versions, (std::vector<std::string>{"Version: v1.0.0res2"}));
-    ASSERT_FALSE(listener.progress.empty());
-    EXPECT_FLOAT_EQ(*std::find(listener.progress.begin(), listener.progress.end(), 1.0f), 1.0f);
+    EXPECT_NE(std::find(listener.progress.begin(), listener.progress.end(), 1.0f), listener.progress.end());
     EXPECT_TRUE(std::find(listener.messages.begin(), listener.messages.end(), "Update complete") !=
                 listener.messages.end());
 }
@@ -74,6 +75,45 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
     RunToGame(*second);
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
     ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, ShippedLooseFilesAreCopiedOneByOneAndTheMissingDataFileIsDownloadedWhole) {
+    Publish();
+    // An app that ships loose files and no data file: its record starts with them.
+    const std::string shipped = root / "shipped-loose";
+    base::CreateDirectories(shipped);
+    Rovane::Core::VersionFile record;
+    record.version = 1;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        const std::string bytes = std::string("shipped ") + name;
+        base::WriteFileAtomic(shipped + "/" + name, bytes);
+        Rovane::Core::VFile file;
+        file.name = name;
+        file.len = static_cast<int64_t>(bytes.size());
+        file.hash = Rovane::Core::Utility::GetFileCRC32Hash(shipped + "/" + name);
+        record.files.push_back(std::move(file));
+    }
+    record.WriteFile(shipped + "/ver");
+    content.shippedFolder = shipped;
+    StartServer();
+    auto launcher = Launch();
+    RunToGame(*launcher);
+
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        EXPECT_EQ(base::ReadFile(SavePath() + name).value_or(""), std::string("shipped ") + name);
+    }
+    // The message after each copy counts the files done before it.
+    std::vector<std::string> copying;
+    for (const auto& message : listener.messages)
+        if (message.rfind("Copying files", 0) == 0) copying.push_back(message);
+    EXPECT_EQ(copying, (std::vector<std::string>{"Copying files：0/3", "Copying files：1/3", "Copying files：2/3"}));
+    ASSERT_GE(listener.progress.size(), 3u);
+    EXPECT_EQ(std::vector<float>(listener.progress.begin(), listener.progress.begin() + 3),
+              (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f}));
+    // Without a data file on the device only the whole data file is fetched.
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "res"}));
+    EXPECT_FALSE(log.Contains("i = 1 count"));
+    EXPECT_NE(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
 }
 
 TEST_F(LauncherE2ETest, ShippedRecordNewerThanTheServersCompletesWithoutDownloads) {
@@ -183,7 +223,9 @@ TEST_P(NetworkLossTest, DownloadsStopAndResumeFromTheirTemporaryFiles) {
         dialog->HandleEvent(EventId::Ok);
     }
     RunToGame(*launcher);
-    if (!GetParam().answerSure) EXPECT_TRUE(log.Contains("== OnReachablityChanged to start =="));
+    if (!GetParam().answerSure) {
+        EXPECT_TRUE(log.Contains("== OnReachablityChanged to start =="));
+    }
     EXPECT_EQ(launcher->Dialog(), nullptr);
     auto resumed = server->RequestsFor("DLC/Android/" + held);
     ASSERT_FALSE(resumed.empty());
@@ -272,6 +314,28 @@ TEST_F(LauncherE2ETest, AChangeBetweenReachableKindsRestartsTheDownloads) {
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(again.front().range.value_or(""), "bytes=10000-");
     ExpectDeviceHoldsVersion2();
+}
+
+TEST_F(LauncherE2ETest, DownloadsThatFinishAfterTheControllerIsDestroyedDoNotReachIt) {
+    const std::string held = "filler_0000.bin";
+    auto launcher = LaunchHeld(2, held, 10000);
+    ASSERT_NE(launcher, nullptr);
+    engine::Object::Destroy(launcher->updater());
+    launcher->Frame();
+    ASSERT_EQ(launcher->updater(), nullptr);
+    server->Release();
+    auto* downloader = launcher->downloader();
+    ASSERT_NE(downloader, nullptr);
+    ASSERT_FALSE(downloader->downloads().empty());
+    // Every queued file saved: the downloader has finished its list.
+    ASSERT_TRUE(launcher->RunUntil([&] {
+        for (const auto& download : downloader->downloads())
+            if (!base::FileExists(download->savePath)) return false;
+        return true;
+    }));
+    launcher->RunFrames(5);
+    EXPECT_FALSE(log.Contains("OnComplete"));
+    EXPECT_FALSE(launcher->GameSceneLoaded());
 }
 
 TEST_F(LauncherE2ETest, AnAssetLoaderThatCannotInitialiseShowsTheErrorAndQuits) {
