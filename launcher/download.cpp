@@ -92,6 +92,7 @@ void Download::Start() {
         return;
     }
     position = base::FileLength(tempPath()).value_or(0);
+    _resumedFrom = position;
     if (position >= len) {
         base::Debug::Log(base::Format("Complete Download：{0}, size:{1}", url, position));
         Complete(false);
@@ -153,7 +154,11 @@ float Download::GetProgress() {
 void Download::Update() {
     if (!_running || !_request) return;
     uint64_t received = _request->downloadedBytes();
-    position = static_cast<int64_t>(received);
+    // The bytes the temporary file held before this request count as well:
+    // the manager's progress is `size` (what was missing when the record was
+    // added) plus each record's `position` minus `len`, which would go below
+    // zero for a resumed file if they were left out.
+    position = _resumedFrom + static_cast<int64_t>(received);
     if (_request->isDone() && received < static_cast<uint64_t>(len)) error = "unknown error: downloadedBytes < len";
     if (!_request->error().empty()) error = _request->error();
 }

@@ -88,6 +88,8 @@ private:
     std::unique_ptr<std::FILE, FileCloser> _stream;
     bool _running = false;
     bool _finished = false;
+    // What the temporary file held when the request was sent.
+    int64_t _resumedFrom = 0;
 };
 
 }  // namespace Rovane::Core

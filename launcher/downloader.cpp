@@ -38,6 +38,9 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     _succeeded.push_back(false);
     auto held = base::FileLength(download->tempPath());
     size += held ? len - *held : len;
+    // Counted as held until the record starts, so that a record waiting
+    // beyond the window does not pull the progress below zero.
+    download->position = held.value_or(0);
 }
 
 bool Downloader::Succeeded(const Download& download) const {

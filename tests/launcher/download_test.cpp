@@ -389,13 +389,15 @@ TEST_F(DownloadTest, UpdateCopiesTheRequestBytesAndError) {
     base::WriteFileAtomic(download->tempPath(), content.substr(0, 500));
     download->Start();
     ASSERT_TRUE(test_support::PumpUntil(requests, [&] { return download->position == 3500; }));
+    download->position = 0;
     download->Update();
-    EXPECT_EQ(download->position, 3000);  // this request's bytes only
+    EXPECT_EQ(download->position, 3500);  // what the file held plus this request's bytes
     EXPECT_EQ(download->error, "");
     download->Complete(true);
     server.Release();
+    download->position = 7;
     download->Update();  // not running: nothing changes
-    EXPECT_EQ(download->position, 3000);
+    EXPECT_EQ(download->position, 7);
 }
 
 TEST_F(DownloadTest, CloneCopiesTheRecordDataOnly) {

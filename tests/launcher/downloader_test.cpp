@@ -272,6 +272,45 @@ TEST_F(DownloaderTest, AddDownloadCountsOnlyTheMissingBytesAndRefusesUnsafeTarge
     EXPECT_EQ(downloader->downloads().size(), 2u);
 }
 
+// Bytes that temporary files held before this run are in neither `size` nor
+// `position`: a resumed run counts from 0 up to `size`, never below.
+TEST_F(DownloaderTest, PositionCountsTheBytesOfThisRunWhenResuming) {
+    downloader->maxDownloads = 1;
+    downloader->sampleTime = 0;  // a report every frame
+    std::vector<int64_t> seen;
+    downloader->onUpdate = [&](int64_t position, int64_t, float) { seen.push_back(position); };
+    for (int i = 0; i < 2; ++i) {
+        server.Put(FileName(i), Content(i));
+        base::WriteFileAtomic(save + "/" + HashText(Content(i)), Content(i).substr(0, 8000));
+        downloader->AddDownload(Url(i), FileName(i), save + "/" + FileName(i), HashText(Content(i)),
+                                static_cast<int64_t>(Content(i).size()));
+    }
+    const int64_t size = static_cast<int64_t>(Content(0).size() + Content(1).size()) - 16000;
+    ASSERT_EQ(downloader->size, size);
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 5000);
+    downloader->StartDownload();
+    auto saved = [&] {
+        int64_t bytes = 0;
+        for (const auto& line : log.Lines(base::LogLevel::Info)) {
+            std::string prefix = "File Saved: " + FileName(0) + ",";
+            if (line.rfind(prefix, 0) == 0) bytes += std::stoll(line.substr(line.rfind(' ') + 1));
+        }
+        return bytes;
+    };
+    ASSERT_TRUE(StepUntil([&] { return saved() == 5000; }));
+    Step();
+    EXPECT_EQ(downloader->position, 5000);
+
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    ASSERT_FALSE(seen.empty());
+    for (int64_t position : seen) {
+        EXPECT_GE(position, 0);
+        EXPECT_LE(position, size);
+    }
+    EXPECT_TRUE(AllSaved(2));
+}
+
 TEST_F(DownloaderTest, ClearEndsEverythingAndKeepsTheTemporaryFiles) {
     AddFiles(2);
     server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 3000);
