@@ -192,14 +192,22 @@ void Download::CheckError() {
         return;
     }
     if (error.empty()) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
-        file.seekg(0, std::ios::end);
-        int64_t length = static_cast<int64_t>(file.tellg());
-        file.seekg(0, std::ios::beg);
-        if (length != len) error = base::Format("Download file length exception:{0}", length);
-        if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
-            error = "Download File Hash Excepton: " + hash;
+        try {
+            std::ifstream file(path, std::ios::binary);
+            if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
+            file.seekg(0, std::ios::end);
+            int64_t length = static_cast<int64_t>(file.tellg());
+            file.seekg(0, std::ios::beg);
+            if (length != len) error = base::Format("Download file length exception:{0}", length);
+            if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
+                error = "Download File Hash Excepton: " + hash;
+            }
+        } catch (const std::exception& failure) {
+            // The failure still reaches the caller; the record carries it too,
+            // so the manager restarts it instead of taking a finished record
+            // without an error for a success that was never reported.
+            error = base::ExceptionText(failure);
+            throw;
         }
     }
     if (!error.empty()) {
