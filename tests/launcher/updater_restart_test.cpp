@@ -86,9 +86,9 @@ TEST(LauncherChildProcess, DISABLED_Run) {
     testsupport::LauncherHarness launcher(options);
     launcher.Start();
     if (dieAtCopy > 0) {
-        // The rebuild of the data file calls this before each file it copies in.
-        int copies = 0;
-        Rovane::Core::Versions::Disk().beforeCopy = [&copies, dieAtCopy](const Rovane::Core::VFile&) {
+        // The rebuild of the data file calls this before each file it copies in,
+        // long after this block ends: the count lives in the hook itself.
+        Rovane::Core::Versions::Disk().beforeCopy = [copies = 0, dieAtCopy](const Rovane::Core::VFile&) mutable {
             if (++copies == dieAtCopy) raise(SIGKILL);
         };
     }
