@@ -342,6 +342,16 @@ TEST_F(DownloaderTest, SpeedIsSampledAtMostOncePerSampleTime) {
     AddFiles(4);
     server.Inject(FileName(3), FaultServer::Fault::StallAfter, 1, 1000);
     downloader->StartDownload();
+    // No clock time passes until the three short files are done, however long
+    // their transfers take, so the first sample already counts them.
+    auto done = [&] {
+        int finished = 0;
+        for (int i = 0; i < 3; ++i) finished += downloader->downloads()[i]->finished() ? 1 : 0;
+        return finished;
+    };
+    for (int frame = 0; frame < 3000 && done() < 3; ++frame) Step(0);
+    ASSERT_EQ(done(), 3);
+    EXPECT_TRUE(reports.empty());
     for (int frame = 0; frame < 120; ++frame) Step(0.1);
     server.Release();
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
