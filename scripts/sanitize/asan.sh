@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds everything with address and undefined-behaviour checks in
+# build/asan and runs the whole test suite there. The leak rules in
+# lsan.supp cover only what Mono keeps until exit; the rest must be clean.
+# Extra arguments go to ctest (for example -R DownloaderTest).
+set -e
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/asan"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVANE_SANITIZE=ON -DROVANE_BENCH=OFF
+cmake --build "$build" -j"$(nproc)"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Full unwinding on allocation, so leak stacks reach the Mono frames the rules name.
+export ASAN_OPTIONS=fast_unwind_on_malloc=0
+# Without the suppression summary, which the command-line tests would read as
+# output on stderr.
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
+cd "$build" && ctest -j8 --timeout 300 "$@"
