@@ -26,12 +26,12 @@ std::string FixedText(double value, int decimals) {
     return text;
 }
 
-int Precision(std::string_view spec, int fallback) {
-    if (spec.size() <= 1) return fallback;
+int Precision(std::string_view specifier, int fallback) {
+    if (specifier.size() <= 1) return fallback;
     int value = 0;
-    auto [ptr, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), value);
-    if (ec != std::errc() || ptr != spec.data() + spec.size() || value < 0 || value > 99)
-        throw std::invalid_argument("bad format specifier: " + std::string(spec));
+    auto [ptr, ec] = std::from_chars(specifier.data() + 1, specifier.data() + specifier.size(), value);
+    if (ec != std::errc() || ptr != specifier.data() + specifier.size() || value < 0 || value > 99)
+        throw std::invalid_argument("bad format specifier: " + std::string(specifier));
     return value;
 }
 
@@ -44,56 +44,56 @@ std::string Grouped(std::string digits) {
     return sign + whole + rest;
 }
 
-std::string NumberText(double value, bool isFloat, bool isIntegral, std::string_view spec) {
-    if (spec.empty() || spec == "G" || spec == "g") {
+std::string NumberText(double value, bool isFloat, bool isIntegral, std::string_view specifier) {
+    if (specifier.empty() || specifier == "G" || specifier == "g") {
         return isIntegral ? FixedText(value, 0) : ShortestText(value, isFloat);
     }
-    char kind = spec[0];
+    char kind = specifier[0];
     switch (kind) {
-        case 'f': case 'F': return FixedText(value, Precision(spec, 2));
-        case 'n': case 'N': return Grouped(FixedText(value, Precision(spec, 2)));
-        case 'p': case 'P': return FixedText(value * 100.0, Precision(spec, 2)) + " %";
+        case 'f': case 'F': return FixedText(value, Precision(specifier, 2));
+        case 'n': case 'N': return Grouped(FixedText(value, Precision(specifier, 2)));
+        case 'p': case 'P': return FixedText(value * 100.0, Precision(specifier, 2)) + " %";
         case 'e': case 'E': {
             char buffer[128];
-            std::snprintf(buffer, sizeof buffer, kind == 'e' ? "%.*e" : "%.*E", Precision(spec, 6), value);
+            std::snprintf(buffer, sizeof buffer, kind == 'e' ? "%.*e" : "%.*E", Precision(specifier, 6), value);
             return buffer;
         }
-        default: throw std::invalid_argument("bad format specifier: " + std::string(spec));
+        default: throw std::invalid_argument("bad format specifier: " + std::string(specifier));
     }
 }
 
 template <typename Int>
-std::string IntegerText(Int value, std::string_view spec) {
-    if (spec.empty() || spec == "G" || spec == "g") return std::to_string(value);
-    char kind = spec[0];
+std::string IntegerText(Int value, std::string_view specifier) {
+    if (specifier.empty() || specifier == "G" || specifier == "g") return std::to_string(value);
+    char kind = specifier[0];
     if (kind == 'd' || kind == 'D') {
         std::string digits = std::to_string(value);
         bool negative = !digits.empty() && digits[0] == '-';
         if (negative) digits.erase(0, 1);
-        size_t width = static_cast<size_t>(Precision(spec, 0));
+        size_t width = static_cast<size_t>(Precision(specifier, 0));
         if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
         return negative ? "-" + digits : digits;
     }
     if (kind == 'x' || kind == 'X') {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, kind == 'x' ? "%0*llx" : "%0*llX", Precision(spec, 0),
+        std::snprintf(buffer, sizeof buffer, kind == 'x' ? "%0*llx" : "%0*llX", Precision(specifier, 0),
                       static_cast<unsigned long long>(value));
         return buffer;
     }
-    return NumberText(static_cast<double>(value), false, true, spec);
+    return NumberText(static_cast<double>(value), false, true, specifier);
 }
 
 }  // namespace
 
-std::string FormatArg::Render(std::string_view spec) const {
+std::string FormatArg::Render(std::string_view specifier) const {
     return std::visit(
         [&](const auto& value) -> std::string {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::string>) return value;
             else if constexpr (std::is_same_v<T, bool>) return value ? "True" : "False";
-            else if constexpr (std::is_same_v<T, float>) return NumberText(value, true, false, spec);
-            else if constexpr (std::is_same_v<T, double>) return NumberText(value, false, false, spec);
-            else return IntegerText(value, spec);
+            else if constexpr (std::is_same_v<T, float>) return NumberText(value, true, false, specifier);
+            else if constexpr (std::is_same_v<T, double>) return NumberText(value, false, false, specifier);
+            else return IntegerText(value, specifier);
         },
         _value);
 }
@@ -125,9 +125,9 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         size_t close = format.find('}', i);
         if (close == std::string_view::npos) throw std::invalid_argument("unbalanced '{' in format");
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         if (auto colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int alignment = 0;
@@ -144,7 +144,7 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         if (ec != std::errc() || p != item.data() + item.size() || item.empty())
             throw std::invalid_argument("bad argument index in format");
         if (index >= args.size()) throw std::invalid_argument("format argument index out of range");
-        std::string text = args[index].Render(spec);
+        std::string text = args[index].Render(specifier);
         size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {
             if (alignment > 0) text.insert(0, width - text.size(), ' ');

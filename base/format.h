@@ -33,7 +33,7 @@ public:
     FormatArg(E value) : _value(static_cast<int64_t>(value)) {}
 
     // The argument under a format specifier such as "f2", "d", "x8" or "" (default).
-    std::string Render(std::string_view spec) const;
+    std::string Render(std::string_view specifier) const;
 
 private:
     std::variant<std::string, bool, float, double, int64_t, uint64_t> _value;

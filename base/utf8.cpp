@@ -84,12 +84,12 @@ std::string ToLowerAscii(std::string_view text) {
     return out;
 }
 
-std::string Trim(std::string_view text) {
+std::string_view Trim(std::string_view text) {
     const char* space = " \t\r\n";
     auto begin = text.find_first_not_of(space);
     if (begin == std::string_view::npos) return {};
     auto end = text.find_last_not_of(space);
-    return std::string(text.substr(begin, end - begin + 1));
+    return text.substr(begin, end - begin + 1);
 }
 
 }  // namespace base

@@ -21,6 +21,7 @@ size_t CodePointCount(std::string_view text);
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);  // ordinal, ASCII letters folded
 std::string ToLowerAscii(std::string_view text);
-std::string Trim(std::string_view text);
+// `text` without leading and trailing blanks (space, tab, CR, LF); a view into it.
+std::string_view Trim(std::string_view text);
 
 }  // namespace base

@@ -61,13 +61,7 @@ void InitLoad1MiB(benchmark::State& state) {
     assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
-    loader.basePath = folder / "base/";
-    loader.updatePath = folder / "update/";
-    auto request = loader.Initialize();
-    for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
-        loader.Update();
-        if (!request->IsDone()) engine.RunFrame();
-    }
+    auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
     loader.AddSearchPath("Assets/HotUpdateResources/Dll");
     Init* init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
     init->Key = KEY;

@@ -31,7 +31,7 @@ InternetReachability SystemReachabilityProbe::Probe() {
         auto state = base::ReadFile(_sysNetFolder + "/" + interface + "/operstate");
         // "unknown" is what virtual and tunnel interfaces report while they carry traffic.
         if (!state) return false;
-        const std::string text = base::Trim(*state);
+        const std::string_view text = base::Trim(*state);
         return text == "up" || text == "unknown";
     });
 }

@@ -9,34 +9,20 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "engine/web_request_async_operation.h"
 #include "engine/web_requests.h"
 
 namespace engine {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-
-std::string Trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-bool IsFileUrl(const std::string& url) { return Lower(url.substr(0, 7)) == "file://"; }
+bool IsFileUrl(const std::string& url) { return base::EqualsIgnoreCase(std::string_view(url).substr(0, 7), "file://"); }
 
 // "bytes=A-" or "bytes=A-B" as libcurl's range text "A-" / "A-B"; other forms
 // (suffix or several ranges) are not offered for local files.
 std::optional<std::string> FileRange(const std::string& header) {
-    std::string value = Trim(header);
-    if (Lower(value.substr(0, 6)) != "bytes=") return std::nullopt;
+    std::string value(base::Trim(header));
+    if (!base::EqualsIgnoreCase(std::string_view(value).substr(0, 6), "bytes=")) return std::nullopt;
     std::string range = value.substr(6);
     size_t dash = range.find('-');
     if (dash == std::string::npos || dash == 0) return std::nullopt;
@@ -101,7 +87,7 @@ WebRequest::~WebRequest() {
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
     for (auto& header : _requestHeaders) {
-        if (EqualsIgnoringCase(header.first, name)) {
+        if (base::EqualsIgnoreCase(header.first, name)) {
             header.second = value;
             return;
         }
@@ -111,13 +97,13 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 
 std::optional<std::string> WebRequest::GetRequestHeader(const std::string& name) const {
     for (const auto& header : _requestHeaders) {
-        if (EqualsIgnoringCase(header.first, name)) return header.second;
+        if (base::EqualsIgnoreCase(header.first, name)) return header.second;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const {
-    auto found = _responseHeaders.find(Lower(name));
+    auto found = _responseHeaders.find(base::ToLowerAscii(name));
     if (found == _responseHeaders.end()) return std::nullopt;
     return found->second;
 }
@@ -200,7 +186,7 @@ CURL* WebRequest::PrepareTransfer(WebRequests& system) {
     // An empty "Expect:" stops libcurl from waiting for "100 Continue".
     _easy->headers = curl_slist_append(_easy->headers, "Expect:");
     for (const auto& [name, value] : _requestHeaders) {
-        if (file && EqualsIgnoringCase(name, "Range")) {
+        if (file && base::EqualsIgnoreCase(name, "Range")) {
             if (auto range = FileRange(value)) curl_easy_setopt(curl, CURLOPT_RANGE, range->c_str());
             continue;
         }
@@ -295,11 +281,11 @@ size_t WebRequest::OnHeader(const char* data, size_t length) noexcept {
         std::string_view line(data, length);
         if (line.substr(0, 5) == "HTTP/") {
             // A new response (after a redirect or an interim 1xx) starts over.
-            _statusLine = Trim(line);
+            _statusLine = base::Trim(line);
             _responseHeaders.clear();
             return length;
         }
-        std::string trimmed = Trim(line);
+        std::string trimmed(base::Trim(line));
         if (trimmed.empty()) {
             long code = 0;
             curl_easy_getinfo(_easy->curl, CURLINFO_RESPONSE_CODE, &code);
@@ -309,7 +295,8 @@ size_t WebRequest::OnHeader(const char* data, size_t length) noexcept {
         }
         size_t colon = trimmed.find(':');
         if (colon != std::string::npos) {
-            _responseHeaders[Lower(Trim(trimmed.substr(0, colon)))] = Trim(trimmed.substr(colon + 1));
+            _responseHeaders[base::ToLowerAscii(base::Trim(std::string_view(trimmed).substr(0, colon)))] =
+                base::Trim(std::string_view(trimmed).substr(colon + 1));
         }
     } catch (...) {
         return 0;

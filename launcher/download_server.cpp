@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/utf8.h"
 
 namespace Rovane::Core {
 namespace {
@@ -49,25 +50,19 @@ std::optional<int64_t> ParseNumber(std::string_view text) {
     return value;
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 // A malformed header, several ranges or an inverted range are ignored (the
 // whole file is sent), as HTTP allows; only a well-formed single range that
 // starts past the end is unsatisfiable.
 RangeRequest ParseRange(std::string_view header, int64_t size) {
     RangeRequest result;
-    header = TrimSpaces(header);
+    header = base::Trim(header);
     if (header.substr(0, 6) != "bytes=") return result;
-    std::string_view spec = TrimSpaces(header.substr(6));
-    if (spec.find(',') != std::string_view::npos) return result;
-    size_t dash = spec.find('-');
+    std::string_view ranges = base::Trim(header.substr(6));
+    if (ranges.find(',') != std::string_view::npos) return result;
+    size_t dash = ranges.find('-');
     if (dash == std::string_view::npos) return result;
-    std::string_view firstText = TrimSpaces(spec.substr(0, dash));
-    std::string_view lastText = TrimSpaces(spec.substr(dash + 1));
+    std::string_view firstText = base::Trim(ranges.substr(0, dash));
+    std::string_view lastText = base::Trim(ranges.substr(dash + 1));
     if (firstText.empty()) {
         auto suffix = ParseNumber(lastText);
         if (!suffix) return result;

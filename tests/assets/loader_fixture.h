@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_loader.h"
 #include "assets/manifest.h"
 #include "base/files.h"
 #include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
+#include "engine/engine.h"
 
 namespace assets::testing {
 
@@ -60,6 +62,20 @@ inline Manifest MakeManifest(const std::vector<BundlePlan>& plans) {
         }
     }
     return manifest;
+}
+
+// Points `loader` at the bundle folders and runs Initialize to its end; the
+// manifest may load asynchronously (a bundle read finished by a frame).
+inline std::shared_ptr<AssetRequest> InitializeFrom(engine::Engine& engine, AssetLoader& loader,
+                                                    const std::string& basePath, const std::string& updatePath) {
+    loader.basePath = basePath;
+    loader.updatePath = updatePath;
+    auto request = loader.Initialize();
+    for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
+        loader.Update();
+        if (!request->IsDone()) engine.RunFrame();
+    }
+    return request;
 }
 
 }  // namespace assets::testing

@@ -54,15 +54,8 @@ protected:
         assets::testing::WriteBundle(folder / "base", "dll.bundle", {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}});
         assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
-        loader.basePath = folder / "base/";
-        loader.updatePath = folder / "update/";
         loader.runtimeMode = true;
-        auto request = loader.Initialize();
-        // The manifest may load asynchronously (a bundle read finished by a frame).
-        for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
-            loader.Update();
-            if (!request->IsDone()) engine.RunFrame();
-        }
+        auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
         ASSERT_TRUE(request->IsDone());
         ASSERT_TRUE(request->error.empty()) << request->error;
         loader.AddSearchPath("Assets/HotUpdateResources/Dll");

@@ -89,13 +89,7 @@ TEST_F(EngineApiTest, ScriptsLoadTextAssetsThroughTheLoader) {
     assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
-    loader.basePath = folder / "base/";
-    loader.updatePath = folder / "update/";
-    auto request = loader.Initialize();
-    for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) {
-        loader.Update();
-        if (!request->IsDone()) engine.RunFrame();
-    }
+    auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
     ASSERT_TRUE(request->error.empty()) << request->error;
     EXPECT_EQ(std::get<std::string>(Call("Text", {std::string("Assets/Text/hello.txt")})), "hello there");
     try {
