@@ -7,6 +7,10 @@
 //   FixedUpdate per physics step, Update per frame, LateUpdate after every
 //              Update of the frame (only started, enabled behaviours on
 //              active objects);
+//   OnTriggerEnter/Stay/Exit, OnCollisionEnter/Stay/Exit
+//              in each physics step after every FixedUpdate of the step,
+//              when a collider of its object starts, goes on or stops
+//              touching another (enabled behaviours on active objects);
 //   OnDisable  when it gets disabled, its object inactive, or before OnDestroy;
 //   OnDestroy  when destroyed (deferred to the end of the frame), if it woke.
 // OnApplicationFocus and OnApplicationQuit are broadcast by the application.
@@ -28,8 +32,10 @@
 
 namespace engine {
 
+class Collider;
 class IEnumerator;
 class Routine;
+struct Collision;
 
 class Behaviour : public Component {
 public:
@@ -63,6 +69,15 @@ public:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
+    // One of the two touching colliders is a trigger; `other` is the one
+    // that is not on this behaviour's side of the pair.
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnTriggerStay(Collider& other) { (void)other; }
+    virtual void OnTriggerExit(Collider& other) { (void)other; }
+    // Neither is a trigger.
+    virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
+    virtual void OnCollisionStay(const Collision& collision) { (void)collision; }
+    virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }

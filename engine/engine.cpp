@@ -8,7 +8,9 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/behaviour.h"
+#include "engine/engine_types.h"
 #include "engine/lifecycle.h"
+#include "engine/physics_world.h"
 #include "engine/scene_object.h"
 
 namespace engine {
@@ -31,6 +33,7 @@ Engine::Engine(EngineOptions options) {
 }
 
 void Engine::Construct(EngineOptions options) {
+    RegisterEngineTypes();
     _clock = options.clock ? std::move(options.clock) : std::make_shared<SystemClock>();
     _startClock = _clock->Now();
     _frameClock = _startClock;
@@ -44,6 +47,7 @@ void Engine::Construct(EngineOptions options) {
     _preferencesWriter = std::move(options.preferencesWriter);
     _androidBridge = std::make_unique<AndroidBridge>(*this);
     _scenes = std::make_unique<SceneManager>(*this);
+    _physics = std::make_unique<PhysicsWorld>();
     _mainThread.SetWakeHook([this] {
         std::lock_guard lock(_ioMutex);
         for (IoSource* source : _ioSources) source->Wakeup();
@@ -70,6 +74,7 @@ void Engine::Shutdown() {
     _scenes->DestroyAll();
     RunDeferredDestroys();
     _scenes->DestroyAll();
+    _physics->Clear();
     _graveyard.clear();
     _scenes->ReleaseRetired();
     if (_preferences) _preferences.reset();  // saves unsaved changes
@@ -79,8 +84,13 @@ void Engine::Shutdown() {
 //   1. I/O sources polled (transfers finish, their callbacks run);
 //   2. the main-thread queue: due timers, then work posted from other threads;
 //   3. asynchronous scene loads asked for before this frame;
-//   4. fixed physics steps: the real delta accumulates, each whole
-//      fixedDeltaTime step raises FixedUpdate;
+//   4. fixed physics steps: the real delta accumulates; each whole
+//      fixedDeltaTime step raises FixedUpdate, then checks the colliders
+//      (physics_world.h) and raises, for the pairs that stopped touching,
+//      OnTriggerExit / OnCollisionExit, then for new pairs ...Enter, then
+//      for lasting pairs ...Stay: each group in the order of the pairs'
+//      colliders' creation, each pair on the behaviours of the side with
+//      the older collider first, in component order;
 //   5. Start for behaviours not yet started;
 //   6. Update;
 //   7. stepped routines;
@@ -146,6 +156,7 @@ void Engine::RunFixedSteps() {
         _fixedTime += fixedDeltaTime;
         _inFixedStep = true;
         RunUpdates(&Behaviour::FixedUpdate);
+        _physics->Step();
         _inFixedStep = false;
     }
 }

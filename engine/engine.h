@@ -38,6 +38,7 @@ namespace engine {
 
 class Behaviour;
 class Object;
+class PhysicsWorld;
 
 struct EngineOptions {
     // Null: a SystemClock.
@@ -149,6 +150,7 @@ private:
     Preferences::Writer _preferencesWriter;
     std::unique_ptr<AndroidBridge> _androidBridge;
     std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<PhysicsWorld> _physics;
     std::mutex _ioMutex;  // the wake hook reads the sources from other threads
     std::vector<IoSource*> _ioSources;
     std::vector<std::unique_ptr<IoSource>> _ownedIoSources;

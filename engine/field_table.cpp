@@ -36,6 +36,7 @@ std::string_view FieldKindName(FieldKind kind) {
         case FieldKind::String: return "string";
         case FieldKind::Vector2: return "Vector2";
         case FieldKind::Vector3: return "Vector3";
+        case FieldKind::Quaternion: return "Quaternion";
         case FieldKind::Color: return "Color";
         case FieldKind::ObjectReference: return "object reference";
         case FieldKind::ComponentReference: return "component reference";
@@ -114,7 +115,9 @@ size_t FieldTable::ReadFields(void* owner, const TypeInfo& info, const nlohmann:
 
 nlohmann::json FieldTable::WriteFields(const void* owner, const TypeInfo& info, const ObjectIdLookup& lookup) {
     nlohmann::json fields = nlohmann::json::object();
-    for (const auto& field : info.fields) fields[field.name] = field.write(owner, lookup);
+    for (const auto& field : info.fields) {
+        if (field.write) fields[field.name] = field.write(owner, lookup);
+    }
     return fields;
 }
 
@@ -198,6 +201,18 @@ void FieldCodec<Vector3>::Read(const nlohmann::json& value, Vector3& target, con
 
 nlohmann::json FieldCodec<Vector3>::Write(const Vector3& value, const ObjectIdLookup&) {
     return {{"x", value.x}, {"y", value.y}, {"z", value.z}};
+}
+
+void FieldCodec<Quaternion>::Read(const nlohmann::json& value, Quaternion& target, const ObjectResolver&) {
+    Quaternion read = target;
+    ReadMembers(value, {{"x", &read.x}, {"y", &read.y}, {"z", &read.z}, {"w", &read.w}}, "Quaternion");
+    const float length = std::sqrt(Quaternion::Dot(read, read));
+    if (!std::isfinite(length) || length < 1e-6f) ThrowFieldError("a rotation needs a non-zero, finite quaternion");
+    target = {read.x / length, read.y / length, read.z / length, read.w / length};
+}
+
+nlohmann::json FieldCodec<Quaternion>::Write(const Quaternion& value, const ObjectIdLookup&) {
+    return {{"x", value.x}, {"y", value.y}, {"z", value.z}, {"w", value.w}};
 }
 
 void FieldCodec<Color>::Read(const nlohmann::json& value, Color& target, const ObjectResolver&) {

@@ -11,7 +11,8 @@
 //
 // Field kinds and their JSON form: bool; int (32-bit, enums too) and int64
 // as integers; float and double as numbers; string; Vector2 {"x","y"},
-// Vector3 {"x","y","z"}, Color {"r","g","b","a"}; Ref<SceneObject>
+// Vector3 {"x","y","z"}, Quaternion {"x","y","z","w"} (normalised when read),
+// Color {"r","g","b","a"}; Ref<SceneObject>
 // {"ref": id}; Ref<component> {"ref": id, "component": "Type"}; AssetReference
 // {"asset": path, "type": type}; registered records as objects of their
 // fields; std::vector of any of these as arrays. A null reference is null.
@@ -36,6 +37,7 @@
 #include "engine/asset_reference.h"
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/quaternion.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
 #include "engine/vector2.h"
@@ -52,6 +54,7 @@ enum class FieldKind {
     String,
     Vector2,
     Vector3,
+    Quaternion,
     Color,
     ObjectReference,
     ComponentReference,
@@ -83,6 +86,8 @@ struct FieldInfo {
     FieldKind elementKind = FieldKind::Int;
     // `owner` points to an object of the registered type. Throws FieldError.
     std::function<void(void* owner, const nlohmann::json& value, const ObjectResolver& resolve)> read;
+    // Null for a field that is only read (another name for a value that
+    // another field writes); WriteFields leaves it out.
     std::function<nlohmann::json(const void* owner, const ObjectIdLookup& lookup)> write;
 };
 
@@ -216,6 +221,13 @@ struct FieldCodec<Vector3> {
 };
 
 template <>
+struct FieldCodec<Quaternion> {
+    static constexpr FieldKind KIND = FieldKind::Quaternion;
+    static void Read(const nlohmann::json& value, Quaternion& target, const ObjectResolver& resolve);
+    static nlohmann::json Write(const Quaternion& value, const ObjectIdLookup&);
+};
+
+template <>
 struct FieldCodec<Color> {
     static constexpr FieldKind KIND = FieldKind::Color;
     static void Read(const nlohmann::json& value, Color& target, const ObjectResolver& resolve);
@@ -285,7 +297,8 @@ struct IsSpecialClass<Ref<T>> : std::true_type {};
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !IsSpecialClass<T>::value &&
                                       !std::is_same_v<T, std::string> && !std::is_same_v<T, Vector2> &&
-                                      !std::is_same_v<T, Vector3> && !std::is_same_v<T, Color> &&
+                                      !std::is_same_v<T, Vector3> && !std::is_same_v<T, Quaternion> &&
+                                      !std::is_same_v<T, Color> &&
                                       !std::is_same_v<T, AssetReference>>> {
     static constexpr FieldKind KIND = FieldKind::Record;
     static void Read(const nlohmann::json& value, T& target, const ObjectResolver& resolve) {

@@ -7,7 +7,9 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/behaviour.h"
+#include "engine/collider.h"
 #include "engine/engine.h"
+#include "engine/physics_world.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 
@@ -51,6 +53,7 @@ void Lifecycle::Attach(SceneObject& object, std::shared_ptr<Component> component
     Engine& engine = RequireEngine();
     Component& attached = *component;
     attached._sceneObject = &object;
+    if (auto collider = std::dynamic_pointer_cast<Collider>(component)) engine._physics->Add(std::move(collider));
     object._components.push_back(std::move(component));
     auto* behaviour = dynamic_cast<Behaviour*>(&attached);
     if (behaviour == nullptr) return;

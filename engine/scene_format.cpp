@@ -6,10 +6,12 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/behaviour.h"
+#include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/lifecycle.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 
 namespace engine {
 
@@ -29,6 +31,24 @@ struct ObjectEntry {
     bool dontDestroy = false;
     std::vector<ComponentEntry> components;
 };
+
+// "enabled" belongs to behaviours and colliders; other components are always on.
+void SetEnabled(Component& component, bool enabled) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) behaviour->SetEnabled(enabled);
+    if (auto* collider = dynamic_cast<Collider*>(&component)) collider->enabled = enabled;
+}
+
+bool IsEnabled(const Component& component) {
+    if (const auto* behaviour = dynamic_cast<const Behaviour*>(&component)) return behaviour->enabled();
+    if (const auto* collider = dynamic_cast<const Collider*>(&component)) return collider->enabled;
+    return true;
+}
+
+// An identity transform is what every object starts with: not written.
+bool IsIdentity(const Transform& transform) {
+    return transform.localPosition == Vector3::zero() && transform.localRotation == Quaternion::identity() &&
+           transform.localScale == Vector3::one();
+}
 
 [[noreturn]] void Fail(const std::string& text) { throw SceneFormatError(text); }
 
@@ -154,6 +174,11 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
         SceneObject& object = *made.at(entry.id);
         for (const auto& component : entry.components) {
             const TypeInfo* info = FieldTable::Find(component.type);
+            if (info != nullptr && info->type == typeid(Transform)) {
+                // The object's own transform takes the values.
+                if (component.fields != nullptr) toRead.emplace_back(object.transform(), component.fields);
+                continue;
+            }
             if (info == nullptr || !info->factory) {
                 base::Debug::LogWarning(base::Format("The component type {0} on the object {1} is not registered; "
                                                      "the component was skipped",
@@ -161,7 +186,7 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
                 continue;
             }
             std::shared_ptr<Component> created = info->factory();
-            if (auto* behaviour = dynamic_cast<Behaviour*>(created.get())) behaviour->SetEnabled(component.enabled);
+            SetEnabled(*created, component.enabled);
             Component* attached = object.Attach(std::move(created));
             if (component.fields != nullptr) toRead.emplace_back(attached, component.fields);
         }
@@ -198,10 +223,9 @@ nlohmann::json SceneFormat::Write(const std::vector<const SceneObject*>& roots, 
         nlohmann::json components = nlohmann::json::array();
         for (Component* component : object->Components()) {
             const std::string type = component->TypeName();
-            if (type.empty()) continue;
-            const auto* behaviour = dynamic_cast<const Behaviour*>(component);
+            if (type.empty() || (component == object->transform() && IsIdentity(*object->transform()))) continue;
             components.push_back({{"type", type},
-                                  {"enabled", behaviour == nullptr || behaviour->enabled()},
+                                  {"enabled", IsEnabled(*component)},
                                   {"fields", WriteFields(*component, lookup)}});
         }
         objects.push_back({{"id", ids.at(object)},

@@ -7,7 +7,9 @@
 // "id" is a positive integer unique in the document; "parent" 0 (or absent)
 // makes a root; a child may come before or after its parent; children keep
 // document order. "active" defaults to true, "dontDestroy" to false,
-// "enabled" (behaviours only) to true, "fields" to {}. Component fields are
+// "enabled" (behaviours and colliders) to true, "fields" to {}. A
+// "Transform" entry sets the object's own transform (every object has one;
+// without an entry it is the identity, and an identity one is not written). Component fields are
 // read through the field table (field_table.h), so references inside the
 // document ({"ref": id}) resolve to the objects made from it.
 // Main thread only (it creates scene objects).

@@ -8,6 +8,7 @@
 #include "engine/lifecycle.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "engine/transform.h"
 
 namespace engine {
 
@@ -37,7 +38,12 @@ SceneObject* FindNamed(SceneObject& object, std::string_view name) {
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name) : name(std::move(name)) {}
+SceneObject::SceneObject(std::string name) : name(std::move(name)) {
+    auto transform = std::make_shared<Transform>();
+    transform->_sceneObject = this;
+    _transform = transform.get();
+    _components.push_back(std::move(transform));
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -131,6 +137,9 @@ Component* SceneObject::Attach(std::shared_ptr<Component> component) {
     if (!component) throw std::invalid_argument("no component to attach");
     if (component->_sceneObject != nullptr) throw std::invalid_argument("the component is attached already");
     if (IsDestroyed()) throw std::logic_error("cannot add a component to a destroyed object");
+    if (dynamic_cast<Transform*>(component.get()) != nullptr) {
+        throw std::invalid_argument("an object has exactly one Transform, made with it");
+    }
     Component* attached = component.get();
     Lifecycle::Attach(*this, std::move(component));
     return attached;

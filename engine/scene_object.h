@@ -21,6 +21,7 @@
 namespace engine {
 
 class Scene;
+class Transform;
 
 class SceneObject final : public Object {
 public:
@@ -39,10 +40,16 @@ public:
     // Raises Awake/OnEnable or OnDisable on the behaviours whose state changes.
     void SetActive(bool active);
 
+    // The object's transform, made with it and never null (also the first
+    // of Components()).
+    Transform* transform() const { return _transform; }
+
     SceneObject* parent() const { return _parent; }
     // Moves the object under `parent` (null: makes it a root of its scene);
-    // it joins the parent's scene. Throws std::invalid_argument when `parent`
-    // is the object itself or one of its descendants.
+    // it joins the parent's scene. The transform's local values stay (use
+    // Transform::SetParent to keep the world position). Throws
+    // std::invalid_argument when `parent` is the object itself or one of its
+    // descendants.
     void SetParent(SceneObject* parent);
     SceneObject* root();
     std::vector<SceneObject*> Children() const;
@@ -62,9 +69,10 @@ public:
         return static_cast<T*>(Attach(std::make_shared<T>()));
     }
     // Attaches a new component of a type registered in the field table;
-    // null when no type has that name.
+    // null when no type has that name or it cannot be added (Transform).
     Component* AddComponent(std::string_view typeName);
-    // Attaches a component made elsewhere (a factory); it must be unattached.
+    // Attaches a component made elsewhere (a factory); it must be unattached
+    // and not a second Transform (std::invalid_argument).
     Component* Attach(std::shared_ptr<Component> component);
 
     template <typename T>
@@ -151,6 +159,7 @@ private:
 
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;
+    Transform* _transform = nullptr;  // owned by _components
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     std::vector<std::shared_ptr<SceneObject>> _children;

@@ -1,0 +1,10 @@
+// Registers the engine's own stored component types in the field table
+// (Transform, BoxCollider, SphereCollider), once per process; every engine
+// does it when it is constructed, so any document can hold them. Any thread.
+#pragma once
+
+namespace engine {
+
+void RegisterEngineTypes();
+
+}  // namespace engine
