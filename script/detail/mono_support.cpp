@@ -55,11 +55,15 @@ void ThrowIfManaged(MonoObject* exception) {
 }
 
 DomainScope::DomainScope(MonoDomain* domain) : _previous(mono_domain_get()) {
-    if (domain != _previous) mono_domain_set(domain, 0);
+    if (domain == _previous || domain == nullptr) {
+        _previous = nullptr;
+    } else {
+        mono_domain_set(domain, 0);
+    }
 }
 
 DomainScope::~DomainScope() {
-    if (_previous != nullptr && mono_domain_get() != _previous) mono_domain_set(_previous, 0);
+    if (_previous != nullptr) mono_domain_set(_previous, 0);
 }
 
 }  // namespace script::detail

@@ -26,7 +26,8 @@ void* InvokeTarget(MonoMethod* method, MonoObject* object);
 // Throws a ScriptException for `exception` when it is not null.
 void ThrowIfManaged(MonoObject* exception);
 
-// Makes `domain` the calling thread's current domain until the scope ends.
+// Makes `domain` the calling thread's current domain until the scope ends
+// (nothing to do, and nothing to undo, when it is current already).
 class DomainScope {
 public:
     explicit DomainScope(MonoDomain* domain);
@@ -35,7 +36,7 @@ public:
     DomainScope& operator=(const DomainScope&) = delete;
 
 private:
-    MonoDomain* _previous;
+    MonoDomain* _previous;  // null when no switch was made
 };
 
 }  // namespace script::detail
