@@ -7,6 +7,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ public:
     ~DomainScope();
     DomainScope(const DomainScope&) = delete;
     DomainScope& operator=(const DomainScope&) = delete;
+
+    // Domain switches made by scopes on the calling thread (in and back
+    // count one each), for checks that a call switched nothing.
+    static uint64_t SwitchesOnThisThread();
 
 private:
     MonoDomain* _previous;  // null when no switch was made
