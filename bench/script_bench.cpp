@@ -4,6 +4,11 @@
 //                      encrypted bundle: decrypt, new domain, load, set-up, entry
 //   ScriptCallCached   one native-to-script call of a cached static method (int Add(int, int))
 //   ScriptCallThunk    the same call through a ScriptThunk (Mono's unmanaged thunk)
+//                      with the method's domain current, as on the main thread after a load
+//   RawMonoThunk       its baseline: Mono's unmanaged thunk of the same method called
+//                      directly, the same domain current
+//   ScriptCallThunkOtherDomain  the ScriptThunk call while another domain is current
+//                      (it switches in and back)
 //   NativeVirtualCall  the same addition behind a C++ virtual call, for scale
 #include <benchmark/benchmark.h>
 
@@ -86,14 +91,52 @@ void ScriptCallCached(benchmark::State& state) {
     state.SetLabel(std::string(script::ModeName(Mode())));
 }
 
-// The same method through a ScriptThunk (Mono's unmanaged thunk: a direct
-// native entry, no argument conversion, no boxing of the result).
-void ScriptCallThunk(benchmark::State& state) {
-    StartRuntime();
+std::shared_ptr<script::Domain> FixtureDomain() {
     auto domain = script::Domain::Create("Bench");
     domain->LoadAssembly(*base::ReadFile(Managed("ScriptFixtures.dll")));
-    script::ScriptThunk<int32_t(int32_t, int32_t)> add(
-        *script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Add", 2));
+    return domain;
+}
+
+script::ScriptMethod AddMethod(script::Domain& domain) {
+    return *script::ScriptMethod::Find(*domain.FindType("Fixtures.Calls"), "Add", 2);
+}
+
+// The same method through a ScriptThunk (Mono's unmanaged thunk: a direct
+// native entry, no argument conversion, no boxing of the result), with its
+// domain current.
+void ScriptCallThunk(benchmark::State& state) {
+    StartRuntime();
+    auto domain = FixtureDomain();
+    domain->MakeCurrent();
+    script::ScriptThunk<int32_t(int32_t, int32_t)> add(AddMethod(*domain));
+    for (auto _ : state) {
+        int32_t result = add(20, 22);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(std::string(script::ModeName(Mode())));
+}
+
+void RawMonoThunk(benchmark::State& state) {
+    StartRuntime();
+    auto domain = FixtureDomain();
+    domain->MakeCurrent();
+    using Entry = int32_t (*)(int32_t, int32_t, MonoException**);
+    auto add = reinterpret_cast<Entry>(mono_method_get_unmanaged_thunk(AddMethod(*domain).Native()));
+    for (auto _ : state) {
+        MonoException* failure = nullptr;
+        int32_t result = add(20, 22, &failure);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(failure);
+    }
+    state.SetLabel(std::string(script::ModeName(Mode())));
+}
+
+void ScriptCallThunkOtherDomain(benchmark::State& state) {
+    StartRuntime();
+    auto domain = FixtureDomain();
+    auto other = script::Domain::Create("Other");
+    other->MakeCurrent();
+    script::ScriptThunk<int32_t(int32_t, int32_t)> add(AddMethod(*domain));
     for (auto _ : state) {
         int32_t result = add(20, 22);
         benchmark::DoNotOptimize(result);
@@ -132,6 +175,8 @@ void NativeVirtualCall(benchmark::State& state) {
 BENCHMARK(InitLoad1MiB)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptCallCached);
 BENCHMARK(ScriptCallThunk);
+BENCHMARK(RawMonoThunk);
+BENCHMARK(ScriptCallThunkOtherDomain);
 BENCHMARK(NativeVirtualCall);
 
 }  // namespace

@@ -98,6 +98,9 @@ bool Init::ReadFromDevelopmentFolder() {
 void Init::LoadHotFixAssembly() {
     // Stored atomically: the serialiser's hooks copy it from other threads.
     std::atomic_store(&appdomain, script::Domain::Create("HotFix"));
+    // The main thread stays in the game's domain from here on: the load, the
+    // set-up, the entry and every later call into the game switch nothing.
+    appdomain->MakeCurrent();
     pdb.reset();
     bool read = assets::Assets::Loader().runtimeMode ? ReadFromBundle() : ReadFromDevelopmentFolder();
     if (!read) return;

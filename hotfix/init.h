@@ -8,7 +8,9 @@
 // the framework log, one line each, and stop the load; failures of the set-up
 // and the entry propagate to the caller. The statics are the app's one script
 // domain (`appdomain`), the ready flag (`Inited`) and the last loading
-// behaviour (`Instance`). Main thread only.
+// behaviour (`Instance`). From a load on, the main thread's current script
+// domain is `appdomain`, so calls into the game switch no domain; domains of
+// earlier loads live on (the runtime keeps them). Main thread only.
 #pragma once
 
 #include <chrono>

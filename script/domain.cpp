@@ -29,28 +29,46 @@ std::atomic<int> loadCounter{0};
 std::shared_ptr<Domain> Domain::Create(std::string_view name) {
     Runtime& runtime = Runtime::Get();
     std::string friendly(name);
-    MonoDomain* native = mono_domain_create_appdomain(friendly.data(), nullptr);
+    MonoDomain* native = nullptr;
+    {
+        // Domains are made from the root domain, whichever game domain is current.
+        detail::DomainScope root(runtime.RootDomain());
+        native = mono_domain_create_appdomain(friendly.data(), nullptr);
+    }
     if (native == nullptr) throw std::runtime_error("the script runtime could not create a domain");
     std::shared_ptr<Domain> domain(new Domain(native, friendly));
-    runtime.AddDomain(native, domain.get());
-    detail::DomainScope scope(native);
     std::string api = runtime.ApiAssemblyPath();
-    domain->_api = mono_domain_assembly_open(native, api.c_str());
+    {
+        detail::DomainScope scope(native);
+        domain->_api = mono_domain_assembly_open(native, api.c_str());
+    }
     if (domain->_api == nullptr) throw std::runtime_error(base::Format("the script API {0} could not be loaded", api));
+    runtime.AddDomain(native, domain);
     return domain;
 }
 
 Domain* Domain::Current() {
     if (!Runtime::IsStarted()) return nullptr;
-    return Runtime::Get().FindDomain(mono_domain_get());
+    // Every internal call asks: the last answer is kept per thread. Domains
+    // are never dropped while the runtime runs, so a kept answer stays true.
+    thread_local MonoDomain* lastNative = nullptr;
+    thread_local Domain* lastDomain = nullptr;
+    MonoDomain* native = mono_domain_get();
+    if (native != lastNative || lastDomain == nullptr) {
+        Domain* found = Runtime::Get().FindDomain(native);
+        if (found == nullptr) return nullptr;
+        lastNative = native;
+        lastDomain = found;
+    }
+    return lastDomain;
+}
+
+void Domain::MakeCurrent() const {
+    if (mono_domain_get() != _native) mono_domain_set(_native, 0);
 }
 
 Domain::Domain(MonoDomain* native, std::string name)
     : _native(native), _name(std::move(name)), _delegates(Runtime::Get().NativeTypes()), _debugger(native) {}
-
-Domain::~Domain() {
-    if (Runtime::IsStarted()) Runtime::Get().RemoveDomain(_native);
-}
 
 ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::string_view> symbols) {
     detail::DomainScope scope(_native);

@@ -1,10 +1,13 @@
 // A script domain: one Mono application domain with the script API and the
 // assemblies loaded into it, and the registrations that configure it (delegate
 // signatures and convertors, method redirections, value-type binders,
-// cross-binding adaptors). Every load of the game makes a new domain; an old
-// one stays usable while someone holds it (its Mono domain is not unloaded).
-// Created and configured on the main thread; script calls into it from any
-// attached thread (ThreadAttachment), each call switching to this domain.
+// cross-binding adaptors). Every load of the game makes a new domain; the
+// runtime keeps every domain until it shuts down, so an older one keeps
+// working (its redirections, delegates and queued work) after a newer load.
+// Created and configured on the main thread, which then stays in the game's
+// domain (MakeCurrent); script calls into it from any attached thread
+// (ThreadAttachment), each call switching to this domain only when another
+// one is current, and back after it.
 #pragma once
 
 #include <mono/metadata/appdomain.h>
@@ -37,7 +40,10 @@ public:
     static std::shared_ptr<Domain> Create(std::string_view name = "HotFix");
     // The script domain current on the calling thread, or null.
     static Domain* Current();
-    ~Domain();
+    // Makes this domain the calling thread's current one from now on (no
+    // switch back): calls into it then switch nothing.
+    void MakeCurrent() const;
+    ~Domain() = default;
     Domain(const Domain&) = delete;
     Domain& operator=(const Domain&) = delete;
 

@@ -78,6 +78,9 @@ void Runtime::Shutdown() {
     if (!started) return;
     started = false;
     ended = true;
+    // The main thread may have stayed in a game's domain.
+    MonoDomain* current = mono_domain_get();
+    if (current != nullptr && current != instance->_root) mono_domain_set(instance->_root, 0);
     mono_jit_cleanup(instance->_root);
     instance->_root = nullptr;
 }
@@ -137,20 +140,20 @@ size_t Runtime::CallBindingCount() const {
     return _bindings.size();
 }
 
-void Runtime::AddDomain(MonoDomain* native, Domain* domain) {
+void Runtime::AddDomain(MonoDomain* native, std::shared_ptr<Domain> domain) {
     std::lock_guard lock(_mutex);
-    _domains[native] = domain;
-}
-
-void Runtime::RemoveDomain(MonoDomain* native) {
-    std::lock_guard lock(_mutex);
-    _domains.erase(native);
+    _domains[native] = std::move(domain);
 }
 
 Domain* Runtime::FindDomain(MonoDomain* native) const {
     std::lock_guard lock(_mutex);
     auto found = _domains.find(native);
-    return found == _domains.end() ? nullptr : found->second;
+    return found == _domains.end() ? nullptr : found->second.get();
+}
+
+size_t Runtime::DomainCount() const {
+    std::lock_guard lock(_mutex);
+    return _domains.size();
 }
 
 }  // namespace script

@@ -4,9 +4,11 @@
 // the calling thread, which becomes the runtime's main thread. The runtime
 // owns the process-wide parts of the script layer: the installed call bindings
 // (each internal call bound once, dispatching per domain), the native type
-// registry and the map from Mono domains to script domains. Shutdown() ends it
-// for the rest of the process (the app calls it at exit). Any thread may ask
-// for Get() once started.
+// registry and every script domain made in the process: a domain stays alive,
+// and findable from its Mono domain, until the runtime shuts down (converted
+// delegates, queued work and adaptors of an older load still call into it).
+// Shutdown() ends it for the rest of the process (the app calls it at exit).
+// Any thread may ask for Get() once started.
 #pragma once
 
 #include <mono/metadata/appdomain.h>
@@ -51,9 +53,12 @@ public:
     const CallBindingEntry* FindCallBinding(std::string_view name) const;
     size_t CallBindingCount() const;
 
-    void AddDomain(MonoDomain* native, Domain* domain);
-    void RemoveDomain(MonoDomain* native);
+    // Keeps `domain` for the life of the runtime.
+    void AddDomain(MonoDomain* native, std::shared_ptr<Domain> domain);
+    // The script domain of a Mono domain; null for the root domain and for
+    // domains the script layer did not make.
     Domain* FindDomain(MonoDomain* native) const;
+    size_t DomainCount() const;
 
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -69,7 +74,7 @@ private:
     mutable std::mutex _mutex;
     std::vector<CallBindingEntry> _bindings;
     std::unordered_map<std::string, size_t> _bindingByName;
-    std::unordered_map<MonoDomain*, Domain*> _domains;
+    std::unordered_map<MonoDomain*, std::shared_ptr<Domain>> _domains;
 };
 
 // The engine's part of the script API's call bindings (generated from

@@ -49,6 +49,9 @@ public:
     // std::invalid_argument when the signature does not match the method.
     explicit ScriptThunk(const ScriptMethod& method) : _domain(method.Domain()) {
         detail::CheckThunkSignature(method.Native(), detail::TypeCode<R>(), {detail::TypeCode<A>()...});
+        // Compiled code belongs to the domain it was compiled in (its statics
+        // among it): the entry is made in the method's domain.
+        detail::DomainScope scope(_domain);
         _entry = reinterpret_cast<Entry>(mono_method_get_unmanaged_thunk(method.Native()));
     }
 

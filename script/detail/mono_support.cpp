@@ -54,12 +54,26 @@ void ThrowIfManaged(MonoObject* exception) {
     if (exception != nullptr) throw ScriptException::FromManaged(exception);
 }
 
+namespace {
+thread_local uint64_t switches = 0;
+}  // namespace
+
 DomainScope::DomainScope(MonoDomain* domain) : _previous(mono_domain_get()) {
-    if (domain != _previous) mono_domain_set(domain, 0);
+    if (domain == _previous || domain == nullptr) {
+        _previous = nullptr;
+    } else {
+        mono_domain_set(domain, 0);
+        ++switches;
+    }
 }
 
 DomainScope::~DomainScope() {
-    if (_previous != nullptr && mono_domain_get() != _previous) mono_domain_set(_previous, 0);
+    if (_previous != nullptr) {
+        mono_domain_set(_previous, 0);
+        ++switches;
+    }
 }
+
+uint64_t DomainScope::SwitchesOnThisThread() { return switches; }
 
 }  // namespace script::detail

@@ -7,6 +7,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,8 @@ void* InvokeTarget(MonoMethod* method, MonoObject* object);
 // Throws a ScriptException for `exception` when it is not null.
 void ThrowIfManaged(MonoObject* exception);
 
-// Makes `domain` the calling thread's current domain until the scope ends.
+// Makes `domain` the calling thread's current domain until the scope ends
+// (nothing to do, and nothing to undo, when it is current already).
 class DomainScope {
 public:
     explicit DomainScope(MonoDomain* domain);
@@ -34,8 +36,12 @@ public:
     DomainScope(const DomainScope&) = delete;
     DomainScope& operator=(const DomainScope&) = delete;
 
+    // Domain switches made by scopes on the calling thread (in and back
+    // count one each), for checks that a call switched nothing.
+    static uint64_t SwitchesOnThisThread();
+
 private:
-    MonoDomain* _previous;
+    MonoDomain* _previous;  // null when no switch was made
 };
 
 }  // namespace script::detail

@@ -1,8 +1,9 @@
 // A hot-fix start-up set up for tests: an engine, the script runtime in the
-// environment's mode, the process-wide asset loader on a temporary folder and
-// a scene object with Init. The game assembly is the sample game built into
-// the build tree; bundle mode gets it encrypted (with openssl, an independent
-// AES implementation) into a bundle the loader maps as "HotUpdateScripts.bytes".
+// environment's mode, the process-wide asset loader on a temporary folder, a
+// scene object with Init and one with the dispatcher. The game assembly is the
+// sample game built into the build tree; bundle mode gets it encrypted (with
+// openssl, an independent AES implementation) into a bundle the loader maps as
+// "HotUpdateScripts.bytes".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "hotfix/init.h"
+#include "services/loom.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
 
@@ -37,6 +39,9 @@ protected:
         workingDirectory = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
         init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
+        // The dispatcher is process-wide and made once: each test's engine
+        // gets its own, placed in the scene, whatever ran before.
+        engine::SceneObject::Create("Loom")->AddComponent<Rovane::Core::Loom>();
     }
 
     ~HotfixTest() override { std::filesystem::current_path(workingDirectory); }
