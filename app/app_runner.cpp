@@ -11,6 +11,7 @@
 #include "base/format.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
+#include "engine/ui/window_renderer.h"
 #include "hotfix/init.h"
 
 namespace app {
@@ -29,9 +30,9 @@ std::optional<std::string> ReadLine() {
     return line;
 }
 
-int Fail(const RunOptions& options, const std::string& why) {
+int Fail(const RunOptions& options, const std::string& why, int code = 1) {
     std::fprintf(stderr, "rovane: %s: %s\n", options.verb.c_str(), why.c_str());
-    return 1;
+    return code;
 }
 
 // Tells when the frame loop is done and whether the game has started.
@@ -59,8 +60,29 @@ private:
 
 }  // namespace
 
+UiKind ParseUiKind(const std::string& name) {
+    if (name == "window") return UiKind::Window;
+    if (name == "terminal") return UiKind::Terminal;
+    if (name == "headless") return UiKind::Headless;
+    return UiKind::Auto;
+}
+
 int RunApp(const RunOptions& options) {
     ConsoleLogScope console(stdout, options.verbose);
+    if (!options.screenshot.empty() && options.ui != UiKind::Window) {
+        return Fail(options, "--screenshot needs --ui window (the other views draw no pictures)", 2);
+    }
+    // The window comes first: without a display nothing else starts.
+    std::unique_ptr<engine::WindowRenderer> window;
+    if (options.ui == UiKind::Window) {
+        try {
+            engine::WindowRendererOptions view;
+            view.title = options.verb == "demo" ? "Rovane demo" : "Rovane";
+            window = std::make_unique<engine::WindowRenderer>(std::move(view));
+        } catch (const engine::NoDisplayError& error) {
+            return Fail(options, error.what(), 2);
+        }
+    }
     const bool terminal = options.ui == UiKind::Terminal ||
                           (options.ui == UiKind::Auto && engine::TerminalSession::IsTerminal(STDIN_FILENO) &&
                            engine::TerminalSession::IsTerminal(STDOUT_FILENO));
@@ -74,7 +96,9 @@ int RunApp(const RunOptions& options) {
     std::unique_ptr<engine::TerminalSession> session;
     std::unique_ptr<engine::TerminalRenderer> terminalView;
     std::unique_ptr<engine::HeadlessRenderer> lines;
-    if (terminal) {
+    if (window) {
+        engine.renderer = [&window] { window->Render(); };
+    } else if (terminal) {
         session = std::make_unique<engine::TerminalSession>(STDIN_FILENO, STDOUT_FILENO);
         console.log().SetHold(true);
         engine::TerminalRendererOptions view;
@@ -99,7 +123,16 @@ int RunApp(const RunOptions& options) {
     engine.renderer = nullptr;
 
     std::vector<engine::AnsweredDialog> answered;
-    if (lines) {
+    if (window) {
+        answered = window->answered();
+        if (!options.screenshot.empty()) {
+            try {
+                window->SaveScreenshot(options.screenshot);
+            } catch (const std::exception& error) {
+                return Fail(options, error.what());
+            }
+        }
+    } else if (lines) {
         lines->Flush();
         answered = lines->answered();
     } else {

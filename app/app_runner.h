@@ -1,6 +1,6 @@
 // Runs the launcher and the game the way `rovane run` and `rovane demo` do:
-// the app set-up (launcher/app_setup.h), a renderer (the terminal view, or
-// plain lines with dialogs answered by a policy), the console log, and the
+// the app set-up (launcher/app_setup.h), a renderer (a window, the terminal
+// view, or plain lines with dialogs answered by a policy), the console log, and the
 // frame loop until the time is up, the app quits, or (for the demo) the game
 // has played for a while. Main thread only.
 #pragma once
@@ -13,13 +13,16 @@
 
 namespace app {
 
-enum class UiKind { Auto, Terminal, Headless };
+enum class UiKind { Auto, Terminal, Headless, Window };
 
 struct RunOptions {
     Rovane::Core::AppOptions app;
     // Auto: the terminal view when standard input and output are terminals.
     UiKind ui = UiKind::Auto;
     engine::DialogAnswer answer = engine::DialogAnswer::Ok;
+    // Window: where the last frame drawn goes as a PNG file when the run
+    // ends; empty: nowhere. Other views refuse it.
+    std::string screenshot;
     // Limits; none set: until the app quits.
     int frames = 0;
     double seconds = 0;
@@ -32,7 +35,12 @@ struct RunOptions {
     std::string verb = "run";
 };
 
-// 0 on success; 1 after writing one line to stderr.
+// "window", "terminal", "headless"; Auto for anything else (the empty text).
+UiKind ParseUiKind(const std::string& name);
+
+// 0 on success; 1 after writing one line to stderr; 2 (also after one line)
+// when the view asked for cannot be had: a window without a display, a
+// screenshot from a view that draws none.
 int RunApp(const RunOptions& options);
 
 }  // namespace app

@@ -56,6 +56,7 @@ struct DemoArguments {
     double play = 3;
     double startTimeout = 120;
     std::string ui = "headless";
+    std::string screenshot;
     std::string answer = "ok";
     bool jit = false;
     bool verbose = false;
@@ -152,7 +153,8 @@ int Demo(const DemoArguments& arguments) {
     // "Check the network connection status").
     run.app.reachability = std::make_shared<engine::FixedReachabilityProbe>();
     run.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
-    run.ui = arguments.ui == "terminal" ? UiKind::Terminal : UiKind::Headless;
+    run.ui = ParseUiKind(arguments.ui);
+    run.screenshot = arguments.screenshot;
     run.answer = *engine::ParseDialogAnswer(arguments.answer);
     run.playSeconds = arguments.play;
     run.startTimeout = arguments.startTimeout;
@@ -194,9 +196,12 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--start-timeout", arguments->startTimeout, "seconds the game may take to start")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    command->add_option("--ui", arguments->ui, "headless or terminal")
-        ->check(CLI::IsMember({"terminal", "headless"}))
+    command->add_option("--ui", arguments->ui, "headless, terminal or window")
+        ->check(CLI::IsMember({"window", "terminal", "headless"}))
         ->capture_default_str();
+    command->add_option("--screenshot", arguments->screenshot,
+                        "with --ui window: write the last frame drawn to FILE (PNG) when the demo ends")
+        ->type_name("FILE");
     command->add_option("--answer", arguments->answer, "how dialogs are answered: ok, no or ask")
         ->check(CLI::IsMember({"ok", "no", "ask"}))
         ->capture_default_str();

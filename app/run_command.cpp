@@ -26,9 +26,7 @@ int Run(RunArguments& arguments) {
     if (!arguments.baseUrl.empty()) options.app.baseURL = arguments.baseUrl;
     if (arguments.development) options.app.development = true;
     options.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
-    options.ui = arguments.ui == "terminal" ? UiKind::Terminal
-                 : arguments.ui == "headless" ? UiKind::Headless
-                                              : UiKind::Auto;
+    options.ui = ParseUiKind(arguments.ui);
     options.answer = *engine::ParseDialogAnswer(arguments.answer);
     options.playSeconds = arguments.play;
     return RunApp(options);
@@ -46,8 +44,11 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--platform", arguments->run.app.platform,
                         "the platform (Android, LinuxPlayer, ...): names the server's folder");
     command->add_option("--base-url", arguments->baseUrl, "root of the resources on the download server");
-    command->add_option("--ui", arguments->ui, "terminal or headless (default: terminal on a terminal)")
-        ->check(CLI::IsMember({"terminal", "headless"}));
+    command->add_option("--ui", arguments->ui, "window, terminal or headless (default: terminal on a terminal)")
+        ->check(CLI::IsMember({"window", "terminal", "headless"}));
+    command->add_option("--screenshot", arguments->run.screenshot,
+                        "with --ui window: write the last frame drawn to FILE (PNG) when the run ends")
+        ->type_name("FILE");
     command->add_option("--answer", arguments->answer, "how headless mode answers dialogs: ok, no or ask")
         ->check(CLI::IsMember({"ok", "no", "ask"}))
         ->capture_default_str();

@@ -92,4 +92,14 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin + 1);
 }
 
+std::pair<char32_t, size_t> NextCodePoint(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (at + length > text.size()) length = 1;
+    if (length == 1) return {lead, 1};
+    char32_t value = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return {value, length};
+}
+
 }  // namespace base

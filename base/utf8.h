@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace base {
 
@@ -15,6 +16,12 @@ bool IsValidUtf8(std::string_view text);
 // (one replacement per maximal invalid subpart, as .NET and the Unicode
 // standard recommend).
 std::string SanitizeUtf8(std::string_view bytes);
+
+// The code point that starts at byte `at` of `text` (which must be inside
+// it) and its length in bytes; a byte that starts no complete sequence is
+// taken as a code point of its own value, 1 byte long. For drawing and
+// measuring text, which must not stop at a stray byte.
+std::pair<char32_t, size_t> NextCodePoint(std::string_view text, size_t at);
 
 // Number of code points in well-formed UTF-8 text.
 size_t CodePointCount(std::string_view text);

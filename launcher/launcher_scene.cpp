@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/field_table.h"
 #include "engine/scene_format.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "hotfix/init.h"
 #include "launcher/buildin_scene_loader.h"
@@ -30,7 +31,11 @@ enum ObjectId : int {
     START_BUTTON = 6,
     START_LABEL = 7,
     INIT = 8,
+    BACKGROUND = 9,
 };
+
+// The screen's colours (the look is the app's own).
+constexpr float BACKGROUND_COLOR[] = {0.09f, 0.13f, 0.21f, 1};
 
 json Rect(float x, float y, float width, float height) {
     return {{"type", "RectTransform"},
@@ -38,8 +43,23 @@ json Rect(float x, float y, float width, float height) {
              {{"anchoredPosition", {{"x", x}, {"y", y}}}, {"sizeDelta", {{"x", width}, {"y", height}}}}}};
 }
 
-json Label(const std::string& text, int fontSize) {
-    return {{"type", "Text"}, {"fields", {{"text", text}, {"fontSize", fontSize}}}};
+// A rectangle that covers its parent's.
+json Stretched() {
+    return {{"type", "RectTransform"},
+            {"fields",
+             {{"anchorMin", {{"x", 0}, {"y", 0}}},
+              {"anchorMax", {{"x", 1}, {"y", 1}}},
+              {"sizeDelta", {{"x", 0}, {"y", 0}}}}}};
+}
+
+json Label(const std::string& text, int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    return {{"type", "Text"},
+            {"fields", {{"text", text}, {"fontSize", fontSize}, {"alignment", static_cast<int>(alignment)}}}};
+}
+
+json Image(const float (&color)[4]) {
+    return {{"type", "Image"},
+            {"fields", {{"color", {{"r", color[0]}, {"g", color[1]}, {"b", color[2]}, {"a", color[3]}}}}}};
 }
 
 json ComponentRef(int id, const char* type) {
@@ -100,12 +120,14 @@ json LauncherScene::Document(const LauncherSettings& settings) {
                    {"progressBar", ComponentRef(PROGRESS_BAR, "Slider")},
                    {"progressText", ComponentRef(PROGRESS_TEXT, "Text")},
                    {"version", ComponentRef(VERSION, "Text")}}}}}));
+    objects.push_back(Object(BACKGROUND, "Background", SCREEN, {Stretched(), Image(BACKGROUND_COLOR)}));
     objects.push_back(
         Object(PROGRESS_TEXT, "ProgressText", SCREEN, {Rect(0, -380, 1600, 60), Label("", 28)}));
     objects.push_back(Object(
         PROGRESS_BAR, "ProgressBar", SCREEN,
         {Rect(0, -440, 1600, 24), {{"type", "Slider"}, {"fields", {{"minValue", 0}, {"maxValue", 1}}}}}));
-    objects.push_back(Object(VERSION, "Version", SCREEN, {Rect(-760, 500, 400, 40), Label("", 22)}));
+    objects.push_back(Object(VERSION, "Version", SCREEN,
+                             {Rect(-740, 500, 400, 40), Label("", 22, engine::TextAnchor::MiddleLeft)}));
     objects.push_back(
         Object(START_BUTTON, "ButtonStart", SCREEN, {Rect(0, 0, 320, 96), {{"type", "Button"}}}));
     objects.push_back(Object(START_LABEL, "Text", START_BUTTON, {Rect(0, 0, 320, 96), Label("Start", 36)}));

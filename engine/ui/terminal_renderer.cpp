@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "base/utf8.h"
 #include "engine/engine.h"
 
 namespace engine {
@@ -15,17 +16,6 @@ constexpr std::string_view BOLD = "\x1b[1m";
 constexpr std::string_view DIM = "\x1b[2m";
 constexpr std::string_view RESET = "\x1b[0m";
 constexpr std::string_view FOOTER = "Left/Right choose   Enter press   letter: that button   q quit";
-
-// One code point of UTF-8 at `i`: its value and length (a stray byte is 1).
-std::pair<char32_t, size_t> Decode(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + length > text.size()) length = 1;
-    if (length == 1) return {lead, 1};
-    char32_t value = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return {value, length};
-}
 
 bool IsWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -43,7 +33,7 @@ std::string Fit(std::string_view text, size_t width) {
     size_t used = 0;
     size_t i = 0;
     while (i < text.size()) {
-        auto [c, length] = Decode(text, i);
+        auto [c, length] = base::NextCodePoint(text, i);
         const size_t cells = CharWidth(c);
         if (used + cells > width) break;
         used += cells;
@@ -63,7 +53,7 @@ std::vector<std::string> Wrap(std::string_view text, size_t width) {
             const size_t blank = line.rfind(' ');
             if (blank != std::string::npos && blank > 0) line.resize(blank);
         }
-        if (line.empty()) line = rest.substr(0, Decode(rest, 0).second);
+        if (line.empty()) line = rest.substr(0, base::NextCodePoint(rest, 0).second);
         rest.erase(0, line.size());
         while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
         lines.push_back(std::move(line));
@@ -90,17 +80,6 @@ std::string ButtonText(const std::string& caption, bool selected) {
     return selected ? std::string(INVERSE) + text + std::string(RESET) : text;
 }
 
-// The buttons a key acts on: the top dialog's, else the screen's.
-std::vector<UiButtonView> ActiveButtons(const UiSnapshot& snapshot, const UiDialogView*& dialog) {
-    dialog = snapshot.dialogs.empty() ? nullptr : &snapshot.dialogs.back();
-    if (dialog != nullptr) return dialog->buttons;
-    std::vector<UiButtonView> buttons;
-    for (const UiElement* element : snapshot.TopDown()) {
-        if (element->kind == UiElement::Kind::Button) buttons.push_back(element->button);
-    }
-    return buttons;
-}
-
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalRendererOptions options) : _options(std::move(options)) {}
@@ -108,14 +87,14 @@ TerminalRenderer::TerminalRenderer(TerminalRendererOptions options) : _options(s
 size_t TerminalRenderer::DisplayWidth(std::string_view text) {
     size_t width = 0;
     for (size_t i = 0; i < text.size();) {
-        auto [c, length] = Decode(text, i);
+        auto [c, length] = base::NextCodePoint(text, i);
         width += CharWidth(c);
         i += length;
     }
     return width;
 }
 
-std::vector<TerminalRenderer::Key> TerminalRenderer::DecodeKeys(std::string_view bytes) {
+std::vector<ButtonSelection::Key> TerminalRenderer::DecodeKeys(std::string_view bytes) {
     std::vector<Key> keys;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -142,14 +121,10 @@ std::vector<TerminalRenderer::Key> TerminalRenderer::DecodeKeys(std::string_view
 
 void TerminalRenderer::Render() {
     UiSnapshot snapshot = UiSnapshot::Take();
-    if (!snapshot.dialogs.empty() && snapshot.dialogs.back().sequence != _dialogSequence) {
-        _dialogSequence = snapshot.dialogs.back().sequence;
-        _selected = 0;
-    }
+    _selection.Follow(snapshot);
     if (_options.readInput) {
         std::vector<Key> keys = DecodeKeys(_options.readInput());
-        if (!keys.empty()) {
-            HandleKeys(snapshot, keys);
+        if (!keys.empty() && _selection.HandleKeys(snapshot, keys)) {
             // The presses may have closed a dialog or changed texts.
             snapshot = UiSnapshot::Take();
         }
@@ -162,39 +137,6 @@ void TerminalRenderer::Render() {
     _lastFrame = frame;
     _lastSize = size;
     if (_options.write) _options.write(frame);
-}
-
-void TerminalRenderer::HandleKeys(const UiSnapshot& snapshot, const std::vector<Key>& keys) {
-    const UiDialogView* dialog = nullptr;
-    std::vector<UiButtonView> buttons = ActiveButtons(snapshot, dialog);
-    for (const Key& key : keys) {
-        if (key.kind == KeyKind::Letter) {
-            if (auto match = MatchButton(std::string(1, key.letter), buttons)) {
-                Press(buttons[*match], dialog, *match);
-                return;
-            }
-            if ((key.letter == 'q' || key.letter == 'Q') && dialog == nullptr) {
-                if (Engine* engine = Engine::Current()) engine->application().Quit();
-                return;
-            }
-            continue;
-        }
-        if (buttons.empty()) continue;
-        _selected = std::min(_selected, buttons.size() - 1);
-        if (key.kind == KeyKind::Next) _selected = (_selected + 1) % buttons.size();
-        if (key.kind == KeyKind::Previous) _selected = (_selected + buttons.size() - 1) % buttons.size();
-        if (key.kind == KeyKind::Enter) {
-            Press(buttons[_selected], dialog, _selected);
-            // Later keys were typed for what the press leads to.
-            return;
-        }
-    }
-}
-
-void TerminalRenderer::Press(const UiButtonView& button, const UiDialogView* dialog, size_t index) {
-    if (dialog != nullptr) _answered.push_back({dialog->title, dialog->content, button.caption, index == 0});
-    _selected = 0;
-    button.button->Click();
 }
 
 std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, int rows) const {
@@ -224,7 +166,7 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
                 lines[row++] = Centred(Bar(element->value, columns), columns);
                 break;
             case UiElement::Kind::Button: {
-                const bool selected = !dialogShown && buttonIndex++ == _selected;
+                const bool selected = !dialogShown && buttonIndex++ == _selection.selected();
                 const std::string text = "[ " + Fit(element->text, width - 6) + " ]";
                 const std::string centred = Centred(text, columns);
                 lines[row++] = selected ? centred.substr(0, centred.size() - text.size()) + std::string(INVERSE) +
@@ -253,7 +195,7 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
                 buttonRowWidth += 3;
             }
             const std::string caption = Fit(dialog.buttons[i].caption, inner / 2);
-            buttonRow += ButtonText(caption, i == _selected);
+            buttonRow += ButtonText(caption, i == _selection.selected());
             buttonRowWidth += DisplayWidth(caption) + 4;
         }
         const size_t boxLeft = (width - boxWidth) / 2;

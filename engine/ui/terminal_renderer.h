@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/button_selection.h"
 #include "engine/ui/ui_snapshot.h"
 
 namespace engine {
@@ -43,30 +44,23 @@ public:
 
     void Render();
 
-    const std::vector<AnsweredDialog>& answered() const { return _answered; }
+    const std::vector<AnsweredDialog>& answered() const { return _selection.answered(); }
 
     // Terminal cells taken by UTF-8 text (East Asian wide and full-width
     // characters take two).
     static size_t DisplayWidth(std::string_view text);
 
 private:
-    enum class KeyKind { Previous, Next, Enter, Letter };
-    struct Key {
-        KeyKind kind;
-        char letter = 0;
-    };
+    using Key = ButtonSelection::Key;
+    using KeyKind = ButtonSelection::KeyKind;
 
     static std::vector<Key> DecodeKeys(std::string_view bytes);
-    void HandleKeys(const UiSnapshot& snapshot, const std::vector<Key>& keys);
-    void Press(const UiButtonView& button, const UiDialogView* dialog, size_t index);
     std::string Compose(const UiSnapshot& snapshot, int columns, int rows) const;
 
     TerminalRendererOptions _options;
     std::string _lastFrame;
     std::pair<int, int> _lastSize{0, 0};
-    int64_t _dialogSequence = 0;
-    size_t _selected = 0;
-    std::vector<AnsweredDialog> _answered;
+    ButtonSelection _selection;
 };
 
 }  // namespace engine

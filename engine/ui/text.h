@@ -6,7 +6,8 @@
 // it raises `onTextChanged` at once, so that a renderer that writes lines can
 // show every message, not only the one left at the end of a frame. Listeners
 // belong to whoever added them and must be removed before they go away.
-// Main thread only.
+// `alignment` places the text inside the object's rectangle for renderers
+// that draw it at its position. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,25 @@
 
 namespace engine {
 
+// Where a text sits in its rectangle; stored as its number.
+enum class TextAnchor : int32_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
 class Text : public Behaviour {
 public:
     std::string text;
     int fontSize = 14;
     Color color;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
     // Raised by SetText after the text changed.
     UIEvent onTextChanged;
 

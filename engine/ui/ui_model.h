@@ -32,9 +32,10 @@ public:
     }
     // The visible dialogs that were shown, in showing order (the last is on top).
     static std::vector<Dialog*> ShownDialogs();
+    // The root objects of every scene in drawing order (inactive ones too).
+    static std::vector<SceneObject*> Roots();
 
 private:
-    static std::vector<SceneObject*> Roots();
 
     template <typename T>
     static void Collect(const SceneObject& root, std::vector<T*>& found) {

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/dialog.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
@@ -26,7 +27,9 @@ void RegisterUiTypes() {
                               Field<RectTransform>("localScale", &RectTransform::localScale)});
         RegisterComponentType<Text>("Text", {Field<Text>("text", &Text::text),
                                              Field<Text>("fontSize", &Text::fontSize),
-                                             Field<Text>("color", &Text::color)});
+                                             Field<Text>("color", &Text::color),
+                                             Field<Text>("alignment", &Text::alignment)});
+        RegisterComponentType<Image>("Image", {Field<Image>("color", &Image::color)});
         RegisterComponentType<Button>("Button", {Field<Button>("interactable", &Button::interactable)});
         // The range first: the value is clamped into it when read.
         RegisterComponentType<Slider>(

@@ -30,13 +30,35 @@ std::string RovaneBinary() {
 
 namespace {
 
-CommandResult Run(const std::vector<std::string>& arguments, const std::string* input) {
+// This process's environment with `changes` applied, as "NAME=value" texts.
+std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool changed = false;
+        for (const auto& change : changes) changed = changed || change.first == name;
+        if (!changed) entries.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) entries.push_back(name + "=" + *value);
+    }
+    return entries;
+}
+
+CommandResult Run(const std::vector<std::string>& arguments, const std::string* input,
+                  const EnvironmentChanges& changes = {}) {
     std::string binary = RovaneBinary();
     std::vector<char*> argv;
     argv.push_back(binary.data());
     std::vector<std::string> copies = arguments;
     for (auto& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child may only exec.
+    std::vector<std::string> environment = ChangedEnvironment(changes);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     // Output goes to temporary files so that neither pipe can fill up and block.
     char outName[] = "/tmp/rovane-out-XXXXXX";
@@ -59,7 +81,7 @@ CommandResult Run(const std::vector<std::string>& arguments, const std::string* 
         if (inFd >= 0) ::dup2(inFd, 0);
         ::dup2(outFd, 1);
         ::dup2(errFd, 2);
-        ::execv(binary.c_str(), argv.data());
+        ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;
@@ -80,6 +102,10 @@ CommandResult RunRovane(const std::vector<std::string>& arguments) { return Run(
 
 CommandResult RunRovane(const std::vector<std::string>& arguments, const std::string& input) {
     return Run(arguments, &input);
+}
+
+CommandResult RunRovaneWith(const std::vector<std::string>& arguments, const EnvironmentChanges& changes) {
+    return Run(arguments, nullptr, changes);
 }
 
 }  // namespace testing_support

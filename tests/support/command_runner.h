@@ -2,7 +2,9 @@
 // standard output and standard error separately. Test thread only.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -19,5 +21,10 @@ std::string RovaneBinary();
 CommandResult RunRovane(const std::vector<std::string>& arguments);
 // The same with `input` as its standard input (then at its end).
 CommandResult RunRovane(const std::vector<std::string>& arguments, const std::string& input);
+// Variables of the child's environment to set (a value) or to remove (none);
+// the rest is this process's environment.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+// RunRovane(arguments) with the environment changed.
+CommandResult RunRovaneWith(const std::vector<std::string>& arguments, const EnvironmentChanges& changes);
 
 }  // namespace testing_support
