@@ -1,0 +1,89 @@
+// `rovane run` and `rovane demo` with the window view, in child processes:
+// the one-line refusal without a display, --screenshot refused by the views
+// that draw no pictures, and the demo on a virtual display, whose screenshot
+// shows the game scene's UI after the update.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "engine/ui/rgba_image.h"
+#include "engine/ui/ui_painter.h"
+#include "tests/support/command_runner.h"
+#include "tests/support/picture_checks.h"
+#include "tests/support/virtual_display.h"
+
+namespace {
+
+using testing_support::CommandResult;
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(WindowViewCommand, WithoutADisplayItSaysSoInOneLineAndExits2) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    base::TemporaryFolder folder{"rovane-window-command"};
+    const testing_support::EnvironmentChanges noDisplay = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    const std::string shot = folder.Path() + "/shot.png";
+    const std::vector<std::string> commands[] = {
+        {"run", "--ui", "window", "--data", folder.Path(), "--screenshot", shot},
+        {"demo", "--ui", "window", "--out", folder.Path(), "--port", "0", "--screenshot", shot},
+    };
+    for (const auto& arguments : commands) {
+        CommandResult result = testing_support::RunRovaneWith(arguments, noDisplay);
+        EXPECT_EQ(result.exitCode, 2) << arguments[0] << result.err << result.out;
+        EXPECT_EQ(Lines(result.err), 1u) << arguments[0] << result.err;
+        EXPECT_NE(result.err.find("no display"), std::string::npos) << arguments[0] << result.err;
+        EXPECT_FALSE(base::FileExists(shot)) << arguments[0];
+    }
+}
+
+TEST(WindowViewCommand, ViewsThatDrawNoPicturesRefuseTheScreenshot) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    base::TemporaryFolder folder{"rovane-window-command"};
+    for (const char* ui : {"headless", "terminal"}) {
+        CommandResult result = testing_support::RunRovane(
+            {"run", "--ui", ui, "--data", folder.Path(), "--frames", "1", "--screenshot", folder.Path() + "/shot.png"});
+        EXPECT_EQ(result.exitCode, 2) << ui << result.err;
+        EXPECT_EQ(Lines(result.err), 1u) << ui << result.err;
+        EXPECT_NE(result.err.find("--screenshot needs --ui window"), std::string::npos) << ui << result.err;
+        EXPECT_FALSE(base::FileExists(folder.Path() + "/shot.png")) << ui;
+    }
+}
+
+TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    test_support::VirtualDisplay display(1280, 800);
+    base::TemporaryFolder folder{"rovane-window-command"};
+    const std::string shot = folder.Path() + "/game.png";
+    CommandResult result = testing_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port",
+                                                       "0", "--rate", "0", "--seconds", "0.5", "--screenshot", shot});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("demo: downloaded 6 files"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("downloading..."), std::string::npos) << "the window view writes no UI lines";
+
+    // The launcher's 1920 x 1080 screen fits a 1280 x 800 display at 0.6.
+    const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
+    ASSERT_EQ(frame.width(), 1152);
+    ASSERT_EQ(frame.height(), 648);
+    // The game canvas (1920 x 1080, centred) holds its title 300 units above
+    // the middle in a 1000 x 60 rectangle: pixels 276..876 x 126..162; the
+    // edition text 240 above in 1000 x 40: 162..186; the news 180 above: 198..222.
+    const engine::Rgba paper = engine::ToRgba(engine::UiTheme().background);
+    const test_support::Box title = test_support::Ink(frame, 276, 126, 876, 162, paper);
+    EXPECT_GT(title.width(), 400) << title << ": \"Rovane demo: the game scene, second edition\" at 24 pixels";
+    EXPECT_NEAR(title.centreX(), 576, 6) << title;
+    const test_support::Box edition = test_support::Ink(frame, 276, 163, 876, 186, paper);
+    EXPECT_GT(edition.width(), 60) << edition;
+    EXPECT_LT(edition.width(), title.width() / 2) << "\"Content version 2\"";
+    EXPECT_FALSE(test_support::Ink(frame, 276, 198, 876, 222, paper).empty()) << "the second edition's news";
+    // Nothing of the launcher is left: no bar or message at the bottom
+    // (below the credits' viewport, which ends at 456), no version at the top.
+    EXPECT_TRUE(test_support::Ink(frame, 0, 470, 1152, 648, paper, 2).empty());
+    EXPECT_TRUE(test_support::Ink(frame, 0, 0, 260, 60, paper, 2).empty());
+}
+
+}  // namespace
