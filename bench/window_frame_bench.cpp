@@ -46,7 +46,8 @@ nlohmann::json UpdateScreenDocument() {
 }
 
 nlohmann::json GameSceneDocument() {
-    auto text = base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/samples/v2/Assets/HotUpdateResources/Scene/Game.scene");
+    auto text = base::ReadFile(std::string(ROVANE_SOURCE_DIR) +
+                               "/samples/v2/Assets/HotUpdateResources/Scene/Game.scene");
     if (!text) throw std::runtime_error("the demo's game scene is missing");
     return nlohmann::json::parse(*text);
 }
@@ -60,7 +61,8 @@ void BM_UpdateScreenFrame(benchmark::State& state) {
     Scene scene(UpdateScreenDocument());
     auto* message = engine::SceneObject::Find("UpdateScreen/ProgressText")->GetComponent<engine::Text>();
     auto* bar = engine::SceneObject::Find("UpdateScreen/ProgressBar")->GetComponent<engine::Slider>();
-    engine::SceneObject::Find("UpdateScreen/Version")->GetComponent<engine::Text>()->text = "Version: v1.0.0 res1";
+    engine::SceneObject::Find("UpdateScreen/Version")->GetComponent<engine::Text>()->text =
+        "Version: v1.0.0 res1";
     int width = 0;
     int height = 0;
     Size(state, width, height);

@@ -15,7 +15,8 @@ void RequestQuit() {
 
 }  // namespace
 
-std::vector<UiButtonView> ButtonSelection::ActiveButtons(const UiSnapshot& snapshot, const UiDialogView*& dialog) {
+std::vector<UiButtonView> ButtonSelection::ActiveButtons(const UiSnapshot& snapshot,
+                                                         const UiDialogView*& dialog) {
     dialog = snapshot.dialogs.empty() ? nullptr : &snapshot.dialogs.back();
     if (dialog != nullptr) return dialog->buttons;
     std::vector<UiButtonView> buttons;

@@ -19,7 +19,7 @@
 namespace engine {
 
 class ButtonSelection {
-public:
+  public:
     enum class KeyKind { Previous, Next, Enter, Letter, Quit };
     struct Key {
         KeyKind kind;
@@ -47,7 +47,7 @@ public:
 
     const std::vector<AnsweredDialog>& answered() const { return _answered; }
 
-private:
+  private:
     int64_t _dialogSequence = 0;
     size_t _selected = 0;
     std::vector<AnsweredDialog> _answered;

@@ -79,7 +79,8 @@ struct FontLibrary::Impl {
     }
 
     // The text cut into runs of one font each.
-    std::vector<std::pair<size_t, std::string>> Runs(std::string_view text, const std::vector<TTF_Font*>& fonts) {
+    std::vector<std::pair<size_t, std::string>> Runs(std::string_view text,
+                                                     const std::vector<TTF_Font*>& fonts) {
         std::vector<std::pair<size_t, std::string>> runs;
         for (size_t i = 0; i < text.size();) {
             auto [c, length] = base::NextCodePoint(text, i);
@@ -93,11 +94,13 @@ struct FontLibrary::Impl {
 };
 
 std::vector<std::string> FontLibrary::DefaultFiles() {
-    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
+    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
 }
 
 FontLibrary::FontLibrary(const std::vector<std::string>& files) : _impl(std::make_unique<Impl>()) {
-    if (TTF_Init() != 0) throw std::runtime_error(base::Format("cannot start the font renderer: {0}", TTF_GetError()));
+    if (TTF_Init() != 0)
+        throw std::runtime_error(base::Format("cannot start the font renderer: {0}", TTF_GetError()));
     for (const std::string& file : files) {
         if (base::FileExists(file)) _impl->files.push_back(file);
     }
@@ -111,7 +114,9 @@ FontLibrary::FontLibrary(const std::vector<std::string>& files) : _impl(std::mak
 
 FontLibrary::~FontLibrary() = default;
 
-const std::vector<std::string>& FontLibrary::files() const { return _impl->files; }
+const std::vector<std::string>& FontLibrary::files() const {
+    return _impl->files;
+}
 
 int FontLibrary::Width(std::string_view text, int pixels) {
     const std::vector<TTF_Font*>& fonts = _impl->Fonts(pixels);
@@ -124,7 +129,9 @@ int FontLibrary::Width(std::string_view text, int pixels) {
     return width;
 }
 
-int FontLibrary::LineHeight(int pixels) { return TTF_FontLineSkip(_impl->Fonts(pixels).front()); }
+int FontLibrary::LineHeight(int pixels) {
+    return TTF_FontLineSkip(_impl->Fonts(pixels).front());
+}
 
 SDL_Surface* FontLibrary::Render(std::string_view text, int pixels, Rgba color) {
     if (text.empty()) return nullptr;

@@ -21,7 +21,7 @@ struct SDL_Surface;
 namespace engine {
 
 class FontLibrary {
-public:
+  public:
     // The font files a Debian system has from the set-up's packages, main
     // font first.
     static std::vector<std::string> DefaultFiles();
@@ -45,7 +45,7 @@ public:
     // Forgets the rendered lines that were not asked for since the last call.
     void EndFrame();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Image : public Behaviour {
-public:
+  public:
     Color color;
 };
 

@@ -64,11 +64,13 @@ bool Encode(int width, int height, const uint8_t* pixels, std::string& out, PngE
     }
     png_set_write_fn(png, &out, AppendPngBytes, FlushPngBytes);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4));
+        png_write_row(
+            png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -76,7 +78,8 @@ bool Encode(int width, int height, const uint8_t* pixels, std::string& out, PngE
 }
 
 // Decodes `bytes` with libpng's simplified reader into RGBA.
-bool Decode(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& pixels, std::string& error) {
+bool Decode(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& pixels,
+            std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -98,9 +101,12 @@ bool Decode(const std::string& bytes, int& width, int& height, std::vector<uint8
 
 }  // namespace
 
-Rgba ToRgba(const Color& color) { return {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)}; }
+Rgba ToRgba(const Color& color) {
+    return {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+}
 
-RgbaImage::RgbaImage(int width, int height, Rgba fill) : _width(std::max(width, 0)), _height(std::max(height, 0)) {
+RgbaImage::RgbaImage(int width, int height, Rgba fill)
+    : _width(std::max(width, 0)), _height(std::max(height, 0)) {
     _bytes.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
     for (size_t i = 0; i < _bytes.size(); i += 4) {
         _bytes[i] = fill.r;
@@ -112,7 +118,8 @@ RgbaImage::RgbaImage(int width, int height, Rgba fill) : _width(std::max(width, 
 
 Rgba RgbaImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
-        throw std::out_of_range(base::Format("pixel ({0}, {1}) outside a {2} x {3} picture", x, y, _width, _height));
+        throw std::out_of_range(
+            base::Format("pixel ({0}, {1}) outside a {2} x {3} picture", x, y, _width, _height));
     }
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     return {_bytes[at], _bytes[at + 1], _bytes[at + 2], _bytes[at + 3]};
@@ -120,7 +127,8 @@ Rgba RgbaImage::At(int x, int y) const {
 
 void RgbaImage::Set(int x, int y, Rgba value) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
-        throw std::out_of_range(base::Format("pixel ({0}, {1}) outside a {2} x {3} picture", x, y, _width, _height));
+        throw std::out_of_range(
+            base::Format("pixel ({0}, {1}) outside a {2} x {3} picture", x, y, _width, _height));
     }
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     _bytes[at] = value.r;

@@ -23,7 +23,7 @@ struct Rgba {
 Rgba ToRgba(const Color& color);
 
 class RgbaImage {
-public:
+  public:
     RgbaImage() = default;
     // Every pixel `fill`.
     RgbaImage(int width, int height, Rgba fill = {});
@@ -45,7 +45,7 @@ public:
     // naming the path when it is unreadable or no PNG.
     static RgbaImage ReadPng(const std::string& path);
 
-private:
+  private:
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _bytes;

@@ -79,7 +79,7 @@ T* Enabled(const SceneObject& object) {
 }
 
 class Builder {
-public:
+  public:
     Builder(UiDrawList& list, const UiPointerState& pointer) : _list(list), _pointer(pointer) {
         for (ScrollRect* scroll : UiModel::Visible<ScrollRect>()) {
             const RectTransform* viewport = scroll->viewport.Get();
@@ -90,7 +90,8 @@ public:
         _topDialog = dialogs.empty() ? nullptr : dialogs.back();
     }
 
-    void Visit(const SceneObject& object, const Frame& parent, const PixelRect& parentClip, bool inTopDialog) {
+    void Visit(const SceneObject& object, const Frame& parent, const PixelRect& parentClip,
+               bool inTopDialog) {
         if (!object.activeInHierarchy()) return;
         Frame frame = parent;
         PixelRect clip = parentClip;
@@ -110,7 +111,7 @@ public:
         for (const SceneObject* child : object.Children()) Visit(*child, frame, clip, inTopDialog);
     }
 
-private:
+  private:
     void Emit(const SceneObject& object, const Frame& frame, const PixelRect& clip, bool inTopDialog) {
         const PixelRect rect = frame.InView();
         Image* image = Enabled<Image>(object);
@@ -120,8 +121,8 @@ private:
             item.tinted = image != nullptr;
             if (image != nullptr) item.color = image->color;
             item.reachable = button->IsPressable() && (_topDialog == nullptr || inTopDialog);
-            item.look = !button->IsPressable()        ? ButtonLook::Disabled
-                        : _pointer.pressed == button  ? ButtonLook::Pressed
+            item.look = !button->IsPressable()                         ? ButtonLook::Disabled
+                        : _pointer.pressed == button                   ? ButtonLook::Pressed
                         : _pointer.hovered == button && item.reachable ? ButtonLook::Hovered
                                                                        : ButtonLook::Normal;
             item.focused = _pointer.focused == button && item.reachable;
@@ -173,7 +174,8 @@ Root RootOf(SceneObject& object) {
     const Canvas* canvas = object.GetComponent<Canvas>();
     if (canvas == nullptr) canvas = object.GetComponentInChildren<Canvas>();
     if (canvas != nullptr) root.sortingOrder = canvas->sortingOrder;
-    if (const Dialog* dialog = object.GetComponentInChildren<Dialog>()) root.dialogSequence = dialog->shownSequence();
+    if (const Dialog* dialog = object.GetComponentInChildren<Dialog>())
+        root.dialogSequence = dialog->shownSequence();
     return root;
 }
 
@@ -192,7 +194,8 @@ UiDrawList UiLayout::Build(Vector2 screen, int width, int height, const UiPointe
     list.width = std::max(width, 0);
     list.height = std::max(height, 0);
     if (!(screen.x > 0) || !(screen.y > 0)) screen = {DEFAULT_WIDTH, DEFAULT_HEIGHT};
-    const float scale = std::min(static_cast<float>(list.width) / screen.x, static_cast<float>(list.height) / screen.y);
+    const float scale =
+        std::min(static_cast<float>(list.width) / screen.x, static_cast<float>(list.height) / screen.y);
     list.scale = scale;
 
     // The screen: canvas units from its lower left corner, centred in the view.

@@ -27,7 +27,7 @@ struct UiPointerState {
 };
 
 class UiLayout {
-public:
+  public:
     // The screen of a model without a canvas scaler (the scaler's default).
     static constexpr float DEFAULT_WIDTH = 800;
     static constexpr float DEFAULT_HEIGHT = 600;

@@ -34,16 +34,20 @@ Color Mix(const Color& a, const Color& b, float t) {
 }
 
 bool Upper(TextAnchor anchor) {
-    return anchor == TextAnchor::UpperLeft || anchor == TextAnchor::UpperCenter || anchor == TextAnchor::UpperRight;
+    return anchor == TextAnchor::UpperLeft || anchor == TextAnchor::UpperCenter ||
+           anchor == TextAnchor::UpperRight;
 }
 bool Lower(TextAnchor anchor) {
-    return anchor == TextAnchor::LowerLeft || anchor == TextAnchor::LowerCenter || anchor == TextAnchor::LowerRight;
+    return anchor == TextAnchor::LowerLeft || anchor == TextAnchor::LowerCenter ||
+           anchor == TextAnchor::LowerRight;
 }
 bool Left(TextAnchor anchor) {
-    return anchor == TextAnchor::UpperLeft || anchor == TextAnchor::MiddleLeft || anchor == TextAnchor::LowerLeft;
+    return anchor == TextAnchor::UpperLeft || anchor == TextAnchor::MiddleLeft ||
+           anchor == TextAnchor::LowerLeft;
 }
 bool Right(TextAnchor anchor) {
-    return anchor == TextAnchor::UpperRight || anchor == TextAnchor::MiddleRight || anchor == TextAnchor::LowerRight;
+    return anchor == TextAnchor::UpperRight || anchor == TextAnchor::MiddleRight ||
+           anchor == TextAnchor::LowerRight;
 }
 
 }  // namespace
@@ -229,6 +233,8 @@ RgbaImage UiPainter::Frame() const {
     return image;
 }
 
-SDL_Surface* UiPainter::surface() const { return _frame; }
+SDL_Surface* UiPainter::surface() const {
+    return _frame;
+}
 
 }  // namespace engine

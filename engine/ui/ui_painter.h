@@ -35,7 +35,7 @@ struct UiTheme {
 };
 
 class UiPainter {
-public:
+  public:
     // Opens the fonts (FontLibrary throws when there is none).
     explicit UiPainter(UiTheme theme = {}, std::unique_ptr<FontLibrary> fonts = nullptr);
     ~UiPainter();
@@ -60,7 +60,7 @@ public:
     // pixels wide at font size `pixels`.
     std::vector<std::string> Lines(const std::string& text, int pixels, int width);
 
-private:
+  private:
     void Fill(const PixelRect& rect, const PixelRect& clip, const Color& color);
     void Outline(const PixelRect& rect, const PixelRect& clip, const Color& color, int width);
     void PaintText(const UiDrawItem& item);

@@ -71,7 +71,8 @@ std::optional<ButtonSelection::Key> KeyOf(const SDL_KeyboardEvent& event) {
 }  // namespace
 
 struct WindowRenderer::Impl {
-    explicit Impl(WindowRendererOptions options) : options(std::move(options)), painter(this->options.theme) {}
+    explicit Impl(WindowRendererOptions options)
+        : options(std::move(options)), painter(this->options.theme) {}
     ~Impl() {
         if (window != nullptr) SDL_DestroyWindow(window);
     }
@@ -112,11 +113,12 @@ void WindowRenderer::Impl::Open() {
     }
     const int width = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE);
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         openFailed = true;
-        base::Debug::LogError(base::Format("The window view cannot open a window: {0}", OneLine(SDL_GetError())));
+        base::Debug::LogError(
+            base::Format("The window view cannot open a window: {0}", OneLine(SDL_GetError())));
     }
 }
 
@@ -140,7 +142,8 @@ UiDrawList WindowRenderer::Impl::Layout(const UiSnapshot& snapshot) const {
     return UiLayout::Build(screen, width, height, pointer);
 }
 
-bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList& list, const UiSnapshot& snapshot) {
+bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList& list,
+                                       const UiSnapshot& snapshot) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
             pointerInside = true;
@@ -210,7 +213,8 @@ WindowRenderer::WindowRenderer(WindowRendererOptions options) {
         if (!Variable("WAYLAND_DISPLAY").empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
             windowRendererAlive = false;
-            throw NoDisplayError("no display for the window view (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            throw NoDisplayError(
+                "no display for the window view (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
@@ -260,7 +264,8 @@ void WindowRenderer::Render() {
             continue;
         }
         if (event.type == SDL_WINDOWEVENT &&
-            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
              event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED)) {
             exposed = true;
         }
@@ -290,22 +295,30 @@ void WindowRenderer::Render() {
     }
 }
 
-RgbaImage WindowRenderer::LastFrame() const { return _impl->painted ? _impl->painter.Frame() : RgbaImage(); }
+RgbaImage WindowRenderer::LastFrame() const {
+    return _impl->painted ? _impl->painter.Frame() : RgbaImage();
+}
 
 void WindowRenderer::SaveScreenshot(const std::string& path) const {
     if (!_impl->painted) throw std::runtime_error(base::Format("no frame was drawn to write to {0}", path));
     _impl->painter.Frame().WritePng(path);
 }
 
-const std::vector<AnsweredDialog>& WindowRenderer::answered() const { return _impl->selection.answered(); }
+const std::vector<AnsweredDialog>& WindowRenderer::answered() const {
+    return _impl->selection.answered();
+}
 
 std::pair<int, int> WindowRenderer::size() const {
     if (_impl->window == nullptr) return {0, 0};
     return _impl->WindowPixels();
 }
 
-uint32_t WindowRenderer::windowId() const { return _impl->window == nullptr ? 0 : SDL_GetWindowID(_impl->window); }
+uint32_t WindowRenderer::windowId() const {
+    return _impl->window == nullptr ? 0 : SDL_GetWindowID(_impl->window);
+}
 
-int64_t WindowRenderer::paintedFrames() const { return _impl->paintedFrames; }
+int64_t WindowRenderer::paintedFrames() const {
+    return _impl->paintedFrames;
+}
 
 }  // namespace engine

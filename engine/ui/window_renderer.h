@@ -37,7 +37,7 @@ namespace engine {
 
 // There is no display to open a window on (the reason in one line).
 class NoDisplayError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -50,7 +50,7 @@ struct WindowRendererOptions {
 };
 
 class WindowRenderer {
-public:
+  public:
     // Opens the video system (the window itself opens at the first frame).
     // Throws NoDisplayError when there is no display; std::runtime_error when
     // no font is found.
@@ -76,7 +76,7 @@ public:
     // How many frames were painted (frames that showed nothing new are not).
     int64_t paintedFrames() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -19,7 +19,9 @@ namespace {
 
 using testing_support::CommandResult;
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t Lines(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(WindowViewCommand, WithoutADisplayItSaysSoInOneLineAndExits2) {
     ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
@@ -44,8 +46,9 @@ TEST(WindowViewCommand, ViewsThatDrawNoPicturesRefuseTheScreenshot) {
     ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-window-command"};
     for (const char* ui : {"headless", "terminal"}) {
-        CommandResult result = testing_support::RunRovane(
-            {"run", "--ui", ui, "--data", folder.Path(), "--frames", "1", "--screenshot", folder.Path() + "/shot.png"});
+        CommandResult result =
+            testing_support::RunRovane({"run", "--ui", ui, "--data", folder.Path(), "--frames", "1",
+                                        "--screenshot", folder.Path() + "/shot.png"});
         EXPECT_EQ(result.exitCode, 2) << ui << result.err;
         EXPECT_EQ(Lines(result.err), 1u) << ui << result.err;
         EXPECT_NE(result.err.find("--screenshot needs --ui window"), std::string::npos) << ui << result.err;
@@ -58,8 +61,9 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
     test_support::VirtualDisplay display(1280, 800);
     base::TemporaryFolder folder{"rovane-window-command"};
     const std::string shot = folder.Path() + "/game.png";
-    CommandResult result = testing_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port",
-                                                       "0", "--rate", "0", "--seconds", "0.5", "--screenshot", shot});
+    CommandResult result =
+        testing_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port", "0", "--rate",
+                                    "0", "--seconds", "0.5", "--screenshot", shot});
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     EXPECT_NE(result.out.find("demo: downloaded 6 files"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos) << result.out;
@@ -74,7 +78,8 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
     // edition text 240 above in 1000 x 40: 162..186; the news 180 above: 198..222.
     const engine::Rgba paper = engine::ToRgba(engine::UiTheme().background);
     const test_support::Box title = test_support::Ink(frame, 276, 126, 876, 162, paper);
-    EXPECT_GT(title.width(), 400) << title << ": \"Rovane demo: the game scene, second edition\" at 24 pixels";
+    EXPECT_GT(title.width(), 400) << title
+                                  << ": \"Rovane demo: the game scene, second edition\" at 24 pixels";
     EXPECT_NEAR(title.centreX(), 576, 6) << title;
     const test_support::Box edition = test_support::Ink(frame, 276, 163, 876, 186, paper);
     EXPECT_GT(edition.width(), 60) << edition;

@@ -56,7 +56,7 @@ Box InkIn(const engine::RgbaImage& frame, const Area& area, Rgba paper) {
 }
 
 class UpdateScreenWindowTest : public LauncherE2ETest {
-protected:
+  protected:
     void SetUp() override { display = std::make_unique<test_support::VirtualDisplay>(1280, 800); }
     void TearDown() override {
         launcher.reset();
@@ -82,9 +82,12 @@ protected:
         ASSERT_EQ(window->size(), (std::pair<int, int>{960, 540}));
     }
 
-    Rovane::Core::UpdateScreen* Screen() const { return engine::FindObjectOfType<Rovane::Core::UpdateScreen>(); }
+    Rovane::Core::UpdateScreen* Screen() const {
+        return engine::FindObjectOfType<Rovane::Core::UpdateScreen>();
+    }
     Rgba ScreenBackground() const {
-        return ToRgba(engine::SceneObject::Find("UpdateScreen/Background")->GetComponent<engine::Image>()->color);
+        return ToRgba(
+            engine::SceneObject::Find("UpdateScreen/Background")->GetComponent<engine::Image>()->color);
     }
     // The window's screenshot file, read back; kept when asked to.
     engine::RgbaImage Screenshot(const std::string& name) {
@@ -132,15 +135,18 @@ TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwards
     const int filled = FillWidth(held);
     EXPECT_NEAR(filled, progress * 800, 3) << "progress " << progress;
     // The rest of the bar is its track, and it ends where the bar does.
-    EXPECT_EQ(filled + test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)), 800);
+    EXPECT_EQ(filled + test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)),
+              800);
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x0 - 1, 490), ScreenBackground()));
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x1, 490), ScreenBackground()));
     // The download message in its rectangle, centred; nothing else on its rows.
-    ASSERT_EQ(Screen()->progressText.Get()->text.rfind("downloading...", 0), 0u) << Screen()->progressText.Get()->text;
+    ASSERT_EQ(Screen()->progressText.Get()->text.rfind("downloading...", 0), 0u)
+        << Screen()->progressText.Get()->text;
     const Box message = InkIn(held, PROGRESS_TEXT, ScreenBackground());
     EXPECT_GT(message.width(), 200) << message;
     EXPECT_NEAR(message.centreX(), 480, 12) << message;
-    EXPECT_TRUE(Ink(held, 0, PROGRESS_TEXT.y0, PROGRESS_TEXT.x0, PROGRESS_TEXT.y1, ScreenBackground()).empty());
+    EXPECT_TRUE(
+        Ink(held, 0, PROGRESS_TEXT.y0, PROGRESS_TEXT.x0, PROGRESS_TEXT.y1, ScreenBackground()).empty());
     // The version at the top left, from the left edge of its rectangle.
     const Box version = InkIn(held, VERSION, ScreenBackground());
     ASSERT_FALSE(version.empty());
@@ -160,7 +166,8 @@ TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwards
     EXPECT_LT(loadingText.width(), message.width()) << "a shorter message than the download's";
     const Box newVersion = InkIn(done, VERSION, ScreenBackground());
     EXPECT_LE(newVersion.left, VERSION.x0 + 4) << newVersion;
-    EXPECT_LT(newVersion.width(), version.width()) << "\"Version: v1.0.0res2\" is shorter than \"Version: v1.0.0 res-1\"";
+    EXPECT_LT(newVersion.width(), version.width())
+        << "\"Version: v1.0.0res2\" is shorter than \"Version: v1.0.0 res-1\"";
 
     // The game scene replaces the launcher's: its screen and bar are gone.
     RunToGame(*launcher);
@@ -196,7 +203,8 @@ TEST_F(UpdateScreenWindowTest, ADialogIsShownOverTheScreenAndAnsweredByClickingI
     for (const Area& button : {OK_BUTTON, NO_BUTTON}) {
         EXPECT_TRUE(Close(frame.At(button.x0 + 6, button.y0 + 6), ToRgba(theme.button))) << button.x0;
         EXPECT_TRUE(Close(frame.At(button.x1 - 7, button.y1 - 7), ToRgba(theme.button))) << button.x0;
-        const Box caption = InkIn(frame, {button.x0 + 4, button.y0 + 4, button.x1 - 4, button.y1 - 4}, ToRgba(theme.button));
+        const Box caption =
+            InkIn(frame, {button.x0 + 4, button.y0 + 4, button.x1 - 4, button.y1 - 4}, ToRgba(theme.button));
         EXPECT_GT(caption.width(), 20) << button.x0;
         EXPECT_NEAR(caption.centreX(), (button.x0 + button.x1) / 2.0, 4) << button.x0;
     }

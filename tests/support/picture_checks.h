@@ -21,14 +21,19 @@ namespace test_support {
 
 // The largest difference of one colour channel (alpha left out).
 inline int Distance(engine::Rgba a, engine::Rgba b) {
-    return std::max({std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g)), std::abs(int(a.b) - int(b.b))});
+    return std::max(
+        {std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g)), std::abs(int(a.b) - int(b.b))});
 }
 
-inline bool Close(engine::Rgba a, engine::Rgba b, int tolerance = 2) { return Distance(a, b) <= tolerance; }
+inline bool Close(engine::Rgba a, engine::Rgba b, int tolerance = 2) {
+    return Distance(a, b) <= tolerance;
+}
 
 // `back` with `front` blended over it by `front`'s alpha.
 inline engine::Rgba Over(engine::Rgba back, engine::Rgba front) {
-    auto mix = [&](int b, int f) { return static_cast<uint8_t>((b * (255 - front.a) + f * front.a + 127) / 255); };
+    auto mix = [&](int b, int f) {
+        return static_cast<uint8_t>((b * (255 - front.a) + f * front.a + 127) / 255);
+    };
     return {mix(back.r, front.r), mix(back.g, front.g), mix(back.b, front.b), 255};
 }
 

@@ -33,7 +33,8 @@ void Restore(const char* name, const std::optional<std::string>& value) {
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
-    if (::access(XVFB, X_OK) != 0) throw std::runtime_error("Xvfb is missing: install xvfb (scripts/packages.txt)");
+    if (::access(XVFB, X_OK) != 0)
+        throw std::runtime_error("Xvfb is missing: install xvfb (scripts/packages.txt)");
     int pipe[2];
     if (::pipe(pipe) != 0) throw std::runtime_error("pipe failed");
     const std::string fd = std::to_string(pipe[1]);

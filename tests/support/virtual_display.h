@@ -14,7 +14,7 @@
 namespace test_support {
 
 class VirtualDisplay {
-public:
+  public:
     // Throws std::runtime_error when Xvfb cannot be started.
     explicit VirtualDisplay(int width = 1280, int height = 800);
     ~VirtualDisplay();
@@ -24,7 +24,7 @@ public:
     // ":N".
     const std::string& name() const { return _name; }
 
-private:
+  private:
     pid_t _pid = -1;
     std::string _name;
     std::optional<std::string> _previousDisplay;

@@ -31,7 +31,7 @@ using engine::UiLayout;
 using engine::Vector2;
 
 class UiLayoutTest : public engine_test::EngineTest {
-protected:
+  protected:
     static RectTransform* Rect(SceneObject* object, Vector2 position, Vector2 size) {
         auto* rect = object->AddComponent<RectTransform>();
         rect->anchoredPosition = position;
@@ -46,7 +46,9 @@ protected:
     static std::vector<std::string> Names(const engine::UiDrawList& list) {
         std::vector<std::string> names;
         for (const UiDrawItem& item : list.items) {
-            names.push_back(item.kind == UiDrawItem::Kind::Shade ? "shade" : item.text.empty() ? "?" : item.text);
+            names.push_back(item.kind == UiDrawItem::Kind::Shade ? "shade"
+                            : item.text.empty()                  ? "?"
+                                                                 : item.text);
         }
         return names;
     }
@@ -60,12 +62,14 @@ protected:
 ::testing::AssertionResult Near(const PixelRect& actual, const PixelRect& expected) {
     const float tolerance = 1e-3f;
     if (std::abs(actual.x - expected.x) < tolerance && std::abs(actual.y - expected.y) < tolerance &&
-        std::abs(actual.width - expected.width) < tolerance && std::abs(actual.height - expected.height) < tolerance) {
+        std::abs(actual.width - expected.width) < tolerance &&
+        std::abs(actual.height - expected.height) < tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.width << ", "
-                                         << actual.height << ") instead of (" << expected.x << ", " << expected.y
-                                         << ", " << expected.width << ", " << expected.height << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.width << ", " << actual.height
+           << ") instead of (" << expected.x << ", " << expected.y << ", " << expected.width << ", "
+           << expected.height << ")";
 }
 
 TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotsPositionsSizesAndScales) {

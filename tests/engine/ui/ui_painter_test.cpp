@@ -56,7 +56,7 @@ UiDrawList List(std::vector<UiDrawItem> items) {
 }
 
 class UiPainterTest : public ::testing::Test {
-protected:
+  protected:
     engine::RgbaImage Paint(std::vector<UiDrawItem> items) {
         painter.Paint(List(std::move(items)));
         return painter.Frame();
@@ -82,7 +82,8 @@ TEST_F(UiPainterTest, FillsCoverTheirRectangleAndBlendByTheirAlpha) {
     EXPECT_EQ(frame.At(110, 20), Paper()) << "the right edge is outside";
     EXPECT_EQ(frame.At(10, 70), Paper()) << "the bottom edge is outside";
     // Half blue over red, and over the background.
-    EXPECT_TRUE(Close(frame.At(80, 60), {128, 0, 128, 255}, 1)) << test_support::Distance(frame.At(80, 60), {128, 0, 128});
+    EXPECT_TRUE(Close(frame.At(80, 60), {128, 0, 128, 255}, 1))
+        << test_support::Distance(frame.At(80, 60), {128, 0, 128});
     EXPECT_TRUE(Close(frame.At(150, 80), test_support::Over(Paper(), {0, 0, 255, 128}), 1));
 }
 
@@ -109,9 +110,11 @@ TEST_F(UiPainterTest, TextsSitInTheirRectangleAsTheirAlignmentSays) {
         char vertical;    // u, m, d
     };
     const Case cases[] = {
-        {TextAnchor::UpperLeft, 'l', 'u'},   {TextAnchor::UpperCenter, 'c', 'u'}, {TextAnchor::UpperRight, 'r', 'u'},
-        {TextAnchor::MiddleLeft, 'l', 'm'},  {TextAnchor::MiddleCenter, 'c', 'm'}, {TextAnchor::MiddleRight, 'r', 'm'},
-        {TextAnchor::LowerLeft, 'l', 'd'},   {TextAnchor::LowerCenter, 'c', 'd'}, {TextAnchor::LowerRight, 'r', 'd'},
+        {TextAnchor::UpperLeft, 'l', 'u'},    {TextAnchor::UpperCenter, 'c', 'u'},
+        {TextAnchor::UpperRight, 'r', 'u'},   {TextAnchor::MiddleLeft, 'l', 'm'},
+        {TextAnchor::MiddleCenter, 'c', 'm'}, {TextAnchor::MiddleRight, 'r', 'm'},
+        {TextAnchor::LowerLeft, 'l', 'd'},    {TextAnchor::LowerCenter, 'c', 'd'},
+        {TextAnchor::LowerRight, 'r', 'd'},
     };
     for (const Case& c : cases) {
         const engine::RgbaImage frame = Paint({Label("Update complete", rect, c.alignment, 24)});
@@ -156,7 +159,8 @@ TEST_F(UiPainterTest, TextsInTheirColourAtTheirSize) {
     // The strongest pixel of the small text is its colour.
     int best = 1000;
     for (int y = smallInk.top; y <= smallInk.bottom; ++y) {
-        for (int x = smallInk.left; x <= smallInk.right; ++x) best = std::min(best, test_support::Distance(frame.At(x, y), {255, 128, 0}));
+        for (int x = smallInk.left; x <= smallInk.right; ++x)
+            best = std::min(best, test_support::Distance(frame.At(x, y), {255, 128, 0}));
     }
     EXPECT_LE(best, 8);
 }
@@ -182,7 +186,8 @@ TEST_F(UiPainterTest, LongTextsWrapAtBlanksAndLinesThatDoNotFitAreLeftOut) {
         float height;
         size_t lines;
     };
-    for (const Case& c : {Case{float(lineHeight * 10), lines.size()}, Case{float(lineHeight * 2), 2}, Case{4, 1}}) {
+    for (const Case& c :
+         {Case{float(lineHeight * 10), lines.size()}, Case{float(lineHeight * 2), 2}, Case{4, 1}}) {
         const engine::RgbaImage frame = Paint({Label(text, {100, 10, 200, c.height}, TextAnchor::UpperLeft)});
         const test_support::Box ink = Ink(frame, 0, 0, WIDTH, HEIGHT, Paper());
         // Each line adds one line height below the first line's letters.
@@ -209,9 +214,11 @@ TEST_F(UiPainterTest, NothingIsPaintedOutsideTheClip) {
 
 TEST_F(UiPainterTest, CharactersTheMainFontLacksComeFromTheFallbackFont) {
     ASSERT_GE(painter.fonts().files().size(), 2u) << "the fallback font is missing (scripts/packages.txt)";
-    engine::UiPainter mainOnly({}, std::make_unique<engine::FontLibrary>(
-                                       std::vector<std::string>{painter.fonts().files().front()}));
-    for (const char* text : {"速度", "speed\xEF\xBC\x9A" "638KB/s"}) {
+    engine::UiPainter mainOnly(
+        {}, std::make_unique<engine::FontLibrary>(std::vector<std::string>{painter.fonts().files().front()}));
+    for (const char* text : {"速度",
+                             "speed\xEF\xBC\x9A"
+                             "638KB/s"}) {
         const UiDrawList list = List({Label(text, {0, 0, WIDTH, HEIGHT}, TextAnchor::MiddleCenter, 40)});
         painter.Paint(list);
         mainOnly.Paint(list);
@@ -231,7 +238,9 @@ TEST_F(UiPainterTest, ButtonsShowTheirLookAndTheFocusOutline) {
         button.look = look;
         const engine::RgbaImage frame = Paint({button});
         const Rgba face = frame.At(200, 130);
-        EXPECT_TRUE(Close(face, test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))), 1));
+        EXPECT_TRUE(Close(
+            face, test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))),
+            1));
         for (const Rgba& other : faces) EXPECT_GT(test_support::Distance(face, other), 10) << int(look);
         faces.push_back(face);
     }

@@ -30,7 +30,7 @@ using engine::Vector2;
 using test_support::PushClick;
 
 class WindowRendererTest : public engine_test::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         display = std::make_unique<test_support::VirtualDisplay>(1280, 800);
         // An 800 x 400 screen at half size: a 400 x 200 window, 2 units a pixel.
@@ -137,7 +137,8 @@ TEST_F(WindowRendererTest, AHeldButtonLooksPressedUntilReleased) {
     const engine::UiTheme theme;
     const engine::Rgba pressed =
         engine::ToRgba(engine::UiPainter::FaceColor(theme, engine::ButtonLook::Pressed, false, {}));
-    EXPECT_TRUE(test_support::Close(window->LastFrame().At(60, 80), pressed)) << window->LastFrame().At(60, 80);
+    EXPECT_TRUE(test_support::Close(window->LastFrame().At(60, 80), pressed))
+        << window->LastFrame().At(60, 80);
     EXPECT_FALSE(test_support::Close(before.At(60, 80), pressed));
     EXPECT_TRUE(clicks.empty()) << "a press is a click only when released";
     test_support::PushMouseUp(window->windowId(), 100, 100);
@@ -173,7 +174,9 @@ TEST_F(WindowRendererTest, KeysChooseAndPressTheDialogsButtons) {
     const Case cases[] = {
         {"Enter presses the first", {{'\r', false}}, {"RETRY"}},
         {"Tab then Enter", {{'\t', false}, {'\r', false}}, {"EXIT"}},
-        {"Right then Left then Space", {{test_support::ArrowKey('R'), false}, {test_support::ArrowKey('L'), false}, {' ', false}}, {"RETRY"}},
+        {"Right then Left then Space",
+         {{test_support::ArrowKey('R'), false}, {test_support::ArrowKey('L'), false}, {' ', false}},
+         {"RETRY"}},
         {"Shift+Tab wraps round", {{'\t', true}, {'\r', false}}, {"EXIT"}},
         {"a letter", {{'e', false}}, {"EXIT"}},
         {"Escape does not quit from a dialog", {{27, false}}, {}},
