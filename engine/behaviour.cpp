@@ -57,4 +57,12 @@ const Behaviour::MessageHandler* Behaviour::FindMessage(std::string_view name) c
 
 void Behaviour::DestroyNow() { Lifecycle::DestroyComponent(*this); }
 
+void Behaviour::SetDefinedEvents(BehaviourEvents events) {
+    events &= BehaviourEvents::All;
+    if (events == _definedEvents) return;
+    _definedEvents = events;
+    Engine* engine = Engine::Current();
+    if (engine != nullptr && _slots[Engine::ALL_LIST] >= 0) engine->DefinedEventsChanged(*this);
+}
+
 }  // namespace engine

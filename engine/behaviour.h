@@ -21,12 +21,15 @@
 // (SendMessage). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
+#include "engine/behaviour_events.h"
 #include "engine/component.h"
 #include "engine/routine_scheduler.h"
 
@@ -86,23 +89,87 @@ public:
     // Life-cycle state, for the engine and for tests.
     bool IsAwake() const { return _awake; }
     bool IsStarted() const { return _started; }
+    // The events the engine calls on this behaviour (behaviour_events.h).
+    BehaviourEvents definedEvents() const { return _definedEvents; }
 
 protected:
     Behaviour() = default;
     void DestroyNow() override;
+    // Changes which events the engine calls from now on (for behaviours
+    // that learn late what they handle, such as script adaptors). Safe at
+    // any time, inside the engine's passes too: a behaviour taken out of a
+    // pass is not called again in it; one added waits for the next pass.
+    // Clearing Start does not hold Update back: the behaviour still counts
+    // as started at its Start point.
+    void SetDefinedEvents(BehaviourEvents events);
 
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class BehaviourList;
     friend struct Lifecycle;
     bool _enabled = true;
     bool _awake = false;
     bool _started = false;
     // OnEnable has run without a matching OnDisable.
     bool _enableRaised = false;
-    // Position in the engine's behaviour list, -1 when not listed.
-    int64_t _slot = -1;
+    BehaviourEvents _definedEvents = BehaviourEvents::All;
+    // Creation number given by the engine when the behaviour is attached
+    // (orders the dispatch lists).
+    uint64_t _order = 0;
+    // Index in each of the engine's dispatch lists (Engine's *_LIST
+    // constants), -1 when not in it; and in the pending-start list.
+    int32_t _slots[4] = {-1, -1, -1, -1};
+    int32_t _pendingStart = -1;
     std::unordered_map<std::string, MessageHandler> _messages;
 };
+
+// The events that the concrete type T defines: those whose virtual T (or a
+// base between T and Behaviour) overrides. An override the check cannot
+// see (not accessible) counts as defined.
+template <typename T>
+constexpr BehaviourEvents DefinedEventsOf() {
+    static_assert(std::is_base_of_v<Behaviour, T>, "DefinedEventsOf needs a Behaviour type");
+    using B = Behaviour;
+    BehaviourEvents events = BehaviourEvents::None;
+    auto note = [&events](bool inherited, BehaviourEvents event) {
+        if (!inherited) events |= event;
+    };
+    // clang-format off
+    note(requires { requires std::is_same_v<decltype(&T::Awake), void (B::*)()>; },
+         BehaviourEvents::Awake);
+    note(requires { requires std::is_same_v<decltype(&T::OnEnable), void (B::*)()>; },
+         BehaviourEvents::OnEnable);
+    note(requires { requires std::is_same_v<decltype(&T::Start), void (B::*)()>; },
+         BehaviourEvents::Start);
+    note(requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (B::*)()>; },
+         BehaviourEvents::FixedUpdate);
+    note(requires { requires std::is_same_v<decltype(&T::Update), void (B::*)()>; },
+         BehaviourEvents::Update);
+    note(requires { requires std::is_same_v<decltype(&T::LateUpdate), void (B::*)()>; },
+         BehaviourEvents::LateUpdate);
+    note(requires { requires std::is_same_v<decltype(&T::OnDisable), void (B::*)()>; },
+         BehaviourEvents::OnDisable);
+    note(requires { requires std::is_same_v<decltype(&T::OnDestroy), void (B::*)()>; },
+         BehaviourEvents::OnDestroy);
+    note(requires { requires std::is_same_v<decltype(&T::OnApplicationFocus), void (B::*)(bool)>; },
+         BehaviourEvents::OnApplicationFocus);
+    note(requires { requires std::is_same_v<decltype(&T::OnApplicationQuit), void (B::*)()>; },
+         BehaviourEvents::OnApplicationQuit);
+    note(requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), void (B::*)(Collider&)>; },
+         BehaviourEvents::OnTriggerEnter);
+    note(requires { requires std::is_same_v<decltype(&T::OnTriggerStay), void (B::*)(Collider&)>; },
+         BehaviourEvents::OnTriggerStay);
+    note(requires { requires std::is_same_v<decltype(&T::OnTriggerExit), void (B::*)(Collider&)>; },
+         BehaviourEvents::OnTriggerExit);
+    note(requires { requires std::is_same_v<decltype(&T::OnCollisionEnter), void (B::*)(const Collision&)>; },
+         BehaviourEvents::OnCollisionEnter);
+    note(requires { requires std::is_same_v<decltype(&T::OnCollisionStay), void (B::*)(const Collision&)>; },
+         BehaviourEvents::OnCollisionStay);
+    note(requires { requires std::is_same_v<decltype(&T::OnCollisionExit), void (B::*)(const Collision&)>; },
+         BehaviourEvents::OnCollisionExit);
+    // clang-format on
+    return events;
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 class BoxCollider final : public Collider {
-  public:
+public:
     Vector3 size = Vector3::one();
 };
 

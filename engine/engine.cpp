@@ -66,8 +66,8 @@ Engine* Engine::Current() { return currentEngine.load(); }
 void Engine::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;
-    for (Behaviour* behaviour : std::vector<Behaviour*>(_behaviours)) {
-        if (behaviour != nullptr && !behaviour->IsDestroyed() && behaviour->IsAwake()) {
+    for (Behaviour* behaviour : BehaviourSnapshot()) {
+        if (!behaviour->IsDestroyed() && behaviour->IsAwake()) {
             Lifecycle::Invoke(*behaviour, [behaviour] { behaviour->OnApplicationQuit(); });
         }
     }
@@ -115,15 +115,15 @@ void Engine::RunFrame() {
     _scenes->RunPendingLoads();
     RunFixedSteps();
     RunStarts();
-    RunUpdates(&Behaviour::Update);
+    RunPass<&Behaviour::Update>(_updates);
     _routines->Tick();
-    RunUpdates(&Behaviour::LateUpdate);
+    RunPass<&Behaviour::LateUpdate>(_lateUpdates);
     RunDeferredDestroys();
     _scenes->RunDeferredLoads();
     RunDeferredDestroys();
     _graveyard.clear();
     _scenes->ReleaseRetired();
-    CompactBehaviours();
+    CompactBehaviours(true);
     _inFrame = false;
     if (renderer) {
         try {
@@ -155,40 +155,68 @@ void Engine::RunFixedSteps() {
     while (fixedDeltaTime > 0 && _fixedTime + fixedDeltaTime <= _gameTime + EPSILON) {
         _fixedTime += fixedDeltaTime;
         _inFixedStep = true;
-        RunUpdates(&Behaviour::FixedUpdate);
+        RunPass<&Behaviour::FixedUpdate>(_fixedUpdates);
         _physics->Step();
         _inFixedStep = false;
     }
 }
 
 void Engine::RunStarts() {
-    ++_traversals;
-    // Behaviours created by a Start start in this same pass (the size is re-read).
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* behaviour = _behaviours[i];
-        if (behaviour == nullptr || behaviour->_started || !behaviour->_enableRaised) continue;
+    if (_pendingStarts.empty()) return;
+    BeginTraversal();
+    // Creation order among the behaviours waiting when the pass begins;
+    // behaviours enabled by a Start start in this same pass (the size is re-read).
+    std::erase(_pendingStarts, nullptr);
+    std::sort(_pendingStarts.begin(), _pendingStarts.end(),
+              [](const Behaviour* a, const Behaviour* b) { return a->_order < b->_order; });
+    for (size_t i = 0; i < _pendingStarts.size(); ++i) _pendingStarts[i]->_pendingStart = static_cast<int32_t>(i);
+    for (size_t i = 0; i < _pendingStarts.size(); ++i) {
+        Behaviour* behaviour = _pendingStarts[i];
+        if (behaviour == nullptr) continue;
+        _pendingStarts[i] = nullptr;
+        behaviour->_pendingStart = -1;
+        if (behaviour->_started || !behaviour->_enableRaised) continue;
         behaviour->_started = true;
-        Lifecycle::Invoke(*behaviour, [behaviour] { behaviour->Start(); });
+        LifecycleChanged(*behaviour);
+        if (HasEvents(behaviour->_definedEvents, BehaviourEvents::Start)) {
+            Lifecycle::Invoke(*behaviour, [behaviour] { behaviour->Start(); });
+        }
     }
-    --_traversals;
+    _pendingStarts.clear();
+    EndTraversal();
 }
 
-void Engine::RunUpdates(void (Behaviour::*event)()) {
-    ++_traversals;
-    // Behaviours added during the pass wait for the next one.
-    const size_t count = _behaviours.size();
+// One pass of a frame event over the behaviours that define it. Behaviours
+// added during the pass wait for the next one; removed ones leave holes.
+template <void (Behaviour::*EVENT)()>
+void Engine::RunPass(BehaviourList& list) {
+    BeginTraversal();
+    // Behaviours live all over the heap: asking for one a few entries ahead
+    // hides most of the wait for its memory.
+    constexpr size_t PREFETCH_DISTANCE = 8;
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = _behaviours[i];
-        if (behaviour == nullptr || !behaviour->_started || !behaviour->_enableRaised) continue;
+        // Read through data() each time: an event may append (and so move the entries).
+        const BehaviourList::Entry* entries = list.data();
+        if (i + PREFETCH_DISTANCE < count) __builtin_prefetch(entries[i + PREFETCH_DISTANCE].behaviour);
+        const BehaviourList::Entry& entry = entries[i];
+        if (entry.live == 0) continue;
         try {
-            (behaviour->*event)();
+            (entry.behaviour->*EVENT)();
         } catch (const std::exception& error) {
             base::Debug::LogException(error);
         } catch (...) {
             base::Debug::LogException("unknown exception in a behaviour's frame event");
         }
     }
-    --_traversals;
+    EndTraversal();
+}
+
+void Engine::EndTraversal() {
+    if (--_traversals > 0 || _deferredInserts.empty()) return;
+    auto inserts = std::move(_deferredInserts);
+    _deferredInserts.clear();
+    for (Behaviour* behaviour : inserts) DefinedEventsChanged(*behaviour);
 }
 
 void Engine::RunDeferredDestroys() {
@@ -202,29 +230,70 @@ void Engine::RunDeferredDestroys() {
     }
 }
 
-void Engine::CompactBehaviours() {
-    if (_traversals > 0 || _removedBehaviours == 0) return;
-    size_t kept = 0;
-    for (Behaviour* behaviour : _behaviours) {
-        if (behaviour == nullptr) continue;
-        behaviour->_slot = static_cast<int64_t>(kept);
-        _behaviours[kept++] = behaviour;
-    }
-    _behaviours.resize(kept);
-    _removedBehaviours = 0;
+void Engine::CompactBehaviours(bool always) {
+    if (_traversals > 0) return;
+    for (BehaviourList* list : AllLists()) list->Compact(always);
 }
 
 void Engine::Register(Behaviour& behaviour) {
-    behaviour._slot = static_cast<int64_t>(_behaviours.size());
-    _behaviours.push_back(&behaviour);
+    if (behaviour._slots[ALL_LIST] >= 0) return;
+    behaviour._order = _nextOrder++;
+    _behaviours.Insert(behaviour, false);
+    DefinedEventsChanged(behaviour);
 }
 
 void Engine::Unregister(Behaviour& behaviour) {
-    if (behaviour._slot < 0) return;
-    _behaviours[static_cast<size_t>(behaviour._slot)] = nullptr;
-    behaviour._slot = -1;
-    ++_removedBehaviours;
+    if (behaviour._slots[ALL_LIST] < 0) return;
+    for (BehaviourList* list : AllLists()) list->Remove(behaviour);
+    if (behaviour._pendingStart >= 0) {
+        _pendingStarts[static_cast<size_t>(behaviour._pendingStart)] = nullptr;
+        behaviour._pendingStart = -1;
+    }
+    std::erase(_deferredInserts, &behaviour);
     if (!_inFrame) CompactBehaviours();
+}
+
+void Engine::LifecycleChanged(Behaviour& behaviour) {
+    if (behaviour._slots[ALL_LIST] < 0) return;
+    const bool live = behaviour._started && behaviour._enableRaised;
+    _fixedUpdates.SetLive(behaviour, live);
+    _updates.SetLive(behaviour, live);
+    _lateUpdates.SetLive(behaviour, live);
+    if (!behaviour._started && behaviour._enableRaised && behaviour._pendingStart < 0) {
+        behaviour._pendingStart = static_cast<int32_t>(_pendingStarts.size());
+        _pendingStarts.push_back(&behaviour);
+    }
+}
+
+void Engine::DefinedEventsChanged(Behaviour& behaviour) {
+    if (behaviour._slots[ALL_LIST] < 0) return;
+    const bool live = behaviour._started && behaviour._enableRaised;
+    const std::pair<BehaviourList*, BehaviourEvents> lists[] = {
+        {&_fixedUpdates, BehaviourEvents::FixedUpdate},
+        {&_updates, BehaviourEvents::Update},
+        {&_lateUpdates, BehaviourEvents::LateUpdate}};
+    for (const auto& [listPointer, event] : lists) {
+        BehaviourList& list = *listPointer;
+        if (!HasEvents(behaviour._definedEvents, event)) {
+            list.Remove(behaviour);
+        } else if (!list.Contains(behaviour)) {
+            // Inserting before the end would shift the entries under a running pass.
+            if (_traversals == 0 || list.Appends(behaviour)) {
+                list.Insert(behaviour, live);
+            } else {
+                _deferredInserts.push_back(&behaviour);
+            }
+        }
+    }
+}
+
+std::vector<Behaviour*> Engine::BehaviourSnapshot() const {
+    std::vector<Behaviour*> snapshot;
+    snapshot.reserve(_behaviours.size() - _behaviours.holes());
+    for (size_t i = 0; i < _behaviours.size(); ++i) {
+        if (Behaviour* behaviour = _behaviours.data()[i].behaviour) snapshot.push_back(behaviour);
+    }
+    return snapshot;
 }
 
 void Engine::QueueDestroy(Object& object) { _pendingDestroys.push_back(object.shared_from_this()); }
@@ -232,13 +301,13 @@ void Engine::QueueDestroy(Object& object) { _pendingDestroys.push_back(object.sh
 void Engine::KeepUntilFrameEnd(std::shared_ptr<Object> object) { _graveyard.push_back(std::move(object)); }
 
 void Engine::Broadcast(const std::function<void(Behaviour&)>& call) {
-    ++_traversals;
-    const std::vector<Behaviour*> snapshot(_behaviours);
-    for (Behaviour* behaviour : snapshot) {
-        if (behaviour == nullptr || behaviour->IsDestroyed() || !behaviour->_enableRaised) continue;
+    BeginTraversal();
+    for (Behaviour* behaviour : BehaviourSnapshot()) {
+        // A behaviour destroyed by an earlier call is still in memory (freed at frame end).
+        if (behaviour->IsDestroyed() || !behaviour->_enableRaised) continue;
         Lifecycle::Invoke(*behaviour, [&] { call(*behaviour); });
     }
-    --_traversals;
+    EndTraversal();
 }
 
 void Engine::Run(const std::function<bool()>& stop) {

@@ -14,6 +14,7 @@
 // the queue, timers, thread pool and Android messages accept other threads.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@
 
 #include "engine/android_bridge.h"
 #include "engine/application.h"
+#include "engine/behaviour_list.h"
 #include "engine/clock.h"
 #include "engine/io_source.h"
 #include "engine/main_thread.h"
@@ -124,19 +126,35 @@ private:
     friend class SceneFormat;
     friend struct Lifecycle;
 
+    // The dispatch lists (Behaviour::_slots): every behaviour, and one per
+    // frame event holding only the behaviours that define it.
+    static constexpr size_t ALL_LIST = 0;
+    static constexpr size_t FIXED_UPDATE_LIST = 1;
+    static constexpr size_t UPDATE_LIST = 2;
+    static constexpr size_t LATE_UPDATE_LIST = 3;
+
     void Construct(EngineOptions options);
     void ServiceIo();
     void RunFixedSteps();
     void RunStarts();
-    void RunUpdates(void (Behaviour::*event)());
+    template <void (Behaviour::*EVENT)()>
+    void RunPass(BehaviourList& list);
+    void BeginTraversal() { ++_traversals; }
+    void EndTraversal();
     void RunDeferredDestroys();
-    void CompactBehaviours();
+    void CompactBehaviours(bool always = false);
     void WaitUntil(double deadline);
     void Shutdown();
+    std::vector<Behaviour*> BehaviourSnapshot() const;
+    std::array<BehaviourList*, 4> AllLists() { return {&_behaviours, &_fixedUpdates, &_updates, &_lateUpdates}; }
 
     // Behaviour registry for per-frame dispatch.
     void Register(Behaviour& behaviour);
     void Unregister(Behaviour& behaviour);
+    // The behaviour's enable or start state changed: refreshes its live
+    // flags and queues its Start when it is due.
+    void LifecycleChanged(Behaviour& behaviour);
+    void DefinedEventsChanged(Behaviour& behaviour);
     void QueueDestroy(Object& object);
     void KeepUntilFrameEnd(std::shared_ptr<Object> object);
 
@@ -155,8 +173,15 @@ private:
     std::vector<IoSource*> _ioSources;
     std::vector<std::unique_ptr<IoSource>> _ownedIoSources;
 
-    std::vector<Behaviour*> _behaviours;  // creation order; null when removed
-    size_t _removedBehaviours = 0;
+    BehaviourList _behaviours{ALL_LIST};
+    BehaviourList _fixedUpdates{FIXED_UPDATE_LIST};
+    BehaviourList _updates{UPDATE_LIST};
+    BehaviourList _lateUpdates{LATE_UPDATE_LIST};
+    uint64_t _nextOrder = 1;
+    // Enabled behaviours whose Start is due; null when removed.
+    std::vector<Behaviour*> _pendingStarts;
+    // List insertions asked for during a pass, made when it ends.
+    std::vector<Behaviour*> _deferredInserts;
     int _traversals = 0;
     std::vector<std::shared_ptr<Object>> _pendingDestroys;
     std::vector<std::shared_ptr<Object>> _graveyard;  // released at frame end

@@ -367,7 +367,7 @@ void RegisterComponentType(std::string name, std::vector<FieldInfo> fields = {})
     info.name = std::move(name);
     info.type = typeid(T);
     if constexpr (std::is_default_constructible_v<T>) {
-        info.factory = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+        info.factory = [] { return std::static_pointer_cast<Component>(SceneObject::MakeComponent<T>()); };
     }
     info.ownerOf = [](Component& component) -> void* { return dynamic_cast<T*>(&component); };
     info.fields = std::move(fields);

@@ -53,7 +53,9 @@ void Lifecycle::Attach(SceneObject& object, std::shared_ptr<Component> component
     Engine& engine = RequireEngine();
     Component& attached = *component;
     attached._sceneObject = &object;
-    if (auto collider = std::dynamic_pointer_cast<Collider>(component)) engine._physics->Add(std::move(collider));
+    if (auto collider = std::dynamic_pointer_cast<Collider>(component)) {
+        engine._physics->Add(std::move(collider));
+    }
     object._components.push_back(std::move(component));
     auto* behaviour = dynamic_cast<Behaviour*>(&attached);
     if (behaviour == nullptr) return;
@@ -76,12 +78,14 @@ void Lifecycle::Wake(Behaviour& behaviour) {
 void Lifecycle::RaiseEnable(Behaviour& behaviour) {
     if (behaviour._enableRaised || !behaviour._awake || behaviour.IsDestroyed()) return;
     behaviour._enableRaised = true;
+    if (Engine* engine = Engine::Current()) engine->LifecycleChanged(behaviour);
     Invoke(behaviour, [&] { behaviour.OnEnable(); });
 }
 
 void Lifecycle::RaiseDisable(Behaviour& behaviour) {
     if (!behaviour._enableRaised) return;
     behaviour._enableRaised = false;
+    if (Engine* engine = Engine::Current()) engine->LifecycleChanged(behaviour);
     Invoke(behaviour, [&] { behaviour.OnDisable(); });
 }
 
@@ -136,6 +140,8 @@ std::shared_ptr<SceneObject> Lifecycle::Detach(SceneObject& object) {
     };
     if (object._parent != nullptr) {
         removeFrom(object._parent->_children);
+    } else if (object._scene != nullptr && object._scene->_clearing && object.IsDestroyed()) {
+        ++object._scene->_destroyedRoots;  // swept out when the clearing ends
     } else if (object._scene != nullptr) {
         removeFrom(object._scene->_roots);
     }

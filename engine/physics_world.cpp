@@ -218,13 +218,23 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::Raise(const Pair& pair, Phase phase) {
-    auto raiseOn = [phase, trigger = pair.trigger](const Body& self, const Body& other) {
+    static constexpr BehaviourEvents TRIGGER_EVENTS[] = {
+        BehaviourEvents::OnTriggerEnter, BehaviourEvents::OnTriggerStay, BehaviourEvents::OnTriggerExit};
+    static constexpr BehaviourEvents COLLISION_EVENTS[] = {BehaviourEvents::OnCollisionEnter,
+                                                           BehaviourEvents::OnCollisionStay,
+                                                           BehaviourEvents::OnCollisionExit};
+    const BehaviourEvents wanted =
+        (pair.trigger ? TRIGGER_EVENTS : COLLISION_EVENTS)[static_cast<int>(phase)];
+    auto raiseOn = [phase, wanted, trigger = pair.trigger](const Body& self, const Body& other) {
         if (self.object->IsDestroyed()) return;
         const Collision collision{other.collider.get(), other.object.get(), other.object->transform()};
         Collider& otherCollider = *other.collider;
         for (Component* component : self.object->Components()) {
             auto* behaviour = dynamic_cast<Behaviour*>(component);
-            if (behaviour == nullptr || !behaviour->IsAwake() || !behaviour->isActiveAndEnabled()) continue;
+            if (behaviour == nullptr || !HasEvents(behaviour->definedEvents(), wanted) ||
+                !behaviour->IsAwake() || !behaviour->isActiveAndEnabled()) {
+                continue;
+            }
             Lifecycle::Invoke(*behaviour, [&] {
                 if (trigger) {
                     switch (phase) {

@@ -12,7 +12,9 @@ Scene::~Scene() = default;
 std::vector<SceneObject*> Scene::GetRootObjects() const {
     std::vector<SceneObject*> roots;
     roots.reserve(_roots.size());
-    for (const auto& root : _roots) roots.push_back(root.get());
+    for (const auto& root : _roots) {
+        if (!root->IsDestroyed()) roots.push_back(root.get());
+    }
     return roots;
 }
 

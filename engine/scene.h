@@ -26,8 +26,9 @@ public:
     // True from the end of its loading until it is unloaded.
     bool isLoaded() const { return _loaded; }
 
+    // The live roots.
     std::vector<SceneObject*> GetRootObjects() const;
-    size_t rootCount() const { return _roots.size(); }
+    size_t rootCount() const { return _roots.size() - _destroyedRoots; }
 
 private:
     friend class SceneObject;
@@ -39,6 +40,11 @@ private:
     int _handle;
     bool _loaded = false;
     std::vector<std::shared_ptr<SceneObject>> _roots;
+    // While the scene destroys all its roots, destroyed roots stay in _roots
+    // (removing each from the front would make the whole cost quadratic) and
+    // are swept out together at the end.
+    bool _clearing = false;
+    size_t _destroyedRoots = 0;
 };
 
 }  // namespace engine

@@ -69,10 +69,15 @@ struct SceneManager::Impl {
     }
 
     void DestroyRoots(Scene& scene) {
+        if (scene._clearing) return;  // an OnDestroy asked for the same again
+        scene._clearing = true;
         // Roots may be added by OnDestroy handlers; repeat until none is left.
         for (int pass = 0; pass < 100 && !scene._roots.empty(); ++pass) {
             for (SceneObject* root : scene.GetRootObjects()) Object::DestroyImmediate(root);
+            std::erase_if(scene._roots, [](const auto& root) { return root->IsDestroyed(); });
+            scene._destroyedRoots = 0;
         }
+        scene._clearing = false;
     }
 
     void Unload(const std::shared_ptr<Scene>& scene) {

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/behaviour.h"
 #include "engine/component.h"
 #include "engine/object.h"
 
@@ -66,7 +67,17 @@ public:
     template <typename T>
     T* AddComponent() {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-        return static_cast<T*>(Attach(std::make_shared<T>()));
+        return static_cast<T*>(Attach(MakeComponent<T>()));
+    }
+    // A new, unattached component of type T; a behaviour knows which events
+    // its type defines (behaviour_events.h).
+    template <typename T>
+    static std::shared_ptr<T> MakeComponent() {
+        auto component = std::make_shared<T>();
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            static_cast<Behaviour&>(*component)._definedEvents = DefinedEventsOf<T>();
+        }
+        return component;
     }
     // Attaches a new component of a type registered in the field table;
     // null when no type has that name or it cannot be added (Transform).

@@ -31,7 +31,8 @@ using Journal = std::vector<std::string>;
 // Notes "<label>.<Event>(<other object>)" for every contact event, with a
 // "†" when the other side is already destroyed.
 class ContactRecorder : public engine::Behaviour {
-  public:
+public:
+    using Behaviour::SetDefinedEvents;
     Journal* journal = nullptr;
     std::string label;
     bool noteFixedUpdate = false;
@@ -49,7 +50,7 @@ class ContactRecorder : public engine::Behaviour {
     void OnCollisionStay(const Collision& collision) override { Note("CollisionStay", Describe(collision)); }
     void OnCollisionExit(const Collision& collision) override { Note("CollisionExit", Describe(collision)); }
 
-  private:
+private:
     static std::string Describe(const Collider& other) {
         return other.sceneObject()->name + (other.IsDestroyed() ? "†" : "");
     }
@@ -68,7 +69,7 @@ class ContactRecorder : public engine::Behaviour {
 };
 
 class PhysicsWorldTest : public EngineTest {
-  protected:
+protected:
     template <typename T>
     T* Body(const std::string& name, Vector3 position, bool trigger = false) {
         SceneObject* object = SceneObject::Create(name);
@@ -342,6 +343,15 @@ TEST_F(PhysicsWorldTest, ManyCollidersPairExactlyLikeACheckOfEveryPair) {
         EXPECT_EQ(events(recorders[i], "Enter"), static_cast<int>(after.size()) - stayed) << i;
         EXPECT_EQ(events(recorders[i], "Exit"), static_cast<int>(before[i].size()) - stayed) << i;
     }
+}
+
+TEST_F(PhysicsWorldTest, OnlyBehavioursThatHandleAnEventHearIt) {
+    BoxCollider* zone = Body<BoxCollider>("Zone", {0, 0, 0});
+    Body<SphereCollider>("Mover", {0.5f, 0, 0});
+    auto* deaf = zone->sceneObject()->GetComponent<ContactRecorder>();
+    deaf->SetDefinedEvents(engine::BehaviourEvents::All ^ engine::BehaviourEvents::OnCollisionEnter);
+    EXPECT_EQ(Step(), (Journal{"mover.CollisionEnter(Zone)"}));
+    EXPECT_EQ(Step(), (Journal{"zone.CollisionStay(Mover)", "mover.CollisionStay(Zone)"}));
 }
 
 TEST_F(PhysicsWorldTest, DocumentsHoldColliders) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/scene.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
@@ -123,6 +125,52 @@ TEST_F(SceneManagerTest, SceneSourcesAnswerForNamesTheyKnow) {
     EXPECT_NE(SceneObject::Find("FromSource"), nullptr);
     EXPECT_EQ(scenes().activeScene()->name(), "Assets/Scenes/Level.scene");
     EXPECT_THROW(scenes().LoadScene("Assets/Scenes/Other.scene"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// On destruction, destroys `victim` at once and, once, makes a new root.
+class Spoiler : public Recorder {
+public:
+    SceneObject* victim = nullptr;
+    bool spawn = false;
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        SceneObject::DestroyImmediate(victim);
+        if (spawn) AddRecorder(*SceneObject::Create("Spawned"), *journal, "spawned");
+    }
+};
+
+TEST_F(SceneManagerTest, UnloadingDestroysEveryRootOnceWhateverTheirOnDestroyDoes) {
+    scenes().LoadScene("Game");
+    engine::Scene* old = scenes().activeScene();
+    constexpr int ROOTS = 200;
+    std::vector<Spoiler*> spoilers;
+    for (int i = 0; i < ROOTS; ++i) {
+        spoilers.push_back(AddRecorder<Spoiler>(*SceneObject::Create("Root"), journal, std::to_string(i)));
+    }
+    spoilers[10]->victim = spoilers[150]->sceneObject();  // a later root, destroyed out of turn
+    spoilers[20]->victim = spoilers[5]->sceneObject();    // an earlier, already destroyed one
+    spoilers[30]->spawn = true;
+    EXPECT_EQ(old->rootCount(), static_cast<size_t>(ROOTS) + 1);  // the scene's own "Game" too
+    journal.clear();
+
+    scenes().LoadScene("Game");
+    std::map<std::string, int> destroyed;
+    for (const std::string& line : journal) {
+        if (line.ends_with(".OnDestroy")) ++destroyed[line];
+    }
+    EXPECT_EQ(destroyed.size(), static_cast<size_t>(ROOTS) + 2);  // + the old "Game" and "Spawned"
+    for (const auto& [line, times] : destroyed) EXPECT_EQ(times, 1) << line;
+    EXPECT_EQ(destroyed.count("spawned.OnDestroy"), 1u);
+    EXPECT_EQ(SceneObject::Find("Root"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Spawned"), nullptr);
+    ASSERT_NE(scenes().activeScene(), nullptr);
+    EXPECT_EQ(scenes().activeScene()->rootCount(), 1u);
 }
 
 }  // namespace

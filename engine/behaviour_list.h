@@ -1,0 +1,52 @@
+// Engine-internal: one dispatch list of behaviours in creation order, with
+// each entry's "live" flag (started and enabled on an active object) kept
+// beside the pointer, so a pass reads the list alone and touches only the
+// behaviours it calls. Removal leaves a hole (safe during a pass); holes go
+// in Compact(), which runs only between passes and only once they are a
+// quarter of the list, so removing every behaviour costs linear time. Every
+// behaviour records its index in each list (Behaviour::_slots[slotIndex]).
+// Appending is safe during a pass (the pass does not reach the new entry);
+// inserting before the end is not (the engine defers it). Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+
+class BehaviourList {
+public:
+    struct Entry {
+        Behaviour* behaviour;  // null for a hole
+        uint64_t order : 63;   // the behaviour's creation number
+        uint64_t live : 1;
+    };
+
+    explicit BehaviourList(size_t slotIndex) : _slotIndex(slotIndex) {}
+
+    // Whether Insert() would append (the behaviour is newer than every entry).
+    bool Appends(const Behaviour& behaviour) const;
+    // Inserts at the behaviour's place in creation order.
+    void Insert(Behaviour& behaviour, bool live);
+    void Remove(Behaviour& behaviour);
+    void SetLive(Behaviour& behaviour, bool live);
+    bool Contains(const Behaviour& behaviour) const;
+    // Removes the holes once they are a quarter of the entries (or `always`).
+    void Compact(bool always = false);
+
+    size_t size() const { return _entries.size(); }
+    const Entry* data() const { return _entries.data(); }
+    size_t holes() const { return _holes; }
+
+private:
+    void Renumber(size_t from);
+
+    size_t _slotIndex;
+    std::vector<Entry> _entries;
+    size_t _holes = 0;
+};
+
+}  // namespace engine
