@@ -23,8 +23,8 @@ debug: setup
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-demo: build
-	@$(BUILD)/rovane demo
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "app/console_log.h"
+#include "app/startup_watch.h"
 #include "base/format.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
-#include "hotfix/init.h"
 
 namespace app {
 
 namespace {
+
+// The terminal view's log rows show at most this many of the latest lines.
+constexpr size_t LOG_LINES_SHOWN = 50;
 
 void WriteLine(const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
@@ -35,14 +38,17 @@ int Fail(const RunOptions& options, const std::string& why, int code = 1) {
     return code;
 }
 
-// Tells when the frame loop is done and whether the game has started.
+// Tells when the frame loop is done and whether the game has started; a
+// game that fails to start ends the loop at once.
 class RunLimits {
 public:
     explicit RunLimits(const RunOptions& options) : _options(options) {}
 
     bool Done(engine::Engine& engine) {
         const double now = engine.realtimeSinceStartup();
-        if (_startedAt < 0 && Init::Inited) _startedAt = now;
+        _watch.Poll();
+        if (_watch.failure()) return true;
+        if (_startedAt < 0 && _watch.started()) _startedAt = now;
         if (_options.frames > 0 && engine.frameCount() >= _options.frames) return true;
         if (_options.seconds > 0 && now >= _options.seconds) return true;
         if (_options.playSeconds) {
@@ -52,9 +58,11 @@ public:
         return false;
     }
     bool started() const { return _startedAt >= 0; }
+    const std::optional<std::string>& failure() const { return _watch.failure(); }
 
 private:
     const RunOptions& _options;
+    StartupWatch _watch;
     double _startedAt = -1;
 };
 
@@ -106,6 +114,8 @@ int RunApp(const RunOptions& options) {
         view.readInput = [&session] { return session->ReadAvailable(); };
         view.size = [&session] { return session->Size(); };
         view.title = "Rovane";
+        // The game's log lines show while it plays.
+        view.logLines = [&console] { return console.log().Latest(LOG_LINES_SHOWN); };
         terminalView = std::make_unique<engine::TerminalRenderer>(std::move(view));
         engine.renderer = [&terminalView] { terminalView->Render(); };
     } else {
@@ -123,6 +133,7 @@ int RunApp(const RunOptions& options) {
     engine.renderer = nullptr;
 
     std::vector<engine::AnsweredDialog> answered;
+    bool userQuit = false;
     if (window) {
         answered = window->answered();
         if (!options.screenshot.empty()) {
@@ -137,11 +148,17 @@ int RunApp(const RunOptions& options) {
         answered = lines->answered();
     } else {
         answered = terminalView->answered();
+        userQuit = terminalView->userQuit();
         session.reset();
         console.log().SetHold(false);
         console.log().Release();
     }
 
+    if (limits.failure()) return Fail(options, *limits.failure());
+    if (userQuit) {
+        std::printf("%s\n", base::Format("rovane: {0}: the user quit (q)", options.verb).c_str());
+        return 0;
+    }
     // The launcher quits on its own only when it gives up (the user declined a retry).
     if (engine.application().isQuitRequested() && !answered.empty() && !limits.started()) {
         const engine::AnsweredDialog& last = answered.back();

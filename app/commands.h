@@ -21,6 +21,9 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action);
 void AddEncryptCommand(CLI::App& cli, VerbAction& action);
 void AddHashCommand(CLI::App& cli, VerbAction& action);
 void AddInspectCommand(CLI::App& cli, VerbAction& action);
+void AddDiffCommand(CLI::App& cli, VerbAction& action);
+void AddNewCommand(CLI::App& cli, VerbAction& action);
+void AddBuildCommand(CLI::App& cli, VerbAction& action);
 
 // Runs a verb body, turning an escaping exception into exit code 1 with one
 // line on stderr.

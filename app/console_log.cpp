@@ -1,17 +1,31 @@
 #include "app/console_log.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace app {
 
 ConsoleLog::ConsoleLog(std::FILE* stream, bool verbose) : _stream(stream), _verbose(verbose) {}
 
+std::string ConsoleLog::WithoutCallStack(const std::string& text) {
+    // The stack is the run of lines at the end that each start with "at ".
+    size_t end = text.size();
+    while (end > 0) {
+        const size_t lineStart = text.rfind('\n', end - 1);
+        if (lineStart == std::string::npos) break;
+        if (text.compare(lineStart + 1, 3, "at ") != 0 && lineStart + 1 != end) break;
+        end = lineStart;
+    }
+    return text.substr(0, end);
+}
+
 std::optional<std::string> ConsoleLog::Shown(const base::LogEntry& entry, bool verbose) {
     std::string text = entry.text;
     if (!verbose) {
         const bool framework = text.rfind("[Rovane", 0) == 0;
         if (entry.level == base::LogLevel::Info && !framework) return std::nullopt;
-        if (const size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+        // An exception keeps its stack: it says where the script failed.
+        if (entry.level != base::LogLevel::Exception) text = WithoutCallStack(text);
     }
     switch (entry.level) {
         case base::LogLevel::Info:
@@ -36,6 +50,23 @@ void ConsoleLog::Write(const base::LogEntry& entry) {
     }
     std::fprintf(_stream, "%s\n", text->c_str());
     std::fflush(_stream);
+}
+
+std::vector<std::string> ConsoleLog::Latest(size_t count) const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> lines;
+    // A multi-line entry counts line by line, latest last.
+    for (auto entry = _held.rbegin(); entry != _held.rend() && lines.size() < count; ++entry) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        while (start <= entry->size()) {
+            const size_t end = std::min(entry->find('\n', start), entry->size());
+            parts.push_back(entry->substr(start, end - start));
+            start = end + 1;
+        }
+        for (auto part = parts.rbegin(); part != parts.rend() && lines.size() < count; ++part) lines.push_back(*part);
+    }
+    return {lines.rbegin(), lines.rend()};
 }
 
 void ConsoleLog::SetHold(bool hold) {

@@ -1,13 +1,16 @@
 // The engine log as the command line shows it, on standard output beside the
 // renderer's lines. By default it shows warnings, errors and exceptions
 // (tagged with their level) and the framework log's lines (those that start
-// with "[Rovane"), the first line of each only (a script's log line carries
-// its call stack after the first line); `verbose` shows every line whole.
-// While `hold` is on (a full-screen view owns the terminal) lines are kept
-// and written by Release(). Installed as a log sink for its lifetime; lines
-// may come from any thread (one lock).
+// with "[Rovane"), each without the call stack that a script's log call
+// appends (its closing lines that start with "at "); a message of several
+// lines stays whole, and an exception keeps its stack. `verbose` shows every
+// line whole. While `hold` is on (a full-screen view owns the terminal) lines
+// are kept, Latest() gives the last of them for the view, and Release()
+// writes them. Installed as a log sink for its lifetime; lines may come from
+// any thread (one lock).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,14 +30,18 @@ public:
     void SetHold(bool hold);
     // Writes the lines kept while holding.
     void Release();
+    // The last `count` lines kept while holding, oldest first.
+    std::vector<std::string> Latest(size_t count) const;
 
     // The text shown for an entry; absent when the entry is not shown.
     static std::optional<std::string> Shown(const base::LogEntry& entry, bool verbose);
+    // `text` without the call stack at its end.
+    static std::string WithoutCallStack(const std::string& text);
 
 private:
     std::FILE* _stream;
     bool _verbose;
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
     bool _hold = false;
     std::vector<std::string> _held;
 };

@@ -18,8 +18,8 @@
 #include "app/app_runner.h"
 #include "app/commands.h"
 #include "app/demo_content.h"
+#include "app/platform_folder.h"
 #include "base/format.h"
-#include "hotfix/dll_mgr.h"
 #include "launcher/download_server.h"
 
 #ifndef ROVANE_SAMPLES_DIR
@@ -39,7 +39,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* PLATFORM = "Android";
 // Bytes per second per connection: version 2's largest file (the 1.5 MiB
 // noise table) takes about two and a half seconds, long enough for a few
 // "downloading..." lines and a moving progress bar.
@@ -58,6 +57,7 @@ struct DemoArguments {
     std::string ui = "headless";
     std::string screenshot;
     std::string answer = "ok";
+    std::string platform = HostPlatformName();
     bool jit = false;
     bool verbose = false;
 };
@@ -114,7 +114,7 @@ int Demo(const DemoArguments& arguments) {
     contentOptions.assemblyV1 = arguments.assemblyV1;
     contentOptions.assemblyV2 = arguments.assemblyV2;
     contentOptions.outputFolder = out;
-    contentOptions.platformFolder = PLATFORM;
+    contentOptions.platformFolder = PlatformFolder(arguments.platform);
     DemoContent content = BuildDemoContent(contentOptions);
     Say(base::Format("version 1 is shipped in {0}; version 2 has {1} files on the server, {2} of them new or changed",
                      content.shippedFolder, content.files, content.changed.size()));
@@ -138,15 +138,13 @@ int Demo(const DemoArguments& arguments) {
         Say(base::Format("serving {0} at {1}", content.serverFolder, baseUrl));
     }
 
-    // The launcher scene leaves the assembly key to the environment on
-    // development machines; it stays inside this process.
-    ::setenv(Rovane::Core::DLLMgr::KEY_VARIABLE, content.key.c_str(), 1);
-
     RunOptions run;
     run.verb = "demo";
     run.app.persistentDataPath = content.deviceFolder;
     run.app.streamingAssetsPath = content.shippedFolder;
-    run.app.platform = PLATFORM;
+    run.app.platform = arguments.platform;
+    // The key stays inside this process: the start-up's setting, never the environment.
+    run.app.key = content.key;
     run.app.baseURL = baseUrl;
     // The server is on this machine: the launcher must not wait for the
     // internet (a build box without a default route would never get past
@@ -161,7 +159,6 @@ int Demo(const DemoArguments& arguments) {
     run.verbose = arguments.verbose;
     const int code = RunApp(run);
     server.Stop();
-    ::unsetenv(Rovane::Core::DLLMgr::KEY_VARIABLE);
 
     const std::set<std::string> files = transfers->files();
     if (files.empty()) {
@@ -204,6 +201,8 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
         ->type_name("FILE");
     command->add_option("--answer", arguments->answer, "how dialogs are answered: ok, no or ask")
         ->check(CLI::IsMember({"ok", "no", "ask"}))
+        ->capture_default_str();
+    command->add_option("--platform", arguments->platform, "the platform (names the server's folder)")
         ->capture_default_str();
     command->add_option("--samples", arguments->samples, "the sample content sources")->capture_default_str();
     command->add_option("--assembly-v1", arguments->assemblyV1, "the game assembly of version 1")

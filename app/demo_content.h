@@ -27,7 +27,8 @@ struct DemoContentOptions {
     std::string assemblyV1;     // plain game assemblies
     std::string assemblyV2;
     std::string outputFolder;
-    std::string platformFolder = "Android";
+    // The server's folder of the platform (empty: the files lie in DLC/ itself).
+    std::string platformFolder;
 };
 
 struct DemoContent {
@@ -51,8 +52,5 @@ DemoContent BuildDemoContent(const DemoContentOptions& options);
 
 // The generated asset's bytes: the same for the same size and seed.
 std::string NoiseBytes(size_t size, uint32_t seed);
-
-// The key in `path`, made first when the file does not exist.
-std::string LoadOrCreateKey(const std::string& path);
 
 }  // namespace app

@@ -1,12 +1,16 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
+#include "app/version_diff.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -22,9 +26,10 @@ namespace {
 using nlohmann::ordered_json;
 using Rovane::Core::VDisk;
 using Rovane::Core::VersionFile;
+using Rovane::Core::VFile;
 using Rovane::Core::Versions;
 
-enum class FileKind { Version, Data, Bundle, Unknown };
+enum class FileKind { Version, Data, Bundle, ObjectTree, Unknown };
 
 ordered_json VersionJson(const VersionFile& ver) {
     ordered_json records = ordered_json::array();
@@ -40,8 +45,24 @@ ordered_json DataJson(const VDisk& disk) {
     return {{"kind", "res"},
             {"count", disk.files.size()},
             {"contentStart", disk.ContentStart()},
-            {"contentLength", disk.ContentLength()},
+            {"contentLen", disk.ContentLength()},
             {"records", records}};
+}
+
+// A scene or prefab file as its object tree.
+ordered_json ObjectTreeJson(const std::string& path) {
+    auto text = base::ReadFile(path);
+    if (!text) throw std::runtime_error(base::Format("cannot read '{0}'", path));
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& error) {
+        throw std::runtime_error(base::Format("'{0}' is not valid JSON: {1}", path, error.what()));
+    }
+    const bool scene = path.ends_with(".scene");
+    return {{"kind", scene ? "scene" : "prefab"},
+            {"path", path},
+            {"objects", ordered_json::parse(assets::ObjectTree(document).dump())}};
 }
 
 // A version file whose records end exactly at the end of the file.
@@ -73,6 +94,7 @@ FileKind DetectKind(const std::string& path) {
     reader.ReadBytes(magic.data(), magic.size());
     if (magic == engine::AssetBundle::MAGIC) return FileKind::Bundle;
     std::string name = base::FinalComponent(path);
+    if (name.ends_with(".scene") || name.ends_with(".prefab")) return FileKind::ObjectTree;
     if (name == Versions::Filename || name == std::string(Versions::Filename) + ".tmp") return FileKind::Version;
     if (name == Versions::Dataname) return FileKind::Data;
     if (TryVersionFile(path)) return FileKind::Version;
@@ -96,22 +118,102 @@ ordered_json Inspect(const std::string& path) {
         case FileKind::Bundle:
             if (auto json = BundleJson(path)) return *json;
             throw std::runtime_error(base::Format("'{0}' is a bundle; bundles cannot be inspected yet", path));
+        case FileKind::ObjectTree: return ObjectTreeJson(path);
         case FileKind::Unknown: break;
     }
-    throw std::runtime_error(base::Format("'{0}' is not a version file, data file or bundle", path));
+    throw std::runtime_error(base::Format("'{0}' is not a version file, data file, bundle, scene or prefab", path));
+}
+
+// A folder stands for its version file.
+std::string VersionFileOf(const std::string& path) {
+    if (std::filesystem::is_directory(path)) return path + "/" + std::string(Versions::Filename);
+    return path;
+}
+
+ordered_json RecordJson(const VFile& record) {
+    return {{"name", record.name}, {"len", record.len}, {"hash", record.hash}};
+}
+
+ordered_json DiffJson(const std::string& oldPath, const std::string& newPath) {
+    const VersionFile before = VersionFile::ReadFile(VersionFileOf(oldPath));
+    const VersionFile after = VersionFile::ReadFile(VersionFileOf(newPath));
+    const VersionDiff diff = CompareVersions(before.files, after.files);
+    ordered_json added = ordered_json::array();
+    for (const auto& record : diff.added) added.push_back(RecordJson(record));
+    ordered_json removed = ordered_json::array();
+    for (const auto& record : diff.removed) removed.push_back(RecordJson(record));
+    ordered_json changed = ordered_json::array();
+    for (const auto& change : diff.changed) {
+        changed.push_back({{"name", change.name},
+                           {"oldLen", change.oldLen},
+                           {"newLen", change.newLen},
+                           {"oldHash", change.oldHash},
+                           {"newHash", change.newHash}});
+    }
+    ordered_json downloads = ordered_json::array();
+    for (const auto& record : diff.downloads) downloads.push_back(RecordJson(record));
+    return {{"kind", "diff"},
+            {"oldVersion", before.version},
+            {"newVersion", after.version},
+            {"added", added},
+            {"removed", removed},
+            {"changed", changed},
+            {"unchanged", diff.unchanged},
+            {"downloads", downloads},
+            {"downloadLen", diff.downloadBytes}};
+}
+
+void RequireFile(const std::string& path) {
+    if (!base::FileExists(path)) throw std::runtime_error(base::Format("'{0}' is not a file", path));
 }
 
 }  // namespace
 
-// `rovane inspect FILE`: a version file, data file or bundle as JSON on stdout.
+// `rovane inspect FILE`: a version file, data file, bundle, scene or prefab
+// as JSON on stdout; `rovane inspect OLD NEW`: what changed between two
+// version files (or folders holding "ver"), as JSON.
 void AddInspectCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("inspect", "show a version file, data file or bundle as JSON");
-    auto file = std::make_shared<std::string>();
-    command->add_option("FILE", *file, "the file to show")->required();
-    command->callback([&action, file] {
-        action = [file] {
-            if (!base::FileExists(*file)) throw std::runtime_error(base::Format("'{0}' is not a file", *file));
-            std::printf("%s\n", Inspect(*file).dump(2).c_str());
+    auto* command = cli.add_subcommand(
+        "inspect", "show a version file, data file, bundle, scene or prefab as JSON; with two version files, the "
+                   "changes between them");
+    auto files = std::make_shared<std::vector<std::string>>();
+    command->add_option("FILE", *files, "the file to show, or OLD_VER NEW_VER")->required()->expected(1, 2);
+    command->callback([&action, files] {
+        action = [files] {
+            if (files->size() == 2) {
+                std::printf("%s\n", DiffJson((*files)[0], (*files)[1]).dump(2).c_str());
+                return 0;
+            }
+            RequireFile(files->front());
+            std::printf("%s\n", Inspect(files->front()).dump(2).c_str());
+            return 0;
+        };
+    });
+}
+
+// `rovane diff OLD NEW`: the same comparison as lines: one per added,
+// changed and removed file, then what a device on OLD downloads.
+void AddDiffCommand(CLI::App& cli, VerbAction& action) {
+    auto* command = cli.add_subcommand("diff", "list what changed between two version files (or their folders)");
+    auto paths = std::make_shared<std::pair<std::string, std::string>>();
+    command->add_option("OLD", paths->first, "the older version file or its folder")->required();
+    command->add_option("NEW", paths->second, "the newer version file or its folder")->required();
+    command->callback([&action, paths] {
+        action = [paths] {
+            const VersionFile before = VersionFile::ReadFile(VersionFileOf(paths->first));
+            const VersionFile after = VersionFile::ReadFile(VersionFileOf(paths->second));
+            const VersionDiff diff = CompareVersions(before.files, after.files);
+            std::printf("version %d -> %d\n", before.version, after.version);
+            for (const auto& record : diff.added) {
+                std::printf("added    %s  %lld bytes\n", record.name.c_str(), static_cast<long long>(record.len));
+            }
+            for (const auto& change : diff.changed) {
+                std::printf("changed  %s  %lld -> %lld bytes\n", change.name.c_str(),
+                            static_cast<long long>(change.oldLen), static_cast<long long>(change.newLen));
+            }
+            for (const auto& record : diff.removed) std::printf("removed  %s\n", record.name.c_str());
+            std::printf("%zu unchanged; a device on version %d downloads %zu files, %lld bytes\n", diff.unchanged,
+                        before.version, diff.downloads.size(), static_cast<long long>(diff.downloadBytes));
             return 0;
         };
     });

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     app::AddEncryptCommand(cli, action);
     app::AddHashCommand(cli, action);
     app::AddInspectCommand(cli, action);
+    app::AddDiffCommand(cli, action);
+    app::AddNewCommand(cli, action);
+    app::AddBuildCommand(cli, action);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -1,11 +1,24 @@
 // `rovane run`: the launcher and the game on this machine, with the engine's
-// folders, the server and the user interface chosen on the command line.
+// folders, the server and the user interface chosen on the command line. The
+// platform defaults to the host's (as `rovane build` publishes); the assembly
+// key comes from --key-file, else from the project of --project, else from
+// ROVANE_HOTFIX_KEY: without any, the run stops at once (a development run
+// needs none). Symbol files travel with the assembly when the build shipped
+// them, so script exceptions name their files and lines.
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/app_runner.h"
 #include "app/commands.h"
+#include "app/content_build.h"
+#include "app/platform_folder.h"
+#include "app/project_file.h"
+#include "app/project_template.h"
+#include "base/format.h"
+#include "hotfix/dll_mgr.h"
 
 namespace app {
 
@@ -16,13 +29,47 @@ struct RunArguments {
     std::string ui;
     std::string answer = "ok";
     std::string baseUrl;
+    std::string keyFile;
+    std::string project;
     bool jit = false;
     bool development = false;
     std::optional<double> play;
 };
 
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "rovane: run: %s\n", why.c_str());
+    return 1;
+}
+
+// A folder as an absolute path: file URLs and later changes of the working
+// folder need one.
+std::string Absolute(const std::string& path) {
+    if (path.empty()) return path;
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
 int Run(RunArguments& arguments) {
     RunOptions options = arguments.run;
+    options.app.persistentDataPath = Absolute(options.app.persistentDataPath);
+    options.app.streamingAssetsPath = Absolute(options.app.streamingAssetsPath);
+    std::optional<ProjectFile> project;
+    if (!arguments.project.empty()) project = ProjectFile::Read(arguments.project);
+    if (project && options.app.streamingAssetsPath.empty()) {
+        const std::string shipped = (std::filesystem::path(project->folder) / ProjectTemplate::SHIPPED_FOLDER).string();
+        if (std::filesystem::is_directory(shipped)) options.app.streamingAssetsPath = Absolute(shipped);
+    }
+    if (options.app.platform.empty()) options.app.platform = project ? project->Platform() : HostPlatformName();
+    RequirePlatform(options.app.platform);
+    if (!arguments.keyFile.empty()) {
+        options.app.key = ReadKeyFile(arguments.keyFile);
+    } else if (project) {
+        options.app.key = ReadKeyFile(project->KeyPath());
+    } else if (!arguments.development && !Rovane::Core::DLLMgr::KeyFromEnvironment()) {
+        return Fail(base::Format("no key for the game assembly: give the key file the build used with --key-file F "
+                                 "(or the project with --project DIR), or set {0}",
+                                 Rovane::Core::DLLMgr::KEY_VARIABLE));
+    }
+    options.app.usePdb = true;
     if (!arguments.baseUrl.empty()) options.app.baseURL = arguments.baseUrl;
     if (arguments.development) options.app.development = true;
     options.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
@@ -42,7 +89,12 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--shipped", arguments->run.app.streamingAssetsPath,
                         "the folder of the files shipped inside the app (ver, res)");
     command->add_option("--platform", arguments->run.app.platform,
-                        "the platform (Android, LinuxPlayer, ...): names the server's folder");
+                        "the platform (Android, LinuxPlayer, ...): names the server's folder (default: the "
+                        "project's, else the host's, " + HostPlatformName() + ")");
+    command->add_option("--key-file", arguments->keyFile,
+                        "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
+    command->add_option("--project", arguments->project,
+                        "a game project (rovane new): its key file, platform and shipped files");
     command->add_option("--base-url", arguments->baseUrl, "root of the resources on the download server");
     command->add_option("--ui", arguments->ui, "window, terminal or headless (default: terminal on a terminal)")
         ->check(CLI::IsMember({"window", "terminal", "headless"}));

@@ -89,6 +89,12 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
+        // A folder whose name ends in "~" is the project's own (the plain
+        // development assembly lives in "Dll/Hidden~"): never packed.
+        if (it->is_directory() && !leaf.empty() && leaf.back() == '~') {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file()) continue;
         std::string path = "Assets/" + fs::relative(it->path(), assetsRoot).generic_string();
         if (path == Manifest::ASSET_PATH) continue;

@@ -72,6 +72,7 @@ void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 }
 
 std::string ExceptionText(const std::exception& error) {
+    if (dynamic_cast<const SelfDescribedError*>(&error) != nullptr) return error.what();
     const char* mangled = typeid(error).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),

@@ -53,7 +53,16 @@ public:
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
 };
 
-// The text form of a caught exception: its type name, ": ", its message.
+// Marks an exception whose message already says what it is (a script's
+// exception carries its own type, message and call stack): ExceptionText
+// shows such a message alone, without the C++ type that carried it.
+class SelfDescribedError {
+public:
+    virtual ~SelfDescribedError() = default;
+};
+
+// The text form of a caught exception: its type name, ": ", its message
+// (for a SelfDescribedError the message alone).
 std::string ExceptionText(const std::exception& error);
 
 // Captures every log line while alive (for tests). While it is the only sink,

@@ -36,6 +36,16 @@ std::optional<RuntimePlatform> ParsePlatform(std::string_view name) {
     return std::nullopt;
 }
 
+RuntimePlatform HostPlatform() {
+#if defined(__APPLE__)
+    return RuntimePlatform::OSXPlayer;
+#elif defined(_WIN32)
+    return RuntimePlatform::WindowsPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
 Application::Application(Engine& engine)
     : persistentDataPath(DefaultPersistentDataPath()),
       streamingAssetsPath(DefaultStreamingAssetsPath()),

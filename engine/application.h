@@ -34,6 +34,9 @@ enum class RuntimePlatform {
 std::string_view PlatformName(RuntimePlatform platform);
 // The platform of a member name (case-insensitive); absent when unknown.
 std::optional<RuntimePlatform> ParsePlatform(std::string_view name);
+// The player platform of the machine this program runs on (LinuxPlayer on
+// Linux): the default of the application and of the command line's tools.
+RuntimePlatform HostPlatform();
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
@@ -47,7 +50,7 @@ public:
     std::string persistentDataPath;
     // Default: the folder "shipped" beside the running executable.
     std::string streamingAssetsPath;
-    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    RuntimePlatform platform = HostPlatform();
     std::string version = "1.0.0";
     ScreenOrientation screenOrientation = ScreenOrientation::Portrait;
 

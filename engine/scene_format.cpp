@@ -132,6 +132,8 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
 
 }  // namespace
 
+void SceneFormat::Validate(const nlohmann::json& document) { Parse(document); }
+
 std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, SceneObject* parent,
                                             const ObjectResolver& outside) {
     const std::vector<ObjectEntry> entries = Parse(document);

@@ -47,6 +47,9 @@ public:
     // (null: such references read as null).
     static std::vector<SceneObject*> Read(const nlohmann::json& document, SceneObject* parent = nullptr,
                                           const ObjectResolver& outside = {});
+    // The checks of Read without creating anything (no engine needed):
+    // throws SceneFormatError for a malformed document.
+    static void Validate(const nlohmann::json& document);
 
     // Writes `roots` and all their descendants, ids numbered from 1 depth
     // first. Components of unregistered types are left out; references to

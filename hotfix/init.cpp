@@ -7,6 +7,7 @@
 
 #include "assets/assets.h"
 #include "base/files.h"
+#include "base/format.h"
 #include "base/log.h"
 #include "engine/field_table.h"
 #include "engine/text_asset.h"
@@ -14,22 +15,12 @@
 #include "hotfix/dll_mgr.h"
 #include "hotfix/hot_fix_loaded_helper.h"
 #include "hotfix/script_runtime_setup.h"
-#include "script/script_exception.h"
 #include "services/game_stats.h"
 #include "services/log.h"
 
 using Rovane::Core::Log;
 
-namespace {
-
-// An exception's text as the log shows it: a script failure as its managed
-// text, anything else as its type and message.
-std::string TextOf(const std::exception& error) {
-    if (dynamic_cast<const script::ScriptException*>(&error) != nullptr) return error.what();
-    return base::ExceptionText(error);
-}
-
-}  // namespace
+Init::LoadOutcome Init::lastLoad;
 
 void Init::RegisterType() {
     engine::RegisterComponentType<Init>("Init", {engine::Field<Init>("Key", &Init::Key),
@@ -53,32 +44,56 @@ void Init::Load() {
     LoadHotFixAssembly();
 }
 
+void Init::Fail(LoadStage stage, const std::string& text) {
+    Log::PrintError(text);
+    lastLoad = {stage, text};
+}
+
 bool Init::ReadFromBundle() {
     auto request = assets::Assets::LoadAsset(ASSET_NAME, "TextAsset");
     if (!request->error.empty()) {
-        Log::PrintError(request->error);
+        Fail(LoadStage::AssemblyMissing, request->error);
         return false;
     }
+    LoadStage stage = LoadStage::AssemblyMissing;
     try {
         auto* text = dynamic_cast<engine::TextAsset*>(request->asset.get());
         if (text == nullptr) throw std::invalid_argument("the request holds no text asset");
         if (Key.empty()) Key = Rovane::Core::DLLMgr::KeyFromEnvironment().value_or("");
+        stage = LoadStage::DecryptFailed;
         auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key);
         if (!plain) throw std::invalid_argument("Value cannot be null. Parameter name: buffer");
         fs = std::string(plain->begin(), plain->end());
     } catch (const std::exception& error) {
-        Log::PrintError("CryptoHelper.AesDecrypt Error: " + TextOf(error));
+        Fail(stage, "CryptoHelper.AesDecrypt Error: " + base::ExceptionText(error));
         return false;
     }
+    if (UsePdb) ReadSymbolsFromBundle();
     return true;
 }
 
+// The symbol file is a help for reading stacks, never a condition for
+// starting: without one (or with one the key does not open, which the
+// decryption logs) the assembly loads without symbols.
+void Init::ReadSymbolsFromBundle() {
+    if (!assets::Assets::Loader().IsMapped(SYMBOLS_ASSET_PATH)) return;
+    auto request = assets::Assets::LoadAsset(SYMBOLS_ASSET_PATH, "TextAsset");
+    auto* text = request ? dynamic_cast<engine::TextAsset*>(request->asset.get()) : nullptr;
+    if (text == nullptr) return;
+    if (auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key)) {
+        pdb = std::string(plain->begin(), plain->end());
+    }
+}
+
 bool Init::ReadFromDevelopmentFolder() {
-    if (!base::FileExists(dllPath)) return false;
+    if (!base::FileExists(dllPath)) {
+        lastLoad = {LoadStage::AssemblyMissing, base::Format("no development assembly {0}", dllPath)};
+        return false;
+    }
     auto image = Rovane::Core::DLLMgr::FileToByte(dllPath);
     // An assembly that exists but cannot be read: one error line, no load.
     if (!image) {
-        Log::PrintError(base::Format("{0} could not be read", dllPath));
+        Fail(LoadStage::AssemblyMissing, base::Format("{0} could not be read", dllPath));
         return false;
     }
     fs = std::string(image->begin(), image->end());
@@ -102,22 +117,40 @@ void Init::LoadHotFixAssembly() {
     // set-up, the entry and every later call into the game switch nothing.
     appdomain->MakeCurrent();
     pdb.reset();
+    lastLoad = {};
     bool read = assets::Assets::Loader().runtimeMode ? ReadFromBundle() : ReadFromDevelopmentFolder();
     if (!read) return;
     try {
         appdomain->LoadAssembly(*fs, pdb ? std::optional<std::string_view>(*pdb) : std::nullopt);
     } catch (const std::exception& error) {
-        Log::PrintError("appdomain.LoadAssembly Error: " + TextOf(error));
+        Fail(LoadStage::AssemblyRejected, "appdomain.LoadAssembly Error: " + base::ExceptionText(error));
         if (!UsePdb) return;
         UsePdb = false;
         LoadHotFixAssembly();
         return;
     }
-    ScriptRuntimeSetup::InitializeScriptRuntime(*appdomain);
+    try {
+        ScriptRuntimeSetup::InitializeScriptRuntime(*appdomain);
+    } catch (const std::exception& error) {
+        lastLoad = {LoadStage::SetupFailed, base::ExceptionText(error)};
+        throw;
+    }
     OnHotFixLoaded();
 }
 
 void Init::OnHotFixLoaded() {
-    appdomain->Invoke(ENTRY_TYPE, ENTRY_METHOD);
+    bool invoked = false;
+    try {
+        invoked = appdomain->Invoke(ENTRY_TYPE, ENTRY_METHOD);
+    } catch (const std::exception& error) {
+        lastLoad = {LoadStage::EntryThrew, base::ExceptionText(error)};
+        throw;
+    }
+    // A missing entry is not logged (the game simply does not start); the
+    // outcome says so for whoever asks.
+    lastLoad = invoked ? LoadOutcome{LoadStage::Started, ""}
+                       : LoadOutcome{LoadStage::EntryMissing,
+                                     base::Format("the game assembly has no class {0} with a static method {1}()",
+                                                  ENTRY_TYPE, ENTRY_METHOD)};
     Rovane::Helper::HotFixLoadedHelper::Init();
 }

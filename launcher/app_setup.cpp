@@ -85,6 +85,8 @@ void AppSetup::LoadLauncherScene() {
     LauncherSettings settings = LauncherScene::Defaults();
     if (_options.baseURL) settings.baseURL = *_options.baseURL;
     if (_options.development) settings.development = *_options.development;
+    if (_options.key) settings.key = *_options.key;
+    if (_options.usePdb) settings.usePdb = *_options.usePdb;
     LauncherScene::Register(*_engine, settings);
     _engine->sceneManager().LoadScene(LauncherScene::NAME);
 }

@@ -34,6 +34,10 @@ struct AppOptions {
     // Override the launcher scene's settings when set.
     std::optional<std::string> baseURL;
     std::optional<bool> development;
+    // The start-up's assembly key text and symbol switch (never logged);
+    // unset: the scene's (an empty key falls back to ROVANE_HOTFIX_KEY).
+    std::optional<std::string> key;
+    std::optional<bool> usePdb;
     script::ExecutionMode scriptMode = script::ExecutionMode::Interpreter;
     // Seams for tests; null: the system's.
     std::shared_ptr<engine::Clock> clock;

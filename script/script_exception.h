@@ -2,7 +2,8 @@
 // exception's full text (type, message and script call stack); TypeName() and
 // Message() are its parts. When the exception came from a managed throw the
 // object is kept (GC handle), so that native code that lets it pass back into
-// a script call re-raises the same managed exception. Copyable value; any thread.
+// a script call re-raises the same managed exception. Logged, it reads as the
+// script's own exception (base::SelfDescribedError). Copyable value; any thread.
 #pragma once
 
 #include <mono/metadata/object.h>
@@ -11,13 +12,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/log.h"
+
 namespace script {
 
 namespace detail {
 class GcHandle;
 }
 
-class ScriptException : public std::runtime_error {
+class ScriptException : public std::runtime_error, public base::SelfDescribedError {
 public:
     ScriptException(std::string typeName, std::string message, std::string fullText);
     static ScriptException FromManaged(MonoObject* exception);

@@ -7,13 +7,10 @@
 
 namespace engine {
 
-namespace {
-
-void RequestQuit() {
+void ButtonSelection::RequestQuit() {
+    _userQuit = true;
     if (Engine* engine = Engine::Current()) engine->application().Quit();
 }
-
-}  // namespace
 
 std::vector<UiButtonView> ButtonSelection::ActiveButtons(const UiSnapshot& snapshot,
                                                          const UiDialogView*& dialog) {

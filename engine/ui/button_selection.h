@@ -4,7 +4,8 @@
 // Left/Right (Previous/Next) move the selection, Enter presses the selected
 // button, a letter presses the one button whose caption starts with it, and
 // "q" (or Quit) asks the app to quit when no dialog is shown and no button
-// starts with it. A newly shown dialog starts at its first button.
+// starts with it (userQuit() then tells). A newly shown dialog starts at its
+// first button.
 //
 // Shared by the terminal and the window views; each owns one. Main thread
 // only.
@@ -46,11 +47,16 @@ class ButtonSelection {
     static std::vector<UiButtonView> ActiveButtons(const UiSnapshot& snapshot, const UiDialogView*& dialog);
 
     const std::vector<AnsweredDialog>& answered() const { return _answered; }
+    // True once a key asked the app to quit.
+    bool userQuit() const { return _userQuit; }
 
   private:
+    void RequestQuit();
+
     int64_t _dialogSequence = 0;
     size_t _selected = 0;
     std::vector<AnsweredDialog> _answered;
+    bool _userQuit = false;
 };
 
 }  // namespace engine

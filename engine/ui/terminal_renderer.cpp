@@ -149,16 +149,29 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
                std::string(RESET);
     lines[static_cast<size_t>(rows) - 1] = std::string(DIM) + Fit(FOOTER, width) + std::string(RESET);
 
+    // The latest log lines, above the bottom row; the screen's elements end above them.
+    size_t end = static_cast<size_t>(rows) - 1;
+    if (_options.logLines) {
+        const std::vector<std::string> log = _options.logLines();
+        const size_t shown = std::min(log.size(), static_cast<size_t>(rows) / 3);
+        for (size_t i = 0; i < shown; ++i) {
+            std::string line = log[log.size() - shown + i];
+            std::replace(line.begin(), line.end(), '\t', ' ');
+            lines[end - shown + i] = Fit(line, width);
+        }
+        end -= shown;
+    }
+
     const bool dialogShown = !snapshot.dialogs.empty();
     size_t row = 2;
     size_t buttonIndex = 0;
     for (const UiElement* element : snapshot.TopDown()) {
-        if (row + 1 >= static_cast<size_t>(rows)) break;
+        if (row + 1 >= end) break;
         switch (element->kind) {
             case UiElement::Kind::Label:
                 if (element->text.empty()) continue;
                 for (const std::string& part : Wrap(element->text, width - 2)) {
-                    if (row + 1 >= static_cast<size_t>(rows)) break;
+                    if (row + 1 >= end) break;
                     lines[row++] = Centred(part, columns);
                 }
                 break;

@@ -6,8 +6,10 @@
 // Left/Right (or Up/Down, Tab) choose a button of the top dialog (or, with
 // no dialog, of the screen), Enter presses it, and a letter presses the
 // button whose caption starts with it; "q" asks the app to quit when no
-// button starts with it. A frame is written only when it differs from the
-// previous one.
+// button starts with it (userQuit() then tells). When the caller gives log
+// lines, the latest of them fill up to a third of the screen above the
+// bottom row, so that a game's output shows while it plays. A frame is
+// written only when it differs from the previous one.
 //
 // The renderer does not own the terminal: the caller gives it the output,
 // the input (the bytes typed since the last frame, never blocking) and the
@@ -34,6 +36,8 @@ struct TerminalRendererOptions {
     // Columns and rows.
     std::function<std::pair<int, int>()> size;
     std::string title = "Rovane";
+    // The log lines to show, oldest first (null: none). Read every frame.
+    std::function<std::vector<std::string>()> logLines;
 };
 
 class TerminalRenderer {
@@ -45,6 +49,8 @@ public:
     void Render();
 
     const std::vector<AnsweredDialog>& answered() const { return _selection.answered(); }
+    // True once "q" asked the app to quit.
+    bool userQuit() const { return _selection.userQuit(); }
 
     // Terminal cells taken by UTF-8 text (East Asian wide and full-width
     // characters take two).

@@ -1,6 +1,6 @@
 // A small content project on disk for bundle-building and loading tests:
 // text assets below the loader's usual search paths, a scene, a prefab and a
-// data asset, plus a hidden file that must be left out.
+// data asset, plus a hidden file and a "~" folder that must be left out.
 #pragma once
 
 #include <map>
@@ -31,6 +31,9 @@ inline void WriteContentProject(const std::string& root) {
         base::WriteFileAtomic(root + "/" + path, bytes);
     }
     base::WriteFileAtomic(root + "/Assets/HotUpdateResources/TextAsset/.DS_Store", "junk");
+    // The development folder's plain assembly: a "~" folder is never packed.
+    base::CreateDirectories(root + "/Assets/HotUpdateResources/Dll/Hidden~");
+    base::WriteFileAtomic(root + "/Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.dll", "plain");
 }
 
 }  // namespace testsupport

@@ -202,9 +202,35 @@ TEST_F(TerminalRendererTest, WithoutADialogKeysPressTheScreensButtonsAndQQuits) 
     Render();
     EXPECT_EQ(presses.size(), 2u);
     EXPECT_FALSE(engine->application().isQuitRequested());
+    EXPECT_FALSE(renderer->userQuit());
     keys = "q";
     Render();
     EXPECT_TRUE(engine->application().isQuitRequested());
+    EXPECT_TRUE(renderer->userQuit());
+}
+
+TEST_F(TerminalRendererTest, TheLatestLogLinesShowAboveTheBottomRow) {
+    std::vector<std::string> log;
+    engine::TerminalRendererOptions options;
+    options.write = [this](std::string_view bytes) { output += bytes; };
+    options.size = [] { return std::pair<int, int>{80, 12}; };
+    options.title = "Rovane launcher";
+    options.logLines = [&log] { return log; };
+    renderer = std::make_unique<TerminalRenderer>(std::move(options));
+    BuildScreen();
+    Render();
+    EXPECT_EQ(LastFrame().size(), 6u) << "no log lines yet";
+
+    for (int i = 1; i <= 6; ++i) log.push_back("[Rovane] game line " + std::to_string(i));
+    Render();
+    std::vector<std::string> lines = LastFrame();
+    // A third of the 12 rows: the last four lines, oldest first, just above the keys.
+    ASSERT_GE(lines.size(), 6u) << Visible(output);
+    EXPECT_EQ(lines[lines.size() - 5], "[Rovane] game line 3");
+    EXPECT_EQ(lines[lines.size() - 2], "[Rovane] game line 6");
+    EXPECT_EQ(lines.back().rfind("Left/Right choose", 0), 0u);
+    EXPECT_EQ(lines[0], "Rovane launcher");
+    EXPECT_EQ(lines[1], "Checking the version information...") << "the screen's elements stay above the log";
 }
 
 TEST_F(TerminalRendererTest, LongAndWideTextsStayInsideTheScreen) {

@@ -1,0 +1,244 @@
+// `rovane build DIR --version N --out SERVER`: a game project (`rovane new`)
+// from sources to a publication a device can download. In order, and
+// stopping at the first step that fails (exit 1; nothing is published):
+//
+// 1. the version must be above the one SERVER already publishes for the
+//    platform (unless --force);
+// 2. the C# sources in Scripts/ are compiled against the script API
+//    assembly (errors as FILE:LINE:COLUMN), and the assembly must have the
+//    shell's entry;
+// 3. the scenes and prefabs are checked (content_validator.h);
+// 4. the assembly (and its symbol file) is encrypted with the project's key
+//    and the content is packed into bundles with "ver" and "res"
+//    (content_build.h) in DIR/Build/;
+// 5. the files are copied into SERVER/DLC/<platform folder>/ ("ver" last, so a
+//    device never sees a version whose files are not there yet).
+//
+// It prints what a device on the previous version downloads (names, sizes)
+// and what a new device downloads.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/commands.h"
+#include "app/content_build.h"
+#include "app/content_validator.h"
+#include "app/platform_folder.h"
+#include "app/project_file.h"
+#include "app/project_template.h"
+#include "app/script_compiler.h"
+#include "app/version_diff.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "hotfix/dll_mgr.h"
+#include "hotfix/init.h"
+#include "launcher/app_setup.h"
+#include "launcher/versions.h"
+#include "script/domain.h"
+#include "script/runtime.h"
+#include "script/script_method.h"
+
+#ifndef ROVANE_MCS_PATH
+#define ROVANE_MCS_PATH "mcs"
+#endif
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rovane::Core::VFile;
+using Rovane::Core::Versions;
+
+struct BuildArguments {
+    std::string project;
+    std::string server;
+    int version = 0;
+    std::string platform;
+    std::string keyFile;
+    bool force = false;
+};
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "rovane: build: %s\n", why.c_str());
+    return 1;
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string Bytes(int64_t count) { return base::Format("{0} bytes", count); }
+
+// Copies the packed files into `target`: every file first, "res" next and
+// "ver" last; then removes what the previous version listed and this one
+// does not. Each file is replaced whole (written beside, then renamed).
+void PublishInto(const std::string& packed, const std::vector<VFile>& records, const std::vector<VFile>& previous,
+                 const std::string& target) {
+    auto copy = [&](const std::string& name) {
+        auto bytes = base::ReadFile(packed + "/" + name);
+        if (!bytes) throw std::runtime_error(base::Format("cannot read {0}/{1}", packed, name));
+        const std::string path = target + "/" + name;
+        base::CreateDirectories(base::FolderPart(path));
+        base::WriteFileAtomic(path, *bytes);
+    };
+    for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
+    copy(std::string(Versions::Dataname));
+    copy(std::string(Versions::Filename));
+    for (size_t i = 1; i < previous.size(); ++i) {
+        bool kept = false;
+        for (const VFile& record : records) kept = kept || record.name == previous[i].name;
+        if (!kept) base::RemoveAll(target + "/" + previous[i].name);
+    }
+}
+
+// The game assembly loaded for inspection: its classes and its entry.
+class AssemblyCheck {
+public:
+    explicit AssemblyCheck(const ScriptBuild& build) {
+        _domain = script::Domain::Create("Build");
+        auto image = base::ReadFile(build.assembly);
+        if (!image) throw std::runtime_error(base::Format("cannot read {0}", build.assembly));
+        _domain->LoadAssembly(*image);
+    }
+    bool HasClass(const std::string& fullName) const {
+        auto type = _domain->FindType(fullName);
+        return type && _domain->IsScriptType(*type);
+    }
+    bool HasEntry(const std::string& type, const std::string& method) const {
+        auto found = _domain->FindType(type);
+        if (!found || !_domain->IsScriptType(*found)) return false;
+        auto entry = script::ScriptMethod::Find(*found, method, 0);
+        return entry && entry->IsStatic();
+    }
+
+private:
+    std::shared_ptr<script::Domain> _domain;
+};
+
+void StartScriptRuntime() {
+    if (script::Runtime::IsStarted()) return;
+    script::RuntimeSettings settings;
+    // Only types are looked at: the JIT needs no ahead-of-time images.
+    settings.mode = script::ExecutionMode::Jit;
+    script::Runtime::Configure(settings);
+    script::Runtime::Get();
+}
+
+int Build(const BuildArguments& arguments) {
+    ProjectFile project = ProjectFile::Read(arguments.project);
+    const std::string platform = arguments.platform.empty() ? project.Platform() : arguments.platform;
+    const std::string target = ServerPlatformFolder(arguments.server, platform);
+    if (arguments.version <= 0) return Fail("--version must be a positive number");
+
+    // 1. The version.
+    const std::string publishedVer = target + "/" + std::string(Versions::Filename);
+    const std::vector<VFile> previous = ReadVersionRecords(publishedVer);
+    const int32_t publishedVersion = previous.empty() ? -1 : Versions::LoadVersion(publishedVer);
+    if (publishedVersion >= arguments.version && !arguments.force) {
+        return Fail(base::Format("{0} already publishes version {1}; give --version {2} or higher (--force "
+                                 "publishes version {3} anyway)",
+                                 target, publishedVersion, publishedVersion + 1, arguments.version));
+    }
+    if (project.entryType != Init::ENTRY_TYPE || project.entryMethod != Init::ENTRY_METHOD) {
+        return Fail(base::Format("{0}/{1}: the entry must be {2}.{3} (the shell starts the game there)",
+                                 arguments.project, ProjectFile::FILE_NAME, Init::ENTRY_TYPE, Init::ENTRY_METHOD));
+    }
+    const std::string key = ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
+
+    // 2. The scripts.
+    StartScriptRuntime();
+    ScriptCompileOptions compile;
+    compile.projectFolder = arguments.project;
+    compile.scriptsFolder = project.scripts;
+    compile.outputFolder = (fs::path(arguments.project) / ProjectTemplate::BUILD_FOLDER).string();
+    compile.apiAssembly = script::Runtime::Get().ApiAssemblyPath();
+    compile.compiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
+    ScriptBuild scripts;
+    std::vector<std::string> warnings;
+    try {
+        scripts = ScriptCompiler::Compile(compile, &warnings);
+    } catch (const ScriptCompileError& error) {
+        for (const auto& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
+        for (const auto& line : error.diagnostics) std::fprintf(stderr, "%s\n", line.c_str());
+        return Fail(std::string(error.what()) + "; nothing was published");
+    }
+    for (const auto& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
+    if (scripts.reused) {
+        Say(base::Format("the scripts are unchanged since the last build: {0}", scripts.assembly));
+    } else {
+        Say(base::Format("compiled {0} {1} into {2}", scripts.sources.size(),
+                         scripts.sources.size() == 1 ? "script" : "scripts", scripts.assembly));
+    }
+    AssemblyCheck assembly(scripts);
+    if (!assembly.HasEntry(Init::ENTRY_TYPE, Init::ENTRY_METHOD)) {
+        return Fail(base::Format("the scripts have no class {0} with a static method {1}() without parameters: the "
+                                 "shell starts the game there; nothing was published",
+                                 Init::ENTRY_TYPE, Init::ENTRY_METHOD));
+    }
+
+    // 3. The content.
+    Rovane::Core::AppSetup::RegisterTypes();
+    ContentValidator validator;
+    validator.hasClass = [&assembly](const std::string& name) { return assembly.HasClass(name); };
+    const std::vector<std::string> problems = validator.CheckProject(arguments.project);
+    if (!problems.empty()) {
+        for (const auto& line : problems) std::fprintf(stderr, "%s\n", line.c_str());
+        return Fail(base::Format("{0} {1} in the content; nothing was published", problems.size(),
+                                 problems.size() == 1 ? "problem" : "problems"));
+    }
+    if (!base::FileExists((fs::path(arguments.project) / ProjectTemplate::GAME_SCENE).string())) {
+        std::fprintf(stderr, "warning: there is no %s: the launcher loads that scene and then starts the game\n",
+                     (fs::path(arguments.project) / ProjectTemplate::GAME_SCENE).string().c_str());
+    }
+
+    // 4. Encrypt and pack.
+    ContentVersion content;
+    content.version = arguments.version;
+    content.sources.push_back(arguments.project);
+    content.generated[std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH)] = EncryptFile(scripts.assembly, key);
+    if (project.symbols) content.generated[Init::SYMBOLS_ASSET_PATH] = EncryptFile(scripts.symbols, key);
+    const std::string work = compile.outputFolder;
+    const std::string packed = base::Format("{0}/v{1}", work, arguments.version);
+    const std::vector<std::string> bundles = PackContent(content, work + "/stage", packed);
+    const std::vector<VFile> records = ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
+
+    // 5. Publish.
+    base::CreateDirectories(target);
+    PublishInto(packed, records, previous, target);
+    Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
+                     bundles.size(), target, platform));
+
+    if (publishedVersion >= 0) {
+        const VersionDiff diff = CompareVersions(previous, records);
+        Say(base::Format("a device on version {0} downloads {1} {2}, {3}:", publishedVersion, diff.downloads.size(),
+                         diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
+        for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
+    }
+    if (!records.empty()) {
+        Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddBuildCommand(CLI::App& cli, VerbAction& action) {
+    auto* command = cli.add_subcommand(
+        "build", "compile, check, encrypt, pack and publish a game project into a server folder");
+    auto arguments = std::make_shared<BuildArguments>();
+    command->add_option("DIR", arguments->project, "the game project (holds rovane.json)")->required();
+    command->add_option("--version", arguments->version, "the resource version to publish")->required();
+    command->add_option("--out", arguments->server, "the server folder (serve it with rovane serve)")->required();
+    command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
+    command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
+    command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    command->callback([&action, arguments] {
+        action = [arguments] { return Build(*arguments); };
+    });
+}
+
+}  // namespace app
