@@ -212,8 +212,9 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action) {
                             static_cast<long long>(change.oldLen), static_cast<long long>(change.newLen));
             }
             for (const auto& record : diff.removed) std::printf("removed  %s\n", record.name.c_str());
-            std::printf("%zu unchanged; a device on version %d downloads %zu files, %lld bytes\n", diff.unchanged,
-                        before.version, diff.downloads.size(), static_cast<long long>(diff.downloadBytes));
+            std::printf("%zu unchanged; a device on version %d downloads %zu %s, %lld bytes\n", diff.unchanged,
+                        before.version, diff.downloads.size(), diff.downloads.size() == 1 ? "file" : "files",
+                        static_cast<long long>(diff.downloadBytes));
             return 0;
         };
     });

@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,13 +36,20 @@ int Precision(std::string_view specifier, int fallback) {
     return value;
 }
 
-std::string Grouped(std::string digits) {
-    std::string sign;
-    if (!digits.empty() && digits[0] == '-') sign = "-", digits.erase(0, 1);
-    auto dot = digits.find('.');
-    std::string whole = digits.substr(0, dot), rest = dot == std::string::npos ? "" : digits.substr(dot);
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), ",");
-    return sign + whole + rest;
+std::string Grouped(std::string_view digits) {
+    std::string grouped;
+    if (!digits.empty() && digits[0] == '-') {
+        grouped += '-';
+        digits.remove_prefix(1);
+    }
+    const size_t dot = std::min(digits.find('.'), digits.size());
+    // Appended digit by digit (no insertions into the middle of a text).
+    for (size_t i = 0; i < dot; ++i) {
+        if (i > 0 && (dot - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    grouped += digits.substr(dot);
+    return grouped;
 }
 
 std::string NumberText(double value, bool isFloat, bool isIntegral, std::string_view specifier) {

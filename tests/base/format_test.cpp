@@ -28,6 +28,10 @@ TEST(FormatTest, CompositeFormatsMatchDotNet) {
         {"unsigned 64", base::Format("{0}", uint64_t{18446744073709551615ull}), "18446744073709551615"},
         {"alignment", base::Format("[{0,4}][{1,-3}]", 7, "x"), "[   7][x  ]"},
         {"hex", base::Format("{0:x8}", 0x352441c2u), "352441c2"},
+        {"grouped", base::Format("{0:n2}", 1234567.891), "1,234,567.89"},
+        {"grouped negative", base::Format("{0:n0}", -1234), "-1,234"},
+        {"grouped three digits", base::Format("{0:n1}", 999.0), "999.0"},
+        {"grouped four digits", base::Format("{0:n0}", 1000), "1,000"},
         {"no negative zero", base::Format("{0:f2}", -0.001), "0.00"},
         {"newline in format", base::Format("a={0}\nb={1}", 1, 2), "a=1\nb=2"},
     };

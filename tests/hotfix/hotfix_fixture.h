@@ -33,6 +33,7 @@ protected:
         rovane_test::StartScriptRuntime();
         Init::appdomain.reset();
         Init::Inited = false;
+        Init::lastLoad = {};
         assets::Assets::Reset();
         base::CreateDirectories(folder / "base");
         base::CreateDirectories(folder / "update");
@@ -48,16 +49,29 @@ protected:
 
     // The sample game, encrypted with `KEY` by openssl (or by `encrypt`, a
     // shell command that reads "plain.dll" and writes "cipher.bytes" in the
-    // test folder), in a bundle mapped for the loader.
-    void PrepareBundleMode(std::string encrypt = "") {
-        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged("HotUpdateScripts.dll"));
+    // test folder), in a bundle mapped for the loader; with `symbols`, its
+    // symbol file too, encrypted the same way, as the symbols asset. A
+    // different `assembly` of the build tree's managed folder may stand in.
+    void PrepareBundleMode(std::string encrypt = "", bool symbols = false,
+                           const std::string& assembly = "HotUpdateScripts.dll") {
+        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged(assembly));
         if (encrypt.empty()) {
             encrypt = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.dll -out cipher.bytes";
         }
         ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encrypt).c_str()), 0) << encrypt;
         std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
-        assets::testing::WriteBundle(folder / "base", "dll.bundle", {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}});
-        assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
+        std::vector<assets::testing::BlobSpec> blobs = {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}};
+        std::vector<std::string> paths = {path};
+        if (symbols) {
+            base::WriteFileAtomic(folder / "plain.mdb", rovane_test::ReadManaged(assembly + ".mdb"));
+            const std::string encryptSymbols = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX +
+                                               " -in plain.mdb -out symbols.bytes";
+            ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encryptSymbols).c_str()), 0);
+            blobs.push_back({Init::SYMBOLS_ASSET_PATH, "TextAsset", *base::ReadFile(folder / "symbols.bytes")});
+            paths.push_back(Init::SYMBOLS_ASSET_PATH);
+        }
+        assets::testing::WriteBundle(folder / "base", "dll.bundle", blobs);
+        assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
         auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");

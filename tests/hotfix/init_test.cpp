@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hotfix/service_call_bindings.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
@@ -146,6 +148,70 @@ TEST_F(HotfixTest, BundleModeIgnoresTheDevelopmentFolder) {
     EXPECT_EQ(EntriesStartingWith("[Rovane Error] error! file not exist:").size(), 1u);
     EXPECT_EQ(EntryLines(), 0u);
     EXPECT_TRUE(Init::appdomain->Assemblies().empty());
+}
+
+TEST_F(HotfixTest, TheOutcomeOfALoadSaysHowFarItCame) {
+    using Stage = Init::LoadStage;
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        Stage stage;
+        const char* reason;  // a part of the reason; empty: none
+    };
+    const Case cases[] = {
+        {"started", [this] { PrepareBundleMode(); }, Stage::Started, ""},
+        {"wrong key",
+         [this] {
+             PrepareBundleMode();
+             init->Key = "fedcba9876543210";
+         },
+         Stage::DecryptFailed, "CryptoHelper.AesDecrypt Error: "},
+        {"no asset",
+         [] {
+             assets::Assets::Reset();
+             assets::Assets::Loader().runtimeMode = true;
+         },
+         Stage::AssemblyMissing, "error! file not exist:HotUpdateScripts.bytes"},
+        {"no development assembly", [] { assets::Assets::Loader().runtimeMode = false; }, Stage::AssemblyMissing,
+         Init::dllPath},
+        {"not an assembly",
+         [this] {
+             PrepareDevelopmentMode();
+             base::WriteFileAtomic(folder / Init::dllPath, "not an assembly");
+         },
+         Stage::AssemblyRejected, "appdomain.LoadAssembly Error: "},
+        {"no entry", [this] { PrepareBundleMode("", false, "ScriptFixtures.dll"); }, Stage::EntryMissing,
+         "no class HotUpdateScripts.Program with a static method RunGame()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Init::lastLoad = {};
+        c.prepare();
+        init->Load();
+        EXPECT_EQ(Init::lastLoad.stage, c.stage);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(Init::lastLoad.reason, "");
+        } else {
+            EXPECT_NE(Init::lastLoad.reason.find(c.reason), std::string::npos) << Init::lastLoad.reason;
+        }
+        EXPECT_EQ(Init::lastLoad.reason.find(hotfix_test::KEY), std::string::npos) << "the key is never told";
+    }
+}
+
+TEST_F(HotfixTest, BundleModeLoadsTheShippedSymbolsWhenUsePdbIsOn) {
+    for (bool usePdb : {true, false}) {
+        SCOPED_TRACE(usePdb);
+        log.Clear();
+        PrepareBundleMode("", true);
+        init->UsePdb = usePdb;
+        init->Load();
+        EXPECT_EQ(Init::lastLoad.stage, Init::LoadStage::Started);
+        EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
+        auto lines = EntriesStartingWith("[Rovane] HotUpdateScripts: RunGame\n");
+        ASSERT_EQ(lines.size(), 1u);
+        // With symbols the stack names the source file and line.
+        EXPECT_EQ(lines[0].find("Program.cs:") != std::string::npos, usePdb) << lines[0];
+    }
 }
 
 TEST_F(HotfixTest, ASecondLoadMakesANewDomainAndRunsTheEntryAgain) {

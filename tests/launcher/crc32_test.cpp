@@ -104,7 +104,9 @@ TEST(CRC32Test, HardwareKernelIsChosenWhenPresent) {
     auto best = detail::BestKernel();
     EXPECT_TRUE(detail::KernelAvailable(best));
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("pclmul")) EXPECT_NE(best, detail::Crc32Kernel::Slicing8);
+    if (__builtin_cpu_supports("pclmul")) {
+        EXPECT_NE(best, detail::Crc32Kernel::Slicing8);
+    }
 #endif
 }
 

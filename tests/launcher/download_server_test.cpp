@@ -64,7 +64,9 @@ TEST_P(DownloadServerRangeTest, AnswersSingleRanges) {
     EXPECT_EQ(result->status, param.status);
     EXPECT_EQ(result->body, param.body);
     EXPECT_EQ(result->get_header_value("Content-Range"), param.contentRange);
-    if (param.status != 416) EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(param.body.size()));
+    if (param.status != 416) {
+        EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(param.body.size()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -145,8 +145,9 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
         loaded = disk.Load(Path("bad"));
     } catch (const std::exception&) {
     }
-    if (loaded)
+    if (loaded) {
         for (const auto& file : disk.files) EXPECT_LE(file.offset + file.len, int64_t(garbage.size()));
+    }
 }
 
 TEST_F(VDiskTest, SaveMatchesTheLayoutAndLeavesLooseFiles) {

@@ -57,7 +57,9 @@ TEST_F(VersionsTest, LoadVersionCases) {
         _log.Clear();
         EXPECT_EQ(Versions::LoadVersion(Path("ver")), test.version) << test.what;
         EXPECT_EQ(_log.Lines(base::LogLevel::Exception).size(), test.logsException ? 1u : 0u) << test.what;
-        if (!test.logsException) EXPECT_TRUE(_log.AllLines().empty()) << test.what;
+        if (!test.logsException) {
+            EXPECT_TRUE(_log.AllLines().empty()) << test.what;
+        }
     }
 }
 

@@ -1,7 +1,13 @@
 // Runs the built `rovane` binary as a user would, capturing its exit code,
-// standard output and standard error separately. Test thread only.
+// standard output and standard error separately, optionally in a working
+// folder (for relative paths), with its environment changed and a time limit
+// (a child that outlives it is killed; its exit code is then -1), or in the
+// background until stopped. Test thread only.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,5 +32,35 @@ CommandResult RunRovane(const std::vector<std::string>& arguments, const std::st
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 // RunRovane(arguments) with the environment changed.
 CommandResult RunRovaneWith(const std::vector<std::string>& arguments, const EnvironmentChanges& changes);
+
+struct RunSettings {
+    std::string folder;  // the working folder; empty: this process's
+    EnvironmentChanges environment;
+    std::optional<std::string> input;
+    std::chrono::seconds timeout{300};  // generous: a limit against hanging, not a speed check
+};
+CommandResult RunRovane(const std::vector<std::string>& arguments, const RunSettings& settings);
+
+// `rovane` running in the background (a server), its output collected in a
+// file. Stop() ends it with SIGTERM and returns its exit code.
+class BackgroundRovane {
+public:
+    BackgroundRovane(const std::vector<std::string>& arguments, const RunSettings& settings);
+    ~BackgroundRovane();
+    BackgroundRovane(const BackgroundRovane&) = delete;
+    BackgroundRovane& operator=(const BackgroundRovane&) = delete;
+
+    // What it wrote to standard output and standard error so far.
+    std::string Output() const;
+    // Waits until its output holds `text` (or it ended, or the time is up).
+    bool WaitForOutput(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(60));
+    // SIGTERM, then its exit code.
+    int Stop();
+
+private:
+    pid_t _pid = -1;
+    std::string _outputPath;
+    int _exitCode = -1;
+};
 
 }  // namespace testing_support

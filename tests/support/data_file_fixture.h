@@ -14,7 +14,7 @@ namespace testing_support {
 struct PackedFile {
     std::string name;
     std::string content;
-    std::string hash;  // empty: the real content hash text
+    std::string hash = {};  // empty: the real content hash text
 };
 
 // A data file image: count, records (name, len, hash), contents in order.
