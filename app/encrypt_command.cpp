@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/commands.h"
+#include "app/content_build.h"
 #include "base/log.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
@@ -35,15 +37,6 @@ class ErrorCollector : public base::LogSink {
     std::string _first;
 };
 
-std::optional<std::string> ReadKeyFile(const std::string& path) {
-    auto bytes = Rovane::Core::DLLMgr::FileToByte(path);
-    if (!bytes) return std::nullopt;
-    std::string key(bytes->begin(), bytes->end());
-    if (!key.empty() && key.back() == '\n') key.pop_back();
-    if (!key.empty() && key.back() == '\r') key.pop_back();
-    return key;
-}
-
 int Fail(const std::string& why) {
     std::fprintf(stderr, "rovane: encrypt: %s\n", why.c_str());
     return 1;
@@ -52,8 +45,11 @@ int Fail(const std::string& why) {
 int RunEncrypt(const EncryptOptions& options) {
     std::optional<std::string> key;
     if (!options.keyFile.empty()) {
-        key = ReadKeyFile(options.keyFile);
-        if (!key) return Fail("cannot read the key file " + options.keyFile);
+        try {
+            key = ReadKeyFile(options.keyFile);
+        } catch (const std::runtime_error& error) {
+            return Fail(error.what());
+        }
     } else {
         key = Rovane::Core::DLLMgr::KeyFromEnvironment();
         if (!key) {
