@@ -97,6 +97,7 @@ int RunApp(const RunOptions& options) {
     if (options.ui == UiKind::Terminal && !engine::TerminalSession::IsTerminal(STDIN_FILENO)) {
         return Fail(options, "--ui terminal needs a terminal on standard input");
     }
+    if (options.refusal) return Fail(options, *options.refusal);
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();

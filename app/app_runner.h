@@ -31,6 +31,9 @@ struct RunOptions {
     std::optional<double> playSeconds;
     double startTimeout = 120;
     bool verbose = false;
+    // A reason not to start (a missing key), reported with exit 1 after the
+    // usage checks of the views, before the launcher starts.
+    std::optional<std::string> refusal;
     // The verb, for the failure line ("run", "demo").
     std::string verb = "run";
 };

@@ -5,7 +5,6 @@
 // ROVANE_HOTFIX_KEY: without any, the run stops at once (a development run
 // needs none). Symbol files travel with the assembly when the build shipped
 // them, so script exceptions name their files and lines.
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,11 +35,6 @@ struct RunArguments {
     std::optional<double> play;
 };
 
-int Fail(const std::string& why) {
-    std::fprintf(stderr, "rovane: run: %s\n", why.c_str());
-    return 1;
-}
-
 // A folder as an absolute path: file URLs and later changes of the working
 // folder need one.
 std::string Absolute(const std::string& path) {
@@ -65,9 +59,9 @@ int Run(RunArguments& arguments) {
     } else if (project) {
         options.app.key = ReadKeyFile(project->KeyPath());
     } else if (!arguments.development && !Rovane::Core::DLLMgr::KeyFromEnvironment()) {
-        return Fail(base::Format("no key for the game assembly: give the key file the build used with --key-file F "
-                                 "(or the project with --project DIR), or set {0}",
-                                 Rovane::Core::DLLMgr::KEY_VARIABLE));
+        options.refusal = base::Format("no key for the game assembly: give the key file the build used with "
+                                       "--key-file F (or the project with --project DIR), or set {0}",
+                                       Rovane::Core::DLLMgr::KEY_VARIABLE);
     }
     options.app.usePdb = true;
     if (!arguments.baseUrl.empty()) options.app.baseURL = arguments.baseUrl;

@@ -5,6 +5,7 @@
 
 #include "assets/assets.h"
 #include "base/format.h"
+#include "engine/engine_types.h"
 #include "engine/ui/ui_types.h"
 #include "hotfix/init.h"
 #include "launcher/background_adapter.h"
@@ -39,6 +40,7 @@ void ConfigureScriptRuntime(script::ExecutionMode mode) {
 void AppSetup::RegisterTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        engine::RegisterEngineTypes();
         engine::RegisterUiTypes();
         Loom::RegisterType();
         GameStats::RegisterType();

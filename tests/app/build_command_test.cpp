@@ -99,6 +99,11 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
              t.Write(PREFAB, R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Text", "fields": {"txt": "o"}}]}]})");
          },
          {PREFAB, "object 1 \"Coin\"", "component Text", "unknown field \"txt\" of Text"}},
+        {"unknown field of the object's own transform",
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Hero", "components": [{"type": "Transform", "fields": {"position": {"x": 1}}}]})"));
+         },
+         {SCENE, "object 9 \"Hero\"", "unknown field \"position\" of Transform"}},
         {"value of the wrong kind",
          [](BuildCommandTest& t) {
              t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Big", "components": [{"type": "Text", "fields": {"fontSize": "large"}}]})"));
@@ -147,10 +152,14 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
     }
 }
 
+// Also the engine's own types (the transform, colliders) are known to the build.
 TEST_F(BuildCommandTest, ABindingRecordOfAnExistingClassBuilds) {
     NewProject();
     // Without a namespace the record names the default one; an empty namespace names the class alone.
-    Write(SCENE, SceneWith(R"({"id": 9, "name": "Player", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+    Write(SCENE, SceneWith(R"({"id": 9, "name": "Player", "components": [
+        {"type": "Transform", "fields": {"localPosition": {"x": 1, "y": 2, "z": 3}}},
+        {"type": "BoxCollider", "fields": {"isTrigger": true, "size": {"x": 1, "y": 1, "z": 1}}},
+        {"type": "ClassBind", "fields": {"ScriptsToBind": [
         {"Class": "Program"}, {"Namespace": "HotUpdateScripts", "Class": "Program", "Fields": []}]}}]})"));
     CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
     EXPECT_EQ(built.exitCode, 0) << built.err;
