@@ -250,7 +250,10 @@ int DownloadServer::Start(const std::string& host, int port) {
     if (Logger logger = _logger) {
         server.set_logger([logger](const httplib::Request& request, const httplib::Response& response) {
             std::string line = base::Format("{0} {1} {2}", request.method, request.path, response.status);
-            if (request.has_header("Range")) line += " " + request.get_header_value("Range");
+            if (request.has_header("Range")) {
+                line += ' ';
+                line += request.get_header_value("Range");
+            }
             logger(line);
         });
     }

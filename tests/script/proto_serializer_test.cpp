@@ -327,7 +327,8 @@ std::shared_ptr<ProtoType> ScriptType(const std::string& name, std::vector<uint3
     for (uint32_t number : numbers) {
         ProtoField field;
         field.number = number;
-        field.name = "f" + std::to_string(number);
+        field.name = "f";
+        field.name += std::to_string(number);
         field.kind = ProtoKind::SInt64;
         field.write = [number](const void* object, ProtoWriter& out, const ProtoSerializer&) {
             const auto& values = static_cast<const FakeInstance*>(object)->values;

@@ -75,7 +75,9 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         ::waitpid(_pid, nullptr, 0);
         throw std::runtime_error("Xvfb did not start");
     }
-    _name = ":" + number.substr(0, number.find('\n'));
+    std::string name(1, ':');
+    name.append(number, 0, number.find('\n'));
+    _name = std::move(name);
     _previousDisplay = Variable("DISPLAY");
     _previousDriver = Variable("SDL_VIDEODRIVER");
     ::setenv("DISPLAY", _name.c_str(), 1);
