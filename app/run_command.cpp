@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/app_runner.h"
@@ -36,10 +37,13 @@ struct RunArguments {
 };
 
 // A folder as an absolute path: file URLs and later changes of the working
-// folder need one.
+// folder need one (a relative shipped folder would otherwise be read as a
+// host: "file://build/demo/shipped/ver").
 std::string Absolute(const std::string& path) {
     if (path.empty()) return path;
-    return std::filesystem::absolute(path).lexically_normal().string();
+    std::filesystem::path absolute = std::filesystem::absolute(path).lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return absolute.string();
 }
 
 int Run(RunArguments& arguments) {
@@ -52,6 +56,10 @@ int Run(RunArguments& arguments) {
         const std::string shipped = (std::filesystem::path(project->folder) / ProjectTemplate::SHIPPED_FOLDER).string();
         if (std::filesystem::is_directory(shipped)) options.app.streamingAssetsPath = Absolute(shipped);
     }
+    std::error_code missing;
+    if (!options.app.streamingAssetsPath.empty() && !std::filesystem::is_directory(options.app.streamingAssetsPath, missing))
+        throw std::runtime_error(base::Format("run: the shipped folder '{0}' does not exist or is not a folder",
+                                              options.app.streamingAssetsPath));
     if (options.app.platform.empty()) options.app.platform = project ? project->Platform() : HostPlatformName();
     RequirePlatform(options.app.platform);
     if (!arguments.keyFile.empty()) {

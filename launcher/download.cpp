@@ -47,7 +47,7 @@ std::string Download::ToString() const { return base::Format("{0}, size:{1}, has
 
 std::optional<std::string> Download::UnsafeTarget() const {
     if (!detail::IsSafeRecordName(name)) {
-        return base::Format("Refused the download of '{0}': a file name must be relative and stay inside its folder.",
+        return base::Format("Refused the download of '{0}': a file name must be a relative file path inside its folder.",
                             name);
     }
     if (savePath.empty() || HasParentSegment(savePath) || savePath.find('\0') != std::string::npos) {

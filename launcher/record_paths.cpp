@@ -18,11 +18,15 @@ bool IsSafeRecordName(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return false;
     if (name.front() == '/' || name.front() == '\\') return false;
     if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
+    // Every segment names something: no "..", no "." (the folder itself: a
+    // record "." would stand for the whole folder), no empty segment (a name
+    // ending in "/" is a folder, not a file).
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
+        std::string_view segment = name.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
         start = end + 1;
     }
     return true;
@@ -31,7 +35,7 @@ bool IsSafeRecordName(std::string_view name) {
 void CheckRecordName(std::string_view name, std::string_view listedIn) {
     if (!IsSafeRecordName(name))
         throw base::InvalidDataError(base::Format(
-            "Refused the file name '{0}' listed in '{1}': a name must be relative and stay inside its folder.", name,
+            "Refused the file name '{0}' listed in '{1}': a name must be a relative file path inside its folder.", name,
             listedIn));
 }
 

@@ -1,6 +1,7 @@
 // Where the records of a version or data file live on disk: a record's name
 // is relative to the folder of the file that lists it. These helpers refuse
-// names that could reach outside that folder (empty, absolute, "..", NUL) —
+// names that could reach outside that folder or name no file in it (empty,
+// absolute, "..", ".", an empty segment such as a trailing "/", NUL) —
 // record names come from downloaded files — and look records up by the path
 // of their loose file. Pure functions; any thread.
 #pragma once

@@ -1,6 +1,7 @@
 #include "launcher/utility.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -91,10 +92,19 @@ std::string Utility::GetCRC32Hash(std::string_view text) {
 }
 
 std::string Utility::GetFileCRC32Hash(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a FIFO without a writer cannot hold
+    // the caller; only a regular file has an end to read up to (a device
+    // such as /dev/zero never ends).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), base::Format("Could not open file '{0}'", path));
     std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw std::system_error(errno, std::generic_category(), base::Format("Could not read '{0}'", path));
+    if (!S_ISREG(status.st_mode))
+        throw std::system_error(EINVAL, std::generic_category(), base::Format("'{0}' is not a regular file", path));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     CRC32 hasher;
     std::vector<uint8_t> piece(READ_PIECE);

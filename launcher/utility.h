@@ -20,7 +20,8 @@ public:
     // The hash of the text's UTF-8 bytes (invalid sequences count as U+FFFD).
     static std::string GetCRC32Hash(std::string_view text);
     // The content hash text of the file at `path`; throws std::system_error
-    // when it cannot be read.
+    // when it cannot be read or is not a regular file (a folder, a device, a
+    // FIFO: never opened for reading in a way that could wait for ever).
     static std::string GetFileCRC32Hash(const std::string& path);
     static uint32_t GetCrc(std::span<const uint8_t> bytes);
 

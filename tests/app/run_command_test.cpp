@@ -4,6 +4,7 @@
 // dialog answered by the policy or by lines of input, and usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -124,6 +125,38 @@ TEST_F(RunCommandTest, FirstStartUpdatesStartsTheGameAndASecondStartDownloadsNot
     for (const std::string& line : TakeRequests()) {
         EXPECT_NE(line.find("/ver "), std::string::npos) << "only the version file is fetched: " << line;
     }
+}
+
+// Folders given relative to the working folder are used as given: the
+// shipped data file is copied from there (not fetched whole from the server),
+// and the device folder lies there.
+TEST_F(RunCommandTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
+    base::CreateDirectories(folder.Path() + "/work");
+    testing_support::RunSettings settings;
+    settings.folder = folder.Path() + "/work";
+    CommandResult result = RunRovane({"run", "--base-url", BaseUrl(), "--data", "device-rel", "--shipped",
+                                      "../content/shipped", "--platform", "Android", "--ui", "headless",
+                                      "--play", "0"},
+                                     settings);
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("Copying files " + folder.Path() + "/work/device-rel/DLC/res"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(folder.Path() + "/work/device-rel/DLC/ver"), 2);
+    for (const std::string& line : TakeRequests())
+        EXPECT_EQ(line.find("/res "), std::string::npos) << "the data file came from the shipped files: " << line;
+}
+
+TEST_F(RunCommandTest, AMissingShippedFolderIsReported) {
+    std::vector<std::string> arguments = Arguments(BaseUrl());
+    auto shipped = std::find(arguments.begin(), arguments.end(), "--shipped");
+    ASSERT_NE(shipped, arguments.end());
+    shipped[1] = folder.Path() + "/no-such-folder";
+    CommandResult result = RunRovane(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_EQ(Lines(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("the shipped folder '" + folder.Path() + "/no-such-folder'"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(TakeRequests().empty());
 }
 
 TEST_F(RunCommandTest, ServerDownAndTheDialogAnsweredNoQuitsWithOneErrorLine) {

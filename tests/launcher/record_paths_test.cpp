@@ -25,6 +25,18 @@ TEST(RecordPathsTest, UnsafeNamesAreRefused) {
         {"sub/..", false},
         {"sub\\..\\..\\x", false},
         {std::string("a\0b", 3), false},
+        // Names that stand for a folder, not a file: removing or replacing
+        // them would take the folder (the whole save folder for ".").
+        {".", false},
+        {"./", false},
+        {"a/.", false},
+        {"./a", false},
+        {"sub/./a", false},
+        {"sub/", false},
+        {"sub\\", false},
+        {"a//b", false},
+        {".hidden", true},
+        {"a.", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(detail::IsSafeRecordName(c.name), c.safe) << c.name;
