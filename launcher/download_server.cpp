@@ -247,6 +247,21 @@ int DownloadServer::Start(const std::string& host, int port) {
     server.Get(".*", [served](const httplib::Request& request, httplib::Response& response) {
         served->Serve(request, response);
     });
+    // httplib answers a "Range" header it cannot parse ("items=0-3",
+    // "bytes=5-2") with 416 before any route runs. Such a header is to be
+    // ignored and the whole file sent (RFC 9110, 14.2); our own 416 for a
+    // range past the end carries Content-Range and stays as it is.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([served](const httplib::Request& request,
+                                                                           httplib::Response& response) {
+        if (response.status != 416 || response.has_header("Content-Range")) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        auto& unparsed = const_cast<httplib::Request&>(request);
+        unparsed.ranges.clear();
+        unparsed.headers.erase("Range");
+        served->Serve(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
     if (Logger logger = _logger) {
         server.set_logger([logger](const httplib::Request& request, const httplib::Response& response) {
             std::string line = base::Format("{0} {1} {2}", request.method, request.path, response.status);

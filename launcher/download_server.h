@@ -1,7 +1,9 @@
 // A development download server: serves the files of one folder over HTTP on
 // a chosen or ephemeral port, as the launcher's download server would. GET and
 // HEAD; one byte range per request ("bytes=a-", "bytes=a-b", "bytes=-n") is
-// answered with 206 and Content-Range, a range outside the file with 416; a
+// answered with 206 and Content-Range, a range outside the file with 416, and
+// a header that is no such range (another unit, an inverted or unreadable
+// range, several ranges) is ignored: the whole file with 200; a
 // missing file (or a folder) gives 404; a path with ".." or one that leads
 // out of the folder (a symbolic link included) gives 403. Bodies are streamed
 // from the file in pieces, never read whole.
@@ -57,6 +59,9 @@ public:
     void SetLogger(Logger logger) { _logger = std::move(logger); }
     // Applies to the next Start(). A negative rate counts as none.
     void SetRateLimit(int64_t bytesPerSecond, Pacing pacing = {});
+    // Seconds a request's line and headers may take to arrive in all (10 by
+    // default); a slower client is disconnected. Applies to the next Start().
+    void SetRequestHeadLimit(double seconds) { _server.SetRequestHeadLimit(seconds); }
     int64_t rateLimit() const { return _bytesPerSecond; }
 
     // Listens on host:port (port 0: an ephemeral port) and returns the port.

@@ -8,24 +8,18 @@
 #include <stdexcept>
 
 #include "base/format.h"
+#include "launcher/connection_server.h"
 
 namespace Rovane::Core {
-namespace {
 
-constexpr size_t WORKERS = 32;
-
-}  // namespace
-
-HttpServerHost::HttpServerHost() { Reset(); }
+HttpServerHost::HttpServerHost() : _requestHeadLimit(ConnectionServer::DEFAULT_REQUEST_HEAD_LIMIT) { Reset(); }
 
 HttpServerHost::~HttpServerHost() { Stop(); }
 
+httplib::Server& HttpServerHost::server() { return *_server; }
+
 void HttpServerHost::Reset() {
-    _server = std::make_unique<httplib::Server>();
-    // Each kept-alive connection holds a worker while it idles, so the pool is
-    // sized for a few clients with several connections each. httplib takes
-    // ownership of the raw pointer it is given.
-    _server->new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(WORKERS).release(); };
+    _server = std::make_unique<ConnectionServer>();
     // Only SO_REUSEADDR: httplib's default adds SO_REUSEPORT, which would let a
     // second server share a busy port silently.
     _server->set_socket_options([](int socket) {
@@ -48,9 +42,11 @@ int HttpServerHost::Start(const std::string& host, int port) {
     // A client that goes away mid-body must not kill the process: httplib
     // writes without MSG_NOSIGNAL, so the write error has to come back as EPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    _server->requestHeadLimit = _requestHeadLimit;
     int bound = port == 0 ? _server->bind_to_any_port(host) : (_server->bind_to_port(host, port) ? port : -1);
     if (bound <= 0) throw std::runtime_error(base::Format("Cannot listen on {0}:{1}", host, port));
-    httplib::Server* server = _server.get();
+    _server->WidenBacklog();
+    ConnectionServer* server = _server.get();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     _thread = std::thread([server, ended] {
         server->listen_after_bind();

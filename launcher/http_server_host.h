@@ -1,9 +1,10 @@
 // Runs one httplib server on its own thread for the development servers: the
 // settings every server of ours needs (range handling left to the routes, no
-// shared busy ports, a worker pool sized for kept-alive connections, SIGPIPE
-// ignored), binding to a chosen or ephemeral port, and a Stop() that cannot
-// miss a server that is still starting. The routes are added to server()
-// before Start(). Owner's thread only; the routes run on server threads.
+// shared busy ports, a thread per connection and a time limit on each
+// request's head (ConnectionServer), SIGPIPE ignored), binding to a chosen or
+// ephemeral port, and a Stop() that cannot miss a server that is still
+// starting. The routes are added to server() before Start(). Owner's thread
+// only; the routes run on server threads.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,8 @@ class Server;
 
 namespace Rovane::Core {
 
+class ConnectionServer;
+
 class HttpServerHost {
 public:
     HttpServerHost();
@@ -24,21 +27,26 @@ public:
     HttpServerHost& operator=(const HttpServerHost&) = delete;
 
     // The server to add routes and a logger to; fresh again after Stop().
-    httplib::Server& server() { return *_server; }
+    httplib::Server& server();
 
     // Listens on host:port (0: an ephemeral port) and returns the port.
     // Throws std::runtime_error when the address cannot be bound.
     int Start(const std::string& host, int port);
     void Stop();
 
+    // Seconds a request's line and headers may take to arrive in all
+    // (ConnectionServer::DEFAULT_REQUEST_HEAD_LIMIT); applies to the next Start().
+    void SetRequestHeadLimit(double seconds) { _requestHeadLimit = seconds; }
+
     bool isRunning() const { return _running; }
 
 private:
     void Reset();
 
-    std::unique_ptr<httplib::Server> _server;
+    std::unique_ptr<ConnectionServer> _server;
     std::thread _thread;
     bool _running = false;
+    double _requestHeadLimit;
 };
 
 }  // namespace Rovane::Core

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -82,10 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"StartPastTheEnd", "bytes=50-60", 416, "", "bytes */10"},
                       RangeCase{"EmptySuffix", "bytes=-0", 416, "", "bytes */10"},
                       RangeCase{"SeveralAreIgnored", "bytes=0-1,3-4", 200, "0123456789", ""},
-                      // httplib itself refuses a header it cannot parse.
-                      RangeCase{"InvertedIsRefused", "bytes=5-2", 416, "", ""},
-                      RangeCase{"OtherUnitIsRefused", "items=0-1", 416, "", ""},
-                      RangeCase{"GarbageIsRefused", "bytes=x-", 416, "", ""}),
+                      // A header that is no satisfiable-or-not byte range is ignored.
+                      RangeCase{"InvertedIsIgnored", "bytes=5-2", 200, "0123456789", ""},
+                      RangeCase{"OtherUnitIsIgnored", "items=0-3", 200, "0123456789", ""},
+                      RangeCase{"GarbageIsIgnored", "bytes=x-", 200, "0123456789", ""},
+                      RangeCase{"NoDashIsIgnored", "bytes=3", 200, "0123456789", ""},
+                      RangeCase{"InvertedAmongSeveralIsIgnored", "bytes=0-1,5-2", 200, "0123456789", ""}),
     [](const auto& info) { return info.param.name; });
 
 struct PathCase {
@@ -124,6 +131,86 @@ TEST_F(DownloadServerTest, HeadGivesTheLengthAndNoBody) {
     EXPECT_EQ(result->get_header_value("Content-Length"), "10");
     EXPECT_EQ(result->get_header_value("Accept-Ranges"), "bytes");
     EXPECT_TRUE(result->body.empty());
+    auto unparsed = client.Head("/data", {{"Range", "items=0-3"}});
+    ASSERT_TRUE(unparsed);
+    EXPECT_EQ(unparsed->status, 200);
+    EXPECT_EQ(unparsed->get_header_value("Content-Length"), "10");
+}
+
+// A client that has connected and sends the start of a request slowly (or
+// nothing at all), as a phone on a poor network would.
+class RawClient {
+public:
+    explicit RawClient(int port) : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawClient() { ::close(_socket); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Send(const std::string& bytes) {
+        return ::send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // True once the server has closed the connection (nothing was answered).
+    bool ClosedByServer() {
+        pollfd descriptor{_socket, POLLIN, 0};
+        if (::poll(&descriptor, 1, 0) <= 0) return false;
+        char byte;
+        return ::recv(_socket, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+
+    bool connected = false;
+
+private:
+    int _socket;
+};
+
+TEST_F(DownloadServerTest, SlowAndIdleClientsDoNotHoldBackANormalRequest) {
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server.port()));
+        ASSERT_TRUE(slow.back()->connected);
+        if (i % 2 == 0) {
+            ASSERT_TRUE(slow.back()->Send("GET /data HTTP/1.1\r\nHo"));
+        }
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(std::chrono::seconds(2));
+    client.set_read_timeout(std::chrono::seconds(2));
+    auto result = client.Get("/data");
+    ASSERT_TRUE(result) << "a normal request was not answered within 2 s: " << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "0123456789");
+    // They are all still there: the answer did not wait for them to go.
+    for (size_t i = 0; i < slow.size(); i += 2) EXPECT_FALSE(slow[i]->ClosedByServer()) << i;
+}
+
+// A client that sends its request a byte at a time keeps the connection only
+// as long as the request head may take, though every byte comes well within
+// the read timeout.
+TEST(DownloadServerHeadLimitTest, ARequestHeadThatNeverEndsIsCutOff) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "x", "x");
+    DownloadServer server(folder.Path());
+    server.SetRequestHeadLimit(0.3);
+    server.Start();
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string request = "GET /x HTTP/1.1\r\nX-Long: " + std::string(100000, 'a');
+    bool closed = false;
+    for (size_t i = 0; i < request.size() && !closed; ++i) {
+        if (!client.Send(request.substr(i, 1))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        closed = client.ClosedByServer();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) break;
+    }
+    EXPECT_TRUE(closed || client.ClosedByServer()) << "the server kept a request head that never ended";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
 TEST_F(DownloadServerTest, StreamsALargeFileExactly) {
