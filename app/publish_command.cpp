@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "base/files.h"
 #include "base/format.h"
+#include "base/utf8.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
@@ -19,17 +21,30 @@ using Rovane::Core::Versions;
 
 // Top-level files that are the published index itself or leftovers of writing it.
 bool IsIndexFile(const std::string& name) {
-    std::string res(Versions::Dataname), ver(Versions::Filename);
-    return name == res || name == ver || name == res + std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX) ||
-           name == ver + ".writing";
+    const std::string publishing(Versions::PUBLISHING_SUFFIX);
+    for (std::string_view index : {Versions::Dataname, Versions::Filename}) {
+        const std::string file(index);
+        for (const std::string& suffix : {std::string(), std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX),
+                                          std::string(".writing"), publishing,
+                                          publishing + std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX),
+                                          publishing + ".writing"}) {
+            if (name == file + suffix) return true;
+        }
+    }
+    return false;
 }
 
-// Every regular file below `dir`, names relative with "/", in byte order.
+// Every regular file below `dir`, names relative with "/", in byte order. A
+// symbolic link is published under its own name when it stays inside `dir`;
+// one that leads out of it is refused.
 std::vector<std::string> PublishedFiles(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
         std::string name = entry.path().lexically_relative(dir).generic_string();
+        if (entry.is_symlink() && !base::ResolvesInside(entry.path().string(), dir))
+            throw std::runtime_error(base::Format("'{0}' in '{1}' is a symbolic link that leads out of the folder",
+                                                  base::SanitizeUtf8(name), dir));
+        if (!entry.is_regular_file()) continue;
         if (!IsIndexFile(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());

@@ -95,8 +95,13 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
             it.disable_recursion_pending();
             continue;
         }
+        // A link may point anywhere: only what stays inside the project is
+        // packed (under the link's own name); a link out of it is refused.
+        if (it->is_symlink() && !base::ResolvesInside(it->path().string(), projectRoot))
+            throw std::runtime_error(base::Format("{0} is a symbolic link that leads out of the project.",
+                                                  base::SanitizeUtf8(it->path().string())));
         if (!it->is_regular_file()) continue;
-        std::string path = "Assets/" + fs::relative(it->path(), assetsRoot).generic_string();
+        std::string path = "Assets/" + it->path().lexically_relative(assetsRoot).generic_string();
         if (path == Manifest::ASSET_PATH) continue;
         if (!base::IsValidUtf8(path))
             throw std::runtime_error(base::Format("{0} is not a UTF-8 path.", base::SanitizeUtf8(path)));

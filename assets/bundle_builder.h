@@ -10,8 +10,10 @@
 // A folder listed in a rule takes its whole subtree (the longest listed folder
 // wins). Files are typed by AssetKind. Hidden files, folders whose names end
 // in "~" (the development folder "Dll/Hidden~" holds the plain assembly) and
-// a project's own "Assets/Manifest.asset" are left out. Failures (an unreadable project, a
-// bad rule, a data asset without a class) throw std::runtime_error with a
+// a project's own "Assets/Manifest.asset" are left out. A symbolic link to a
+// file inside the project is packed under the link's name; one that leads out
+// of the project is refused. Failures (an unreadable project, a bad rule, a
+// data asset without a class, such a link) throw std::runtime_error with a
 // message that names the cause. Any thread; one build at a time per folder.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,17 @@ std::string FinalComponent(std::string_view path) {
     auto slash = path.find_last_of("/\\");
     if (slash == std::string_view::npos) return std::string(path);
     return std::string(path.substr(slash + 1));
+}
+
+bool ResolvesInside(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error) return false;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) return false;
+    auto [rootEnd, rest] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    return rootEnd == root.end();
 }
 
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {

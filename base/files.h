@@ -29,6 +29,12 @@ std::string FolderPart(std::string_view path);
 // "a/b/c.txt" -> "c.txt".
 std::string FinalComponent(std::string_view path);
 
+// True when `path`, with every symbolic link on its way resolved, lies inside
+// `folder` (resolved the same way) or is that folder; false when `folder`
+// cannot be resolved. Tells a link that stays in a project from one that
+// leads out of it.
+bool ResolvesInside(const std::string& path, const std::string& folder);
+
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes (tests, benchmarks, the demo's device folder).
 class TemporaryFolder {

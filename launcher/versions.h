@@ -28,6 +28,7 @@ class Versions {
 public:
     static constexpr std::string_view Dataname = "res";
     static constexpr std::string_view Filename = "ver";
+    static constexpr std::string_view PUBLISHING_SUFFIX = ".publishing";
 
     // How an existing file is checked against its record.
     static inline VerifyBy verifyBy = VerifyBy::Hash;
@@ -47,7 +48,11 @@ public:
     // `newFiles` and the disk's records that the server still lists.
     static void UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles);
     // Writes outputPath/ver and outputPath/res for the files `bundles`
-    // (names relative to outputPath) with resource version `version`.
+    // (names relative to outputPath) with resource version `version`. Names
+    // that are unsafe or not UTF-8 and missing files are refused before
+    // anything is written; both files are written beside the published ones
+    // (name + PUBLISHING_SUFFIX) and replace them only when complete, so a
+    // failure leaves the published "ver" and "res" as they were.
     static void BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,
                               int32_t version);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "assets/asset_loader.h"
 #include "base/files.h"
 #include "base/log.h"
@@ -105,6 +108,62 @@ TEST_F(BundleBuilderTest, BadProjectsAndRulesAreRefusedWithTheirCause) {
         }
     }
     EXPECT_THROW(BundleBuilder().Build(folder / "nothing", folder / "out"), std::runtime_error);
+}
+
+// A link inside the project is packed under its own name with what it
+// points to; one that leads out of the project (to any readable file) is
+// refused instead of being packed as "Assets/../../..".
+TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject) {
+    namespace fs = std::filesystem;
+    base::WriteFileAtomic(folder / "outside.txt", "not part of the project");
+    base::CreateDirectories(folder / "project/Shared");
+    base::WriteFileAtomic(folder / "project/Shared/Notes.txt", "shared notes");
+    struct Case {
+        const char* what;
+        std::string target;  // what the link points to
+        bool refused;
+    };
+    const Case cases[] = {
+        {"file in the same folder", "Localization.csv", false},
+        {"file elsewhere in the project", folder / "project/Shared/Notes.txt", false},
+        {"file outside the project", folder / "outside.txt", true},
+        {"relative way out", "../../../../outside.txt", true},
+        {"system file", "/etc/passwd", true},
+        {"folder outside the project", folder.Path(), true},
+    };
+    const std::string link = "Assets/HotUpdateResources/TextAsset/Alias.txt";
+    for (const auto& c : cases) {
+        fs::remove(folder / "project/" + link);
+        fs::create_symlink(c.target, folder / "project/" + link);
+        base::TemporaryFolder out;
+        if (c.refused) {
+            try {
+                BundleBuilder().Build(folder / "project", out.Path());
+                ADD_FAILURE() << c.what << ": packed";
+            } catch (const std::runtime_error& failure) {
+                EXPECT_NE(std::string(failure.what()).find("Alias.txt is a symbolic link that leads out of the project"),
+                          std::string::npos)
+                    << c.what << ": " << failure.what();
+            }
+            EXPECT_TRUE(fs::is_empty(out.Path())) << c.what;
+            continue;
+        }
+        auto result = BundleBuilder().Build(folder / "project", out.Path());
+        std::vector<std::string> paths;
+        for (const auto& asset : result.manifest.assets) paths.push_back(result.manifest.dirs[asset.dir] + "/" + asset.name);
+        EXPECT_NE(std::find(paths.begin(), paths.end(), link), paths.end()) << c.what;
+        for (const auto& path : paths) EXPECT_EQ(path.find(".."), std::string::npos) << c.what << ": " << path;
+        AssetLoader runtime;
+        runtime.basePath = out.Path() + "/";
+        auto init = runtime.Initialize();
+        runtime.Update();
+        ASSERT_EQ(init->error, "");
+        EXPECT_EQ(testsupport::DescribeAsset(runtime, link),
+                  "text " + *base::ReadFile(fs::path(c.target).is_absolute()
+                                                ? c.target
+                                                : folder / "project/Assets/HotUpdateResources/TextAsset/" + c.target))
+            << c.what;
+    }
 }
 
 TEST_F(BundleBuilderTest, BuiltBundlesAndTheProjectGiveTheSameAssets) {
