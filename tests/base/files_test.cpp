@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/log.h"
 
 namespace {
@@ -35,6 +37,31 @@ TEST(FilesTest, PathPieces) {
     EXPECT_EQ(base::FolderPart("c.txt"), "");
     EXPECT_EQ(base::FinalComponent("a/b/c.txt"), "c.txt");
     EXPECT_EQ(base::FinalComponent("a\\b"), "b");
+}
+
+TEST(FilesTest, ResolvesInsideFollowsLinksToWhereTheyLead) {
+    base::TemporaryFolder folder;
+    base::CreateDirectories(folder / "project/sub");
+    base::CreateDirectories(folder / "project-other");
+    base::WriteFileAtomic(folder / "project/sub/file", "x");
+    base::WriteFileAtomic(folder / "project-other/file", "y");
+    std::filesystem::create_symlink(folder / "project/sub/file", folder / "project/in");
+    std::filesystem::create_symlink("../project-other/file", folder / "project/out");
+    std::filesystem::create_symlink("sub", folder / "project/subdir");
+    struct Case {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {folder / "project/sub/file", true},
+        {folder / "project", true},
+        {folder / "project/in", true},
+        {folder / "project/subdir/file", true},
+        {folder / "project/out", false},  // a neighbour whose name starts the same
+        {folder / "project/sub/../../project-other/file", false},
+        {"/etc/passwd", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::ResolvesInside(c.path, folder / "project"), c.inside) << c.path;
+    EXPECT_FALSE(base::ResolvesInside(folder / "project/sub/file", folder / "missing"));
 }
 
 TEST(LogTest, CaptureSeesLevelsAndText) {
