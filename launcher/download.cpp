@@ -32,6 +32,16 @@ bool HasParentSegment(std::string_view path) {
     return false;
 }
 
+DownloadFailure FileFailureKind(int number) {
+    return number == ENOSPC || number == EDQUOT ? DownloadFailure::DiskFull : DownloadFailure::File;
+}
+
+// The kind of a failure that the request reports.
+DownloadFailure RequestFailureKind(const engine::WebRequest& request) {
+    return request.result() == engine::WebRequest::Result::ProtocolError ? DownloadFailure::Server
+                                                                          : DownloadFailure::Network;
+}
+
 // The C# text of a delegate is its type name; ours says what it is.
 std::string CallbackText(const std::function<void(Download&)>& callback) {
     return callback ? "Action<Download>" : "";
@@ -59,9 +69,20 @@ std::optional<std::string> Download::UnsafeTarget() const {
     return std::nullopt;
 }
 
-void Download::Fail(const std::string& text) {
+void Download::Fail(const std::string& text, DownloadFailure kind) {
     error = text;
+    failure = kind;
     base::Debug::LogError(base::Format("Download Error: {0}, filename:{1}", error, name));
+}
+
+void Download::FailFile(const std::string& what, int number) {
+    Fail(base::Format("{0} {1}: {2}", what, tempPath(), std::strerror(number)), FileFailureKind(number));
+}
+
+bool Download::FlushStream() {
+    if (!_stream || std::fflush(_stream.get()) == 0) return true;
+    FailFile("Cannot write", errno);
+    return false;
 }
 
 bool Download::OpenStream() {
@@ -79,15 +100,16 @@ void Download::Start() {
     base::Debug::Log("Start");
     if (_running) return;
     error.clear();
+    failure = DownloadFailure::None;
     _running = true;
     _finished = false;
     if (auto unsafe = UnsafeTarget()) {
-        Fail(*unsafe);
+        Fail(*unsafe, DownloadFailure::File);
         Dispose();
         return;
     }
     if (!OpenStream()) {
-        Fail(base::Format("Cannot open {0}: {1}", tempPath(), std::strerror(errno)));
+        FailFile("Cannot open", errno);
         Dispose();
         return;
     }
@@ -113,18 +135,23 @@ void Download::Start() {
 bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
     if (!_request) return false;
     if (_request->error().empty()) {
-        if (_stream && dataLength > 0 &&
-            std::fwrite(buffer, 1, static_cast<size_t>(dataLength), _stream.get()) != static_cast<size_t>(dataLength)) {
-            // A full disk must not pass for a short transfer: fail with why.
-            Fail(base::Format("Cannot write {0}: {1}", tempPath(), std::strerror(errno)));
-            Complete(false);
-            return false;
+        if (_stream && dataLength > 0) {
+            const size_t length = static_cast<size_t>(dataLength);
+            int fault = writeFault ? writeFault(*this, length) : 0;
+            if (fault == 0 && std::fwrite(buffer, 1, length, _stream.get()) != length) fault = errno;
+            if (fault != 0) {
+                // A full disk must not pass for a short transfer: fail with
+                // why, and keep what was written for a resume.
+                FailFile("Cannot write", fault);
+                Complete(true);
+                return false;
+            }
         }
         position += dataLength;
         base::Debug::Log(base::Format("File Saved: {0},{1} size: {2}", name, tempPath(), dataLength));
         return _running;
     }
-    Fail(_request->error());
+    Fail(_request->error(), RequestFailureKind(*_request));
     Complete(false);
     return true;
 }
@@ -139,7 +166,7 @@ void Download::CompleteContent() {
     // of fetching the whole file again; a wrong body is still caught when the
     // file is complete.
     if (_request && _request->result() == engine::WebRequest::Result::ConnectionError) {
-        Fail(_request->error());
+        Fail(_request->error(), DownloadFailure::Network);
         Complete(true);
         return;
     }
@@ -159,8 +186,20 @@ void Download::Update() {
     // added) plus each record's `position` minus `len`, which would go below
     // zero for a resumed file if they were left out.
     position = _resumedFrom + static_cast<int64_t>(received);
-    if (_request->isDone() && received < static_cast<uint64_t>(len)) error = "unknown error: downloadedBytes < len";
-    if (!_request->error().empty()) error = _request->error();
+    if (_request->isDone() && received < static_cast<uint64_t>(len)) {
+        error = "unknown error: downloadedBytes < len";
+        failure = DownloadFailure::Network;
+    }
+    if (!_request->error().empty()) {
+        error = _request->error();
+        failure = RequestFailureKind(*_request);
+    }
+}
+
+void Download::Abandon(const std::string& reason) {
+    if (!_running) return;
+    Fail(reason, DownloadFailure::Network);
+    Complete(true);
 }
 
 void Download::Retry() {
@@ -170,6 +209,9 @@ void Download::Retry() {
 
 void Download::Complete(bool stop) {
     base::Debug::Log("Complete: " + name + " tmp: " + tempPath());
+    // What the stream still holds goes to the file first; when that fails
+    // (a full disk), the file keeps what reached it, for a resume.
+    if (!FlushStream()) stop = true;
     Dispose();
     if (!stop) CheckError();
 }
@@ -188,6 +230,7 @@ void Download::CheckError() {
     std::string path = tempPath();
     if (!base::FileExists(path)) {
         error = "文件不存在";
+        failure = DownloadFailure::Verification;
         base::Debug::LogError(base::Format("File not exist: {0}", path));
         return;
     }
@@ -202,11 +245,13 @@ void Download::CheckError() {
             if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
                 error = "Download File Hash Excepton: " + hash;
             }
-        } catch (const std::exception& failure) {
+            if (!error.empty()) failure = DownloadFailure::Verification;
+        } catch (const std::exception& thrown) {
             // The failure still reaches the caller; the record carries it too,
             // so the manager restarts it instead of taking a finished record
             // without an error for a success that was never reported.
-            error = base::ExceptionText(failure);
+            error = base::ExceptionText(thrown);
+            failure = DownloadFailure::File;
             throw;
         }
     }
@@ -218,10 +263,11 @@ void Download::CheckError() {
     base::Debug::Log(base::Format("Delete: {0}, Save:{1}", path, savePath));
     try {
         fs::rename(path, savePath);
-    } catch (const std::exception& failure) {
+    } catch (const fs::filesystem_error& thrown) {
         // The file stays for the restart; success is not reported for a file
         // that is not in place.
-        error = base::ExceptionText(failure);
+        error = base::ExceptionText(thrown);
+        failure = FileFailureKind(thrown.code().value());
         base::Debug::LogError("Copy Failed: " + error);
         return;
     }
@@ -242,6 +288,7 @@ std::shared_ptr<Download> Download::Clone() const {
     copy->savePath = savePath;
     copy->completed = completed;
     copy->name = name;
+    copy->writeFault = writeFault;
     return copy;
 }
 

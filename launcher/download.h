@@ -7,6 +7,11 @@
 // manager, which restarts the record; a transfer that broke off keeps its
 // temporary file for that restart, one that delivered a wrong file loses it.
 //
+// Each failure also says what kind it is (`failure`), so that the manager can
+// tell a failure that repeats (a full disk, a server that is gone) from one
+// that differs every time. A failed write (a full disk) keeps what reached the
+// temporary file, like a broken connection, for a resume once there is room.
+//
 // The record is at the same time its web request's body receiver. It owns its
 // request and its temporary-file stream and releases both in Dispose(); it
 // does not own the target of `completed`. Records live in shared_ptrs (the
@@ -30,6 +35,16 @@ class WebRequest;
 
 namespace Rovane::Core {
 
+// What kind of failure ended a transfer.
+enum class DownloadFailure {
+    None,
+    DiskFull,      // the disk (or the user's quota) is full
+    File,          // another failure of the temporary or final file
+    Network,       // no connection, cut, timed out, stalled, a short body
+    Server,        // the server answered with an error status
+    Verification,  // the finished file has the wrong length or content
+};
+
 class Download : public engine::DownloadHandler, public std::enable_shared_from_this<Download> {
 public:
     Download() = default;
@@ -44,6 +59,12 @@ public:
     std::string name;
     std::string savePath;
     std::function<void(Download&)> completed;
+    // The kind of the failure in `error`; None while all is well.
+    DownloadFailure failure = DownloadFailure::None;
+    // Test seam: called before each piece of the body is written to the
+    // temporary file with the piece's length; a non-zero errno makes that
+    // write fail as the system would (ENOSPC: the disk is full). Copied by Clone().
+    std::function<int(const Download&, size_t bytes)> writeFault;
 
     // The folder of `savePath`, "/", then `hash`.
     std::string tempPath() const;
@@ -58,14 +79,18 @@ public:
     void ReceiveContentLength(int64_t contentLength) override;
     void CompleteContent() override;
     float GetProgress() override;
-    // A fresh record with the same id, hash, url, len, savePath, completed and
-    // name; everything else at its initial value.
+    // A fresh record with the same id, hash, url, len, savePath, completed,
+    // name and writeFault; everything else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();
     void Update();
     void Retry();
     void Complete(bool stop);
+    // Ends a running transfer that the manager gave up on (it stalled): the
+    // record fails with `reason` (a network failure) and keeps its temporary
+    // file for the resume. No effect on a record that is not running.
+    void Abandon(const std::string& reason);
 
     // Copies a file through a 1024-byte buffer; the destination is created or
     // truncated. Throws std::system_error when either file cannot be used.
@@ -82,7 +107,11 @@ private:
 
     void CheckError();
     bool OpenStream();
-    void Fail(const std::string& text);
+    void Fail(const std::string& text, DownloadFailure kind);
+    // A failed file operation with `number` (errno): why, and its kind.
+    void FailFile(const std::string& what, int number);
+    // Writes what the stream still buffers; false (after FailFile) when that fails.
+    bool FlushStream();
 
     std::shared_ptr<engine::WebRequest> _request;
     std::unique_ptr<std::FILE, FileCloser> _stream;

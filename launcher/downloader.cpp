@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 
 #include "base/files.h"
@@ -12,7 +13,11 @@
 
 namespace Rovane::Core {
 
+Downloader::Downloader() : _seed(std::random_device{}()) {}
+
 Downloader::~Downloader() { ReleaseAll(); }
+
+double Downloader::Now() { return engine::Time::realtimeSinceStartup(); }
 
 void Downloader::OnDestroy() { ReleaseAll(); }
 
@@ -34,13 +39,45 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     download->len = len;
     if (auto unsafe = download->UnsafeTarget()) throw std::invalid_argument(*unsafe);
     download->completed = [this](Download& done) { OnFinished(done); };
-    _downloads.push_back(download);
-    _succeeded.push_back(false);
-    auto held = base::FileLength(download->tempPath());
-    size += held ? len - *held : len;
+    download->writeFault = writeFault;
+    // A temporary file longer than the record holds nothing useful beyond
+    // `len`: counted as complete (its check then fails and the loss is added).
+    const int64_t held = std::clamp<int64_t>(base::FileLength(download->tempPath()).value_or(0), 0,
+                                             std::max<int64_t>(len, 0));
+    size += std::max<int64_t>(len, 0) - held;
     // Counted as held until the record starts, so that a record waiting
     // beyond the window does not pull the progress below zero.
-    download->position = held.value_or(0);
+    download->position = held;
+    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size()))};
+    state.retry.initialDelay = retryDelay;
+    state.retry.maxDelay = maxRetryDelay;
+    state.kept = held;
+    _states.push_back(std::move(state));
+    _downloads.push_back(download);
+    _succeeded.push_back(false);
+}
+
+Downloader::RecordState* Downloader::StateOf(const Download& download) {
+    if (download.id < 0 || static_cast<size_t>(download.id) >= _states.size()) return nullptr;
+    return &_states[static_cast<size_t>(download.id)];
+}
+
+int64_t Downloader::Counted(const Download& download) {
+    return std::clamp<int64_t>(download.position, 0, std::max<int64_t>(download.len, 0));
+}
+
+void Downloader::StartRecord(Download& download) {
+    const int64_t before = Counted(download);
+    download.Start();
+    // The bytes a record held and lost (its temporary file was deleted after
+    // a failed check) must be fetched again: they are still to fetch.
+    const int64_t after = Counted(download);
+    if (after < before) size += before - after;
+    if (RecordState* state = StateOf(download)) {
+        state->waiting = false;
+        state->lastActivity = Now();
+        state->lastPosition = download.position;
+    }
 }
 
 bool Downloader::Succeeded(const Download& download) const {
@@ -61,6 +98,11 @@ void Downloader::Restart() {
     _startTime = engine::Time::realtimeSinceStartup();
     _lastTime = 0;
     _started = true;
+    // A restart is an explicit retry: a failed record starts again at the
+    // next update instead of after its wait, and failures count anew.
+    for (auto& state : _states) state.retry.Reset();
+    _repeating = DownloadTrouble{};
+    _troubled = false;
     // The window: the first maxDownloads records that have not succeeded, in
     // the order added. Records that were running were replaced by fresh
     // clones in Stop(), so they resume from their temporary files.
@@ -83,7 +125,10 @@ void Downloader::Stop() {
     for (auto& download : _progressing) {
         download->Complete(true);
         if (!Succeeded(*download) && download->id >= 0 && static_cast<size_t>(download->id) < _downloads.size()) {
-            _downloads[download->id] = download->Clone();
+            auto clone = download->Clone();
+            // The clone holds what the temporary file holds, until it starts.
+            clone->position = download->position;
+            _downloads[download->id] = std::move(clone);
         }
     }
     _progressing.clear();
@@ -105,11 +150,15 @@ void Downloader::Clear() {
     _downloads.clear();
     _tostart.clear();
     _succeeded.clear();
+    _states.clear();
+    _repeating = DownloadTrouble{};
+    _troubled = false;
 }
 
 void Downloader::OnFinished(Download& download) {
     if (download.id < 0 || static_cast<size_t>(download.id) >= _succeeded.size() || _succeeded[download.id]) return;
     _succeeded[download.id] = true;
+    _repeating = DownloadTrouble{};
     const int32_t count = static_cast<int32_t>(_downloads.size());
     while (_downloadIndex < count && (_succeeded[_downloadIndex] || InWindow(*_downloads[_downloadIndex]))) {
         ++_downloadIndex;
@@ -153,39 +202,99 @@ void Downloader::StartQueued() {
             ++index;
             continue;
         }
-        download->Start();
         _tostart.erase(_tostart.begin() + static_cast<std::ptrdiff_t>(index));
         _progressing.push_back(download);
+        StartRecord(*download);
     }
 }
 
 void Downloader::PollRunning() {
     size_t index = 0;
-    while (index < _progressing.size()) {
+    while (index < _progressing.size() && _started) {
         auto download = _progressing[index];
+        RecordState* state = StateOf(*download);
+        if (state != nullptr && state->waiting) {
+            if (state->retry.Ready()) {
+                StartRecord(*download);
+                base::Debug::Log("Retry Download：" + download->url);
+            }
+            ++index;
+            continue;
+        }
         download->Update();
+        WatchForStall(*download);
         if (!download->finished()) {
             ++index;
         } else if (download->error.empty()) {
             _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
             base::Debug::Log("Finish Download：" + download->url);
         } else {
-            base::Debug::LogError(base::Format("Download Error: {0}, {1}", download->url, download->error));
-            download->Dispose();
-            download->Start();
-            base::Debug::Log("Retry Download：" + download->url);
+            NoteFailure(*download);
             ++index;
         }
     }
+    if (_troubled && _started) {
+        // Told once per run of failures; the controller decides what comes next.
+        Stop();
+        DownloadTrouble trouble = _repeating;
+        if (onTrouble) onTrouble(trouble);
+    }
+}
+
+void Downloader::WatchForStall(Download& download) {
+    RecordState* state = StateOf(download);
+    if (state == nullptr || !download.running()) return;
+    const double now = Now();
+    if (download.position != state->lastPosition) {
+        state->lastPosition = download.position;
+        state->lastActivity = now;
+        return;
+    }
+    if (now - state->lastActivity < stallTime) return;
+    download.Abandon(base::Format("The transfer stalled: no data for {0} seconds", stallTime));
+}
+
+void Downloader::NoteFailure(Download& download) {
+    base::Debug::LogError(base::Format("Download Error: {0}, {1}", download.url, download.error));
+    download.Dispose();
+    RecordState* state = StateOf(download);
+    if (state == nullptr) return;
+    // Progress is what the temporary file keeps: more than after any earlier
+    // failure means the transfers get somewhere, so the pace starts over.
+    const int64_t kept = base::FileLength(download.tempPath()).value_or(0);
+    const bool progressed = kept > state->kept;
+    state->kept = std::max(state->kept, kept);
+    if (progressed) {
+        state->retry.Reset();
+        _repeating = DownloadTrouble{};
+    }
+    // A failure repeats when a retry fails again: a record's first failure
+    // (a leftover that fails its check, one cut connection) says little.
+    const bool retried = state->retry.failures() > 0;
+    const double wait = state->retry.Failed();
+    state->waiting = true;
+    base::Debug::Log(base::Format("Retry in {0:f1} s: {1}", wait, download.url));
+    if (!retried) return;
+
+    if (_repeating.repeats > 0 && _repeating.failure == download.failure) {
+        ++_repeating.repeats;
+    } else {
+        _repeating = DownloadTrouble{download.failure, {}, {}, 1};
+    }
+    _repeating.error = download.error;
+    _repeating.url = download.url;
+    if (onTrouble && troubleAfter > 0 && _repeating.repeats >= troubleAfter) _troubled = true;
 }
 
 void Downloader::Sample() {
-    int64_t current = size;
-    for (const auto& download : _downloads) current += download->position - download->len;
-    position = current;
+    int64_t missing = 0;
+    for (const auto& download : _downloads) missing += std::max<int64_t>(download->len, 0) - Counted(*download);
+    position = std::clamp<int64_t>(size - missing, 0, std::max<int64_t>(size, 0));
     const float elapsed = engine::Time::realtimeSinceStartup() - _startTime;
     if (elapsed - _lastTime < sampleTime) return;
-    speed = static_cast<float>(position - _lastSize) / (elapsed - _lastTime);
+    // The position never goes back, but a sample right after a restart may
+    // start from a lower one than the last run ended with.
+    speed = std::max(0.0f, static_cast<float>(position - _lastSize) / (elapsed - _lastTime));
     if (onUpdate) onUpdate(position, size, speed);
     _lastTime = elapsed;
     _lastSize = position;
@@ -215,7 +324,11 @@ void Downloader::RegisterType() {
     std::call_once(once, [] {
         engine::RegisterComponentType<Downloader>(
             "Downloader", {engine::Field<Downloader>("maxDownloads", &Downloader::maxDownloads),
-                           engine::Field<Downloader>("sampleTime", &Downloader::sampleTime)});
+                           engine::Field<Downloader>("sampleTime", &Downloader::sampleTime),
+                           engine::Field<Downloader>("stallTime", &Downloader::stallTime),
+                           engine::Field<Downloader>("retryDelay", &Downloader::retryDelay),
+                           engine::Field<Downloader>("maxRetryDelay", &Downloader::maxRetryDelay),
+                           engine::Field<Downloader>("troubleAfter", &Downloader::troubleAfter)});
     });
 }
 

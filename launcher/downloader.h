@@ -9,6 +9,17 @@
 // record, so after any stop and restart every record that has not reported
 // success runs again and `onFinished` is called once, when the last one does.
 //
+// Failed records are restarted, paced: each waits as its RetryPolicy says
+// (doubling from `retryDelay` up to `maxRetryDelay`, with jitter; progress
+// starts the doubling over; Restart() retries at once). A running transfer
+// that delivers nothing for `stallTime` seconds is ended and retried from its
+// temporary file. When retries fail the same way `troubleAfter` times in a
+// row (any records, no success or progress between them), the manager stops
+// and tells `onTrouble` (the controller asks the user); without `onTrouble` it
+// keeps retrying at its pace. `size` grows by what a record loses (a restart from
+// byte 0 after a failed check), so `position` stays within 0..`size` and only
+// moves forward.
+//
 // The manager owns its records (and through them their transfers); the
 // callbacks' targets are not owned. Owned by its scene object; main thread
 // only (record callbacks arrive while the engine services web requests).
@@ -22,19 +33,42 @@
 
 #include "engine/behaviour.h"
 #include "launcher/download.h"
+#include "launcher/retry_policy.h"
 
 namespace Rovane::Core {
+
+// Failures of one kind that repeated: what the manager tells its controller.
+struct DownloadTrouble {
+    DownloadFailure failure = DownloadFailure::None;
+    std::string error;  // the last failure's text
+    std::string url;    // of the record that failed last
+    int repeats = 0;    // failures in a row
+};
 
 class Downloader : public engine::Behaviour {
 public:
     static constexpr float BYTES_2_MB = 9.5367431640625e-07f;
+    static constexpr float STALL_TIME = 15;
 
+    Downloader();
     ~Downloader() override;
 
     int32_t maxDownloads = 3;
     float sampleTime = 0.5f;
+    // Seconds without a byte after which a running transfer counts as stalled.
+    float stallTime = STALL_TIME;
+    // The pace of retries (RetryPolicy).
+    float retryDelay = static_cast<float>(RetryPolicy::INITIAL_DELAY);
+    float maxRetryDelay = static_cast<float>(RetryPolicy::MAX_DELAY);
+    // Retries failing the same way in a row after which onTrouble is told.
+    int32_t troubleAfter = 3;
     std::function<void(int64_t position, int64_t size, float speed)> onUpdate;
     std::function<void()> onFinished;
+    // Called (after the manager stopped itself) when failures repeat; the
+    // controller resumes with Restart().
+    std::function<void(const DownloadTrouble& trouble)> onTrouble;
+    // Test seam handed to every record (Download::writeFault).
+    std::function<int(const Download&, size_t bytes)> writeFault;
 
     int64_t size = 0;
     int64_t position = 0;
@@ -61,10 +95,31 @@ public:
     static std::string GetDisplaySpeed(float downloadSpeed);
     static std::string GetDisplaySize(int64_t downloadSize);
 
-    // Registers the component type and its stored fields (maxDownloads, sampleTime).
+    // Registers the component type and its stored fields (maxDownloads,
+    // sampleTime, stallTime, retryDelay, maxRetryDelay, troubleAfter).
     static void RegisterType();
 
 private:
+    // What the manager keeps per record (by id) across stops and clones.
+    struct RecordState {
+        RetryPolicy retry;
+        bool waiting = false;       // failed; starts again when `retry` is ready
+        int64_t kept = 0;           // most bytes its temporary file has held after a failure
+        double lastActivity = 0;    // real time of its start or its last byte
+        int64_t lastPosition = 0;
+    };
+
+    static double Now();
+    // Start() with the bookkeeping: what the record lost (its temporary file
+    // went) is added to `size`, and the stall clock starts.
+    void StartRecord(Download& download);
+    // A record that ended with an error: log it, pace its restart, watch for
+    // a failure that repeats.
+    void NoteFailure(Download& download);
+    void WatchForStall(Download& download);
+    // Bytes of the record counted as fetched: its position within 0..len.
+    static int64_t Counted(const Download& download);
+    RecordState* StateOf(const Download& download);
     bool Succeeded(const Download& download) const;
     // Queued or running already.
     bool InWindow(const Download& download) const;
@@ -79,6 +134,11 @@ private:
     std::vector<std::shared_ptr<Download>> _tostart;
     std::vector<std::shared_ptr<Download>> _progressing;
     std::vector<bool> _succeeded;  // by record id
+    std::vector<RecordState> _states;  // by record id
+    uint64_t _seed;
+    // The failure that repeats, and how often in a row.
+    DownloadTrouble _repeating;
+    bool _troubled = false;
     int32_t _finishedIndex = 0;
     int32_t _downloadIndex = 0;
     float _startTime = 0;

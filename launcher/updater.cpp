@@ -1,5 +1,8 @@
 #include "launcher/updater.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -91,6 +94,12 @@ class FileFetch {
     bool _finished = false;
 };
 
+std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
+    struct statvfs status {};
+    if (::statvfs(folder.c_str(), &status) != 0) return std::nullopt;
+    return static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize);
+}
+
 bool IsCurrentLooseFile(const std::string& path, const VFile& record) {
     auto length = base::FileLength(path);
     if (!length || *length != record.len) return false;
@@ -153,6 +162,7 @@ void Updater::Start() {
             OnUpdate(position, size, speed);
         };
         downloader->onFinished = [this] { OnComplete(); };
+        downloader->onTrouble = [this](const DownloadTrouble& trouble) { OnDownloadTrouble(trouble); };
     }
     _monitor = sceneObject()->GetComponent<NetworkMonitor>();
     if (auto* monitor = _monitor.Get()) monitor->SetListener(this);
@@ -173,6 +183,7 @@ void Updater::OnDestroy() {
     if (auto* downloader = _downloader.Get()) {
         downloader->onUpdate = nullptr;
         downloader->onFinished = nullptr;
+        downloader->onTrouble = nullptr;
     }
     MessageBox::Dispose();
 }
@@ -257,6 +268,16 @@ engine::Routine Updater::Checking() {
         // nothing towards `size`; they still run, so that their files are
         // verified and moved into place (or fetched again) before completion.
         if (downloader != nullptr && (downloader->size > 0 || !downloader->downloads().empty())) {
+            if (auto shortage = SpaceShortage(false)) {
+                auto box = MessageBox::Show("Notice", *shortage, "RETRY", "EXIT");
+                co_yield box;
+                if (box->isOk()) {
+                    StartUpdate();
+                } else {
+                    Quit();
+                }
+                co_return;
+            }
             downloader->StartDownload();
             _step = Step::Download;
         } else {
@@ -273,6 +294,9 @@ engine::Routine Updater::RequestCopy() {
     co_yield fetch->operation();
     Debug::Log("Version.Filename: ver");
     const std::string error = fetch->Finish();
+    // A copy of the shipped record left by an earlier start must not stand in
+    // for the one that could not be fetched now (it is compared later).
+    if (!error.empty()) base::RemoveAll(_savePath + "ver.tmp");
     const int32_t v2 = error.empty() ? Versions::LoadVersion(_savePath + "ver.tmp") : -1;
     Debug::Log(base::Format("V1 vs V2: {0} vs {1}", v1, v2));
     if (v2 >= v1) Debug::LogWarning(base::Format("Local version higher than Online: {0} {1}", v2, v1));
@@ -379,7 +403,19 @@ void Updater::PrepareDownloads() {
             if (!_versions.empty()) AddDownload(_versions.front());
             return;
         }
-        Versions::LoadDisk(dataPath);
+        try {
+            Versions::LoadDisk(dataPath);
+        } catch (const std::exception& exception) {
+            // A data file that cannot be read (cut short, a damaged index)
+            // cannot be merged into and would fail every start: it goes, and
+            // the whole data file is fetched again, as for a device without one.
+            Debug::LogException(exception);
+            Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
+            Versions::Disk().Clear();
+            base::RemoveAll(dataPath);
+            if (!_versions.empty()) AddDownload(_versions.front());
+            return;
+        }
     }
     try {
         for (size_t i = 1; i < _versions.size(); ++i) {
@@ -412,7 +448,45 @@ void Updater::AddDownload(const VFile& item) {
 void Updater::OnUpdate(int64_t progress, int64_t size, float speed) {
     OnMessage(base::Format("downloading...{0}/{1}, speed：{2}", Downloader::GetDisplaySize(progress),
                            Downloader::GetDisplaySize(size), Downloader::GetDisplaySpeed(speed)));
-    OnProgress(static_cast<float>(progress) / static_cast<float>(size));
+    // Nothing left to fetch (every temporary file complete) is all done.
+    OnProgress(size > 0 ? std::clamp(static_cast<float>(progress) / static_cast<float>(size), 0.0f, 1.0f) : 1.0f);
+}
+
+int64_t Updater::SpaceNeeded() const {
+    const Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr) return 0;
+    int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position);
+    const auto& downloads = downloader->downloads();
+    const bool wholeDataFile = !downloads.empty() && downloads.front()->name == Versions::Dataname;
+    if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
+        // The merge writes the new data file beside the old one.
+        for (size_t i = 1; i < _versions.size(); ++i) needed += std::max<int64_t>(0, _versions[i].len);
+    }
+    return needed;
+}
+
+std::optional<std::string> Updater::SpaceShortage(bool diskFull) const {
+    const int64_t needed = SpaceNeeded();
+    const auto free = freeSpace ? freeSpace(_savePath) : FileSystemFreeSpace(_savePath);
+    if (!diskFull && (!free || *free >= needed)) return std::nullopt;
+    if (!free) {
+        return base::Format("Not enough free space for the update: it needs {0}", Downloader::GetDisplaySize(needed));
+    }
+    return base::Format("Not enough free space for the update: it needs {0}, {1} is free",
+                        Downloader::GetDisplaySize(needed), Downloader::GetDisplaySize(std::max<int64_t>(0, *free)));
+}
+
+void Updater::OnDownloadTrouble(const DownloadTrouble& trouble) {
+    Debug::LogError(base::Format("The downloads stopped after {0} failures in a row: {1}", trouble.repeats,
+                                 trouble.error));
+    std::string content = trouble.failure == DownloadFailure::DiskFull
+                              ? *SpaceShortage(true)
+                              : base::Format("The download keeps failing：{0}", trouble.error);
+    OnAnswer(*MessageBox::Show("Notice", content, "RETRY", "EXIT"), &Updater::RestartDownloads, &Updater::Quit);
+}
+
+void Updater::RestartDownloads() {
+    if (auto* downloader = _downloader.Get()) downloader->Restart();
 }
 
 std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
@@ -458,7 +532,13 @@ void Updater::OnComplete() {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);
         }
-        Versions::LoadDisk(dataPath);
+        try {
+            if (Versions::LoadDisk(dataPath)) RemoveShadowingLooseFiles();
+        } catch (const std::exception& exception) {
+            // Bundles then come from loose and shipped files only.
+            Debug::LogException(exception);
+            Versions::Disk().Clear();
+        }
     }
     OnProgress(1.0f);
     OnMessage("Update complete");
@@ -467,6 +547,21 @@ void Updater::OnComplete() {
         OnVersion("Version: v" + engine::Application::Current().version + "res" + std::to_string(version));
     }
     StartCoroutine(LoadGameScene());
+}
+
+void Updater::RemoveShadowingLooseFiles() {
+    const VDisk& disk = Versions::Disk();
+    for (size_t i = 1; i < _versions.size(); ++i) {
+        const VFile& record = _versions[i];
+        const std::string path = _savePath + record.name;
+        if (!base::FileExists(path)) continue;
+        auto packed = disk.GetFile(path);
+        if (!packed || packed->name != record.name || packed->len != record.len ||
+            !Utility::VerifyCrc32Hash(packed->hash, record.hash))
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(path, ignored)) Debug::Log(base::Format("Delete:{0}", path));
+    }
 }
 
 engine::Routine Updater::LoadGameScene() {

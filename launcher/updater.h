@@ -9,6 +9,14 @@
 // focus changes pause and resume the downloads or restart the check; failures
 // become dialogs (MessageBox) or log lines.
 //
+// Beyond the plain check: a data file on the device that cannot be read is
+// fetched whole again; the free space of the save folder is compared with
+// what the update needs before the downloads start (and when a write fails
+// because the disk is full), and a shortage is a dialog that says both
+// figures; download failures that keep repeating are a dialog that says what
+// fails; after completion no loose file in the save folder shadows a newer
+// copy inside the data file.
+//
 // A behaviour on the launcher scene's updater object, beside its Downloader
 // and NetworkMonitor (required companions, looked up at the first frame).
 // It owns its routines; it does not own its listener (the update screen).
@@ -16,7 +24,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +48,7 @@ namespace Rovane::Core {
 class Downloader;
 class MessageBox;
 class NetworkMonitor;
+struct DownloadTrouble;
 
 class Updater final : public engine::Behaviour,
                       public Interface::IUpdater,
@@ -51,6 +62,10 @@ class Updater final : public engine::Behaviour,
     std::string gameScene = DEFAULT_GAME_SCENE;
     bool enableVFS = true;
     bool development = false;
+
+    // Seam: the bytes free for files in `folder`, absent when unknown; by
+    // default what the file system reports.
+    std::function<std::optional<int64_t>(const std::string& folder)> freeSpace;
 
     // Starts the check, or restarts it at the current step.
     void StartUpdate();
@@ -95,6 +110,17 @@ class Updater final : public engine::Behaviour,
     void Quit();
     void OnUpdate(int64_t progress, int64_t size, float speed);
     void OnComplete();
+    // The downloads stopped on failures that repeat: ask the user.
+    void OnDownloadTrouble(const DownloadTrouble& trouble);
+    void RestartDownloads();
+    // Bytes the queued update still needs in the save folder: what is left
+    // to fetch, plus the new data file when the downloads are merged into one.
+    int64_t SpaceNeeded() const;
+    // The dialog text for too little free space, or absent when there is room.
+    std::optional<std::string> SpaceShortage(bool diskFull) const;
+    // Removes the loose files of the server's records whose current copy the
+    // loaded data file holds: the asset loader would take the loose file first.
+    void RemoveShadowingLooseFiles();
     void CoroutingCatch();
     std::string GetDownloadURL(const std::string& filename) const;
     void AddDownload(const VFile& item);

@@ -153,9 +153,17 @@ void Versions::BuildVersions(const std::string& outputPath, const std::vector<st
 }
 
 Versions::BundleSource Versions::FindBundle(const std::string& url) {
-    if (base::FileExists(url)) return {url};
     const VDisk& disk = GetState().disk;
-    if (auto file = disk.GetFile(url); file && file->offset >= 0) {
+    auto file = disk.GetFile(url);
+    if (file && file->offset < 0) file.reset();
+    // A loose file beside the data file is a fresh download and wins; one
+    // elsewhere (the files shipped with the app) only stands in for a bundle
+    // that the data file does not hold, so an update is never shadowed by
+    // the edition the app shipped with.
+    if (base::FileExists(url) &&
+        (!file || detail::RelativeRecordName(url, base::FolderPart(disk.name)).has_value()))
+        return {url};
+    if (file) {
         // The region keeps the bundle inside its record; an empty record
         // gets a region too small for any bundle, so it is refused as damaged
         // instead of reading the next record's bytes.

@@ -56,7 +56,8 @@ public:
     static void BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,
                               int32_t version);
 
-    // Opens a bundle from the loose file at `url`, else from inside the data
+    // Opens a bundle from the loose file at `url` when it lies beside the data
+    // file (or the data file has no record for it), else from inside the data
     // file at its record's offset, else from `url` as given.
     static std::shared_ptr<engine::AssetBundle> LoadBundleFromFile(const std::string& url);
     static std::shared_ptr<engine::BundleLoadOperation> LoadBundleFromFileAsync(const std::string& url);
