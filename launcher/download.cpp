@@ -36,10 +36,10 @@ DownloadFailure FileFailureKind(int number) {
     return number == ENOSPC || number == EDQUOT ? DownloadFailure::DiskFull : DownloadFailure::File;
 }
 
-// The kind of a failure that the request reports.
+// The kind of a failure that the request reports (while the body of an
+// error answer still arrives, the request is not done yet).
 DownloadFailure RequestFailureKind(const engine::WebRequest& request) {
-    return request.result() == engine::WebRequest::Result::ProtocolError ? DownloadFailure::Server
-                                                                          : DownloadFailure::Network;
+    return request.responseCode() >= 400 ? DownloadFailure::Server : DownloadFailure::Network;
 }
 
 // The C# text of a delegate is its type name; ours says what it is.

@@ -107,7 +107,10 @@ json LauncherScene::Document(const LauncherSettings& settings) {
                    {"enableVFS", settings.enableVFS},
                    {"development", settings.development}}}},
                 {{"type", "Downloader"},
-                 {"fields", {{"maxDownloads", settings.maxDownloads}, {"sampleTime", settings.sampleTime}}}},
+                 {"fields",
+                  {{"maxDownloads", settings.maxDownloads},
+                   {"sampleTime", settings.sampleTime},
+                   {"stallTime", settings.stallTime}}}},
                 {{"type", "NetworkMonitor"}, {"fields", {{"sampleTime", settings.monitorSampleTime}}}}}));
     // The update screen: the screen behaviour refers to its labels, bar and button.
     objects.push_back(

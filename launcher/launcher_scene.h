@@ -35,6 +35,8 @@ struct LauncherSettings {
     // Downloader (whose own default window stays 3).
     int maxDownloads = MAX_DOWNLOADS;
     float sampleTime = 0.5f;
+    // Seconds without data after which a transfer counts as stalled.
+    float stallTime = 15.0f;
     // NetworkMonitor.
     float monitorSampleTime = 0.5f;
     // Init.

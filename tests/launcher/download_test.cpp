@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -323,6 +325,63 @@ TEST_F(DownloadTest, AFailedMoveKeepsTheErrorAndDoesNotReportSuccess) {
     EXPECT_TRUE(SavedIs(content));
     EXPECT_EQ(completions.size(), 1u);
     EXPECT_EQ(server.RequestsFor("a.bin").size(), 1u);
+}
+
+// Each failure says its kind, so that the manager can tell one that repeats.
+TEST_F(DownloadTest, EachFailureSaysItsKind) {
+    using Rovane::Core::DownloadFailure;
+    struct Case {
+        const char* what;
+        std::function<void(Download&)> arrange;
+        DownloadFailure kind;
+        bool keepsTheTemporaryFile;
+    };
+    const Case cases[] = {
+        {"not found", [&](Download&) { server.Inject("a.bin", FaultServer::Fault::NotFound); },
+         DownloadFailure::Server, false},
+        {"server error", [&](Download&) { server.Inject("a.bin", FaultServer::Fault::ServerError); },
+         DownloadFailure::Server, false},
+        {"cut connection", [&](Download&) { server.Inject("a.bin", FaultServer::Fault::CutAfter, 1, 20000); },
+         DownloadFailure::Network, true},
+        {"other content", [&](Download&) { server.Inject("a.bin", FaultServer::Fault::WrongContent); },
+         DownloadFailure::Verification, false},
+        {"full disk",
+         [](Download& download) {
+             download.writeFault = [](const Download& d, size_t) { return d.position >= 30000 ? ENOSPC : 0; };
+         },
+         DownloadFailure::DiskFull, true},
+        {"quota exceeded", [](Download& download) { download.writeFault = [](const Download&, size_t) { return EDQUOT; }; },
+         DownloadFailure::DiskFull, true},
+        {"failing device", [](Download& download) { download.writeFault = [](const Download&, size_t) { return EIO; }; },
+         DownloadFailure::File, true},
+        {"no room for the final file", [&](Download&) { base::CreateDirectories(save + "/a.bin/occupied"); },
+         DownloadFailure::File, true},
+    };
+    for (const Case& c : cases) {
+        base::RemoveAll(save);
+        base::CreateDirectories(save);
+        auto download = Make();
+        c.arrange(*download);
+        download->Start();
+        Run(*download);
+        EXPECT_NE(download->error, "") << c.what;
+        EXPECT_EQ(download->failure, c.kind) << c.what << ": " << download->error;
+        EXPECT_EQ(base::FileExists(download->tempPath()), c.keepsTheTemporaryFile) << c.what;
+        if (c.kind == DownloadFailure::DiskFull) {
+            EXPECT_NE(download->error.find("Cannot write " + download->tempPath()), std::string::npos) << download->error;
+        }
+        EXPECT_TRUE(completions.empty()) << c.what;
+        // A fresh start clears the failure.
+        server.Inject("a.bin", FaultServer::Fault::NotFound, 0);
+        base::RemoveAll(save);
+        base::CreateDirectories(save);
+        download->writeFault = nullptr;
+        download->Start();
+        EXPECT_EQ(download->failure, DownloadFailure::None) << c.what;
+        Run(*download);
+        EXPECT_EQ(download->failure, DownloadFailure::None) << c.what << ": " << download->error;
+        completions.clear();
+    }
 }
 
 TEST_F(DownloadTest, AMissingTemporaryFileAtVerificationIsAnError) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/web_requests.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
 
 namespace {
@@ -364,6 +366,190 @@ TEST_F(DownloaderTest, SpeedIsSampledAtMostOncePerSampleTime) {
         EXPECT_EQ(reports[i].size, downloader->size);
     }
     EXPECT_GT(reports.front().position, 0);  // three files were done before the first sample
+}
+
+// Retries are paced: against a server that always fails, two records make
+// fewer than 20 requests in a simulated minute (one a frame before), and
+// both keep being retried all along.
+TEST_F(DownloaderTest, RetriesAgainstAServerThatAlwaysFailsArePaced) {
+    AddFiles(2);
+    for (int i = 0; i < 2; ++i) server.Inject(FileName(i), FaultServer::Fault::ServerError, 1000000);
+    downloader->StartDownload();
+    const double start = engine::Time::realtimeSinceStartup();
+    while (engine::Time::realtimeSinceStartup() - start < 60) Step(0.05);
+    const size_t requests = server.Requests().size();
+    EXPECT_LT(requests, 20u);
+    for (int i = 0; i < 2; ++i) {
+        const size_t asked = server.RequestsFor(FileName(i)).size();
+        EXPECT_GE(asked, 5u) << FileName(i) << " was not retried all along";
+        EXPECT_EQ(log.Count("Retry Download：" + Url(i)), asked - 1) << FileName(i);
+    }
+    EXPECT_TRUE(downloader->started());
+    EXPECT_EQ(finishedCalls, 0);
+}
+
+TEST_F(DownloaderTest, ARetryThatFailsTheSameWayAgainAndAgainIsReportedOnceAndStops) {
+    std::vector<Rovane::Core::DownloadTrouble> troubles;
+    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble& trouble) { troubles.push_back(trouble); };
+    AddFiles(1);
+    server.Inject(FileName(0), FaultServer::Fault::ServerError, 1000000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return !troubles.empty(); }, 5000));
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].failure, Rovane::Core::DownloadFailure::Server);
+    EXPECT_EQ(troubles[0].error, "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(troubles[0].url, Url(0));
+    EXPECT_EQ(troubles[0].repeats, 3);
+    // The first failure and three retries that failed the same way.
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 4u);
+    EXPECT_FALSE(downloader->started());
+    for (int i = 0; i < 600; ++i) Step(0.1);
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 4u) << "stopped: nothing more is asked";
+
+    // The user's retry goes at once; the server recovers.
+    server.Inject(FileName(0), FaultServer::Fault::ServerError, 0);
+    downloader->Restart();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }, 10));
+    EXPECT_EQ(troubles.size(), 1u);
+    EXPECT_TRUE(AllSaved(1));
+}
+
+// Failures of other kinds, or a single failure of each record (leftovers
+// that fail their check), are no repeating trouble.
+TEST_F(DownloaderTest, FirstFailuresOfManyRecordsAreNoTrouble) {
+    int troubles = 0;
+    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble&) { ++troubles; };
+    AddFiles(5);
+    for (int i = 0; i < 5; ++i) server.Inject(FileName(i), FaultServer::Fault::WrongContent);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_EQ(troubles, 0);
+    EXPECT_TRUE(AllSaved(5));
+}
+
+struct StallCase {
+    const char* name;
+    float stallTime;
+};
+
+class DownloaderStallTest : public DownloaderTest, public ::testing::WithParamInterface<StallCase> {};
+
+// A transfer that goes silent is noticed `stallTime` seconds after its last
+// byte, ended, and resumed from what it kept.
+TEST_P(DownloaderStallTest, ASilentTransferIsNoticedAfterTheStallTimeAndResumed) {
+    if (GetParam().stallTime > 0) downloader->stallTime = GetParam().stallTime;
+    const float stallTime = downloader->stallTime;
+    EXPECT_GT(stallTime, 0.0f);
+    AddFiles(1);
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 4000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return downloader->downloads()[0]->position == 4000; }));
+    const double lastByte = engine::Time::realtimeSinceStartup();
+    double noticed = -1;
+    for (int frame = 0; frame < 10000 && noticed < 0; ++frame) {
+        Step(0.05);
+        if (testsupport::LogHas(log, base::LogLevel::Error, "The transfer stalled")) {
+            noticed = engine::Time::realtimeSinceStartup();
+        }
+    }
+    ASSERT_GE(noticed, 0) << "the stall was never noticed";
+    EXPECT_GE(noticed - lastByte, stallTime - 1e-3);
+    EXPECT_LE(noticed - lastByte, stallTime + 0.1);
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    auto seen = server.RequestsFor(FileName(0));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].range, "bytes=4000-");
+    EXPECT_TRUE(AllSaved(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(StallTimes, DownloaderStallTest,
+                         ::testing::Values(StallCase{"Default", 0}, StallCase{"Shorter", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LostBytesCase {
+    const char* name;
+    size_t heldBytes;    // of wrong content already in the temporary file
+    int64_t fetched;     // bytes fetched in all: what was missing, then the whole file again
+};
+
+class DownloaderLostBytesTest : public DownloaderTest, public ::testing::WithParamInterface<LostBytesCase> {};
+
+// A record whose held bytes fail their check starts again from byte 0: what
+// it loses is still to fetch, so the figures stay sound throughout.
+TEST_P(DownloaderLostBytesTest, PositionStaysWithinZeroAndSizeAndNeverGoesBack) {
+    downloader->sampleTime = 0;
+    struct Report {
+        int64_t position, size;
+        float speed;
+    };
+    std::vector<Report> reports;
+    downloader->onUpdate = [&](int64_t position, int64_t size, float speed) {
+        reports.push_back({position, size, speed});
+    };
+    const std::string content = Content(0);
+    server.Put(FileName(0), content);
+    std::string wrong = content.substr(0, GetParam().heldBytes);
+    for (char& c : wrong) c = static_cast<char>(c ^ 0x5a);
+    base::WriteFileAtomic(save + "/" + HashText(content), wrong);
+    downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(content),
+                            static_cast<int64_t>(content.size()));
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    Step();
+    ASSERT_FALSE(reports.empty());
+    int64_t last = 0;
+    for (const Report& report : reports) {
+        EXPECT_GE(report.position, last);
+        EXPECT_LE(report.position, report.size);
+        EXPECT_GE(report.speed, 0.0f);
+        const std::string shown = Downloader::GetDisplaySize(report.position) + "/" +
+                                  Downloader::GetDisplaySize(report.size) + " " +
+                                  Downloader::GetDisplaySpeed(report.speed);
+        EXPECT_EQ(shown.find('-'), std::string::npos) << shown;
+        last = report.position;
+    }
+    // What was lost was fetched again and counts as still to fetch.
+    EXPECT_EQ(downloader->size, GetParam().fetched);
+    EXPECT_EQ(reports.front().size, std::max<int64_t>(0, 20000 - static_cast<int64_t>(GetParam().heldBytes)));
+    EXPECT_TRUE(AllSaved(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, DownloaderLostBytesTest,
+                         ::testing::Values(LostBytesCase{"WholeFileNothingToFetch", 20000, 20000},
+                                           LostBytesCase{"LongerThanTheFile", 21000, 20000},
+                                           LostBytesCase{"PartResumed", 8000, 12000 + 20000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A write that fails because the disk is full keeps what was written, is
+// reported as a full disk once it repeats, and resumes when there is room.
+TEST_F(DownloaderTest, AFullDiskKeepsTheWrittenBytesAndResumesWhenThereIsRoom) {
+    std::vector<Rovane::Core::DownloadTrouble> troubles;
+    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble& trouble) { troubles.push_back(trouble); };
+    bool full = true;
+    downloader->writeFault = [&](const Rovane::Core::Download& download, size_t) {
+        return full && download.position >= 50000 ? ENOSPC : 0;
+    };
+    const std::string content = PatternBytes(300000, 77);
+    server.Put("big.bin", content);
+    downloader->AddDownload(server.Url("big.bin"), "big.bin", save + "/big.bin", HashText(content), 300000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return !troubles.empty(); }, 5000));
+    EXPECT_EQ(troubles[0].failure, Rovane::Core::DownloadFailure::DiskFull);
+    EXPECT_NE(troubles[0].error.find("Cannot write " + save + "/" + HashText(content) + ": No space left on device"),
+              std::string::npos)
+        << troubles[0].error;
+    const std::string temporary = save + "/" + HashText(content);
+    auto kept = base::ReadFile(temporary);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_GE(kept->size(), 50000u);
+    EXPECT_LT(kept->size(), content.size());
+    EXPECT_EQ(*kept, content.substr(0, kept->size()));
+
+    full = false;
+    downloader->Restart();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_EQ(server.RequestsFor("big.bin").back().range, base::Format("bytes={0}-", kept->size()));
+    EXPECT_EQ(base::ReadFile(save + "/big.bin"), content);
 }
 
 struct DisplayCase {

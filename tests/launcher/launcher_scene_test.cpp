@@ -47,6 +47,20 @@ TEST_F(LauncherSceneTest, StoresTheDeploymentDownloadWindow) {
     }
 }
 
+TEST_F(LauncherSceneTest, StoresTheStallTime) {
+    for (float stallTime : {15.0f, 4.5f}) {
+        LauncherSettings settings = LauncherScene::Defaults();
+        settings.baseURL = "http://127.0.0.1:1/DLC/";
+        settings.stallTime = stallTime;
+        LauncherScene::Register(*engine, settings);
+        engine->sceneManager().LoadScene(LauncherScene::NAME);
+        auto* downloader = engine::FindObjectOfType<Downloader>();
+        ASSERT_NE(downloader, nullptr);
+        EXPECT_FLOAT_EQ(downloader->stallTime, stallTime);
+    }
+    EXPECT_FLOAT_EQ(LauncherScene::Defaults().stallTime, Downloader::STALL_TIME);
+}
+
 TEST_F(LauncherSceneTest, AComponentWithoutTheSceneKeepsItsOwnWindow) {
     auto* downloader = engine::SceneObject::Create("Updater")->AddComponent<Downloader>();
     EXPECT_EQ(downloader->maxDownloads, 3);
