@@ -21,6 +21,9 @@ namespace {
 // The terminal view's log rows show at most this many of the latest lines.
 constexpr size_t LOG_LINES_SHOWN = 50;
 
+// `--answer ok` retries a failing step this often before it gives up.
+constexpr int AUTOMATIC_ANSWERS = 3;
+
 void WriteLine(const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
@@ -122,6 +125,7 @@ int RunApp(const RunOptions& options) {
     } else {
         engine::HeadlessRendererOptions plain;
         plain.answer = options.answer;
+        plain.automaticAnswers = AUTOMATIC_ANSWERS;
         plain.writeLine = WriteLine;
         plain.readLine = ReadLine;
         lines = std::make_unique<engine::HeadlessRenderer>(std::move(plain));
@@ -163,6 +167,10 @@ int RunApp(const RunOptions& options) {
     // The launcher quits on its own only when it gives up (the user declined a retry).
     if (engine.application().isQuitRequested() && !answered.empty() && !limits.started()) {
         const engine::AnsweredDialog& last = answered.back();
+        if (last.gaveUp) {
+            return Fail(options, base::Format("gave up after {0} automatic answers to the dialog \"{1}: {2}\" (answered {3})",
+                                              AUTOMATIC_ANSWERS, last.title, last.content, last.answer));
+        }
         return Fail(options, base::Format("the launcher quit after the dialog \"{0}: {1}\" (answered {2})", last.title,
                                           last.content, last.answer));
     }

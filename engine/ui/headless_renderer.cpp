@@ -155,19 +155,29 @@ void HeadlessRenderer::RenderBar(Slider& slider, float value) {
 void HeadlessRenderer::AnswerDialog(const UiDialogView& dialog) {
     Write(base::Format("[dialog] {0}: {1} {2}", dialog.title, dialog.content, Captions(dialog)));
     if (dialog.buttons.empty()) return;
-    std::optional<size_t> choice = Choose(dialog);
+    bool gaveUp = false;
+    std::optional<size_t> choice = Choose(dialog, gaveUp);
     if (!choice) return;
     const UiButtonView& button = dialog.buttons[*choice];
-    AnsweredDialog answered{dialog.title, dialog.content, button.caption, *choice == 0};
+    AnsweredDialog answered{dialog.title, dialog.content, button.caption, *choice == 0, gaveUp};
+    if (gaveUp) Write(base::Format("[dialog] no more automatic answers after {0} of this kind", _options.automaticAnswers));
     Write(base::Format("[dialog] answered {0}", button.caption));
     _answered.push_back(std::move(answered));
     if (!button.button->Click()) Write(base::Format("[dialog] the button {0} does not accept presses", button.caption));
 }
 
-std::optional<size_t> HeadlessRenderer::Choose(const UiDialogView& dialog) {
+std::optional<size_t> HeadlessRenderer::Choose(const UiDialogView& dialog, bool& gaveUp) {
     switch (_options.answer) {
-        case DialogAnswer::Ok:
-            return 0;
+        case DialogAnswer::Ok: {
+            if (_options.automaticAnswers <= 0 || dialog.buttons.size() < 2) return 0;
+            int& given = _automatic[dialog.title + "\n" + std::string(ShapeOf(dialog.content))];
+            if (given < _options.automaticAnswers) {
+                ++given;
+                return 0;
+            }
+            gaveUp = true;
+            return dialog.buttons.size() - 1;
+        }
         case DialogAnswer::No:
             return dialog.buttons.size() - 1;
         case DialogAnswer::Ask:

@@ -9,7 +9,11 @@
 // is written when it crosses one of `progressSteps` steps. A dialog is
 // written when it is shown and answered at once by the policy: the first
 // button (Ok), the last button (No), or an answer read as one line of input
-// (Ask; at the end of input the last button is pressed).
+// (Ask; at the end of input the last button is pressed). Automatic answers
+// are bounded: Ok presses the first button of dialogs of one kind (the same
+// title and the same words before the content's first number) at most
+// `automaticAnswers` times; the next one of that kind gets the last button,
+// so a run that fails the same way gives up instead of retrying for ever.
 //
 // Owned by whoever runs the engine; Render() is the engine's renderer hook,
 // called at the end of each frame on the main thread; label changes are
@@ -20,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +50,8 @@ struct HeadlessRendererOptions {
     std::function<std::optional<std::string>()> readLine;
     double messageInterval = 0.5;
     int progressSteps = 10;
+    // Ok: first-button answers per kind of dialog before giving up; 0: no bound.
+    int automaticAnswers = 3;
 };
 
 class HeadlessRenderer {
@@ -82,7 +89,7 @@ private:
     void OnLabelChanged(Text& label);
     void RenderBar(Slider& slider, float value);
     void AnswerDialog(const UiDialogView& dialog);
-    std::optional<size_t> Choose(const UiDialogView& dialog);
+    std::optional<size_t> Choose(const UiDialogView& dialog, bool& gaveUp);
     void Prune();
     void Write(const std::string& line);
 
@@ -91,6 +98,8 @@ private:
     std::vector<BarState> _bars;
     int64_t _lastDialog = 0;
     std::vector<AnsweredDialog> _answered;
+    // First-button answers given by the Ok policy, by kind of dialog.
+    std::map<std::string, int> _automatic;
     // Label listeners reach the renderer through this token, so that one
     // left on a label the renderer could not reach any more does nothing.
     std::shared_ptr<HeadlessRenderer*> _self;

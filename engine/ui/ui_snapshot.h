@@ -53,8 +53,9 @@ struct UiElement {
 struct AnsweredDialog {
     std::string title;
     std::string content;
-    std::string answer;  // the caption of the button pressed
-    bool ok = false;     // the first button was pressed
+    std::string answer;   // the caption of the button pressed
+    bool ok = false;      // the first button was pressed
+    bool gaveUp = false;  // answered with the last button after too many automatic answers
 };
 
 class UiSnapshot {

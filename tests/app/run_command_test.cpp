@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -168,6 +169,24 @@ TEST_F(RunCommandTest, ServerDownAndTheDialogAnsweredNoQuitsWithOneErrorLine) {
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("[dialog] answered EXIT"), std::string::npos);
+}
+
+// Answering "ok" by itself retries a few times and then gives up, with the
+// reason, instead of pressing RETRY for ever against a server that is down.
+TEST_F(RunCommandTest, ServerDownAndOkGivesUpAfterAFewRetriesWithTheReason) {
+    testing_support::RunSettings settings;
+    settings.limit = std::chrono::seconds(60);
+    CommandResult result = RunRovane(Arguments(DeadUrl(), "ok"), settings);
+    ASSERT_FALSE(result.timedOut) << "still retrying after a minute: " << result.out.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_EQ(Count(result.out, "[dialog] Notice: Failed to obtain the server version. Procedure："), 4u) << result.out;
+    EXPECT_EQ(Count(result.out, "[dialog] answered RETRY"), 3u);
+    EXPECT_EQ(Count(result.out, "[dialog] answered EXIT"), 1u);
+    EXPECT_EQ(Lines(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("gave up after 3 automatic answers to the dialog \"Notice: Failed to obtain the server "
+                              "version. Procedure："),
+              std::string::npos)
+        << result.err;
 }
 
 TEST_F(RunCommandTest, AskTakesTheAnswersFromStandardInput) {

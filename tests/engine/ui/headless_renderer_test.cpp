@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -323,6 +324,62 @@ TEST_F(HeadlessRendererTest, DialogIsAnsweredOncePerShowing) {
     Frame();
     EXPECT_EQ(box.presses, (std::vector<std::string>{"sure", "sure"}));
     EXPECT_EQ(headless.answered().size(), 2u);
+}
+
+// `ok` retries a dialog of one kind a few times, then gives up with the last
+// button, so a run against a server that stays down ends.
+TEST_F(HeadlessRendererTest, AutomaticAnswersToOneKindOfDialogAreBounded) {
+    struct Shown {
+        const char* title;
+        std::string content;
+        const char* pressed;
+        bool gaveUp;
+    };
+    const Shown sequence[] = {
+        {"Notice", "Failed to obtain the server version. Procedure：port 40001", "RETRY", false},
+        {"Notice", "Failed to obtain the server version. Procedure：port 40002", "RETRY", false},
+        // Another kind of dialog has its own count.
+        {"Notice", "The download keeps failing：HTTP/1.1 404 Not Found", "RETRY", false},
+        {"Notice", "Failed to obtain the server version. Procedure：port 40003", "RETRY", false},
+        {"Notice", "Failed to obtain the server version. Procedure：port 40004", "EXIT", true},
+        {"Notice", "Failed to obtain the server version. Procedure：port 40005", "EXIT", true},
+        {"NOTICE", "Failed to obtain the server version. Procedure：port 40006", "RETRY", false},
+    };
+    HeadlessRenderer& headless = Make(DialogAnswer::Ok);
+    size_t index = 0;
+    for (const Shown& shown : sequence) {
+        lines.clear();
+        TestDialog box;
+        box.Build(shown.title, shown.content, "RETRY", "EXIT");
+        box.Show();
+        Frame();
+        EXPECT_EQ(box.presses, (std::vector<std::string>{shown.pressed})) << index;
+        ASSERT_EQ(headless.answered().size(), index + 1);
+        EXPECT_EQ(headless.answered().back().gaveUp, shown.gaveUp) << index;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[dialog] no more automatic answers after 3 of this kind"),
+                  shown.gaveUp ? 1 : 0)
+            << index;
+        engine::Object::Destroy(box.root);
+        Frame();
+        ++index;
+    }
+}
+
+TEST_F(HeadlessRendererTest, WithoutABoundOkAlwaysPressesTheFirstButton) {
+    engine::HeadlessRendererOptions options;
+    options.automaticAnswers = 0;
+    HeadlessRenderer headless(std::move(options));
+    engine->renderer = [&headless] { headless.Render(); };
+    for (int i = 0; i < 10; ++i) {
+        TestDialog box;
+        box.Build("Notice", "again", "RETRY", "EXIT");
+        box.Show();
+        Frame();
+        EXPECT_EQ(box.presses, (std::vector<std::string>{"RETRY"})) << i;
+        engine::Object::Destroy(box.root);
+        Frame();
+    }
+    engine->renderer = nullptr;
 }
 
 TEST_F(HeadlessRendererTest, AskReadsAnswersUntilOneNamesAButton) {
