@@ -99,6 +99,7 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
     const std::string v1 = work + "/v1";
     const std::string v2 = work + "/v2";
     BuildVersion(work, 1, options, v1);
+    content.v1Folder = v1;
     content.files = BuildVersion(work, 2, options, v2);
 
     // The app ships "ver" and "res" only.

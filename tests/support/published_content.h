@@ -45,6 +45,7 @@ struct PublishedContent {
     static constexpr const char* GAME_SCENE = "Game.scene";
 
     std::string shippedFolder;                   // the app's shipped files: ver and res of version 1
+    std::string v1Folder;                        // version 1 as built: its loose files beside its ver and res
     std::string serverFolder;                    // the folder to serve; the base URL is its "/DLC/"
     std::string platformFolder;                  // where version 2 lies: serverFolder + "/DLC/" + platform
     std::vector<Rovane::Core::VFile> shipped;    // records of version 1's "ver"
