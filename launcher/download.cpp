@@ -170,6 +170,9 @@ void Download::CompleteContent() {
         Complete(true);
         return;
     }
+    // An error answer without a body (a bare 404) reaches no ReceiveData:
+    // its status is the failure, not the check of an empty file.
+    if (_request && error.empty() && !_request->error().empty()) Fail(_request->error(), RequestFailureKind(*_request));
     Complete(false);
 }
 

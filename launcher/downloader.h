@@ -67,7 +67,7 @@ public:
     // Called (after the manager stopped itself) when failures repeat; the
     // controller resumes with Restart().
     std::function<void(const DownloadTrouble& trouble)> onTrouble;
-    // Test seam handed to every record (Download::writeFault).
+    // Test seam handed to every record when it is added (Download::writeFault).
     std::function<int(const Download&, size_t bytes)> writeFault;
 
     int64_t size = 0;
