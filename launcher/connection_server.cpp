@@ -14,8 +14,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,14 +38,24 @@ public:
         std::unique_lock lock(_mutex);
         _changed.wait(lock, [this] { return _active < ConnectionServer::MAX_CONNECTIONS || _stopping; });
         JoinFinished(lock);
+        auto task = std::make_shared<std::function<void()>>(std::move(fn));
+        std::thread thread;
+        try {
+            thread = std::thread([this, task] {
+                (*task)();
+                std::lock_guard done(_mutex);
+                _finished.push_back(std::this_thread::get_id());
+                --_active;
+                _changed.notify_all();
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this connection is served on the accepting
+            // thread, so that it is answered and closed all the same.
+            lock.unlock();
+            (*task)();
+            return;
+        }
         ++_active;
-        std::thread thread([this, fn = std::move(fn)] {
-            fn();
-            std::lock_guard done(_mutex);
-            _finished.push_back(std::this_thread::get_id());
-            --_active;
-            _changed.notify_all();
-        });
         const auto id = thread.get_id();
         _threads.emplace(id, std::move(thread));
     }
