@@ -378,6 +378,7 @@ TEST_F(DownloaderTest, RetriesAgainstAServerThatAlwaysFailsArePaced) {
     const double start = engine::Time::realtimeSinceStartup();
     while (engine::Time::realtimeSinceStartup() - start < 60) Step(0.05);
     const size_t requests = server.Requests().size();
+    RecordProperty("requestsInASimulatedMinute", static_cast<int>(requests));
     EXPECT_LT(requests, 20u);
     for (int i = 0; i < 2; ++i) {
         const size_t asked = server.RequestsFor(FileName(i)).size();
