@@ -175,9 +175,9 @@ TEST_F(RunCommandTest, ServerDownAndTheDialogAnsweredNoQuitsWithOneErrorLine) {
 // reason, instead of pressing RETRY for ever against a server that is down.
 TEST_F(RunCommandTest, ServerDownAndOkGivesUpAfterAFewRetriesWithTheReason) {
     testing_support::RunSettings settings;
-    settings.limit = std::chrono::seconds(60);
+    settings.timeout = std::chrono::seconds(60);
     CommandResult result = RunRovane(Arguments(DeadUrl(), "ok"), settings);
-    ASSERT_FALSE(result.timedOut) << "still retrying after a minute: " << result.out.substr(0, 2000);
+    ASSERT_NE(result.exitCode, -1) << "still retrying after a minute: " << result.out.substr(0, 2000);
     EXPECT_EQ(result.exitCode, 1) << result.out;
     EXPECT_EQ(Count(result.out, "[dialog] Notice: Failed to obtain the server version. Procedure："), 4u) << result.out;
     EXPECT_EQ(Count(result.out, "[dialog] answered RETRY"), 3u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "hotfix/dll_mgr.h"
 #include "launcher/download_server.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"
@@ -56,13 +57,15 @@ TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigure
     });
     server.Start();
     testing_support::RunSettings settings;
-    settings.limit = std::chrono::seconds(60);
+    settings.timeout = std::chrono::seconds(60);
+    // A key, so that the run is not refused before it starts (the game is never reached).
+    settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::string("0123456789abcdef")}};
     CommandResult result = RunRovane({"run", "--base-url", server.BaseUrl() + "DLC/", "--data", device, "--shipped",
                                       content.shippedFolder, "--platform", "Android", "--ui", "headless", "--answer",
                                       "ok", "--play", "0"},
                                      settings);
     server.Stop();
-    ASSERT_FALSE(result.timedOut);
+    ASSERT_NE(result.exitCode, -1) << "still running after a minute";
     EXPECT_EQ(result.exitCode, 1) << result.out;
     EXPECT_EQ(Count(result.out, "[dialog] Notice: Not enough free space for the update: it needs "), 4u) << result.out;
     EXPECT_NE(result.out.find(" is free [RETRY] [EXIT]"), std::string::npos) << result.out;
