@@ -13,7 +13,6 @@
 //                        a game gets
 // Each is run 5 times; the min and median are reported.
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,24 +33,59 @@ namespace {
 constexpr int32_t LOOP = 2000;
 
 constexpr const char* MEMBERS[] = {
-    "Vector3.NewVector3", "Vector3.NewVector3_2", "Vector3.Vector3_Add", "Vector3.Vector3_Subtraction",
-    "Vector3.Vector3_Multiply", "Vector3.Vector3_Multiply2", "Vector3.Vector3_Division", "Vector3.Vector3_Negate",
-    "Vector3.Vector3_Equality", "Vector3.Vector3_Inequality", "Vector3.Vector3_Dot", "Vector3.Vector3_Cross",
-    "Vector3.Vector3_Distance", "Vector3.Get_Magnitude", "Vector3.Get_SqrMagnitude", "Vector3.Get_Normalized",
-    "Vector3.Get_One", "Vector3.Get_Zero", "Vector2.NewVector2", "Vector2.Vector2_Add", "Vector2.Vector2_Subtraction",
-    "Vector2.Vector2_Multiply", "Vector2.Vector2_Multiply2", "Vector2.Vector2_Division", "Vector2.Vector2_Negate",
-    "Vector2.Vector2_Equality", "Vector2.Vector2_Inequality", "Vector2.Vector2_Implicit", "Vector2.Vector2_Implicit2",
-    "Vector2.Vector2_Dot", "Vector2.Vector2_Distance", "Vector2.Get_Magnitude", "Vector2.Get_SqrMagnitude",
-    "Vector2.Get_Normalized", "Vector2.Get_One", "Vector2.Get_Zero", "Quaternion.NewQuaternion",
-    "Quaternion.Quaternion_Multiply", "Quaternion.Quaternion_Multiply2", "Quaternion.Quaternion_Equality",
-    "Quaternion.Quaternion_Inequality", "Quaternion.Quaternion_Dot", "Quaternion.Quaternion_Angle",
-    "Quaternion.Quaternion_Euler", "Quaternion.Quaternion_Euler2", "Quaternion.Get_EulerAngle",
+    "Vector3.NewVector3",
+    "Vector3.NewVector3_2",
+    "Vector3.Vector3_Add",
+    "Vector3.Vector3_Subtraction",
+    "Vector3.Vector3_Multiply",
+    "Vector3.Vector3_Multiply2",
+    "Vector3.Vector3_Division",
+    "Vector3.Vector3_Negate",
+    "Vector3.Vector3_Equality",
+    "Vector3.Vector3_Inequality",
+    "Vector3.Vector3_Dot",
+    "Vector3.Vector3_Cross",
+    "Vector3.Vector3_Distance",
+    "Vector3.Get_Magnitude",
+    "Vector3.Get_SqrMagnitude",
+    "Vector3.Get_Normalized",
+    "Vector3.Get_One",
+    "Vector3.Get_Zero",
+    "Vector2.NewVector2",
+    "Vector2.Vector2_Add",
+    "Vector2.Vector2_Subtraction",
+    "Vector2.Vector2_Multiply",
+    "Vector2.Vector2_Multiply2",
+    "Vector2.Vector2_Division",
+    "Vector2.Vector2_Negate",
+    "Vector2.Vector2_Equality",
+    "Vector2.Vector2_Inequality",
+    "Vector2.Vector2_Implicit",
+    "Vector2.Vector2_Implicit2",
+    "Vector2.Vector2_Dot",
+    "Vector2.Vector2_Distance",
+    "Vector2.Get_Magnitude",
+    "Vector2.Get_SqrMagnitude",
+    "Vector2.Get_Normalized",
+    "Vector2.Get_One",
+    "Vector2.Get_Zero",
+    "Quaternion.NewQuaternion",
+    "Quaternion.Quaternion_Multiply",
+    "Quaternion.Quaternion_Multiply2",
+    "Quaternion.Quaternion_Equality",
+    "Quaternion.Quaternion_Inequality",
+    "Quaternion.Quaternion_Dot",
+    "Quaternion.Quaternion_Angle",
+    "Quaternion.Quaternion_Euler",
+    "Quaternion.Quaternion_Euler2",
+    "Quaternion.Get_EulerAngle",
     "Quaternion.Get_Identity",
 };
 
 script::ExecutionMode Mode() {
     const char* text = std::getenv("ROVANE_SCRIPT_MODE");
-    return script::ParseExecutionMode(text ? text : "interpreter").value_or(script::ExecutionMode::Interpreter);
+    return script::ParseExecutionMode(text ? text : "interpreter")
+        .value_or(script::ExecutionMode::Interpreter);
 }
 
 // A domain with the fixtures and the engine's call bindings; with the binders
@@ -83,9 +117,9 @@ script::ScriptMethod Find(script::Domain& domain, const char* method, int argume
 }
 
 void PerOperation(benchmark::State& state, bool perItem) {
-    state.counters["ns_per_op"] = benchmark::Counter(static_cast<double>(perItem ? LOOP : 1) * 1e-9,
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["ns_per_op"] =
+        benchmark::Counter(static_cast<double>(perItem ? LOOP : 1) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(std::string(script::ModeName(Mode())));
 }
 
@@ -113,11 +147,16 @@ void Operation(benchmark::State& state, std::string member, int variant) {
     PerOperation(state, true);
 }
 
-double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Min(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
 void Register() {
     auto configure = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min)->Unit(benchmark::kMicrosecond);
+        b->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", Min)
+            ->Unit(benchmark::kMicrosecond);
     };
     configure(benchmark::RegisterBenchmark("Vector3Loop/plain", Vector3Loop, false));
     configure(benchmark::RegisterBenchmark("Vector3Loop/binders", Vector3Loop, true));

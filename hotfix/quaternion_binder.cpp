@@ -24,7 +24,9 @@ engine::Quaternion QuaternionBinder::ParseQuaternion(const Q* slot, MonoObject* 
     return script::CallingBinder<QuaternionBinder>(TYPE).ReadOperand(slot, boxed);
 }
 
-void QuaternionBinder::PushQuaternion(const engine::Quaternion& value, Q* slot) { CopyValueTypeToStack(value, slot); }
+void QuaternionBinder::PushQuaternion(const engine::Quaternion& value, Q* slot) {
+    CopyValueTypeToStack(value, slot);
+}
 
 void QuaternionBinder::NewQuaternion(float* x, float* y, float* z, float* w, Q* result) {
     PushQuaternion({*x, *y, *z, *w}, result);
@@ -32,7 +34,8 @@ void QuaternionBinder::NewQuaternion(float* x, float* y, float* z, float* w, Q* 
 void QuaternionBinder::Quaternion_Multiply(Q* a, MonoObject* boxedA, Q* b, MonoObject* boxedB, Q* result) {
     PushQuaternion(ParseQuaternion(a, boxedA) * ParseQuaternion(b, boxedB), result);
 }
-MonoObject* QuaternionBinder::Quaternion_Multiply2(Q* q, MonoObject* boxedQ, V* v, MonoObject* boxedV, V* result) {
+MonoObject* QuaternionBinder::Quaternion_Multiply2(Q* q, MonoObject* boxedQ, V* v, MonoObject* boxedV,
+                                                   V* result) {
     QuaternionBinder& self = script::CallingBinder<QuaternionBinder>(TYPE);
     return self.PushVector3(ParseQuaternion(q, boxedQ) * self.ParseVector3(v, boxedV), result);
 }
@@ -59,4 +62,6 @@ MonoObject* QuaternionBinder::Get_EulerAngle(Q* q, MonoObject* boxedQ, V* result
     QuaternionBinder& self = script::CallingBinder<QuaternionBinder>(TYPE);
     return self.PushVector3(ParseQuaternion(q, boxedQ).eulerAngles(), result);
 }
-void QuaternionBinder::Get_Identity(Q* result) { PushQuaternion(engine::Quaternion::identity(), result); }
+void QuaternionBinder::Get_Identity(Q* result) {
+    PushQuaternion(engine::Quaternion::identity(), result);
+}

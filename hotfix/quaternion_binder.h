@@ -15,13 +15,13 @@
 #include "script/value_type_binder_of.h"
 
 class QuaternionBinder : public script::ValueTypeBinderOf<engine::Quaternion>, public Vector3Operands {
-public:
+  public:
     static constexpr const char* TYPE = "Rovane.Engine.Quaternion";
 
     QuaternionBinder() : ValueTypeBinderOf(TYPE) {}
     void RegisterRedirections(script::Domain& domain) override;
 
-private:
+  private:
     using Q = script::Quaternion;
     using V = script::Vector3;
 

@@ -15,7 +15,7 @@
 namespace Rovane::Helper {
 
 class RegisterValueTypeBinderHelper : public RegisterHelper<RegisterValueTypeBinderHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override {
         appdomain.RegisterValueTypeBinder(Vector3Binder::TYPE, std::make_unique<Vector3Binder>());
         appdomain.RegisterValueTypeBinder(QuaternionBinder::TYPE, std::make_unique<QuaternionBinder>());

@@ -31,9 +31,13 @@ engine::Vector2 Vector2Binder::ParseVector2(const P* slot, MonoObject* boxed) {
     return script::CallingBinder<Vector2Binder>(TYPE).ReadOperand(slot, boxed);
 }
 
-void Vector2Binder::PushVector2(const engine::Vector2& value, P* slot) { CopyValueTypeToStack(value, slot); }
+void Vector2Binder::PushVector2(const engine::Vector2& value, P* slot) {
+    CopyValueTypeToStack(value, slot);
+}
 
-void Vector2Binder::NewVector2(float* x, float* y, P* result) { PushVector2({*x, *y}, result); }
+void Vector2Binder::NewVector2(float* x, float* y, P* result) {
+    PushVector2({*x, *y}, result);
+}
 void Vector2Binder::Vector2_Add(P* a, MonoObject* boxedA, P* b, MonoObject* boxedB, P* result) {
     PushVector2(ParseVector2(a, boxedA) + ParseVector2(b, boxedB), result);
 }
@@ -49,7 +53,9 @@ void Vector2Binder::Vector2_Multiply2(float* d, P* a, MonoObject* boxedA, P* res
 void Vector2Binder::Vector2_Division(P* a, MonoObject* boxedA, float* d, P* result) {
     PushVector2(ParseVector2(a, boxedA) / *d, result);
 }
-void Vector2Binder::Vector2_Negate(P* a, MonoObject* boxedA, P* result) { PushVector2(-ParseVector2(a, boxedA), result); }
+void Vector2Binder::Vector2_Negate(P* a, MonoObject* boxedA, P* result) {
+    PushVector2(-ParseVector2(a, boxedA), result);
+}
 MonoBoolean Vector2Binder::Vector2_Equality(P* a, MonoObject* boxedA, P* b, MonoObject* boxedB) {
     return ParseVector2(a, boxedA) == ParseVector2(b, boxedB);
 }
@@ -70,12 +76,18 @@ void Vector2Binder::Vector2_Dot(P* a, MonoObject* boxedA, P* b, MonoObject* boxe
 void Vector2Binder::Vector2_Distance(P* a, MonoObject* boxedA, P* b, MonoObject* boxedB, float* result) {
     *result = engine::Vector2::Distance(ParseVector2(a, boxedA), ParseVector2(b, boxedB));
 }
-void Vector2Binder::Get_Magnitude(P* a, MonoObject* boxedA, float* result) { *result = ParseVector2(a, boxedA).magnitude(); }
+void Vector2Binder::Get_Magnitude(P* a, MonoObject* boxedA, float* result) {
+    *result = ParseVector2(a, boxedA).magnitude();
+}
 void Vector2Binder::Get_SqrMagnitude(P* a, MonoObject* boxedA, float* result) {
     *result = ParseVector2(a, boxedA).sqrMagnitude();
 }
 void Vector2Binder::Get_Normalized(P* a, MonoObject* boxedA, P* result) {
     PushVector2(ParseVector2(a, boxedA).normalized(), result);
 }
-void Vector2Binder::Get_One(P* result) { PushVector2(engine::Vector2::one(), result); }
-void Vector2Binder::Get_Zero(P* result) { PushVector2(engine::Vector2::zero(), result); }
+void Vector2Binder::Get_One(P* result) {
+    PushVector2(engine::Vector2::one(), result);
+}
+void Vector2Binder::Get_Zero(P* result) {
+    PushVector2(engine::Vector2::zero(), result);
+}

@@ -15,13 +15,13 @@
 #include "script/value_type_binder_of.h"
 
 class Vector2Binder : public script::ValueTypeBinderOf<engine::Vector2>, public Vector3Operands {
-public:
+  public:
     static constexpr const char* TYPE = "Rovane.Engine.Vector2";
 
     Vector2Binder() : ValueTypeBinderOf(TYPE) {}
     void RegisterRedirections(script::Domain& domain) override;
 
-private:
+  private:
     using P = script::Vector2;
     using V = script::Vector3;
 

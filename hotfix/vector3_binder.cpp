@@ -31,10 +31,16 @@ engine::Vector3 Vector3Binder::ParseVector3(const V* slot, MonoObject* boxed) {
     return script::CallingBinder<Vector3Binder>(TYPE).ReadOperand(slot, boxed);
 }
 
-void Vector3Binder::PushVector3(const engine::Vector3& value, V* slot) { CopyValueTypeToStack(value, slot); }
+void Vector3Binder::PushVector3(const engine::Vector3& value, V* slot) {
+    CopyValueTypeToStack(value, slot);
+}
 
-void Vector3Binder::NewVector3(float* x, float* y, float* z, V* result) { PushVector3({*x, *y, *z}, result); }
-void Vector3Binder::NewVector3_2(float* x, float* y, V* result) { PushVector3({*x, *y, 0}, result); }
+void Vector3Binder::NewVector3(float* x, float* y, float* z, V* result) {
+    PushVector3({*x, *y, *z}, result);
+}
+void Vector3Binder::NewVector3_2(float* x, float* y, V* result) {
+    PushVector3({*x, *y, 0}, result);
+}
 
 void Vector3Binder::Vector3_Add(V* a, MonoObject* boxedA, V* b, MonoObject* boxedB, V* result) {
     PushVector3(ParseVector3(a, boxedA) + ParseVector3(b, boxedB), result);
@@ -51,7 +57,9 @@ void Vector3Binder::Vector3_Multiply2(float* d, V* a, MonoObject* boxedA, V* res
 void Vector3Binder::Vector3_Division(V* a, MonoObject* boxedA, float* d, V* result) {
     PushVector3(ParseVector3(a, boxedA) / *d, result);
 }
-void Vector3Binder::Vector3_Negate(V* a, MonoObject* boxedA, V* result) { PushVector3(-ParseVector3(a, boxedA), result); }
+void Vector3Binder::Vector3_Negate(V* a, MonoObject* boxedA, V* result) {
+    PushVector3(-ParseVector3(a, boxedA), result);
+}
 
 MonoBoolean Vector3Binder::Vector3_Equality(V* a, MonoObject* boxedA, V* b, MonoObject* boxedB) {
     return ParseVector3(a, boxedA) == ParseVector3(b, boxedB);
@@ -68,12 +76,18 @@ void Vector3Binder::Vector3_Cross(V* a, MonoObject* boxedA, V* b, MonoObject* bo
 void Vector3Binder::Vector3_Distance(V* a, MonoObject* boxedA, V* b, MonoObject* boxedB, float* result) {
     *result = engine::Vector3::Distance(ParseVector3(a, boxedA), ParseVector3(b, boxedB));
 }
-void Vector3Binder::Get_Magnitude(V* a, MonoObject* boxedA, float* result) { *result = ParseVector3(a, boxedA).magnitude(); }
+void Vector3Binder::Get_Magnitude(V* a, MonoObject* boxedA, float* result) {
+    *result = ParseVector3(a, boxedA).magnitude();
+}
 void Vector3Binder::Get_SqrMagnitude(V* a, MonoObject* boxedA, float* result) {
     *result = ParseVector3(a, boxedA).sqrMagnitude();
 }
 void Vector3Binder::Get_Normalized(V* a, MonoObject* boxedA, V* result) {
     PushVector3(ParseVector3(a, boxedA).normalized(), result);
 }
-void Vector3Binder::Get_One(V* result) { PushVector3(engine::Vector3::one(), result); }
-void Vector3Binder::Get_Zero(V* result) { PushVector3(engine::Vector3::zero(), result); }
+void Vector3Binder::Get_One(V* result) {
+    PushVector3(engine::Vector3::one(), result);
+}
+void Vector3Binder::Get_Zero(V* result) {
+    PushVector3(engine::Vector3::zero(), result);
+}

@@ -29,8 +29,9 @@ MonoObject* Vector3Operands::PushVector3(const engine::Vector3& value, script::V
 
 Vector3BinderBase* Vector3Operands::Vector3BinderOfDomain() {
     if (!vector3BinderGot.load(std::memory_order_acquire)) {
-        vector3Binder.store(dynamic_cast<Vector3BinderBase*>(_domain->FindValueTypeBinder(Vector3Binder::TYPE)),
-                            std::memory_order_relaxed);
+        vector3Binder.store(
+            dynamic_cast<Vector3BinderBase*>(_domain->FindValueTypeBinder(Vector3Binder::TYPE)),
+            std::memory_order_relaxed);
         vector3BinderGot.store(true, std::memory_order_release);
     }
     return vector3Binder.load(std::memory_order_relaxed);

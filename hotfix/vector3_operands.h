@@ -16,11 +16,11 @@
 #include "script/value_type_binder_of.h"
 
 class Vector3Operands {
-public:
+  public:
     std::atomic<script::ValueTypeBinderOf<engine::Vector3>*> vector3Binder{nullptr};
     std::atomic<bool> vector3BinderGot{false};
 
-protected:
+  protected:
     // Finds the API's Vector3 in `domain`, the domain of the binder.
     void BindVector3(script::Domain& domain);
     // An operand from its slot, or from `boxed` (a boxed Vector3 only).
@@ -29,7 +29,7 @@ protected:
     // or returns `value` boxed when the domain has no Vector3 binder.
     MonoObject* PushVector3(const engine::Vector3& value, script::Vector3* slot);
 
-private:
+  private:
     script::ValueTypeBinderOf<engine::Vector3>* Vector3BinderOfDomain();
     script::Domain* _domain = nullptr;
     MonoClass* _vector3Class = nullptr;

@@ -12,7 +12,8 @@ namespace script {
 
 template <typename R, typename... A>
 R BinderOnlyCall(A...) {
-    throw std::logic_error("this call is served by a value-type binder, and the script domain has none for its type");
+    throw std::logic_error(
+        "this call is served by a value-type binder, and the script domain has none for its type");
 }
 
 }  // namespace script

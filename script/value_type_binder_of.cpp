@@ -19,7 +19,8 @@ MonoClass* ApiValueClass(const Domain& domain, std::string_view fullName) {
 void SetStaticFlag(const Domain& domain, MonoClass* klass, const char* field, bool value) {
     MonoClassField* found = mono_class_get_field_from_name(klass, field);
     if (found == nullptr) {
-        throw std::invalid_argument(base::Format("{0} has no field {1}", detail::ClassFullName(klass), field));
+        throw std::invalid_argument(
+            base::Format("{0} has no field {1}", detail::ClassFullName(klass), field));
     }
     MonoBoolean raw = value ? 1 : 0;
     detail::DomainScope scope(domain.Native());
@@ -30,8 +31,8 @@ void UnboxExactly(MonoObject* boxed, MonoClass* klass, void* target, size_t size
     MonoClass* actual = mono_object_get_class(boxed);
     if (actual != klass) {
         throw ManagedError("System", "InvalidCastException",
-                           base::Format("Unable to cast object of type '{0}' to type '{1}'.", detail::ClassFullName(actual),
-                                        detail::ClassFullName(klass)));
+                           base::Format("Unable to cast object of type '{0}' to type '{1}'.",
+                                        detail::ClassFullName(actual), detail::ClassFullName(klass)));
     }
     std::memcpy(target, mono_object_unbox(boxed), size);
 }

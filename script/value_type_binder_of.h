@@ -36,10 +36,11 @@ void UnboxExactly(MonoObject* boxed, MonoClass* klass, void* target, size_t size
 
 template <typename T>
 class ValueTypeBinderOf : public ValueTypeBinder {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0 && sizeof(T) <= 4 * sizeof(float),
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0 &&
+                      sizeof(T) <= 4 * sizeof(float),
                   "a bound value type is up to four floats");
 
-public:
+  public:
     explicit ValueTypeBinderOf(std::string typeName) : _typeName(std::move(typeName)) {}
 
     const std::string& TypeName() const { return _typeName; }
@@ -66,7 +67,7 @@ public:
     // A new boxed value of the bound type in the bound domain.
     MonoObject* Box(T value) const { return mono_value_box(_domain->Native(), _class, &value); }
 
-protected:
+  protected:
     // Finds the bound type in `domain`; the binder's RegisterRedirections
     // calls it first.
     void Bind(Domain& domain) {
@@ -94,7 +95,7 @@ protected:
         return take;
     }
 
-private:
+  private:
     std::string _typeName;
     Domain* _domain = nullptr;
     MonoClass* _class = nullptr;
@@ -108,7 +109,8 @@ template <typename B>
 B& CallingBinder(std::string_view typeName) {
     Domain* domain = Domain::Current();
     auto* binder = domain ? dynamic_cast<B*>(domain->FindValueTypeBinder(typeName)) : nullptr;
-    if (binder == nullptr) throw std::logic_error(std::string(typeName) + " has no binder in the calling domain");
+    if (binder == nullptr)
+        throw std::logic_error(std::string(typeName) + " has no binder in the calling domain");
     return *binder;
 }
 

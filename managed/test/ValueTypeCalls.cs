@@ -69,6 +69,19 @@ namespace Fixtures
                 case "Quaternion.Quaternion_Euler2": return Q(Quaternion.Euler(ax, ay, az));
                 case "Quaternion.Get_EulerAngle": return V3(qa.eulerAngles);
                 case "Quaternion.Get_Identity": return Q(Quaternion.identity);
+                // Members besides the binders' table.
+                case "Vector3.Directions":
+                    return V3(Vector3.up) + " " + V3(Vector3.down) + " " + V3(Vector3.left) + " " + V3(Vector3.right) +
+                           " " + V3(Vector3.forward) + " " + V3(Vector3.back);
+                case "Vector3.Lerp": return V3(Vector3.Lerp(a3, b3, s));
+                case "Vector3.MoveTowards": return V3(Vector3.MoveTowards(a3, b3, s));
+                case "Vector2.Lerp": return V2(Vector2.Lerp(a2, b2, s));
+                case "Quaternion.AngleAxis": return Q(Quaternion.AngleAxis(s, a3));
+                case "Quaternion.AngleAxisTurns": return V3(Quaternion.AngleAxis(s, a3) * b3);
+                case "Quaternion.Inverse": return Q(Quaternion.Inverse(qa));
+                case "Quaternion.InverseUndoes":
+                    Quaternion turn = Quaternion.Euler(ax, ay, az);
+                    return B(Quaternion.Inverse(turn) * (turn * qb) == qb && turn * Quaternion.Inverse(turn) == Quaternion.identity);
             }
             throw new ArgumentException("no member " + member);
         }

@@ -37,11 +37,15 @@ std::string Bits(float value) {
     std::snprintf(text, sizeof text, "%08x", bits);
     return text;
 }
-std::string Bits(const engine::Vector3& v) { return Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z); }
-std::string Bits(const engine::Vector2& v) { return Bits(v.x) + " " + Bits(v.y); }
+std::string Bits(const engine::Vector3& v) {
+    return Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z);
+}
+std::string Bits(const engine::Vector2& v) {
+    return Bits(v.x) + " " + Bits(v.y);
+}
 
 class ValueTypeBindersTest : public ::testing::Test {
-protected:
+  protected:
     // A domain with the fixtures, the binders of `register` (the helper's by
     // default) and then the engine's call bindings, as the set-up orders them.
     static std::shared_ptr<script::Domain> MakeDomain(const char* name,
@@ -51,12 +55,14 @@ protected:
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         return domain;
     }
-    static void HelperBinders(script::Domain& domain) { RegisterValueTypeBinderHelper::HelperRegister(domain); }
+    static void HelperBinders(script::Domain& domain) {
+        RegisterValueTypeBinderHelper::HelperRegister(domain);
+    }
 
     static std::string Api(script::Domain& domain, const std::string& member, const Operands& o) {
         auto method = script::ScriptMethod::Find(*domain.FindType("Fixtures.ValueTypeCalls"), "Api", 10);
-        return std::get<std::string>(
-            method->Invoke({}, {member, o.a[0], o.a[1], o.a[2], o.a[3], o.b[0], o.b[1], o.b[2], o.b[3], o.s}));
+        return std::get<std::string>(method->Invoke(
+            {}, {member, o.a[0], o.a[1], o.a[2], o.a[3], o.b[0], o.b[1], o.b[2], o.b[3], o.s}));
     }
 
     static std::string Native(script::Domain& domain, const std::string& member, const Operands& o,
@@ -68,8 +74,8 @@ protected:
 };
 
 constexpr Operands PLAIN{{1, 2, 3, 0.5f}, {4, -5, 6, 0.25f}, 1.5f};
-constexpr Operands NEAR{{1, 2, 3, 4}, {1 + 1e-7f, 2, 3, 4}, 0};                     // equal within tolerance
-constexpr Operands TINY{{1e-7f, -2e-7f, 0, 0}, {0, 0, 0, 0}, 0};                     // shorter than 1e-5
+constexpr Operands NEAR{{1, 2, 3, 4}, {1 + 1e-7f, 2, 3, 4}, 0};   // equal within tolerance
+constexpr Operands TINY{{1e-7f, -2e-7f, 0, 0}, {0, 0, 0, 0}, 0};  // shorter than 1e-5
 constexpr Operands SMALL{{0.1f, -0.3f, 7.25f, 0}, {1e-3f, 2e5f, -3.5f, 0}, -0.3f};
 constexpr Operands ROTATIONS{{0.1826f, 0.3651f, 0.5477f, 0.7303f}, {-0.5f, 0.5f, 0.5f, 0.5f}, 2};
 constexpr Operands SAME_ROTATION{{0, 0, 0.7071068f, 0.7071068f}, {0, 0, 0.7071068f, 0.7071068f}, 0};
@@ -191,6 +197,61 @@ TEST_F(ValueTypeBindersTest, TheBoundMembersGiveTheEnginesValues) {
     EXPECT_NEAR(turned.z, -1, 1e-6);
 }
 
+TEST_F(ValueTypeBindersTest, TheMembersBesidesTheTableGiveTheExpectedValues) {
+    auto plain = MakeDomain("Plain");
+    auto bound = MakeDomain("Bound", &HelperBinders);
+    const engine::Vector3 a{1, 2, 3}, b{4, -5, 6};
+    const float halfTurn = 0.70710677f;  // sin and cos of 45°
+    struct Expected {
+        const char* member;
+        Operands operands;
+        std::string value;
+    } cases[] = {
+        {"Vector3.Directions", PLAIN,
+         Bits(engine::Vector3{0, 1, 0}) + " " + Bits(engine::Vector3{0, -1, 0}) + " " +
+             Bits(engine::Vector3{-1, 0, 0}) + " " + Bits(engine::Vector3{1, 0, 0}) + " " +
+             Bits(engine::Vector3{0, 0, 1}) + " " + Bits(engine::Vector3{0, 0, -1})},
+        {"Vector3.Lerp", {{1, 2, 3, 0}, {4, -5, 6, 0}, 0.5f}, Bits(engine::Vector3{2.5f, -1.5f, 4.5f})},
+        {"Vector3.Lerp", {{1, 2, 3, 0}, {4, -5, 6, 0}, 2}, Bits(b)},   // t clamped to 1
+        {"Vector3.Lerp", {{1, 2, 3, 0}, {4, -5, 6, 0}, -1}, Bits(a)},  // and to 0
+        {"Vector3.MoveTowards", {{0, 0, 0, 0}, {3, 4, 0, 0}, 2.5f}, Bits(engine::Vector3{1.5f, 2, 0})},
+        {"Vector3.MoveTowards",
+         {{0, 0, 0, 0}, {3, 4, 0, 0}, 7},
+         Bits(engine::Vector3{3, 4, 0})},  // no overshoot
+        {"Vector3.MoveTowards", {{1, 1, 1, 0}, {1, 1, 1, 0}, 0}, Bits(engine::Vector3{1, 1, 1})},
+        {"Vector2.Lerp", {{1, 2, 0, 0}, {3, 6, 0, 0}, 0.25f}, Bits(engine::Vector2{1.5f, 3})},
+        {"Vector2.Lerp", {{1, 2, 0, 0}, {3, 6, 0, 0}, 5}, Bits(engine::Vector2{3, 6})},
+        {"Quaternion.AngleAxis",
+         {{0, 2, 0, 0}, {0, 0, 0, 0}, 90},
+         Bits(0.0f) + " " + Bits(halfTurn) + " " + Bits(0.0f) + " " + Bits(halfTurn)},
+        {"Quaternion.AngleAxis",
+         {{0, 0, 0, 0}, {0, 0, 0, 0}, 90},
+         Bits(0.0f) + " " + Bits(0.0f) + " " + Bits(0.0f) + " " + Bits(1.0f)},
+        {"Quaternion.Inverse", ROTATIONS,
+         Bits(-0.1826f) + " " + Bits(-0.3651f) + " " + Bits(-0.5477f) + " " + Bits(0.7303f)},
+        {"Quaternion.InverseUndoes", {{30, 45, 60, 0}, {-0.5f, 0.5f, 0.5f, 0.5f}, 0}, "true"},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(Api(*plain, c.member, c.operands), c.value);
+        EXPECT_EQ(Api(*bound, c.member, c.operands), c.value);
+    }
+    // A quarter turn about up takes forward to right.
+    const Operands quarter{{0, 1, 0, 0}, {0, 0, 1, 0}, 90};
+    for (script::Domain* domain : {plain.get(), bound.get()}) {
+        std::string turned = Api(*domain, "Quaternion.AngleAxisTurns", quarter);
+        float x = 0, y = 0, z = 0;
+        uint32_t bits[3];
+        ASSERT_EQ(std::sscanf(turned.c_str(), "%x %x %x", &bits[0], &bits[1], &bits[2]), 3) << turned;
+        std::memcpy(&x, &bits[0], 4);
+        std::memcpy(&y, &bits[1], 4);
+        std::memcpy(&z, &bits[2], 4);
+        EXPECT_NEAR(x, 1, 1e-6);
+        EXPECT_NEAR(y, 0, 1e-6);
+        EXPECT_NEAR(z, 0, 1e-6);
+    }
+}
+
 TEST_F(ValueTypeBindersTest, ABoxedOperandOfTheBoundTypeIsRead) {
     auto bound = MakeDomain("Bound", &HelperBinders);
     struct BoxedCase {
@@ -258,9 +319,11 @@ TEST_F(ValueTypeBindersTest, WithoutAVector3BinderTheVectorResultsComeBackBoxed)
     }
     // Their other members are not affected, and the Vector3 calls stay with
     // the API's C#.
-    EXPECT_EQ(Api(*noVector3, "Quaternion.Quaternion_Euler", EULER), Api(*plain, "Quaternion.Quaternion_Euler", EULER));
+    EXPECT_EQ(Api(*noVector3, "Quaternion.Quaternion_Euler", EULER),
+              Api(*plain, "Quaternion.Quaternion_Euler", EULER));
     EXPECT_EQ(Api(*noVector3, "Vector3.Get_Normalized", SMALL), Api(*plain, "Vector3.Get_Normalized", SMALL));
-    auto* quaternion = dynamic_cast<QuaternionBinder*>(noVector3->FindValueTypeBinder(QuaternionBinder::TYPE));
+    auto* quaternion =
+        dynamic_cast<QuaternionBinder*>(noVector3->FindValueTypeBinder(QuaternionBinder::TYPE));
     ASSERT_NE(quaternion, nullptr);
     EXPECT_TRUE(quaternion->vector3BinderGot.load());
     EXPECT_EQ(quaternion->vector3Binder.load(), nullptr);
@@ -281,15 +344,17 @@ TEST_F(ValueTypeBindersTest, TheOtherBindersLookUpTheVector3BinderOnFirstNeed) {
 
 // A Vector3 binder of a test's own whose dot product is always 42.
 class AnswerBinder : public script::ValueTypeBinderOf<engine::Vector3> {
-public:
+  public:
     AnswerBinder() : ValueTypeBinderOf(Vector3Binder::TYPE) {}
     void RegisterRedirections(script::Domain& domain) override {
         Bind(domain);
         Redirect("Vector3_Dot", script::RedirectionHandler::Of(&Dot));
     }
 
-private:
-    static void Dot(script::Vector3*, MonoObject*, script::Vector3*, MonoObject*, float* result) { *result = 42; }
+  private:
+    static void Dot(script::Vector3*, MonoObject*, script::Vector3*, MonoObject*, float* result) {
+        *result = 42;
+    }
 };
 
 TEST_F(ValueTypeBindersTest, TheFirstBinderPerTypeWins) {
