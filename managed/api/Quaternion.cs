@@ -4,10 +4,9 @@
 // same values whether or not the host's value-type binder serves them. The
 // internal calls below are the binder's, with operands as slots (see Vector3);
 // a call whose result is a Vector3 returns that result boxed when the domain
-// has no Vector3 binder, and null when it wrote the out slot. Only the
-// product of two rotations, Angle, Euler and eulerAngles take these calls
-// (while _bound is true): they measured faster natively under the
-// interpreter, the rest did not.
+// has no Vector3 binder, and null when it wrote the out slot. Only Angle,
+// Euler and eulerAngles take these calls (while _bound is true): they
+// measured faster natively under the interpreter, the rest did not.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -33,11 +32,7 @@ namespace Rovane.Engine
 
         public static Quaternion identity { get { return new Quaternion(0f, 0f, 0f, 1f); } }
 
-        public static Quaternion operator *(Quaternion a, Quaternion b)
-        {
-            if (_bound) { Quaternion result; Quaternion_Multiply(ref a, null, ref b, null, out result); return result; }
-            return Multiply(a, b);
-        }
+        public static Quaternion operator *(Quaternion a, Quaternion b) { return Multiply(a, b); }
 
         public static Vector3 operator *(Quaternion q, Vector3 v)
         {

@@ -6,8 +6,8 @@
 // object that is null unless the operand is boxed) and writes its result to
 // the out slot; floats travel by reference too, which keeps the interpreter's
 // call to native code short. Only the members that measured faster natively
-// under the interpreter take these calls, while _bound is true: magnitude,
-// normalized and Distance. The rest cost less in C# than the call itself.
+// under the interpreter take these calls, while _bound is true: normalized
+// and Distance. The rest cost less in C# than the call itself.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -36,14 +36,7 @@ namespace Rovane.Engine
         public static Vector3 back { get { return new Vector3(0f, 0f, -1f); } }
 
         public float sqrMagnitude { get { return x * x + y * y + z * z; } }
-        public float magnitude
-        {
-            get
-            {
-                if (_bound) { float result; Get_Magnitude(ref this, null, out result); return result; }
-                return MathF.Sqrt(x * x + y * y + z * z);
-            }
-        }
+        public float magnitude { get { return MathF.Sqrt(x * x + y * y + z * z); } }
 
         // The vector scaled to length 1; zero when it is shorter than 1e-5.
         public Vector3 normalized
