@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hotfix/register_method_delegate_helper.h"
+#include "hotfix/register_value_type_binder_helper.h"
 #include "hotfix/script_delegate_types.h"
 #include "script/delegate_forwarding.h"
 #include "script/proto_serializer.h"
@@ -134,6 +135,22 @@ TEST_F(ScriptRuntimeSetupTest, HelpersKeepOneInstance) {
     Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
     EXPECT_EQ(Rovane::Helper::RegisterMethodDelegateHelper::Instance.get(), before);
     EXPECT_EQ(Init::appdomain->Delegates().MethodDelegates().size(), 18u);  // the repeat added nothing
+}
+
+TEST_F(ScriptRuntimeSetupTest, TheValueTypeBindersServeTheirCalls) {
+    for (const char* type : {Vector3Binder::TYPE, QuaternionBinder::TYPE, Vector2Binder::TYPE}) {
+        EXPECT_NE(Init::appdomain->FindValueTypeBinder(type), nullptr) << type;
+    }
+    // (1, 2) · (3, 4) through the Vector2 binder's own call, not the
+    // generated binding's default (which refuses binder calls).
+    EXPECT_EQ(std::get<std::string>(Call("Fixtures.ValueTypeCalls", "Native",
+                                         {std::string("Vector2.Vector2_Dot"), std::string(), std::string(), 1.0f, 2.0f,
+                                          0.0f, 0.0f, 3.0f, 4.0f, 0.0f, 0.0f, 0.0f})),
+              "41300000");  // 11.0f
+    EXPECT_EQ(std::get<std::string>(Call("Fixtures.ValueTypeCalls", "Native",
+                                         {std::string("Quaternion.Quaternion_Multiply2"), std::string(), std::string(),
+                                          0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f})),
+              "3f800000 40000000 40400000");  // the identity leaves (1, 2, 3) as it is
 }
 
 }  // namespace

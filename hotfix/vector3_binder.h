@@ -1,0 +1,52 @@
+// The value-type binder of the script API's Vector3: its redirections serve
+// the Vector3 calls of the API (construction, arithmetic, comparison, dot and
+// cross products, distance, lengths, normalising, the constants) with the
+// engine's own engine::Vector3 operations. Made by the value-type binder
+// helper for each domain and owned by it; the handlers run on any attached
+// thread of that domain.
+#pragma once
+
+#include <mono/metadata/object.h>
+
+#include "engine/vector3.h"
+#include "script/call_binding_table.h"
+#include "script/value_type_binder_of.h"
+
+class Vector3Binder : public script::ValueTypeBinderOf<engine::Vector3> {
+  public:
+    static constexpr const char* TYPE = "Rovane.Engine.Vector3";
+
+    Vector3Binder() : ValueTypeBinderOf(TYPE) {}
+    void RegisterRedirections(script::Domain& domain) override;
+
+  private:
+    // An operand from its slot, or from `boxed` (a boxed Vector3 only).
+    static engine::Vector3 ParseVector3(const script::Vector3* slot, MonoObject* boxed);
+    static void PushVector3(const engine::Vector3& value, script::Vector3* slot);
+
+    static void NewVector3(float* x, float* y, float* z, script::Vector3* result);
+    static void NewVector3_2(float* x, float* y, script::Vector3* result);
+    static void Vector3_Add(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
+                            script::Vector3* result);
+    static void Vector3_Subtraction(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+                                    MonoObject* boxedB, script::Vector3* result);
+    static void Vector3_Multiply(script::Vector3* a, MonoObject* boxedA, float* d, script::Vector3* result);
+    static void Vector3_Multiply2(float* d, script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
+    static void Vector3_Division(script::Vector3* a, MonoObject* boxedA, float* d, script::Vector3* result);
+    static void Vector3_Negate(script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
+    static MonoBoolean Vector3_Equality(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+                                        MonoObject* boxedB);
+    static MonoBoolean Vector3_Inequality(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+                                          MonoObject* boxedB);
+    static void Vector3_Dot(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
+                            float* result);
+    static void Vector3_Cross(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
+                              script::Vector3* result);
+    static void Vector3_Distance(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+                                 MonoObject* boxedB, float* result);
+    static void Get_Magnitude(script::Vector3* a, MonoObject* boxedA, float* result);
+    static void Get_SqrMagnitude(script::Vector3* a, MonoObject* boxedA, float* result);
+    static void Get_Normalized(script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
+    static void Get_One(script::Vector3* result);
+    static void Get_Zero(script::Vector3* result);
+};
