@@ -13,6 +13,7 @@
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
+#include "localization/localization.h"
 
 namespace app {
 
@@ -104,6 +105,7 @@ int RunApp(const RunOptions& options) {
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();
+    if (options.language) Rovane::Core::Localization::ChangeLanguage(*options.language);
 
     std::unique_ptr<engine::TerminalSession> session;
     std::unique_ptr<engine::TerminalRenderer> terminalView;

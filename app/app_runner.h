@@ -34,6 +34,8 @@ struct RunOptions {
     // A reason not to start (a missing key), reported with exit 1 after the
     // usage checks of the views, before the launcher starts.
     std::optional<std::string> refusal;
+    // Set: stored as the player's language before the launcher starts.
+    std::optional<std::string> language;
     // The verb, for the failure line ("run", "demo").
     std::string verb = "run";
 };

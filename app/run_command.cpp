@@ -118,6 +118,9 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
     command->add_flag("--verbose", arguments->run.verbose, "show every engine log line");
+    command->add_option("--language", arguments->run.language,
+                        "store this language code (en, zh-cn, ...) as the player's choice before the run")
+        ->check([](const std::string& code) { return code.empty() ? std::string("the language code is empty") : std::string(); });
     command->callback([&action, arguments] {
         action = [arguments] { return Run(*arguments); };
     });

@@ -14,6 +14,7 @@
 #include "launcher/scroll_content.h"
 #include "launcher/update_screen.h"
 #include "launcher/launcher_scene.h"
+#include "localization/localized_text.h"
 #include "script/runtime.h"
 #include "services/game_stats.h"
 #include "services/loom.h"
@@ -44,6 +45,7 @@ void AppSetup::RegisterTypes() {
         engine::RegisterUiTypes();
         Loom::RegisterType();
         GameStats::RegisterType();
+        LocalizedText::RegisterType();
         Init::RegisterType();
         MessageBox::RegisterTemplate();
         UpdateScreen::RegisterType();
