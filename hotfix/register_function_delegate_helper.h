@@ -1,4 +1,7 @@
-// Register helper: the function delegate signatures (script methods with a result) that the game's callbacks need. The game's list comes later; the set-up's own signatures are registered by ScriptRuntimeSetup.
+// Register helper: the function delegate signatures (script methods with a
+// result) that the game's callbacks need, and one method signature (the
+// handler of a timer's elapse): asynchronous functions, predicates over
+// engine objects and adaptors, value sources, texts of adaptors and instances.
 // Main thread; see IRegisterHelper for the pattern.
 #pragma once
 
@@ -8,7 +11,7 @@ namespace Rovane::Helper {
 
 class RegisterFunctionDelegateHelper : public RegisterHelper<RegisterFunctionDelegateHelper> {
 public:
-    void Register(script::Domain& appdomain) override { (void)appdomain; }
+    void Register(script::Domain& appdomain) override;
 };
 
 }  // namespace Rovane::Helper

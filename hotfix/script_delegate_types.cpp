@@ -25,8 +25,24 @@ void ScriptDelegateTypes::Register() {
     // The page-finished notification takes a status code; the script side gets "succeeded" as a bool.
     types.RegisterDelegateType<PageFinished>(PAGE_FINISHED, {WEB_VIEW, BOOL, STRING});
     types.RegisterDelegateType<MessageReceived>(MESSAGE_RECEIVED, {WEB_VIEW, WEB_VIEW_MESSAGE});
+    types.RegisterDelegateType<StringCallback>(STRING_CALLBACK, {STRING});
+    types.RegisterDelegateType<BoolCallback>(BOOL_CALLBACK, {BOOL});
+    types.RegisterDelegateType<WaitCallback>(WAIT_CALLBACK, {OBJECT});
+    types.RegisterDelegateType<EventCallback>(EVENT_CALLBACK, {});
+    types.RegisterDelegateType<FloatCallback>(FLOAT_CALLBACK, {FLOAT});
+    types.RegisterDelegateType<UnhandledExceptionHandler>(UNHANDLED_EXCEPTION_HANDLER, {OBJECT, UNHANDLED_EXCEPTION_DATA});
+    types.RegisterDelegateType<EngineObjectPredicate>(ENGINE_OBJECT_PREDICATE, {ENGINE_OBJECT}, std::string(BOOL));
+    types.RegisterDelegateType<InstancePredicate>(INSTANCE_PREDICATE, {I}, std::string(BOOL));
+    types.RegisterDelegateType<IntCallback>(INT_CALLBACK, {INT});
+    types.RegisterDelegateType<JsonDataAction>(JSON_DATA_ACTION, {JSON_DATA});
+    types.RegisterDelegateType<ThreadStart>(THREAD_START, {});
+    types.RegisterDelegateType<IteratorAdaptorPredicate>(ITERATOR_ADAPTOR_PREDICATE, {ITERATOR_ADAPTOR}, std::string(BOOL));
+    types.RegisterDelegateType<BehaviourAdaptorPredicate>(BEHAVIOUR_ADAPTOR_PREDICATE, {BEHAVIOUR_ADAPTOR}, std::string(BOOL));
+    types.RegisterDelegateType<TimerElapsedHandler>(TIMER_ELAPSED_HANDLER, {OBJECT, TIMER_ELAPSED_DATA});
     // Types that only appear as arguments.
-    for (const char* plain : {JSON_OBJECT, ASYNC_OPERATION, HUB_CONNECTION, EVENT_DATA, WEB_VIEW, WEB_VIEW_MESSAGE}) {
+    for (const char* plain : {JSON_OBJECT, ASYNC_OPERATION, HUB_CONNECTION, EVENT_DATA, WEB_VIEW, WEB_VIEW_MESSAGE,
+                              ASSET_REQUEST, ENGINE_OBJECT, SCENE_OBJECT, TRANSFORM, UI_BEHAVIOUR, JSON_DATA,
+                              ITERATOR_ADAPTOR, BEHAVIOUR_ADAPTOR}) {
         types.RegisterType(plain);
     }
 }

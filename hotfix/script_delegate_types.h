@@ -1,16 +1,19 @@
-// The native delegate types that the script runtime set-up converts script
-// delegates to: the engine's event callbacks, comparisons, predicates and the
-// web view's notifications, as std::function types with the names under which
-// they are registered in the runtime's native type registry. Arguments that are
-// script objects (script instances, lists, JSON nodes, hub connections, web
-// views) travel as script::ScriptObject. Also the script type names that the
-// set-up's signatures use. Constants only; any thread.
+// The native delegate types that the script runtime set-up and the delegate
+// register helpers convert script delegates to: the engine's event callbacks,
+// the class library's thread, timer and exception handlers, comparisons,
+// predicates and the web view's notifications, as std::function types with the
+// names under which they are registered in the runtime's native type
+// registry. Arguments that are script objects (script instances, lists, JSON
+// nodes, engine objects, adaptors, event records) travel as
+// script::ScriptObject. Also the script type names that the signatures use.
+// Constants only; any thread.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "script/delegate_manager.h"
+#include "script/native_callbacks.h"
 #include "script/script_object.h"
 
 struct ScriptDelegateTypes {
@@ -34,6 +37,23 @@ struct ScriptDelegateTypes {
         "System.Collections.Generic.List`1<System.Collections.Generic.List`1<System.Int32>>";
     static constexpr const char* INSTANCE_LIST = "System.Collections.Generic.List`1<Rovane.Script.Instance>";
     static inline const std::string INSTANCE{script::INSTANCE_TYPE};
+    static constexpr const char* FLOAT = "System.Single";
+    static constexpr const char* ACTION = "System.Action";
+    static constexpr const char* ASSET_REQUEST = "Rovane.Engine.AssetRequest";
+    static constexpr const char* ENGINE_OBJECT = "Rovane.Engine.Object";
+    static constexpr const char* SCENE_OBJECT = "Rovane.Engine.SceneObject";
+    static constexpr const char* TRANSFORM = "Rovane.Engine.Transform";
+    static constexpr const char* UI_BEHAVIOUR = "Rovane.Engine.EventSystems.UIBehaviour";
+    static constexpr const char* ENGINE_OBJECT_LIST = "System.Collections.Generic.List`1<Rovane.Engine.Object>";
+    static constexpr const char* ENGINE_OBJECT_DICTIONARY =
+        "System.Collections.Generic.IDictionary`2<System.String,Rovane.Engine.Object>";
+    static constexpr const char* UNHANDLED_EXCEPTION_DATA = "System.UnhandledExceptionEventArgs";
+    static constexpr const char* TIMER_ELAPSED_DATA = "System.Timers.ElapsedEventArgs";
+    static constexpr const char* JSON_DATA = "Rovane.Json.JsonData";
+    static constexpr const char* INSTANCE_TASK = "System.Threading.Tasks.Task`1<Rovane.Script.Instance>";
+    static constexpr const char* TASK = "System.Threading.Tasks.Task";
+    static constexpr const char* ITERATOR_ADAPTOR = "IteratorAdapter/Adaptor";
+    static constexpr const char* BEHAVIOUR_ADAPTOR = "BehaviourAdapter/Adaptor";
 
     // The native delegate types, by the order of the set-up's convertor table.
     using StringJsonCallback = std::function<void(std::string, Object)>;
@@ -74,6 +94,37 @@ struct ScriptDelegateTypes {
     static constexpr const char* INT_LIST_COMPARISON = "System.Comparison<List<System.Int32>>";
     static constexpr const char* PAGE_FINISHED = "Rovane.Web.WebView.PageFinished";
     static constexpr const char* MESSAGE_RECEIVED = "Rovane.Web.WebView.MessageReceived";
+
+    // The native delegate types of the delegate convertor helper, by its table.
+    using StringCallback = script::StringEventCallback;
+    using BoolCallback = script::BoolEventCallback;
+    using WaitCallback = std::function<void(Object)>;            // the work item's state
+    using EventCallback = script::EventCallback;
+    using FloatCallback = script::FloatEventCallback;
+    using UnhandledExceptionHandler = std::function<void(Object, Object)>;  // sender, exception data
+    using EngineObjectPredicate = std::function<bool(Object)>;
+    using InstancePredicate = std::function<bool(Object)>;
+    using IntCallback = script::IntEventCallback;
+    using JsonDataAction = std::function<void(Object)>;
+    using ThreadStart = std::function<void()>;
+    using IteratorAdaptorPredicate = std::function<bool(Object)>;
+    using BehaviourAdaptorPredicate = std::function<bool(Object)>;
+    using TimerElapsedHandler = std::function<void(Object, Object)>;  // sender, elapsed data
+
+    static constexpr const char* STRING_CALLBACK = script::STRING_EVENT_CALLBACK;
+    static constexpr const char* BOOL_CALLBACK = script::BOOL_EVENT_CALLBACK;
+    static constexpr const char* WAIT_CALLBACK = "System.Threading.WaitCallback";
+    static constexpr const char* EVENT_CALLBACK = script::EVENT_CALLBACK;
+    static constexpr const char* FLOAT_CALLBACK = script::FLOAT_EVENT_CALLBACK;
+    static constexpr const char* UNHANDLED_EXCEPTION_HANDLER = "System.UnhandledExceptionEventHandler";
+    static constexpr const char* ENGINE_OBJECT_PREDICATE = "System.Predicate<Rovane.Engine.Object>";
+    static constexpr const char* INSTANCE_PREDICATE = "System.Predicate<Rovane.Script.Instance>";
+    static constexpr const char* INT_CALLBACK = script::INT_EVENT_CALLBACK;
+    static constexpr const char* JSON_DATA_ACTION = "System.Action<Rovane.Json.JsonData>";
+    static constexpr const char* THREAD_START = "System.Threading.ThreadStart";
+    static constexpr const char* ITERATOR_ADAPTOR_PREDICATE = "System.Predicate<IteratorAdapter/Adaptor>";
+    static constexpr const char* BEHAVIOUR_ADAPTOR_PREDICATE = "System.Predicate<BehaviourAdapter/Adaptor>";
+    static constexpr const char* TIMER_ELAPSED_HANDLER = "System.Timers.ElapsedEventHandler";
 
     // Registers every delegate type above in the runtime's native type
     // registry, each with the script signature its convertor needs, and the

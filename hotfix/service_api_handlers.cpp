@@ -7,7 +7,7 @@
 #include <any>
 
 #include "script/detail/mono_support.h"
-#include "script/script_delegate.h"
+#include "script/native_callbacks.h"
 #include "services/game_stats.h"
 #include "services/log.h"
 #include "services/loom.h"
@@ -21,13 +21,13 @@ void Rovane_Core_Log_PrintError(MonoObject* message) { Log::PrintError(script::d
 float Rovane_Core_GameStats_GetFps() { return GameStats::fps; }
 void Rovane_Core_GameStats_SetFps(float value) { GameStats::fps = value; }
 
-// The script action and its parameter are held through GC handles until the
-// main thread runs them; a script failure there leaves that frame's step.
+// The script action (an Action of one object, which needs that method
+// signature registered) and its parameter are held through GC handles until
+// the main thread runs them; a script failure there leaves that frame's step.
 void Rovane_Core_Loom_Queue(MonoObject* action, MonoObject* param, float time) {
-    script::ScriptDelegate callback(script::ScriptObject::Wrap(action));
-    Loom::QueueOnMainThread(
-        [callback](const std::any& value) { callback.Invoke({std::any_cast<script::ScriptObject>(value)}); },
-        std::any(script::ScriptObject::Wrap(param)), time);
+    auto callback = script::WrapScriptAction<script::ScriptObject>(action, {"System.Object"});
+    Loom::QueueOnMainThread([callback](const std::any& value) { callback(std::any_cast<script::ScriptObject>(value)); },
+                            std::any(script::ScriptObject::Wrap(param)), time);
 }
 
 }  // namespace Rovane::Core::api

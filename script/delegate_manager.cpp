@@ -77,7 +77,8 @@ std::any DelegateManager::CheckedConvertor(std::string_view nativeType, std::typ
         if (!Contains(_functionSignatures, signature)) {
             throw std::invalid_argument(base::Format("no function delegate signature registered for {0}", nativeType));
         }
-    } else if (!Contains(_methodSignatures, info->parameters)) {
+    } else if (!info->parameters.empty() && !Contains(_methodSignatures, info->parameters)) {
+        // A parameterless action is wrapped without a registration.
         throw std::invalid_argument(base::Format("no method delegate signature registered for {0}", nativeType));
     }
     if (wrapped.ParameterTypes().size() != info->parameters.size()) {

@@ -6,7 +6,7 @@
 // name in the NativeTypeRegistry): one per native type, the last registration
 // wins, and a name that is not a registered delegate type is refused with
 // std::invalid_argument. Conversion needs the native type's signature to be
-// registered. Registrations on the main thread; conversions from any thread
+// registered, except for a parameterless method. Registrations on the main thread; conversions from any thread
 // once registration is over.
 #pragma once
 

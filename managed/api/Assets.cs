@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace Rovane.Engine
 {
-    public static class Assets
+    public static partial class Assets
     {
         // The text of the text asset at `path`; a FileNotFoundException with the
         // loader's error text when it cannot be loaded.

@@ -71,9 +71,11 @@ TEST_F(ScriptRuntimeSetupTest, TheSerialiserHooksCreateAndIdentifyScriptObjects)
 
 TEST_F(ScriptRuntimeSetupTest, RegistersItsSignaturesWithoutRepeatsAndEveryConvertor) {
     script::DelegateManager& delegates = Init::appdomain->Delegates();
-    // 19 method signatures less 2 repeats, plus (int, int) of the method delegate helper.
-    EXPECT_EQ(delegates.MethodDelegates().size(), 18u);
-    EXPECT_EQ(delegates.FunctionDelegates().size(), 5u);
+    // The set-up's 19 method signatures less 2 repeats, after the method
+    // delegate helper's 18 and the function delegate helper's one; its 5
+    // function signatures after the helpers' 1 and 9.
+    EXPECT_EQ(delegates.MethodDelegates().size(), 18u + 1u + 17u);
+    EXPECT_EQ(delegates.FunctionDelegates().size(), 1u + 9u + 5u);
     EXPECT_TRUE(delegates.HasMethodDelegate({T::WEB_VIEW, T::BOOL, T::STRING}));
     EXPECT_TRUE(delegates.HasFunctionDelegate({T::INSTANCE, T::INSTANCE, T::INT}));
     for (const char* type : {T::STRING_JSON_CALLBACK, T::INT_JSON_CALLBACK, T::INT_STRING_ARRAY_CALLBACK,
@@ -134,7 +136,7 @@ TEST_F(ScriptRuntimeSetupTest, HelpersKeepOneInstance) {
     ASSERT_NE(before, nullptr);
     Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
     EXPECT_EQ(Rovane::Helper::RegisterMethodDelegateHelper::Instance.get(), before);
-    EXPECT_EQ(Init::appdomain->Delegates().MethodDelegates().size(), 18u);  // the repeat added nothing
+    EXPECT_EQ(Init::appdomain->Delegates().MethodDelegates().size(), 36u);  // the repeat added nothing
 }
 
 TEST_F(ScriptRuntimeSetupTest, TheValueTypeBindersServeTheirCalls) {

@@ -1,0 +1,61 @@
+#include "hotfix/register_delegate_convertor_helper.h"
+
+#include "base/log.h"
+#include "engine/engine.h"
+#include "hotfix/script_delegate_types.h"
+#include "script/delegate_forwarding.h"
+
+namespace Rovane::Helper {
+
+void RegisterDelegateConvertorHelper::RaiseOnMainThread(std::exception_ptr error) {
+    if (engine::Engine* current = engine::Engine::Current()) {
+        current->mainThread().Post([error] { std::rethrow_exception(error); });
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        base::Debug::LogException(failure);
+    } catch (...) {
+        base::Debug::LogException("unknown exception in a script callback");
+    }
+}
+
+std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::ScriptDelegate& wrapped) {
+    return [wrapped] {
+        try {
+            wrapped.Invoke({});
+        } catch (...) {
+            RaiseOnMainThread(std::current_exception());
+        }
+    };
+}
+
+void RegisterDelegateConvertorHelper::Register(script::Domain& appdomain) {
+    using T = ScriptDelegateTypes;
+    using O = script::ScriptObject;
+    using script::Forwarding;
+    T::Register();
+    script::DelegateManager& delegates = appdomain.Delegates();
+    delegates.RegisterDelegateConvertor<T::StringCallback>(T::STRING_CALLBACK, Forwarding<void, std::string>());
+    delegates.RegisterDelegateConvertor<T::BoolCallback>(T::BOOL_CALLBACK, Forwarding<void, bool>());
+    delegates.RegisterDelegateConvertor<T::WaitCallback>(T::WAIT_CALLBACK, Forwarding<void, O>());
+    delegates.RegisterDelegateConvertor<T::EventCallback>(T::EVENT_CALLBACK, Forwarding<void>());
+    delegates.RegisterDelegateConvertor<T::FloatCallback>(T::FLOAT_CALLBACK, Forwarding<void, float>());
+    delegates.RegisterDelegateConvertor<T::UnhandledExceptionHandler>(T::UNHANDLED_EXCEPTION_HANDLER, Forwarding<void, O, O>());
+    delegates.RegisterDelegateConvertor<T::EngineObjectPredicate>(T::ENGINE_OBJECT_PREDICATE, Forwarding<bool, O>());
+    delegates.RegisterDelegateConvertor<T::InstancePredicate>(T::INSTANCE_PREDICATE, Forwarding<bool, O>());
+    delegates.RegisterDelegateConvertor<T::IntCallback>(T::INT_CALLBACK, Forwarding<void, int32_t>());
+    // A new action of the same type that forwards to the wrapped one.
+    delegates.RegisterDelegateConvertor<T::JsonDataAction>(T::JSON_DATA_ACTION, [](const script::ScriptDelegate& wrapped) {
+        T::JsonDataAction inner = Forwarding<void, O>()(wrapped);
+        return T::JsonDataAction([inner](O node) { inner(std::move(node)); });
+    });
+    delegates.RegisterDelegateConvertor<T::EventCallback>(T::EVENT_CALLBACK, &Detached);
+    delegates.RegisterDelegateConvertor<T::ThreadStart>(T::THREAD_START, Forwarding<void>());
+    delegates.RegisterDelegateConvertor<T::IteratorAdaptorPredicate>(T::ITERATOR_ADAPTOR_PREDICATE, Forwarding<bool, O>());
+    delegates.RegisterDelegateConvertor<T::BehaviourAdaptorPredicate>(T::BEHAVIOUR_ADAPTOR_PREDICATE, Forwarding<bool, O>());
+    delegates.RegisterDelegateConvertor<T::TimerElapsedHandler>(T::TIMER_ELAPSED_HANDLER, Forwarding<void, O, O>());
+}
+
+}  // namespace Rovane::Helper
