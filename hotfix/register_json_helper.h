@@ -1,14 +1,37 @@
-// Register helper: the JSON mapper's importers and exporters for the protected value types. Those types come later; until then it registers none.
-// Main thread; see IRegisterHelper for the pattern.
+// Register helper: teaches the process-wide JSON mapper the protected value
+// types and the plain 32-bit float. Each is written as a JSON string of its
+// default text form and read back from a JSON string (the importers take
+// effect only there): the float's text must be a number (anything else is an
+// error); a protected type's text that does not parse gives its zero value
+// (RBool is true only for "True", RChar needs exactly one character, RString
+// takes the text). Fifteen types, each exporter before its importer: 30
+// registrations in table order, made from function objects created once and
+// reused by every later run. The registrations do not depend on the domain.
+// Main thread; the functions run on whatever thread maps JSON.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "hotfix/i_register_helper.h"
+#include "script/json_mapper.h"
 
 namespace Rovane::Helper {
 
 class RegisterJsonHelper : public RegisterHelper<RegisterJsonHelper> {
 public:
-    void Register(script::Domain& appdomain) override { (void)appdomain; }
+    struct Registration {
+        std::string typeKey;  // "float", "Rovane.Core.RInt", ...
+        script::JsonExporter exporter;
+        script::JsonImporter importer;  // from a JSON string
+    };
+
+    void Register(script::Domain& appdomain) override;
+    // Registers the table with `mapper` (Register uses the process-wide one).
+    static void RegisterWith(script::JsonMapper& mapper);
+
+    // The table, in registration order; made once.
+    static const std::vector<Registration>& Registrations();
 };
 
 }  // namespace Rovane::Helper

@@ -19,6 +19,7 @@
 #include "script/native_type_name.h"
 #include "script/proto_serializer.h"
 #include "script/runtime.h"
+#include "script/script_json_provider.h"
 #include "script/script_json_redirections.h"
 
 using namespace Rovane::Helper;
@@ -41,6 +42,7 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     script::ProtoSerializer::Default().SetRealTypeHook(&Serializer_GetRealType);
 
     script::ScriptJsonRedirections json(appdomain);
+    script::ScriptJsonProvider::Install(script::JsonMapper::Global());
     script::JsonMapper::Global().RegisterRedirections(json);
 
     RegisterDelegates(appdomain);

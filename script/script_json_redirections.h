@@ -1,9 +1,10 @@
 // The script side of the JSON mapper: implements the mapper's redirection sink
 // for one domain, so that the script API's JsonMapper.ToJson and ToObject
-// calls reach the mapper's handlers. Values cross as the mapper's type keys:
-// texts, booleans, 32/64-bit integers and floats as their plain keys ("string",
-// "bool", "int32", ...), any other script object as its script type's full
-// name with the object (a ScriptObject) in the std::any. Main thread for
+// calls reach the mapper's handlers. Values cross as the mapper's type keys
+// of ScriptJsonProvider: the primitive types as their plain keys ("string",
+// "bool", "int32", ...) with the plain value, any other script object as its
+// script type's name with the object (a ScriptObject) in the std::any; the
+// process-wide mapper gets that provider for script classes. Main thread for
 // registration; the calls run on the calling script thread.
 #pragma once
 

@@ -1,6 +1,9 @@
 // JSON for scripts, served by the shell's JSON mapper: values and script
-// objects to JSON text and back. `typeName` is the full name of the wanted
-// type ("System.Int32", "System.String", a script class).
+// objects (classes and structs by their public fields and properties, arrays,
+// lists, dictionaries with text keys, the protected value types) to JSON text
+// and back. `typeName` is the full name of the wanted type ("System.Int32",
+// "System.String", a script class); a Type may be any of these, generic
+// lists and dictionaries included.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -17,8 +20,11 @@ namespace Rovane.Json
         public static object ToObject(string json, Type type)
         {
             if (type == null) throw new ArgumentNullException("type");
-            return ToObject(json, type.FullName);
+            return ToObjectOfType(json, type);
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern object ToObjectOfType(string json, Type type);
 
         public static T ToObject<T>(string json) { return (T)ToObject(json, typeof(T)); }
     }

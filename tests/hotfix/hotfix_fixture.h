@@ -31,6 +31,8 @@ class HotfixTest : public ::testing::Test {
 protected:
     HotfixTest() {
         rovane_test::StartScriptRuntime();
+        // The dispatcher is made once per process; this test's engine gets its own.
+        Rovane::Core::Loom::initialized = false;
         Init::appdomain.reset();
         Init::Inited = false;
         Init::lastLoad = {};
@@ -115,8 +117,16 @@ protected:
     base::CapturedLog log;
     base::TemporaryFolder folder;
     std::filesystem::path workingDirectory;
-    engine::Engine engine;
+    // The preferences store lives in the test folder, not in the user's.
+    engine::Engine engine{EngineOptionsIn(folder)};
     Init* init = nullptr;
+
+private:
+    static engine::EngineOptions EngineOptionsIn(const base::TemporaryFolder& folder) {
+        engine::EngineOptions options;
+        options.persistentDataPath = folder.Path();
+        return options;
+    }
 };
 
 }  // namespace hotfix_test

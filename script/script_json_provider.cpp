@@ -1,0 +1,676 @@
+#include "script/script_json_provider.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/metadata.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "base/format.h"
+#include "script/detail/mono_support.h"
+#include "script/domain.h"
+
+namespace script {
+namespace {
+
+enum class Shape { Primitive, String, Char, Decimal, Enum, Object, Array, List, Dictionary, Record };
+
+struct Member {
+    std::string name;
+    MonoClassField* field = nullptr;
+    MonoMethod* getter = nullptr;
+    MonoMethod* setter = nullptr;
+    MonoClass* type = nullptr;
+    bool writable = false;    // read back from JSON (read-only fields and getter-only properties are not)
+    std::string description;  // "HotUpdateScripts.Enemy.hp (System.Int32)"
+};
+
+struct ClassInfo {
+    MonoClass* klass = nullptr;
+    Shape shape = Shape::Record;
+    std::string key;
+    int code = 0;  // the primitive's (or an enumeration's underlying) type code
+    bool valueType = false;
+    std::vector<Member> members;  // Record: readable members (fields, then properties)
+    MonoClass* element = nullptr;  // Array, List: the elements; Dictionary: the values
+    MonoMethod* add = nullptr;     // List: Add(T); Dictionary: set_Item(string, T)
+    MonoMethod* count = nullptr;   // List: get_Count
+    MonoMethod* item = nullptr;    // List: get_Item(int)
+    MonoMethod* constructor = nullptr;  // a class's parameterless constructor
+};
+
+std::string MonoTypeName(MonoClass* klass) {
+    char* name = mono_type_get_name(mono_class_get_type(klass));
+    std::string text = name ? name : detail::ClassFullName(klass);
+    mono_free(name);
+    return text;
+}
+
+const char* PlainKey(int code) {
+    switch (code) {
+        case MONO_TYPE_BOOLEAN: return "bool";
+        case MONO_TYPE_I1: return "int8";
+        case MONO_TYPE_U1: return "uint8";
+        case MONO_TYPE_I2: return "int16";
+        case MONO_TYPE_U2: return "uint16";
+        case MONO_TYPE_I4: return "int32";
+        case MONO_TYPE_U4: return "uint32";
+        case MONO_TYPE_I8: return "int64";
+        case MONO_TYPE_U8: return "uint64";
+        case MONO_TYPE_R4: return "float";
+        case MONO_TYPE_R8: return "double";
+        default: return nullptr;
+    }
+}
+
+// The mapper's value of a primitive stored at `raw`.
+std::any PlainAny(int code, const void* raw) {
+    switch (code) {
+        case MONO_TYPE_BOOLEAN: return *static_cast<const MonoBoolean*>(raw) != 0;
+        case MONO_TYPE_I1: return *static_cast<const int8_t*>(raw);
+        case MONO_TYPE_U1: return *static_cast<const uint8_t*>(raw);
+        case MONO_TYPE_I2: return *static_cast<const int16_t*>(raw);
+        case MONO_TYPE_U2: return *static_cast<const uint16_t*>(raw);
+        case MONO_TYPE_I4: return *static_cast<const int32_t*>(raw);
+        case MONO_TYPE_U4: return *static_cast<const uint32_t*>(raw);
+        case MONO_TYPE_I8: return *static_cast<const int64_t*>(raw);
+        case MONO_TYPE_U8: return *static_cast<const uint64_t*>(raw);
+        case MONO_TYPE_R4: return *static_cast<const float*>(raw);
+        case MONO_TYPE_R8: return *static_cast<const double*>(raw);
+        default: throw JsonException("not a primitive value");
+    }
+}
+
+// Boxes what the mapper made for a primitive of `code` as `klass` (the
+// primitive's class, or an enumeration of it).
+MonoObject* BoxPlain(MonoDomain* domain, MonoClass* klass, int code, const std::any& value) {
+    union {
+        int64_t integer;
+        double real;
+        float single;
+        MonoBoolean flag;
+    } raw{};
+    auto take = [&](auto typed) {
+        using V = decltype(typed);
+        const V* found = std::any_cast<V>(&value);
+        if (found == nullptr) throw JsonException("the importer made a value of another type");
+        std::memcpy(&raw, found, sizeof(V));
+    };
+    switch (code) {
+        case MONO_TYPE_BOOLEAN: {
+            const bool* flag = std::any_cast<bool>(&value);
+            if (flag == nullptr) throw JsonException("the importer made a value of another type");
+            raw.flag = *flag ? 1 : 0;
+            break;
+        }
+        case MONO_TYPE_I1: take(int8_t{}); break;
+        case MONO_TYPE_U1: take(uint8_t{}); break;
+        case MONO_TYPE_I2: take(int16_t{}); break;
+        case MONO_TYPE_U2: take(uint16_t{}); break;
+        case MONO_TYPE_I4: take(int32_t{}); break;
+        case MONO_TYPE_U4: take(uint32_t{}); break;
+        case MONO_TYPE_I8: take(int64_t{}); break;
+        case MONO_TYPE_U8: take(uint64_t{}); break;
+        case MONO_TYPE_R4: take(float{}); break;
+        case MONO_TYPE_R8: take(double{}); break;
+        default: throw JsonException("not a primitive value");
+    }
+    return mono_value_box(domain, klass, &raw);
+}
+
+MonoClass* CorlibClass(const char* space, const char* name) { return mono_class_from_name(mono_get_corlib(), space, name); }
+
+MonoMethod* CorlibMethod(const char* description) {
+    MonoMethodDesc* desc = mono_method_desc_new(description, true);
+    MonoMethod* method = mono_method_desc_search_in_image(desc, mono_get_corlib());
+    mono_method_desc_free(desc);
+    return method;
+}
+
+MonoObject* Invoke(MonoMethod* method, MonoObject* target, void** arguments) {
+    MonoObject* failure = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), arguments, &failure);
+    detail::ThrowIfManaged(failure);
+    return result;
+}
+
+MonoObject* InvariantCulture() {
+    static MonoMethod* const GET = CorlibMethod("System.Globalization.CultureInfo:get_InvariantCulture()");
+    return Invoke(GET, nullptr, nullptr);
+}
+
+std::string DecimalText(MonoObject* boxed) {
+    static MonoMethod* const TO_STRING = CorlibMethod("System.Decimal:ToString(System.IFormatProvider)");
+    void* arguments[] = {InvariantCulture()};
+    return detail::ToUtf8(reinterpret_cast<MonoString*>(Invoke(TO_STRING, boxed, arguments)));
+}
+
+MonoObject* ParseDecimal(MonoDomain* domain, const std::string& text) {
+    static MonoMethod* const PARSE =
+        CorlibMethod("System.Decimal:Parse(string,System.Globalization.NumberStyles,System.IFormatProvider)");
+    int32_t styles = 0xA7;  // NumberStyles.Float: blanks, a sign, a point, an exponent
+    void* arguments[] = {detail::NewString(domain, text), &styles, InvariantCulture()};
+    return Invoke(PARSE, nullptr, arguments);
+}
+
+bool Implements(MonoClass* klass, MonoClass* interface) {
+    return interface != nullptr && mono_class_is_assignable_from(interface, klass);
+}
+
+MonoClass* ParameterClass(MonoMethod* method, int index) {
+    void* iterator = nullptr;
+    MonoType* type = nullptr;
+    for (int i = 0; i <= index; ++i) type = mono_signature_get_params(mono_method_signature(method), &iterator);
+    return type ? mono_class_from_mono_type(type) : nullptr;
+}
+
+// A public instance accessor with `parameters` parameters (indexers have more).
+bool IsPublicAccessor(MonoMethod* method, uint32_t parameters) {
+    if (method == nullptr) return false;
+    uint32_t flags = mono_method_get_flags(method, nullptr);
+    return (flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC && (flags & MONO_METHOD_ATTR_STATIC) == 0 &&
+           mono_signature_get_param_count(mono_method_signature(method)) == parameters;
+}
+
+std::vector<Member> MembersOf(MonoClass* klass) {
+    std::vector<MonoClass*> chain;
+    for (MonoClass* c = klass; c != nullptr && c != mono_get_object_class() && c != mono_get_enum_class() &&
+                               c != CorlibClass("System", "ValueType");
+         c = mono_class_get_parent(c)) {
+        chain.insert(chain.begin(), c);
+    }
+    std::vector<Member> fields;
+    std::vector<Member> properties;
+    for (MonoClass* c : chain) {
+        const std::string owner = detail::ClassFullName(c);
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(c, &iterator)) {
+            uint32_t flags = mono_field_get_flags(field);
+            if ((flags & MONO_FIELD_ATTR_FIELD_ACCESS_MASK) != MONO_FIELD_ATTR_PUBLIC) continue;
+            if ((flags & (MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_LITERAL)) != 0) continue;
+            Member member;
+            member.name = mono_field_get_name(field);
+            member.field = field;
+            member.type = mono_class_from_mono_type(mono_field_get_type(field));
+            member.writable = (flags & MONO_FIELD_ATTR_INIT_ONLY) == 0;
+            member.description = base::Format("{0}.{1} ({2})", owner, member.name, MonoTypeName(member.type));
+            fields.push_back(std::move(member));
+        }
+        iterator = nullptr;
+        while (MonoProperty* property = mono_class_get_properties(c, &iterator)) {
+            MonoMethod* getter = mono_property_get_get_method(property);
+            MonoMethod* setter = mono_property_get_set_method(property);
+            if (!IsPublicAccessor(getter, 0)) getter = nullptr;
+            if (!IsPublicAccessor(setter, 1)) setter = nullptr;
+            if (getter == nullptr && setter == nullptr) continue;
+            Member member;
+            member.name = mono_property_get_name(property);
+            member.getter = getter;
+            member.setter = setter;
+            member.writable = setter != nullptr;
+            member.type = getter ? mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(getter)))
+                                 : ParameterClass(setter, 0);
+            member.description = base::Format("{0}.{1} ({2})", owner, member.name, MonoTypeName(member.type));
+            properties.push_back(std::move(member));
+        }
+    }
+    fields.insert(fields.end(), std::make_move_iterator(properties.begin()), std::make_move_iterator(properties.end()));
+    return fields;
+}
+
+}  // namespace
+
+struct ScriptJsonProvider::Impl {
+    std::shared_mutex mutex;
+    std::unordered_map<MonoClass*, std::unique_ptr<ClassInfo>> classes;
+    std::map<std::pair<MonoDomain*, std::string>, MonoClass*, std::less<>> byKey;
+
+    const ClassInfo& Info(MonoClass* klass) {
+        {
+            std::shared_lock lock(mutex);
+            if (auto found = classes.find(klass); found != classes.end()) return *found->second;
+        }
+        auto info = Describe(klass);
+        std::unique_lock lock(mutex);
+        auto [it, added] = classes.emplace(klass, std::move(info));
+        return *it->second;
+    }
+
+    static std::unique_ptr<ClassInfo> Describe(MonoClass* klass) {
+        auto info = std::make_unique<ClassInfo>();
+        info->klass = klass;
+        info->valueType = mono_class_is_valuetype(klass) != 0;
+        MonoType* type = mono_class_get_type(klass);
+        int code = mono_type_get_type(type);
+        info->key = MonoTypeName(klass);
+        if (code == MONO_TYPE_VALUETYPE && mono_class_is_enum(klass)) {
+            info->shape = Shape::Enum;
+            info->code = mono_type_get_type(mono_class_enum_basetype(klass));
+            return info;
+        }
+        if (const char* plain = PlainKey(code)) {
+            info->shape = Shape::Primitive;
+            info->code = code;
+            info->key = plain;
+            return info;
+        }
+        if (code == MONO_TYPE_STRING) {
+            info->shape = Shape::String;
+            info->key = "string";
+            return info;
+        }
+        if (code == MONO_TYPE_CHAR) {
+            info->shape = Shape::Char;
+            return info;
+        }
+        if (code == MONO_TYPE_OBJECT) {
+            info->shape = Shape::Object;
+            return info;
+        }
+        if (info->key == "System.Decimal") {
+            info->shape = Shape::Decimal;
+            return info;
+        }
+        if (code == MONO_TYPE_SZARRAY) {
+            info->shape = Shape::Array;
+            info->element = mono_class_get_element_class(klass);
+            return info;
+        }
+        info->constructor = info->valueType ? nullptr : mono_class_get_method_from_name(klass, ".ctor", 0);
+        if (Implements(klass, CorlibClass("System.Collections", "IDictionary"))) {
+            info->shape = Shape::Dictionary;
+            info->add = mono_class_get_method_from_name(klass, "set_Item", 2);
+            if (info->add != nullptr) info->element = ParameterClass(info->add, 1);
+            return info;
+        }
+        if (Implements(klass, CorlibClass("System.Collections", "IList"))) {
+            info->shape = Shape::List;
+            info->add = mono_class_get_method_from_name(klass, "Add", 1);
+            info->count = mono_class_get_method_from_name(klass, "get_Count", 0);
+            info->item = mono_class_get_method_from_name(klass, "get_Item", 1);
+            if (info->add != nullptr) info->element = ParameterClass(info->add, 0);
+            return info;
+        }
+        info->shape = Shape::Record;
+        info->members = MembersOf(klass);
+        return info;
+    }
+
+    void Remember(MonoDomain* domain, const std::string& key, MonoClass* klass) {
+        {
+            std::shared_lock lock(mutex);
+            if (byKey.find(std::pair(domain, key)) != byKey.end()) return;
+        }
+        std::unique_lock lock(mutex);
+        byKey.emplace(std::pair(domain, key), klass);
+    }
+
+    MonoClass* Resolve(MonoDomain* domain, std::string_view key) {
+        {
+            std::shared_lock lock(mutex);
+            if (auto found = byKey.find(std::pair(domain, std::string(key))); found != byKey.end()) return found->second;
+        }
+        Domain* script = Domain::Current();
+        if (script == nullptr) return nullptr;
+        auto type = script->FindType(key);
+        if (!type) return nullptr;
+        Remember(domain, std::string(key), type->Native());
+        return type->Native();
+    }
+};
+
+ScriptJsonProvider::ScriptJsonProvider() : _impl(std::make_unique<Impl>()) {}
+ScriptJsonProvider::~ScriptJsonProvider() = default;
+
+std::shared_ptr<ScriptJsonProvider> ScriptJsonProvider::Shared() {
+    static const std::shared_ptr<ScriptJsonProvider> provider = std::make_shared<ScriptJsonProvider>();
+    return provider;
+}
+
+void ScriptJsonProvider::Install(JsonMapper& mapper) { mapper.SetTypeProvider(Shared()); }
+
+std::string ScriptJsonProvider::KeyOf(MonoClass* klass) {
+    const ClassInfo& info = _impl->Info(klass);
+    _impl->Remember(mono_domain_get(), info.key, klass);
+    return info.key;
+}
+
+std::pair<std::string, std::any> ScriptJsonProvider::Keyed(MonoObject* value) {
+    MonoClass* klass = mono_object_get_class(value);
+    const ClassInfo& info = _impl->Info(klass);
+    _impl->Remember(mono_domain_get(), info.key, klass);
+    if (info.shape == Shape::Primitive) return {info.key, PlainAny(info.code, mono_object_unbox(value))};
+    if (info.shape == Shape::String) return {info.key, detail::ToUtf8(reinterpret_cast<MonoString*>(value))};
+    return {info.key, ScriptObject::Wrap(value)};
+}
+
+MonoObject* ScriptJsonProvider::ToManaged(MonoDomain* domain, const std::any& value) {
+    if (!value.has_value()) return nullptr;
+    if (auto* object = std::any_cast<ScriptObject>(&value)) return object->Get();
+    if (auto* text = std::any_cast<std::string>(&value)) return reinterpret_cast<MonoObject*>(detail::NewString(domain, *text));
+    struct Plain {
+        const std::type_info& type;
+        int code;
+        MonoClass* (*klass)();
+    };
+    static const Plain PLAIN[] = {
+        {typeid(bool), MONO_TYPE_BOOLEAN, &mono_get_boolean_class}, {typeid(int8_t), MONO_TYPE_I1, &mono_get_sbyte_class},
+        {typeid(uint8_t), MONO_TYPE_U1, &mono_get_byte_class},      {typeid(int16_t), MONO_TYPE_I2, &mono_get_int16_class},
+        {typeid(uint16_t), MONO_TYPE_U2, &mono_get_uint16_class},   {typeid(int32_t), MONO_TYPE_I4, &mono_get_int32_class},
+        {typeid(uint32_t), MONO_TYPE_U4, &mono_get_uint32_class},   {typeid(int64_t), MONO_TYPE_I8, &mono_get_int64_class},
+        {typeid(uint64_t), MONO_TYPE_U8, &mono_get_uint64_class},   {typeid(float), MONO_TYPE_R4, &mono_get_single_class},
+        {typeid(double), MONO_TYPE_R8, &mono_get_double_class},
+    };
+    for (const Plain& plain : PLAIN) {
+        if (value.type() == plain.type) return BoxPlain(domain, plain.klass(), plain.code, value);
+    }
+    throw std::invalid_argument("the JSON mapper made a value that scripts cannot hold");
+}
+
+namespace detail {
+
+// Writes and reads script values for one mapping call.
+class JsonWalker {
+public:
+    JsonWalker(ScriptJsonProvider::Impl& impl, JsonMapper& mapper) : _impl(impl), _mapper(mapper), _domain(mono_domain_get()) {}
+
+    void Write(MonoObject* value, JsonWriter& writer) {
+        if (value == nullptr) {
+            writer.WriteNull();
+            return;
+        }
+        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        switch (info.shape) {
+            case Shape::Primitive: _mapper.ExportValue(info.key, PlainAny(info.code, mono_object_unbox(value)), writer); return;
+            case Shape::Enum: WriteEnum(info, mono_object_unbox(value), writer); return;
+            case Shape::String:
+                _mapper.ExportValue(info.key, detail::ToUtf8(reinterpret_cast<MonoString*>(value)), writer);
+                return;
+            case Shape::Char: {
+                auto* unit = static_cast<mono_unichar2*>(mono_object_unbox(value));
+                writer.Write(detail::ToUtf8(mono_string_new_utf16(_domain, unit, 1)));
+                return;
+            }
+            case Shape::Decimal: writer.WriteValue(Json::parse(DecimalText(value))); return;
+            default: _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer); return;
+        }
+    }
+
+    // The containers and records (what reaches the provider by key).
+    void WriteComposite(MonoObject* value, JsonWriter& writer) {
+        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        switch (info.shape) {
+            case Shape::Array: WriteArray(info, reinterpret_cast<MonoArray*>(value), writer); return;
+            case Shape::List: WriteList(info, value, writer); return;
+            case Shape::Dictionary: WriteDictionary(value, writer); return;
+            case Shape::Record:
+            case Shape::Object: WriteRecord(info, value, writer); return;
+            default: Write(value, writer); return;
+        }
+    }
+
+    MonoObject* Read(MonoClass* klass, const Json& json) {
+        const ClassInfo& info = _impl.Info(klass);
+        if (json.is_null() && !info.valueType) return nullptr;
+        switch (info.shape) {
+            case Shape::Primitive: return BoxPlain(_domain, klass, info.code, _mapper.ImportValue(info.key, json));
+            case Shape::Enum: return BoxPlain(_domain, klass, info.code, _mapper.ImportValue(PlainKey(info.code), json));
+            case Shape::String: return ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue(info.key, json));
+            case Shape::Char: return ReadChar(klass, json);
+            case Shape::Decimal:
+                if (!json.is_number()) detail::ThrowKindMismatch("a number", json);
+                return ParseDecimal(_domain, json.dump());
+            case Shape::Object: return ReadAny(json);
+            default: {
+                _impl.Remember(_domain, info.key, klass);
+                std::any made = _mapper.ImportValue(info.key, json);
+                MonoObject* object = ScriptJsonProvider::ToManaged(_domain, made);
+                if (object != nullptr && mono_object_isinst(object, klass) == nullptr) {
+                    throw JsonException("the importer for " + info.key + " made a value of another type");
+                }
+                if (object == nullptr && info.valueType) throw JsonException("the importer for " + info.key + " made null");
+                return object;
+            }
+        }
+    }
+
+    MonoObject* ReadComposite(const ClassInfo& info, const Json& json) {
+        switch (info.shape) {
+            case Shape::Array: return ReadArray(info, json);
+            case Shape::List: return ReadList(info, json);
+            case Shape::Dictionary: return ReadDictionary(info, json);
+            case Shape::Record: return ReadRecord(info, json);
+            default: return Read(info.klass, json);
+        }
+    }
+
+private:
+    void WriteEnum(const ClassInfo& info, const void* raw, JsonWriter& writer) {
+        _mapper.ExportValue(PlainKey(info.code), PlainAny(info.code, raw), writer);
+    }
+
+    MonoObject* Box(MonoClass* klass, void* raw) { return mono_value_box(_domain, klass, raw); }
+
+    void WriteArray(const ClassInfo& info, MonoArray* array, JsonWriter& writer) {
+        const bool valueElements = mono_class_is_valuetype(info.element) != 0;
+        const int size = mono_array_element_size(info.klass);
+        const uintptr_t length = mono_array_length(array);
+        writer.WriteArrayStart();
+        for (uintptr_t i = 0; i < length; ++i) {
+            char* slot = mono_array_addr_with_size(array, size, i);
+            MonoObject* element = valueElements ? Box(info.element, slot) : *reinterpret_cast<MonoObject**>(slot);
+            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { Write(element, writer); });
+        }
+        writer.WriteArrayEnd();
+    }
+
+    void WriteList(const ClassInfo& info, MonoObject* list, JsonWriter& writer) {
+        if (info.count == nullptr || info.item == nullptr) throw JsonException("the list " + info.key + " cannot be enumerated");
+        const int32_t count = *static_cast<int32_t*>(mono_object_unbox(Invoke(info.count, list, nullptr)));
+        writer.WriteArrayStart();
+        for (int32_t i = 0; i < count; ++i) {
+            void* arguments[] = {&i};
+            MonoObject* element = Invoke(info.item, list, arguments);
+            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { Write(element, writer); });
+        }
+        writer.WriteArrayEnd();
+    }
+
+    void WriteDictionary(MonoObject* dictionary, JsonWriter& writer) {
+        static MonoMethod* const GET_ENUMERATOR = CorlibMethod("System.Collections.IDictionary:GetEnumerator()");
+        static MonoMethod* const MOVE_NEXT = CorlibMethod("System.Collections.IEnumerator:MoveNext()");
+        static MonoMethod* const KEY = CorlibMethod("System.Collections.IDictionaryEnumerator:get_Key()");
+        static MonoMethod* const VALUE = CorlibMethod("System.Collections.IDictionaryEnumerator:get_Value()");
+        MonoObject* enumerator = Invoke(mono_object_get_virtual_method(dictionary, GET_ENUMERATOR), dictionary, nullptr);
+        MonoMethod* moveNext = mono_object_get_virtual_method(enumerator, MOVE_NEXT);
+        MonoMethod* key = mono_object_get_virtual_method(enumerator, KEY);
+        MonoMethod* value = mono_object_get_virtual_method(enumerator, VALUE);
+        writer.WriteObjectStart();
+        while (*static_cast<MonoBoolean*>(mono_object_unbox(Invoke(moveNext, enumerator, nullptr))) != 0) {
+            MonoObject* name = Invoke(key, enumerator, nullptr);
+            if (mono_object_get_class(name) != mono_get_string_class()) {
+                throw JsonException("only dictionaries with text keys map to JSON, not keys of " +
+                                    MonoTypeName(mono_object_get_class(name)));
+            }
+            std::string text = detail::ToUtf8(reinterpret_cast<MonoString*>(name));
+            writer.WritePropertyName(text);
+            MonoObject* element = Invoke(value, enumerator, nullptr);
+            detail::WithPath([&] { return "." + text; }, [&] { Write(element, writer); });
+        }
+        writer.WriteObjectEnd();
+    }
+
+    void WriteRecord(const ClassInfo& info, MonoObject* record, JsonWriter& writer) {
+        writer.WriteObjectStart();
+        for (const Member& member : info.members) {
+            if (member.field == nullptr && member.getter == nullptr) continue;
+            writer.WritePropertyName(member.name);
+            detail::WithPath([&] { return "." + member.name; }, [&] {
+                MonoObject* value = member.field ? mono_field_get_value_object(_domain, member.field, record)
+                                                 : Invoke(member.getter, record, nullptr);
+                Write(value, writer);
+            });
+        }
+        writer.WriteObjectEnd();
+    }
+
+    MonoObject* ReadChar(MonoClass* klass, const Json& json) {
+        MonoString* text = detail::NewString(_domain, detail::ReadString(json));
+        if (mono_string_length(text) != 1) throw JsonException(base::Format("expected one character, found {0}", json.dump()));
+        mono_unichar2 unit = mono_string_chars(text)[0];
+        return Box(klass, &unit);
+    }
+
+    // A value for an object-typed member: what the JSON holds.
+    MonoObject* ReadAny(const Json& json) {
+        switch (SourceKindOf(json)) {
+            case JsonSourceKind::String: return ScriptJsonProvider::ToManaged(_domain, json.get<std::string>());
+            case JsonSourceKind::Boolean: return ScriptJsonProvider::ToManaged(_domain, json.get<bool>());
+            case JsonSourceKind::Integer: {
+                int64_t value = json.is_number_unsigned() && json.get<uint64_t>() > INT64_MAX ? 0 : json.get<int64_t>();
+                if (value >= INT32_MIN && value <= INT32_MAX) return ScriptJsonProvider::ToManaged(_domain, static_cast<int32_t>(value));
+                return ScriptJsonProvider::ToManaged(_domain, value);
+            }
+            case JsonSourceKind::Float: return ScriptJsonProvider::ToManaged(_domain, json.get<double>());
+            case JsonSourceKind::Array: {
+                MonoArray* array = mono_array_new(_domain, mono_get_object_class(), json.size());
+                for (size_t i = 0; i < json.size(); ++i) {
+                    MonoObject* element =
+                        detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return ReadAny(json[i]); });
+                    mono_array_setref(array, i, element);
+                }
+                return reinterpret_cast<MonoObject*>(array);
+            }
+            case JsonSourceKind::Object: {
+                Domain* script = Domain::Current();
+                auto type = script ? script->FindType("Rovane.Json.JsonObject") : std::nullopt;
+                if (!type) throw JsonException("no JSON object type in this domain");
+                return ReadComposite(_impl.Info(type->Native()), json);
+            }
+            default: return nullptr;
+        }
+    }
+
+    MonoObject* ReadArray(const ClassInfo& info, const Json& json) {
+        if (!json.is_array()) detail::ThrowKindMismatch("an array for " + info.key, json);
+        MonoArray* array = mono_array_new(_domain, info.element, json.size());
+        const bool valueElements = mono_class_is_valuetype(info.element) != 0;
+        for (size_t i = 0; i < json.size(); ++i) {
+            MonoObject* element =
+                detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Read(info.element, json[i]); });
+            if (valueElements) {
+                mono_value_copy_array(array, static_cast<int>(i), mono_object_unbox(element), 1);
+            } else {
+                mono_array_setref(array, i, element);
+            }
+        }
+        return reinterpret_cast<MonoObject*>(array);
+    }
+
+    MonoObject* New(const ClassInfo& info) {
+        MonoObject* made = mono_object_new(_domain, info.klass);
+        if (info.valueType) return made;
+        if (info.constructor == nullptr) throw JsonException(info.key + " has no parameterless constructor");
+        Invoke(info.constructor, made, nullptr);
+        return made;
+    }
+
+    // What a method takes for a value of `klass`: the value itself for value
+    // types, the object for references.
+    static void* Argument(MonoClass* klass, MonoObject* value) {
+        return mono_class_is_valuetype(klass) ? mono_object_unbox(value) : value;
+    }
+
+    MonoObject* ReadList(const ClassInfo& info, const Json& json) {
+        if (info.add == nullptr || info.element == nullptr) throw JsonException("the list " + info.key + " cannot be filled");
+        if (!json.is_array()) detail::ThrowKindMismatch("an array for " + info.key, json);
+        MonoObject* list = New(info);
+        for (size_t i = 0; i < json.size(); ++i) {
+            MonoObject* element =
+                detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Read(info.element, json[i]); });
+            void* arguments[] = {Argument(info.element, element)};
+            Invoke(info.add, list, arguments);
+        }
+        return list;
+    }
+
+    MonoObject* ReadDictionary(const ClassInfo& info, const Json& json) {
+        if (info.add == nullptr || info.element == nullptr || ParameterClass(info.add, 0) != mono_get_string_class()) {
+            throw JsonException("only dictionaries with text keys map to JSON, not " + info.key);
+        }
+        if (!json.is_object()) detail::ThrowKindMismatch("an object for " + info.key, json);
+        MonoObject* dictionary = New(info);
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& name = it.key();
+            MonoObject* element = detail::WithPath([&] { return "." + name; }, [&] { return Read(info.element, it.value()); });
+            void* arguments[] = {detail::NewString(_domain, name), Argument(info.element, element)};
+            Invoke(info.add, dictionary, arguments);
+        }
+        return dictionary;
+    }
+
+    MonoObject* ReadRecord(const ClassInfo& info, const Json& json) {
+        // A struct read from null is its zero value (a protected string holding null, say).
+        if (json.is_null() && info.valueType) return New(info);
+        if (!json.is_object()) detail::ThrowKindMismatch("an object for " + info.key, json);
+        MonoObject* record = New(info);
+        for (const Member& member : info.members) {
+            if (!member.writable) continue;
+            auto it = json.find(member.name);
+            if (it == json.end()) continue;
+            MonoObject* value = nullptr;
+            try {
+                value = Read(member.type, *it);
+            } catch (const JsonException& error) {
+                if (error.Path() != "$") throw error.Within("." + member.name);
+                throw JsonException(error.Reason() + " for " + member.description).Within("." + member.name);
+            }
+            if (member.field != nullptr) {
+                mono_field_set_value(record, member.field, Argument(member.type, value));
+            } else {
+                void* arguments[] = {Argument(member.type, value)};
+                Invoke(member.setter, record, arguments);
+            }
+        }
+        return record;
+    }
+
+    ScriptJsonProvider::Impl& _impl;
+    JsonMapper& _mapper;
+    MonoDomain* _domain;
+};
+
+}  // namespace detail
+
+bool ScriptJsonProvider::Export(std::string_view typeKey, const std::any& value, JsonWriter& writer, JsonMapper& mapper) {
+    const ScriptObject* object = std::any_cast<ScriptObject>(&value);
+    if (object == nullptr) return false;
+    if (!*object) {
+        writer.WriteNull();
+        return true;
+    }
+    detail::DomainScope scope(object->Domain());
+    detail::JsonWalker(*_impl, mapper).WriteComposite(object->Get(), writer);
+    return true;
+}
+
+std::optional<std::any> ScriptJsonProvider::Import(std::string_view typeKey, const Json& json, JsonMapper& mapper) {
+    MonoClass* klass = _impl->Resolve(mono_domain_get(), typeKey);
+    if (klass == nullptr) return std::nullopt;
+    const ClassInfo& info = _impl->Info(klass);
+    if (json.is_null() && !info.valueType) return std::any(ScriptObject());
+    MonoObject* made = detail::JsonWalker(*_impl, mapper).ReadComposite(info, json);
+    return std::any(ScriptObject::Wrap(made));
+}
+
+MonoObject* ScriptJsonProvider::Read(MonoClass* klass, const Json& json, JsonMapper& mapper) {
+    return detail::JsonWalker(*_impl, mapper).Read(klass, json);
+}
+
+}  // namespace script
