@@ -1,9 +1,16 @@
 #include "hotfix/register_delegate_convertor_helper.h"
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <stdexcept>
+
 #include "base/log.h"
 #include "engine/engine.h"
 #include "hotfix/script_delegate_types.h"
 #include "script/delegate_forwarding.h"
+#include "script/detail/mono_support.h"
+#include "script/thread_attachment.h"
 
 namespace Rovane::Helper {
 
@@ -22,9 +29,20 @@ void RegisterDelegateConvertorHelper::RaiseOnMainThread(std::exception_ptr error
 }
 
 std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::ScriptDelegate& wrapped) {
-    return [wrapped] {
+    // The delegate's Invoke through Mono's unmanaged thunk: a direct native
+    // entry, made once here instead of a reflective invoke per call.
+    MonoObject* target = wrapped.Object().Get();
+    if (target == nullptr) throw std::invalid_argument("the script delegate is empty");
+    using Entry = void (*)(MonoObject*, MonoException**);
+    auto entry = reinterpret_cast<Entry>(mono_method_get_unmanaged_thunk(mono_get_delegate_invoke(mono_object_get_class(target))));
+    MonoDomain* domain = mono_object_get_domain(target);
+    return [wrapped, entry, domain] {
         try {
-            wrapped.Invoke({});
+            script::ThreadAttachment attachment(domain);
+            script::detail::DomainScope scope(domain);
+            MonoException* failure = nullptr;
+            entry(wrapped.Object().Get(), &failure);
+            script::detail::ThrowIfManaged(reinterpret_cast<MonoObject*>(failure));
         } catch (...) {
             RaiseOnMainThread(std::current_exception());
         }

@@ -210,6 +210,11 @@ void JsonMapper::RegisterRedirections(IJsonRedirectionSink& sink) {
     });
 }
 
+bool JsonMapper::HasRegistration(std::string_view typeKey) const {
+    std::shared_lock lock(_mutex);
+    return _entries.find(typeKey) != _entries.end();
+}
+
 JsonMapper::ExporterPtr JsonMapper::FindExporter(std::string_view typeKey) const {
     std::shared_lock lock(_mutex);
     auto it = _entries.find(typeKey);

@@ -226,6 +226,9 @@ class JsonMapper {
     void SetTypeProvider(std::shared_ptr<IJsonTypeProvider> provider);
     // Hands the native side of the script API's JSON calls to the script runtime.
     void RegisterRedirections(IJsonRedirectionSink& sink);
+    // True when an exporter, an importer or a record is registered for `typeKey`
+    // (a type provider can then take its own shortcut for the others).
+    bool HasRegistration(std::string_view typeKey) const;
 
     // --- native values -------------------------------------------------------
     template <typename T>

@@ -27,6 +27,9 @@ struct Member {
     MonoMethod* getter = nullptr;
     MonoMethod* setter = nullptr;
     MonoClass* type = nullptr;
+    // A field of a primitive or enumeration type: the primitive's type code
+    // (its value is read and written in place, without a box); else 0.
+    int code = 0;
     bool writable = false;    // read back from JSON (read-only fields and getter-only properties are not)
     std::string description;  // "HotUpdateScripts.Enemy.hp (System.Int32)"
 };
@@ -43,6 +46,9 @@ struct ClassInfo {
     MonoMethod* count = nullptr;   // List: get_Count
     MonoMethod* item = nullptr;    // List: get_Item(int)
     MonoMethod* constructor = nullptr;  // a class's parameterless constructor
+    // A List<T>: its element array and count, read and set in place.
+    MonoClassField* items = nullptr;
+    MonoClassField* size = nullptr;
 };
 
 std::string MonoTypeName(MonoClass* klass) {
@@ -87,26 +93,19 @@ std::any PlainAny(int code, const void* raw) {
     }
 }
 
-// Boxes what the mapper made for a primitive of `code` as `klass` (the
-// primitive's class, or an enumeration of it).
-MonoObject* BoxPlain(MonoDomain* domain, MonoClass* klass, int code, const std::any& value) {
-    union {
-        int64_t integer;
-        double real;
-        float single;
-        MonoBoolean flag;
-    } raw{};
+// Stores what the mapper made for a primitive of `code` at `raw` (8 bytes).
+void PlainRaw(int code, const std::any& value, void* raw) {
     auto take = [&](auto typed) {
         using V = decltype(typed);
         const V* found = std::any_cast<V>(&value);
         if (found == nullptr) throw JsonException("the importer made a value of another type");
-        std::memcpy(&raw, found, sizeof(V));
+        std::memcpy(raw, found, sizeof(V));
     };
     switch (code) {
         case MONO_TYPE_BOOLEAN: {
             const bool* flag = std::any_cast<bool>(&value);
             if (flag == nullptr) throw JsonException("the importer made a value of another type");
-            raw.flag = *flag ? 1 : 0;
+            *static_cast<MonoBoolean*>(raw) = *flag ? 1 : 0;
             break;
         }
         case MONO_TYPE_I1: take(int8_t{}); break;
@@ -121,7 +120,62 @@ MonoObject* BoxPlain(MonoDomain* domain, MonoClass* klass, int code, const std::
         case MONO_TYPE_R8: take(double{}); break;
         default: throw JsonException("not a primitive value");
     }
+}
+
+// Reads a primitive of `code` from `json` into `raw`, as the mapper's built-in form does.
+void ReadPlainRaw(int code, const Json& json, void* raw) {
+    switch (code) {
+        case MONO_TYPE_BOOLEAN: *static_cast<MonoBoolean*>(raw) = detail::ReadPlain<bool>(json) ? 1 : 0; break;
+        case MONO_TYPE_I1: *static_cast<int8_t*>(raw) = detail::ReadPlain<int8_t>(json); break;
+        case MONO_TYPE_U1: *static_cast<uint8_t*>(raw) = detail::ReadPlain<uint8_t>(json); break;
+        case MONO_TYPE_I2: *static_cast<int16_t*>(raw) = detail::ReadPlain<int16_t>(json); break;
+        case MONO_TYPE_U2: *static_cast<uint16_t*>(raw) = detail::ReadPlain<uint16_t>(json); break;
+        case MONO_TYPE_I4: *static_cast<int32_t*>(raw) = detail::ReadPlain<int32_t>(json); break;
+        case MONO_TYPE_U4: *static_cast<uint32_t*>(raw) = detail::ReadPlain<uint32_t>(json); break;
+        case MONO_TYPE_I8: *static_cast<int64_t*>(raw) = detail::ReadPlain<int64_t>(json); break;
+        case MONO_TYPE_U8: *static_cast<uint64_t*>(raw) = detail::ReadPlain<uint64_t>(json); break;
+        case MONO_TYPE_R4: *static_cast<float*>(raw) = detail::ReadPlain<float>(json); break;
+        case MONO_TYPE_R8: *static_cast<double*>(raw) = detail::ReadPlain<double>(json); break;
+        default: throw JsonException("not a primitive value");
+    }
+}
+
+// Writes the primitive of `code` at `raw` in the mapper's built-in form.
+void WritePlainRaw(int code, const void* raw, JsonWriter& writer) {
+    switch (code) {
+        case MONO_TYPE_BOOLEAN: writer.Write(*static_cast<const MonoBoolean*>(raw) != 0); break;
+        case MONO_TYPE_I1: writer.Write(*static_cast<const int8_t*>(raw)); break;
+        case MONO_TYPE_U1: writer.Write(*static_cast<const uint8_t*>(raw)); break;
+        case MONO_TYPE_I2: writer.Write(*static_cast<const int16_t*>(raw)); break;
+        case MONO_TYPE_U2: writer.Write(*static_cast<const uint16_t*>(raw)); break;
+        case MONO_TYPE_I4: writer.Write(*static_cast<const int32_t*>(raw)); break;
+        case MONO_TYPE_U4: writer.Write(*static_cast<const uint32_t*>(raw)); break;
+        case MONO_TYPE_I8: writer.Write(*static_cast<const int64_t*>(raw)); break;
+        case MONO_TYPE_U8: writer.Write(*static_cast<const uint64_t*>(raw)); break;
+        case MONO_TYPE_R4: writer.Write(*static_cast<const float*>(raw)); break;
+        case MONO_TYPE_R8: writer.Write(*static_cast<const double*>(raw)); break;
+        default: throw JsonException("not a primitive value");
+    }
+}
+
+// Boxes what the mapper made for a primitive of `code` as `klass` (the
+// primitive's class, or an enumeration of it).
+MonoObject* BoxPlain(MonoDomain* domain, MonoClass* klass, int code, const std::any& value) {
+    int64_t raw = 0;
+    PlainRaw(code, value, &raw);
     return mono_value_box(domain, klass, &raw);
+}
+
+// The primitive type code of a value of `type` (an enumeration's underlying
+// one), or 0 when it is no primitive.
+int PlainCode(MonoType* type) {
+    int code = mono_type_get_type(type);
+    if (code == MONO_TYPE_VALUETYPE) {
+        MonoClass* klass = mono_class_from_mono_type(type);
+        if (!mono_class_is_enum(klass)) return 0;
+        code = mono_type_get_type(mono_class_enum_basetype(klass));
+    }
+    return PlainKey(code) != nullptr ? code : 0;
 }
 
 MonoClass* CorlibClass(const char* space, const char* name) { return mono_class_from_name(mono_get_corlib(), space, name); }
@@ -198,6 +252,7 @@ std::vector<Member> MembersOf(MonoClass* klass) {
             member.name = mono_field_get_name(field);
             member.field = field;
             member.type = mono_class_from_mono_type(mono_field_get_type(field));
+            member.code = PlainCode(mono_field_get_type(field));
             member.writable = (flags & MONO_FIELD_ATTR_INIT_ONLY) == 0;
             member.description = base::Format("{0}.{1} ({2})", owner, member.name, MonoTypeName(member.type));
             fields.push_back(std::move(member));
@@ -295,6 +350,11 @@ struct ScriptJsonProvider::Impl {
             info->count = mono_class_get_method_from_name(klass, "get_Count", 0);
             info->item = mono_class_get_method_from_name(klass, "get_Item", 1);
             if (info->add != nullptr) info->element = ParameterClass(info->add, 0);
+            if (info->key.rfind("System.Collections.Generic.List`1<", 0) == 0) {
+                info->items = mono_class_get_field_from_name(klass, "_items");
+                info->size = mono_class_get_field_from_name(klass, "_size");
+                if (info->items == nullptr || info->size == nullptr) info->items = info->size = nullptr;
+            }
             return info;
         }
         info->shape = Shape::Record;
@@ -387,18 +447,42 @@ public:
         }
         const ClassInfo& info = _impl.Info(mono_object_get_class(value));
         switch (info.shape) {
-            case Shape::Primitive: _mapper.ExportValue(info.key, PlainAny(info.code, mono_object_unbox(value)), writer); return;
-            case Shape::Enum: WriteEnum(info, mono_object_unbox(value), writer); return;
-            case Shape::String:
-                _mapper.ExportValue(info.key, detail::ToUtf8(reinterpret_cast<MonoString*>(value)), writer);
-                return;
+            case Shape::Primitive:
+            case Shape::Enum: WritePlain(info.code, mono_object_unbox(value), writer); return;
+            case Shape::String: WriteString(reinterpret_cast<MonoString*>(value), writer); return;
             case Shape::Char: {
                 auto* unit = static_cast<mono_unichar2*>(mono_object_unbox(value));
                 writer.Write(detail::ToUtf8(mono_string_new_utf16(_domain, unit, 1)));
                 return;
             }
             case Shape::Decimal: writer.WriteValue(Json::parse(DecimalText(value))); return;
-            default: _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer); return;
+            default:
+                // Registrations for the type win; without any, no detour through the mapper.
+                if (_mapper.HasRegistration(info.key)) {
+                    _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer);
+                } else {
+                    WriteComposite(value, writer);
+                }
+                return;
+        }
+    }
+
+    void WritePlain(int code, const void* raw, JsonWriter& writer) {
+        const char* key = PlainKey(code);
+        if (_mapper.HasRegistration(key)) {
+            _mapper.ExportValue(key, PlainAny(code, raw), writer);
+        } else {
+            WritePlainRaw(code, raw, writer);
+        }
+    }
+
+    void WriteString(MonoString* text, JsonWriter& writer) {
+        if (text == nullptr) {
+            writer.WriteNull();
+        } else if (_mapper.HasRegistration("string")) {
+            _mapper.ExportValue("string", detail::ToUtf8(text), writer);
+        } else {
+            writer.Write(detail::ToUtf8(text));
         }
     }
 
@@ -419,15 +503,20 @@ public:
         const ClassInfo& info = _impl.Info(klass);
         if (json.is_null() && !info.valueType) return nullptr;
         switch (info.shape) {
-            case Shape::Primitive: return BoxPlain(_domain, klass, info.code, _mapper.ImportValue(info.key, json));
-            case Shape::Enum: return BoxPlain(_domain, klass, info.code, _mapper.ImportValue(PlainKey(info.code), json));
-            case Shape::String: return ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue(info.key, json));
+            case Shape::Primitive:
+            case Shape::Enum: {
+                int64_t raw = 0;
+                ReadPlain(info.code, json, &raw);
+                return Box(klass, &raw);
+            }
+            case Shape::String: return reinterpret_cast<MonoObject*>(ReadString(json));
             case Shape::Char: return ReadChar(klass, json);
             case Shape::Decimal:
                 if (!json.is_number()) detail::ThrowKindMismatch("a number", json);
                 return ParseDecimal(_domain, json.dump());
             case Shape::Object: return ReadAny(json);
             default: {
+                if (!_mapper.HasRegistration(info.key)) return ReadComposite(info, json);
                 _impl.Remember(_domain, info.key, klass);
                 std::any made = _mapper.ImportValue(info.key, json);
                 MonoObject* object = ScriptJsonProvider::ToManaged(_domain, made);
@@ -438,6 +527,23 @@ public:
                 return object;
             }
         }
+    }
+
+    void ReadPlain(int code, const Json& json, void* raw) {
+        const char* key = PlainKey(code);
+        if (_mapper.HasRegistration(key)) {
+            PlainRaw(code, _mapper.ImportValue(key, json), raw);
+        } else {
+            ReadPlainRaw(code, json, raw);
+        }
+    }
+
+    MonoString* ReadString(const Json& json) {
+        if (json.is_null()) return nullptr;
+        if (_mapper.HasRegistration("string")) {
+            return reinterpret_cast<MonoString*>(ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue("string", json)));
+        }
+        return detail::NewString(_domain, detail::ReadString(json));
     }
 
     MonoObject* ReadComposite(const ClassInfo& info, const Json& json) {
@@ -458,19 +564,38 @@ private:
     MonoObject* Box(MonoClass* klass, void* raw) { return mono_value_box(_domain, klass, raw); }
 
     void WriteArray(const ClassInfo& info, MonoArray* array, JsonWriter& writer) {
-        const bool valueElements = mono_class_is_valuetype(info.element) != 0;
-        const int size = mono_array_element_size(info.klass);
-        const uintptr_t length = mono_array_length(array);
+        WriteElements(info.klass, array, mono_array_length(array), writer);
+    }
+
+    // The first `length` elements of `array` (of the array class `arrayClass`).
+    void WriteElements(MonoClass* arrayClass, MonoArray* array, uintptr_t length, JsonWriter& writer) {
+        MonoClass* element = mono_class_get_element_class(arrayClass);
+        const bool valueElements = mono_class_is_valuetype(element) != 0;
+        const int code = PlainCode(mono_class_get_type(element));
+        const int size = mono_array_element_size(arrayClass);
         writer.WriteArrayStart();
         for (uintptr_t i = 0; i < length; ++i) {
             char* slot = mono_array_addr_with_size(array, size, i);
-            MonoObject* element = valueElements ? Box(info.element, slot) : *reinterpret_cast<MonoObject**>(slot);
-            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { Write(element, writer); });
+            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] {
+                if (code != 0) {
+                    WritePlain(code, slot, writer);
+                } else {
+                    Write(valueElements ? Box(element, slot) : *reinterpret_cast<MonoObject**>(slot), writer);
+                }
+            });
         }
         writer.WriteArrayEnd();
     }
 
     void WriteList(const ClassInfo& info, MonoObject* list, JsonWriter& writer) {
+        if (info.items != nullptr) {
+            MonoArray* items = nullptr;
+            int32_t size = 0;
+            mono_field_get_value(list, info.items, &items);
+            mono_field_get_value(list, info.size, &size);
+            WriteElements(mono_object_get_class(reinterpret_cast<MonoObject*>(items)), items, size, writer);
+            return;
+        }
         if (info.count == nullptr || info.item == nullptr) throw JsonException("the list " + info.key + " cannot be enumerated");
         const int32_t count = *static_cast<int32_t*>(mono_object_unbox(Invoke(info.count, list, nullptr)));
         writer.WriteArrayStart();
@@ -512,8 +637,20 @@ private:
             if (member.field == nullptr && member.getter == nullptr) continue;
             writer.WritePropertyName(member.name);
             detail::WithPath([&] { return "." + member.name; }, [&] {
-                MonoObject* value = member.field ? mono_field_get_value_object(_domain, member.field, record)
-                                                 : Invoke(member.getter, record, nullptr);
+                if (member.field != nullptr && member.code != 0) {
+                    int64_t raw = 0;
+                    mono_field_get_value(record, member.field, &raw);
+                    WritePlain(member.code, &raw, writer);
+                    return;
+                }
+                MonoObject* value = nullptr;
+                if (member.field == nullptr) {
+                    value = Invoke(member.getter, record, nullptr);
+                } else if (mono_class_is_valuetype(member.type)) {
+                    value = mono_field_get_value_object(_domain, member.field, record);
+                } else {
+                    mono_field_get_value(record, member.field, &value);  // a reference: no box needed
+                }
                 Write(value, writer);
             });
         }
@@ -559,18 +696,29 @@ private:
 
     MonoObject* ReadArray(const ClassInfo& info, const Json& json) {
         if (!json.is_array()) detail::ThrowKindMismatch("an array for " + info.key, json);
-        MonoArray* array = mono_array_new(_domain, info.element, json.size());
-        const bool valueElements = mono_class_is_valuetype(info.element) != 0;
+        return reinterpret_cast<MonoObject*>(ReadElements(info.element, json));
+    }
+
+    MonoArray* ReadElements(MonoClass* element, const Json& json) {
+        MonoArray* array = mono_array_new(_domain, element, json.size());
+        const bool valueElements = mono_class_is_valuetype(element) != 0;
+        const int code = PlainCode(mono_class_get_type(element));
+        const int size = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
         for (size_t i = 0; i < json.size(); ++i) {
-            MonoObject* element =
-                detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Read(info.element, json[i]); });
-            if (valueElements) {
-                mono_value_copy_array(array, static_cast<int>(i), mono_object_unbox(element), 1);
-            } else {
-                mono_array_setref(array, i, element);
-            }
+            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] {
+                if (code != 0) {
+                    ReadPlain(code, json[i], mono_array_addr_with_size(array, size, i));
+                    return;
+                }
+                MonoObject* value = Read(element, json[i]);
+                if (valueElements) {
+                    mono_value_copy_array(array, static_cast<int>(i), mono_object_unbox(value), 1);
+                } else {
+                    mono_array_setref(array, i, value);
+                }
+            });
         }
-        return reinterpret_cast<MonoObject*>(array);
+        return array;
     }
 
     MonoObject* New(const ClassInfo& info) {
@@ -591,6 +739,13 @@ private:
         if (info.add == nullptr || info.element == nullptr) throw JsonException("the list " + info.key + " cannot be filled");
         if (!json.is_array()) detail::ThrowKindMismatch("an array for " + info.key, json);
         MonoObject* list = New(info);
+        if (info.items != nullptr) {
+            MonoArray* items = ReadElements(info.element, json);
+            int32_t size = static_cast<int32_t>(json.size());
+            mono_field_set_value(list, info.items, items);
+            mono_field_set_value(list, info.size, &size);
+            return list;
+        }
         for (size_t i = 0; i < json.size(); ++i) {
             MonoObject* element =
                 detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Read(info.element, json[i]); });
@@ -625,13 +780,20 @@ private:
             auto it = json.find(member.name);
             if (it == json.end()) continue;
             MonoObject* value = nullptr;
+            int64_t raw = 0;
             try {
-                value = Read(member.type, *it);
+                if (member.field != nullptr && member.code != 0) {
+                    ReadPlain(member.code, *it, &raw);
+                } else {
+                    value = Read(member.type, *it);
+                }
             } catch (const JsonException& error) {
                 if (error.Path() != "$") throw error.Within("." + member.name);
                 throw JsonException(error.Reason() + " for " + member.description).Within("." + member.name);
             }
-            if (member.field != nullptr) {
+            if (member.field != nullptr && member.code != 0) {
+                mono_field_set_value(record, member.field, &raw);
+            } else if (member.field != nullptr) {
                 mono_field_set_value(record, member.field, Argument(member.type, value));
             } else {
                 void* arguments[] = {Argument(member.type, value)};

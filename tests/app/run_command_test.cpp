@@ -210,6 +210,17 @@ TEST_F(RunCommandTest, AskTakesTheAnswersFromStandardInput) {
     }
 }
 
+TEST_F(RunCommandTest, LanguageIsStoredAsThePlayersChoice) {
+    std::vector<std::string> arguments = Arguments(DeadUrl(), "no");
+    arguments.insert(arguments.end(), {"--language", "ZH-CN"});
+    CommandResult result = RunRovane(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.out;  // the server is down; the choice is stored all the same
+    auto preferences = base::ReadFile(folder.Path() + "/device/preferences.json");
+    ASSERT_TRUE(preferences) << "no preferences written";
+    EXPECT_NE(preferences->find("\"Rovane.Core.Localization.language\""), std::string::npos) << *preferences;
+    EXPECT_NE(preferences->find("\"zh-cn\""), std::string::npos) << *preferences;
+}
+
 TEST(RunCommandUsage, BadOptionsAreRefused) {
     ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
     struct Case {
@@ -222,6 +233,7 @@ TEST(RunCommandUsage, BadOptionsAreRefused) {
         {{"run", "--ui", "web"}, 2, "--ui"},
         {{"run", "--frames", "3", "--seconds", "1"}, 2, "excludes"},
         {{"run", "--frames", "0"}, 2, "--frames"},
+        {{"run", "--language", ""}, 2, "--language"},
         {{"run", "--ui", "headless", "--platform", "Nowhere", "--frames", "1"}, 1, "unknown platform 'Nowhere'"},
     };
     for (const Case& c : cases) {

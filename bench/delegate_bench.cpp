@@ -1,0 +1,98 @@
+// One call of a script listener, once per execution mode:
+//   ConvertedListenerCall  the engine's parameterless callback that the
+//                          registered convertor made from a script delegate
+//                          (runs the script detached from its invoker)
+//   ButtonClick            a button's click with that listener, through the
+//                          engine's event and the script listener list
+//   ScriptDelegateInvoke   the same delegate invoked from native code without
+//                          a convertor (the runtime's plain delegate call)
+//   ManagedDelegateCall    the same delegate called by managed code in a loop
+//                          (per call; the direct managed baseline)
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "bench/script_modes.h"
+#include "engine/engine.h"
+#include "engine/scene_object.h"
+#include "engine/ui/button.h"
+#include "hotfix/script_runtime_setup.h"
+#include "script/domain.h"
+#include "script/native_callbacks.h"
+#include "script/script_events.h"
+#include "script/script_method.h"
+
+namespace {
+
+script::Domain& SetUpDomain() {
+    static std::shared_ptr<script::Domain> domain = [] {
+        bench_support::StartRuntime();
+        auto made = script::Domain::Create("Bench");
+        made->LoadAssembly(*base::ReadFile(bench_support::Managed("ScriptFixtures.dll")));
+        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
+        return made;
+    }();
+    return *domain;
+}
+
+script::ScriptMethod Method(const char* name, int parameters) {
+    return *script::ScriptMethod::Find(*SetUpDomain().FindType("Fixtures.Bench"), name, parameters);
+}
+
+script::ScriptObject Listener() { return std::get<script::ScriptObject>(Method("Listener", 0).Invoke({})); }
+
+void Label(benchmark::State& state) { state.SetLabel(std::string(script::ModeName(bench_support::Mode()))); }
+
+void ConvertedListenerCall(benchmark::State& state) {
+    auto callback = script::ConvertScriptDelegate<script::EventCallback>(script::EVENT_CALLBACK, Listener().Get());
+    for (auto _ : state) callback();
+    Label(state);
+}
+
+void ButtonClick(benchmark::State& state) {
+    SetUpDomain();
+    engine::Engine engine;
+    auto* button = engine::SceneObject::Create("Button")->AddComponent<engine::Button>();
+    auto event = script::ScriptEvents::Find(script::ScriptEvents::HandleOf(button->onClick, *button));
+    event->AddListener(Listener().Get());
+    for (auto _ : state) button->Click();
+    Label(state);
+}
+
+void ScriptDelegateInvoke(benchmark::State& state) {
+    script::ScriptDelegate listener(Listener());
+    for (auto _ : state) {
+        script::Value result = listener.Invoke({});
+        benchmark::DoNotOptimize(result);
+    }
+    Label(state);
+}
+
+void ManagedDelegateCall(benchmark::State& state) {
+    constexpr int32_t CALLS = 1000;
+    auto callDirectly = Method("CallDirectly", 2);
+    script::ScriptObject listener = Listener();
+    for (auto _ : state) {
+        script::Value result = callDirectly.Invoke({}, {listener, CALLS});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CALLS);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * CALLS,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Label(state);
+}
+
+BENCHMARK(ConvertedListenerCall);
+BENCHMARK(ButtonClick);
+BENCHMARK(ScriptDelegateInvoke);
+BENCHMARK(ManagedDelegateCall);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    base::CapturedLog quiet;
+    return bench_support::RunPerMode(argc, argv);
+}

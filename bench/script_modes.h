@@ -1,0 +1,57 @@
+// What the script benchmarks share: the runtime started in the mode that
+// ROVANE_SCRIPT_MODE names, the paths of the built assemblies, and a main
+// that runs the program once per execution mode (Mono starts once per
+// process) when no mode is set.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "script/execution_mode.h"
+#include "script/runtime.h"
+
+namespace bench_support {
+
+inline std::string Managed(const std::string& name) { return std::string(ROVANE_BINARY_DIR) + "/managed/" + name; }
+
+inline script::ExecutionMode Mode() {
+    const char* text = std::getenv("ROVANE_SCRIPT_MODE");
+    return script::ParseExecutionMode(text ? text : "interpreter").value_or(script::ExecutionMode::Interpreter);
+}
+
+inline void StartRuntime() {
+    script::RuntimeSettings settings;
+    settings.mode = Mode();
+    settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
+    script::Runtime::Configure(settings);
+    script::Runtime::Get();
+}
+
+inline int RunPerMode(int argc, char** argv) {
+    if (std::getenv("ROVANE_SCRIPT_MODE") == nullptr) {
+        int status = 0;
+        for (const char* mode : {"interpreter", "jit"}) {
+            pid_t child = fork();
+            if (child == 0) {
+                setenv("ROVANE_SCRIPT_MODE", mode, 1);
+                execv("/proc/self/exe", argv);
+                _exit(127);
+            }
+            int childStatus = 0;
+            waitpid(child, &childStatus, 0);
+            if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+        }
+        return status;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench_support
