@@ -19,7 +19,6 @@
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
-#include "hotfix/script_runtime_setup.h"
 #include "script/domain.h"
 #include "script/native_callbacks.h"
 #include "script/script_events.h"
@@ -27,16 +26,7 @@
 
 namespace {
 
-script::Domain& SetUpDomain() {
-    static std::shared_ptr<script::Domain> domain = [] {
-        bench_support::StartRuntime();
-        auto made = script::Domain::Create("Bench");
-        made->LoadAssembly(*base::ReadFile(bench_support::Managed("ScriptFixtures.dll")));
-        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
-        return made;
-    }();
-    return *domain;
-}
+script::Domain& SetUpDomain() { return bench_support::SetUpScriptDomain(); }
 
 script::ScriptMethod Method(const char* name, int parameters) {
     return *script::ScriptMethod::Find(*SetUpDomain().FindType("Fixtures.Bench"), name, parameters);

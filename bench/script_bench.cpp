@@ -12,9 +12,6 @@
 //   NativeVirtualCall  the same addition behind a C++ virtual call, for scale
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +20,7 @@
 #include "assets/assets.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "bench/script_modes.h"
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "hotfix/crypto_helper.h"
@@ -37,20 +35,9 @@ namespace {
 
 constexpr const char* KEY = "0123456789abcdef";
 
-std::string Managed(const std::string& name) { return std::string(ROVANE_BINARY_DIR) + "/managed/" + name; }
-
-script::ExecutionMode Mode() {
-    const char* text = std::getenv("ROVANE_SCRIPT_MODE");
-    return script::ParseExecutionMode(text ? text : "interpreter").value_or(script::ExecutionMode::Interpreter);
-}
-
-void StartRuntime() {
-    script::RuntimeSettings settings;
-    settings.mode = Mode();
-    settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
-    script::Runtime::Configure(settings);
-    script::Runtime::Get();
-}
+using bench_support::Managed;
+using bench_support::Mode;
+using bench_support::StartRuntime;
 
 void InitLoad1MiB(benchmark::State& state) {
     StartRuntime();
@@ -181,25 +168,4 @@ BENCHMARK(NativeVirtualCall);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("ROVANE_SCRIPT_MODE") == nullptr) {
-        // One child per mode: Mono cannot be started twice in one process.
-        int status = 0;
-        for (const char* mode : {"interpreter", "jit"}) {
-            pid_t child = fork();
-            if (child == 0) {
-                setenv("ROVANE_SCRIPT_MODE", mode, 1);
-                execv("/proc/self/exe", argv);
-                _exit(127);
-            }
-            int childStatus = 0;
-            waitpid(child, &childStatus, 0);
-            if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
-        }
-        return status;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv); }

@@ -15,7 +15,6 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "bench/script_modes.h"
-#include "hotfix/script_runtime_setup.h"
 #include "script/domain.h"
 #include "script/json_record.h"
 #include "script/script_method.h"
@@ -33,16 +32,7 @@ struct NativeRecord {
     std::vector<int32_t> drops;
 };
 
-script::Domain& SetUpDomain() {
-    static std::shared_ptr<script::Domain> domain = [] {
-        bench_support::StartRuntime();
-        auto made = script::Domain::Create("Bench");
-        made->LoadAssembly(*base::ReadFile(bench_support::Managed("ScriptFixtures.dll")));
-        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
-        return made;
-    }();
-    return *domain;
-}
+script::Domain& SetUpDomain() { return bench_support::SetUpScriptDomain(); }
 
 script::Value Call(const char* method, script::ValueList arguments = {}) {
     script::Domain& domain = SetUpDomain();

@@ -1,7 +1,7 @@
 // What the script benchmarks share: the runtime started in the mode that
-// ROVANE_SCRIPT_MODE names, the paths of the built assemblies, and a main
-// that runs the program once per execution mode (Mono starts once per
-// process) when no mode is set.
+// ROVANE_SCRIPT_MODE names, the paths of the built assemblies, a domain with
+// the test fixtures and the shell's set-up, and a main that runs the program
+// once per execution mode (Mono starts once per process) when no mode is set.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <memory>
+
+#include "base/files.h"
+#include "hotfix/script_runtime_setup.h"
+#include "script/domain.h"
 #include "script/execution_mode.h"
 #include "script/runtime.h"
 
@@ -30,6 +35,18 @@ inline void StartRuntime() {
     settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
     script::Runtime::Configure(settings);
     script::Runtime::Get();
+}
+
+// One domain for the process: the fixtures loaded, the script runtime set up.
+inline script::Domain& SetUpScriptDomain() {
+    static std::shared_ptr<script::Domain> domain = [] {
+        StartRuntime();
+        auto made = script::Domain::Create("Bench");
+        made->LoadAssembly(*base::ReadFile(Managed("ScriptFixtures.dll")));
+        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
+        return made;
+    }();
+    return *domain;
 }
 
 inline int RunPerMode(int argc, char** argv) {

@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
-#include "base/log.h"
 #include "engine/engine.h"
 #include "hotfix/script_delegate_types.h"
 #include "script/delegate_forwarding.h"
 #include "script/detail/mono_support.h"
+#include "script/script_listeners.h"
 #include "script/thread_attachment.h"
 
 namespace Rovane::Helper {
@@ -19,13 +19,7 @@ void RegisterDelegateConvertorHelper::RaiseOnMainThread(std::exception_ptr error
         current->mainThread().Post([error] { std::rethrow_exception(error); });
         return;
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        base::Debug::LogException(failure);
-    } catch (...) {
-        base::Debug::LogException("unknown exception in a script callback");
-    }
+    script::detail::LogException(error);
 }
 
 std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::ScriptDelegate& wrapped) {

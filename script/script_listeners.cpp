@@ -19,13 +19,13 @@ bool ManagedEquals(MonoObject* a, MonoObject* b) {
     return *static_cast<MonoBoolean*>(mono_object_unbox(result)) != 0;
 }
 
-void LogListenerFailure(std::exception_ptr error) {
+void LogException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
         base::Debug::LogException(failure);
     } catch (...) {
-        base::Debug::LogException("unknown exception in an event listener");
+        base::Debug::LogException("unknown exception in script code");
     }
 }
 

@@ -25,7 +25,8 @@ namespace script {
 namespace detail {
 // Managed Equals of two objects (false when either is null).
 bool ManagedEquals(MonoObject* a, MonoObject* b);
-void LogListenerFailure(std::exception_ptr error);
+// Reports a failure at the engine log's exception level.
+void LogException(std::exception_ptr error);
 }  // namespace detail
 
 template <typename... A>
@@ -66,7 +67,7 @@ public:
             try {
                 entry->callback(arguments...);
             } catch (...) {
-                detail::LogListenerFailure(std::current_exception());
+                detail::LogException(std::current_exception());
             }
         }
     }

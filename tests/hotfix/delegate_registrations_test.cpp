@@ -31,19 +31,14 @@ using script::ScriptObject;
 class DelegateRegistrationsTest : public hotfix_test::HotfixTest {
 protected:
     void SetUp() override {
-        PrepareDevelopmentMode();
-        init->Load();
-        ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        LoadGameWithFixtures();
         Call("MarkMainThread");
         Call("Clear");
         log.Clear();
     }
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType("Fixtures.Delegates"), method,
-                                                static_cast<int>(arguments.size()));
-        return found->Invoke({}, arguments);
+        return CallScript("Fixtures.Delegates", method, std::move(arguments));
     }
     script::ScriptDelegate Made(const char* factory, script::ValueList arguments = {}) {
         return script::ScriptDelegate(std::get<ScriptObject>(Call(factory, std::move(arguments))));

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "hotfix/init.h"
+#include "script/script_method.h"
 #include "services/loom.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
@@ -89,6 +90,22 @@ protected:
         base::CreateDirectories(folder / "Assets/HotUpdateResources/Dll/Hidden~");
         base::WriteFileAtomic(folder / Init::dllPath, rovane_test::ReadManaged("HotUpdateScripts.dll"));
         if (!symbols.empty()) base::WriteFileAtomic(folder / Init::pdbPath, symbols);
+    }
+
+    // The sample game loaded (development mode) and set up, with the test
+    // fixtures loaded into its domain beside it.
+    void LoadGameWithFixtures() {
+        PrepareDevelopmentMode();
+        init->Load();
+        ASSERT_TRUE(Init::Inited);
+        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    }
+
+    // A static method of a script type in the loaded domain.
+    script::Value CallScript(const char* type, const char* method, script::ValueList arguments = {}) {
+        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType(type), method, static_cast<int>(arguments.size()));
+        if (!found) throw std::invalid_argument(std::string("no method ") + type + "." + method);
+        return found->Invoke({}, arguments);
     }
 
     // Sets the symbol file's write time to the assembly's plus `offset`.

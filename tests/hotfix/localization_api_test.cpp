@@ -26,22 +26,17 @@ protected:
         ::unsetenv("LC_MESSAGES");
         ::setenv("LANG", "en_US.UTF-8", 1);
         Localization::Reset();
-        PrepareDevelopmentMode();
         base::CreateDirectories(folder / "Assets/HotUpdateResources/TextAsset");
         base::WriteFileAtomic(folder / "Assets/HotUpdateResources/TextAsset/Localization.csv",
                               "Key,zh-cn,en\nhello,你好,Hello\ntitle,标题,Title\n");
         assets::Assets::Loader().AddSearchPath("Assets/HotUpdateResources/TextAsset");
         engine::SceneObject::Create("Assets")->AddComponent<assets::AssetsBehaviour>();
-        init->Load();
-        ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        LoadGameWithFixtures();
     }
     void TearDown() override { Localization::Reset(); }
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType("Fixtures.Texts"), method,
-                                                static_cast<int>(arguments.size()));
-        return found->Invoke({}, arguments);
+        return CallScript("Fixtures.Texts", method, std::move(arguments));
     }
     std::string Text(const char* method, script::ValueList arguments = {}) {
         return std::get<std::string>(Call(method, std::move(arguments)));

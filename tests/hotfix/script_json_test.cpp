@@ -25,16 +25,11 @@ using script::ScriptObject;
 class ScriptJsonTest : public hotfix_test::HotfixTest {
 protected:
     void SetUp() override {
-        PrepareDevelopmentMode();
-        init->Load();
-        ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        LoadGameWithFixtures();
     }
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType("Fixtures.JsonCalls"), method,
-                                                static_cast<int>(arguments.size()));
-        return found->Invoke({}, arguments);
+        return CallScript("Fixtures.JsonCalls", method, std::move(arguments));
     }
     std::string Text(const char* method, script::ValueList arguments = {}) {
         return std::get<std::string>(Call(method, std::move(arguments)));

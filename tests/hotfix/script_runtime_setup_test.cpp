@@ -19,16 +19,12 @@ class ScriptRuntimeSetupTest : public hotfix_test::HotfixTest {
 protected:
     // The sample game loaded and set up, with the test fixtures beside it.
     void SetUp() override {
-        PrepareDevelopmentMode();
-        init->Load();
-        ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        LoadGameWithFixtures();
         log.Clear();
     }
 
     script::Value Call(const char* type, const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType(type), method, static_cast<int>(arguments.size()));
-        return found->Invoke({}, arguments);
+        return CallScript(type, method, std::move(arguments));
     }
 };
 
