@@ -32,8 +32,6 @@ class HotfixTest : public ::testing::Test {
 protected:
     HotfixTest() {
         rovane_test::StartScriptRuntime();
-        // The dispatcher is made once per process; this test's engine gets its own.
-        Rovane::Core::Loom::initialized = false;
         Init::appdomain.reset();
         Init::Inited = false;
         Init::lastLoad = {};
