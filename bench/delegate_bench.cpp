@@ -26,18 +26,25 @@
 
 namespace {
 
-script::Domain& SetUpDomain() { return bench_support::SetUpScriptDomain(); }
+script::Domain& SetUpDomain() {
+    return bench_support::SetUpScriptDomain();
+}
 
 script::ScriptMethod Method(const char* name, int parameters) {
     return *script::ScriptMethod::Find(*SetUpDomain().FindType("Fixtures.Bench"), name, parameters);
 }
 
-script::ScriptObject Listener() { return std::get<script::ScriptObject>(Method("Listener", 0).Invoke({})); }
+script::ScriptObject Listener() {
+    return std::get<script::ScriptObject>(Method("Listener", 0).Invoke({}));
+}
 
-void Label(benchmark::State& state) { state.SetLabel(std::string(script::ModeName(bench_support::Mode()))); }
+void Label(benchmark::State& state) {
+    state.SetLabel(std::string(script::ModeName(bench_support::Mode())));
+}
 
 void ConvertedListenerCall(benchmark::State& state) {
-    auto callback = script::ConvertScriptDelegate<script::EventCallback>(script::EVENT_CALLBACK, Listener().Get());
+    auto callback =
+        script::ConvertScriptDelegate<script::EventCallback>(script::EVENT_CALLBACK, Listener().Get());
     for (auto _ : state) callback();
     Label(state);
 }
@@ -70,8 +77,9 @@ void ManagedDelegateCall(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CALLS);
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * CALLS,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * CALLS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Label(state);
 }
 

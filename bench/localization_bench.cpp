@@ -22,7 +22,9 @@ namespace {
 
 constexpr int KEYS = 1000;
 
-std::string Key(int i) { return "menu.item." + std::to_string(i); }
+std::string Key(int i) {
+    return "menu.item." + std::to_string(i);
+}
 
 void LocalizationGetString(benchmark::State& state) {
     base::CapturedLog quiet;
@@ -32,11 +34,14 @@ void LocalizationGetString(benchmark::State& state) {
     options.reachability = std::make_shared<engine::FixedReachabilityProbe>();
     engine::Engine engine(std::move(options));
     std::string csv = "Key,zh-cn,en,fr\n";
-    for (int i = 0; i < KEYS; ++i) csv += Key(i) + ",条目 " + std::to_string(i) + ",Item " + std::to_string(i) + ",\"Objet, " + std::to_string(i) + "\"\n";
+    for (int i = 0; i < KEYS; ++i)
+        csv += Key(i) + ",条目 " + std::to_string(i) + ",Item " + std::to_string(i) + ",\"Objet, " +
+               std::to_string(i) + "\"\n";
     const std::string path = "Assets/HotUpdateResources/TextAsset/Localization.csv";
     base::CreateDirectories(folder / "base");
     assets::testing::WriteBundle(folder / "base", "text.bundle", {{path, "TextAsset", csv}});
-    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, {path}}}));
+    assets::testing::WriteManifestBundle(folder / "base",
+                                         assets::testing::MakeManifest({{"text.bundle", {}, {path}}}));
     assets::Assets::Reset();
     Rovane::Core::Localization::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
@@ -48,7 +53,8 @@ void LocalizationGetString(benchmark::State& state) {
     Rovane::Core::Localization::ChangeLanguage("en");
     std::vector<std::string> keys;
     for (int i = 0; i < KEYS; ++i) keys.push_back(Key(i));
-    if (Rovane::Core::Localization::GetString(keys[5]) != "Item 5") state.SkipWithError("the table did not load");
+    if (Rovane::Core::Localization::GetString(keys[5]) != "Item 5")
+        state.SkipWithError("the table did not load");
     size_t next = 0;
     for (auto _ : state) {
         std::string text = Rovane::Core::Localization::GetString(keys[next]);

@@ -32,11 +32,14 @@ struct NativeRecord {
     std::vector<int32_t> drops;
 };
 
-script::Domain& SetUpDomain() { return bench_support::SetUpScriptDomain(); }
+script::Domain& SetUpDomain() {
+    return bench_support::SetUpScriptDomain();
+}
 
 script::Value Call(const char* method, script::ValueList arguments = {}) {
     script::Domain& domain = SetUpDomain();
-    auto found = script::ScriptMethod::Find(*domain.FindType("Fixtures.Bench"), method, static_cast<int>(arguments.size()));
+    auto found = script::ScriptMethod::Find(*domain.FindType("Fixtures.Bench"), method,
+                                            static_cast<int>(arguments.size()));
     return found->Invoke({}, arguments);
 }
 
@@ -64,9 +67,15 @@ void ScriptFromJson(benchmark::State& state, const char* writer, const char* rea
     Label(state);
 }
 
-void ScriptRecordsToJson(benchmark::State& state) { ScriptToJson(state, "RecordsToJson"); }
-void ScriptRecordsFromJson(benchmark::State& state) { ScriptFromJson(state, "RecordsToJson", "RecordsFromJson"); }
-void ProtectedRecordsToJson(benchmark::State& state) { ScriptToJson(state, "ProtectedRecordsToJson"); }
+void ScriptRecordsToJson(benchmark::State& state) {
+    ScriptToJson(state, "RecordsToJson");
+}
+void ScriptRecordsFromJson(benchmark::State& state) {
+    ScriptFromJson(state, "RecordsToJson", "RecordsFromJson");
+}
+void ProtectedRecordsToJson(benchmark::State& state) {
+    ScriptToJson(state, "ProtectedRecordsToJson");
+}
 void ProtectedRecordsFromJson(benchmark::State& state) {
     ScriptFromJson(state, "ProtectedRecordsToJson", "ProtectedRecordsFromJson");
 }
@@ -91,7 +100,8 @@ script::JsonMapper& NativeMapper() {
 std::vector<NativeRecord> NativeRecords() {
     std::vector<NativeRecord> records;
     for (int i = 0; i < RECORDS; ++i) {
-        records.push_back({"enemy " + std::to_string(i), i * 3, i % 50, i % 97 == 0, i * 0.5, {i, i + 1, i + 2}});
+        records.push_back(
+            {"enemy " + std::to_string(i), i * 3, i % 50, i % 97 == 0, i * 0.5, {i, i + 1, i + 2}});
     }
     return records;
 }

@@ -5,14 +5,12 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "base/files.h"
 #include "hotfix/script_runtime_setup.h"
@@ -22,11 +20,14 @@
 
 namespace bench_support {
 
-inline std::string Managed(const std::string& name) { return std::string(ROVANE_BINARY_DIR) + "/managed/" + name; }
+inline std::string Managed(const std::string& name) {
+    return std::string(ROVANE_BINARY_DIR) + "/managed/" + name;
+}
 
 inline script::ExecutionMode Mode() {
     const char* text = std::getenv("ROVANE_SCRIPT_MODE");
-    return script::ParseExecutionMode(text ? text : "interpreter").value_or(script::ExecutionMode::Interpreter);
+    return script::ParseExecutionMode(text ? text : "interpreter")
+        .value_or(script::ExecutionMode::Interpreter);
 }
 
 inline void StartRuntime() {

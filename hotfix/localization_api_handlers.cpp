@@ -18,21 +18,38 @@ namespace {
 
 LocalizedText* TextOf(int64_t handle) {
     auto* text = dynamic_cast<LocalizedText*>(script::ObjectHandles::Resolve(handle));
-    if (text == nullptr) throw script::ManagedError("System", "NullReferenceException", "the localised text does not exist");
+    if (text == nullptr)
+        throw script::ManagedError("System", "NullReferenceException", "the localised text does not exist");
     return text;
 }
 
-MonoString* Text(const std::string& text) { return script::detail::NewString(mono_domain_get(), text); }
+MonoString* Text(const std::string& text) {
+    return script::detail::NewString(mono_domain_get(), text);
+}
 
 }  // namespace
 
-MonoString* Rovane_Core_Localization_GetCurrentLanguage() { return Text(Localization::CurrentLanguage()); }
-void Rovane_Core_Localization_ChangeTo(MonoString* lang) { Localization::ChangeLanguage(script::detail::ToUtf8(lang)); }
-MonoString* Rovane_Core_Localization_Lookup(MonoString* key) { return Text(Localization::GetString(script::detail::ToUtf8(key))); }
-void Rovane_Core_Localization_Register(int64_t handle) { Localization::AddText(TextOf(handle)); }
+MonoString* Rovane_Core_Localization_GetCurrentLanguage() {
+    return Text(Localization::CurrentLanguage());
+}
+void Rovane_Core_Localization_ChangeTo(MonoString* lang) {
+    Localization::ChangeLanguage(script::detail::ToUtf8(lang));
+}
+MonoString* Rovane_Core_Localization_Lookup(MonoString* key) {
+    return Text(Localization::GetString(script::detail::ToUtf8(key)));
+}
+void Rovane_Core_Localization_Register(int64_t handle) {
+    Localization::AddText(TextOf(handle));
+}
 
-MonoString* Rovane_Core_LocalizedText_GetKey(int64_t handle) { return Text(TextOf(handle)->key); }
-void Rovane_Core_LocalizedText_SetKey(int64_t handle, MonoString* key) { TextOf(handle)->key = script::detail::ToUtf8(key); }
-void Rovane_Core_LocalizedText_Refresh(int64_t handle) { TextOf(handle)->SetText(); }
+MonoString* Rovane_Core_LocalizedText_GetKey(int64_t handle) {
+    return Text(TextOf(handle)->key);
+}
+void Rovane_Core_LocalizedText_SetKey(int64_t handle, MonoString* key) {
+    TextOf(handle)->key = script::detail::ToUtf8(key);
+}
+void Rovane_Core_LocalizedText_Refresh(int64_t handle) {
+    TextOf(handle)->SetText();
+}
 
 }  // namespace Rovane::Core::api

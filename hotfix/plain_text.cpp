@@ -14,7 +14,8 @@ namespace {
 MonoType* ParameterType(MonoMethod* method, int index) {
     void* iterator = nullptr;
     MonoType* type = nullptr;
-    for (int i = 0; i <= index; ++i) type = mono_signature_get_params(mono_method_signature(method), &iterator);
+    for (int i = 0; i <= index; ++i)
+        type = mono_signature_get_params(mono_method_signature(method), &iterator);
     return type;
 }
 
@@ -27,10 +28,13 @@ MonoMethod* FindMethod(MonoClass* klass, const char* name, uint32_t parameters, 
         if (mono_signature_get_param_count(mono_method_signature(method)) != parameters) continue;
         if (accept(method)) return method;
     }
-    throw std::logic_error(base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
+    throw std::logic_error(
+        base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
 }
 
-bool IsString(MonoType* type) { return mono_type_get_type(type) == MONO_TYPE_STRING; }
+bool IsString(MonoType* type) {
+    return mono_type_get_type(type) == MONO_TYPE_STRING;
+}
 
 MonoObject* Invoke(MonoMethod* method, void** arguments) {
     MonoObject* failure = nullptr;
@@ -42,17 +46,20 @@ MonoObject* Invoke(MonoMethod* method, void** arguments) {
 }  // namespace
 
 std::optional<std::string> DefaultText(MonoObject* value) {
-    static MonoMethod* const TO_STRING = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+    static MonoMethod* const TO_STRING =
+        mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
     MonoMethod* method = mono_object_get_virtual_method(value, TO_STRING);
     MonoObject* failure = nullptr;
-    MonoObject* text = mono_runtime_invoke(method, script::detail::InvokeTarget(method, value), nullptr, &failure);
+    MonoObject* text =
+        mono_runtime_invoke(method, script::detail::InvokeTarget(method, value), nullptr, &failure);
     script::detail::ThrowIfManaged(failure);
     if (text == nullptr) return std::nullopt;
     return script::detail::ToUtf8(reinterpret_cast<MonoString*>(text));
 }
 
 MonoObject* Parse(MonoClass* plain, const std::string& text) {
-    MonoMethod* parse = FindMethod(plain, "Parse", 1, [](MonoMethod* m) { return IsString(ParameterType(m, 0)); });
+    MonoMethod* parse =
+        FindMethod(plain, "Parse", 1, [](MonoMethod* m) { return IsString(ParameterType(m, 0)); });
     void* arguments[] = {script::detail::NewString(mono_domain_get(), text)};
     return Invoke(parse, arguments);
 }
@@ -60,7 +67,8 @@ MonoObject* Parse(MonoClass* plain, const std::string& text) {
 MonoObject* TryParse(MonoClass* plain, const std::string& text) {
     MonoMethod* tryParse = FindMethod(plain, "TryParse", 2, [plain](MonoMethod* m) {
         MonoType* out = ParameterType(m, 1);
-        return IsString(ParameterType(m, 0)) && mono_type_is_byref(out) && mono_class_from_mono_type(out) == plain;
+        return IsString(ParameterType(m, 0)) && mono_type_is_byref(out) &&
+               mono_class_from_mono_type(out) == plain;
     });
     MonoObject* result = mono_object_new(mono_domain_get(), plain);  // zeroed storage for the out value
     void* arguments[] = {script::detail::NewString(mono_domain_get(), text), mono_object_unbox(result)};
@@ -71,7 +79,8 @@ MonoObject* TryParse(MonoClass* plain, const std::string& text) {
 MonoObject* Protect(MonoClass* protectedType, MonoClass* plain, void* value) {
     MonoMethod* convert = FindMethod(protectedType, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
         return mono_class_from_mono_type(ParameterType(m, 0)) == plain &&
-               mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) == protectedType;
+               mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) ==
+                   protectedType;
     });
     void* arguments[] = {value};
     return Invoke(convert, arguments);

@@ -100,7 +100,9 @@ script::JsonImporter TextImporter(std::string typeKey, MonoClass* (*plainClass)(
     };
 }
 
-MonoClass* DecimalClass() { return mono_class_from_name(mono_get_corlib(), "System", "Decimal"); }
+MonoClass* DecimalClass() {
+    return mono_class_from_name(mono_get_corlib(), "System", "Decimal");
+}
 
 }  // namespace
 
@@ -129,7 +131,8 @@ const std::vector<RegisterJsonHelper::Registration>& RegisterJsonHelper::Registr
             {"Rovane.Core.RDouble", &mono_get_double_class, TextRule::ParseOrZero},
         };
         std::vector<Registration> made;
-        for (const Row& row : rows) made.push_back({row.key, TextExporter(), TextImporter(row.key, row.plain, row.rule)});
+        for (const Row& row : rows)
+            made.push_back({row.key, TextExporter(), TextImporter(row.key, row.plain, row.rule)});
         return made;
     }();
     return table;

@@ -28,9 +28,13 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-std::string_view PrimaryPart(std::string_view code) { return code.substr(0, code.find('-')); }
+std::string_view PrimaryPart(std::string_view code) {
+    return code.substr(0, code.find('-'));
+}
 
-std::string InvalidKey(std::string_view key) { return "[invalid key: " + std::string(key) + "]"; }
+std::string InvalidKey(std::string_view key) {
+    return "[invalid key: " + std::string(key) + "]";
+}
 
 struct Line {
     size_t number;  // 1-based, in the file
@@ -172,12 +176,14 @@ void Localization::Init() {
     }
     ChangeLanguage(stored);
 
-    auto request = assets::Assets::LoadAsset(std::string(TABLE_ASSET), std::string(engine::AssetTypes::TEXT_ASSET));
+    auto request =
+        assets::Assets::LoadAsset(std::string(TABLE_ASSET), std::string(engine::AssetTypes::TEXT_ASSET));
     if (!request) throw std::runtime_error(base::Format("{0} could not be loaded", TABLE_ASSET));
     std::shared_ptr<engine::Asset> asset = request->asset;
     std::string error = request->error;
     request->Release();
-    if (!error.empty()) throw std::runtime_error(base::Format("{0} could not be loaded: {1}", TABLE_ASSET, error));
+    if (!error.empty())
+        throw std::runtime_error(base::Format("{0} could not be loaded: {1}", TABLE_ASSET, error));
     auto* table = dynamic_cast<engine::TextAsset*>(asset.get());
     if (table == nullptr) throw std::runtime_error(base::Format("{0} is not a text asset", TABLE_ASSET));
     LoadTable(table->text());
@@ -193,17 +199,19 @@ void Localization::LoadTable(std::string_view text) {
         for (size_t j = 1; j < lines.size(); ++j) {
             std::vector<std::string> cells = SplitCells(lines[j].text);
             if (cells.size() <= i) {
-                throw std::runtime_error(base::Format("{0}: line {1} has {2} cells, the header has {3}", TABLE_ASSET,
-                                                      lines[j].number, cells.size(), header.size()));
+                throw std::runtime_error(base::Format("{0}: line {1} has {2} cells, the header has {3}",
+                                                      TABLE_ASSET, lines[j].number, cells.size(),
+                                                      header.size()));
             }
             // try_emplace leaves the key alone when it is there already.
             if (!keys->try_emplace(std::move(cells[0]), std::move(cells[i])).second) {
-                throw std::runtime_error(
-                    base::Format("{0}: the key {1} appears twice (language {2})", TABLE_ASSET, cells[0], code));
+                throw std::runtime_error(base::Format("{0}: the key {1} appears twice (language {2})",
+                                                      TABLE_ASSET, cells[0], code));
             }
         }
         if (FindLanguage(code) != nullptr) {
-            throw std::runtime_error(base::Format("{0}: the language {1} appears twice in the header", TABLE_ASSET, code));
+            throw std::runtime_error(
+                base::Format("{0}: the language {1} appears twice in the header", TABLE_ASSET, code));
         }
         _phrases->emplace_back(code, std::move(keys));
         if (code == _language) _current = _phrases->back().second.get();
@@ -224,7 +232,8 @@ std::string Localization::GetString(std::string_view key) {
             }
         }
         ChangeLanguage(chosen);
-        if (_current == nullptr) throw std::out_of_range(base::Format("no localised texts for the language {0}", _language));
+        if (_current == nullptr)
+            throw std::out_of_range(base::Format("no localised texts for the language {0}", _language));
     }
     auto found = _current->find(key);
     if (found == _current->end()) return InvalidKey(key);

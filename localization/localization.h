@@ -36,7 +36,7 @@ namespace Rovane::Core {
 class LocalizedText;
 
 class Localization {
-public:
+  public:
     static constexpr std::string_view LANGUAGE_KEY = "Rovane.Core.Localization.language";
     static constexpr std::string_view TABLE_ASSET = "Localization.csv";
     static constexpr std::string_view FALLBACK_LANGUAGE = "zh-cn";
@@ -78,7 +78,7 @@ public:
     static std::vector<std::string> SplitCells(std::string_view line);
     static std::string _getExactValue(std::string_view cell);
 
-private:
+  private:
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }

@@ -11,7 +11,8 @@
 namespace Rovane::Core {
 
 void LocalizedText::RegisterType() {
-    engine::RegisterComponentType<LocalizedText>("LocalizedText", {engine::Field<LocalizedText>("key", &LocalizedText::key)});
+    engine::RegisterComponentType<LocalizedText>("LocalizedText",
+                                                 {engine::Field<LocalizedText>("key", &LocalizedText::key)});
 }
 
 void LocalizedText::Start() {
@@ -31,7 +32,8 @@ void LocalizedText::ShowText() {
     std::string value = Localization::GetString(key);
     engine::Text* label = _text.Get();
     if (label == nullptr) {
-        throw std::logic_error(base::Format("LocalizedText on {0} has no Text to show \"{1}\" in", sceneObject()->name, key));
+        throw std::logic_error(
+            base::Format("LocalizedText on {0} has no Text to show \"{1}\" in", sceneObject()->name, key));
     }
     label->SetText(std::move(value));
 }

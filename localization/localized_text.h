@@ -18,7 +18,7 @@
 namespace Rovane::Core {
 
 class LocalizedText : public engine::Behaviour {
-public:
+  public:
     static constexpr double REFRESH_DELAY = 0.1;
 
     std::string key;
@@ -30,7 +30,7 @@ public:
     // Shows the text for `key` again, REFRESH_DELAY seconds from now.
     void SetText();
 
-private:
+  private:
     void ShowText();
     engine::Ref<engine::Text> _text;
 };

@@ -15,19 +15,21 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/text_asset.h"
+#include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/managed_error.h"
 #include "script/native_callbacks.h"
 #include "script/runtime.h"
 #include "script/script_events.h"
-#include "script/detail/mono_support.h"
 
 namespace script::api {
 namespace {
 
 std::shared_ptr<IScriptEvent> EventOf(int64_t handle) {
     auto event = ScriptEvents::Find(handle);
-    if (!event) throw ManagedError("System", "NullReferenceException", "the event does not exist (its owner was destroyed)");
+    if (!event)
+        throw ManagedError("System", "NullReferenceException",
+                           "the event does not exist (its owner was destroyed)");
     return event;
 }
 
@@ -46,21 +48,28 @@ ScriptObject RequestObject(Domain& domain, const assets::AssetRequest& request) 
     type->SetField(made, "url", request.url);
     type->SetField(made, "isDone", true);
     type->SetField(made, "error", request.error);
-    if (auto* text = dynamic_cast<const engine::TextAsset*>(request.asset.get())) type->SetField(made, "text", text->text());
+    if (auto* text = dynamic_cast<const engine::TextAsset*>(request.asset.get()))
+        type->SetField(made, "text", text->text());
     return made;
 }
 
 }  // namespace
 
-void Rovane_Engine_Events_EventHandles_AddListener(int64_t handle, MonoObject* call) { EventOf(handle)->AddListener(call); }
+void Rovane_Engine_Events_EventHandles_AddListener(int64_t handle, MonoObject* call) {
+    EventOf(handle)->AddListener(call);
+}
 MonoBoolean Rovane_Engine_Events_EventHandles_RemoveListener(int64_t handle, MonoObject* call) {
     return EventOf(handle)->RemoveListener(call);
 }
-void Rovane_Engine_Events_EventHandles_RemoveAllListeners(int64_t handle) { EventOf(handle)->RemoveAllListeners(); }
+void Rovane_Engine_Events_EventHandles_RemoveAllListeners(int64_t handle) {
+    EventOf(handle)->RemoveAllListeners();
+}
 int32_t Rovane_Engine_Events_EventHandles_GetListenerCount(int64_t handle) {
     return static_cast<int32_t>(EventOf(handle)->ListenerCount());
 }
-void Rovane_Engine_Events_EventHandles_Invoke(int64_t handle, MonoObject* argument) { EventOf(handle)->Invoke(argument); }
+void Rovane_Engine_Events_EventHandles_Invoke(int64_t handle, MonoObject* argument) {
+    EventOf(handle)->Invoke(argument);
+}
 
 int64_t Rovane_Engine_Timers_Start(float seconds, MonoObject* callback) {
     engine::Engine& engine = RunningEngine();

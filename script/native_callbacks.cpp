@@ -15,7 +15,8 @@ ScriptDelegate DelegateOf(MonoObject* callback, Domain*& domain) {
     return wrapped;
 }
 
-void RequireMethodSignature(const Domain& domain, const ScriptDelegate& wrapped, const std::vector<std::string>& signature) {
+void RequireMethodSignature(const Domain& domain, const ScriptDelegate& wrapped,
+                            const std::vector<std::string>& signature) {
     auto& delegates = const_cast<Domain&>(domain).Delegates();
     if (!delegates.HasMethodDelegate(signature)) {
         std::string names;

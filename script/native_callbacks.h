@@ -66,7 +66,8 @@ struct EventCallbackName<int32_t> {
 namespace detail {
 // The script delegate `callback` and the script domain it belongs to.
 ScriptDelegate DelegateOf(MonoObject* callback, Domain*& domain);
-void RequireMethodSignature(const Domain& domain, const ScriptDelegate& wrapped, const std::vector<std::string>& signature);
+void RequireMethodSignature(const Domain& domain, const ScriptDelegate& wrapped,
+                            const std::vector<std::string>& signature);
 }  // namespace detail
 
 template <typename F>

@@ -10,7 +10,7 @@ namespace {
 // binding adds to the event and removes again when the binding goes while
 // the event's owner still lives.
 class UIEventBinding : public IScriptEvent {
-public:
+  public:
     UIEventBinding(engine::UIEvent& event, engine::Object& owner)
         : _event(event), _owner(owner.weak_from_this()), _listeners(std::make_shared<ScriptListeners<>>()) {
         _forwarder = event.AddListener([listeners = std::weak_ptr<ScriptListeners<>>(_listeners)] {
@@ -28,7 +28,7 @@ public:
     size_t ListenerCount() const override { return _listeners->Count(); }
     void Invoke(MonoObject*) override { _event.Invoke(); }
 
-private:
+  private:
     engine::UIEvent& _event;
     std::weak_ptr<engine::Object> _owner;
     std::shared_ptr<ScriptListeners<>> _listeners;

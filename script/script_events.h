@@ -29,7 +29,7 @@
 namespace script {
 
 class IScriptEvent {
-public:
+  public:
     virtual ~IScriptEvent() = default;
     virtual void AddListener(MonoObject* listener) = 0;
     virtual bool RemoveListener(MonoObject* listener) = 0;
@@ -43,7 +43,7 @@ public:
 
 template <typename T>
 class ScriptValueEvent : public IScriptEvent {
-public:
+  public:
     void AddListener(MonoObject* listener) override { _listeners.AddListener(listener); }
     bool RemoveListener(MonoObject* listener) override { return _listeners.RemoveListener(listener); }
     void RemoveAllListeners() override { _listeners.RemoveAllListeners(); }
@@ -56,12 +56,12 @@ public:
     }
     void Invoke(T value) const { _listeners.Invoke(value); }
 
-private:
+  private:
     ScriptListeners<T> _listeners;
 };
 
 class ScriptEvents {
-public:
+  public:
     // The handle of `event`, owned by `owner` (the same handle while both live).
     static int64_t HandleOf(engine::UIEvent& event, engine::Object& owner);
     // A handle for an event that `owner` raises itself.

@@ -40,11 +40,11 @@ struct ClassInfo {
     std::string key;
     int code = 0;  // the primitive's (or an enumeration's underlying) type code
     bool valueType = false;
-    std::vector<Member> members;  // Record: readable members (fields, then properties)
-    MonoClass* element = nullptr;  // Array, List: the elements; Dictionary: the values
-    MonoMethod* add = nullptr;     // List: Add(T); Dictionary: set_Item(string, T)
-    MonoMethod* count = nullptr;   // List: get_Count
-    MonoMethod* item = nullptr;    // List: get_Item(int)
+    std::vector<Member> members;        // Record: readable members (fields, then properties)
+    MonoClass* element = nullptr;       // Array, List: the elements; Dictionary: the values
+    MonoMethod* add = nullptr;          // List: Add(T); Dictionary: set_Item(string, T)
+    MonoMethod* count = nullptr;        // List: get_Count
+    MonoMethod* item = nullptr;         // List: get_Item(int)
     MonoMethod* constructor = nullptr;  // a class's parameterless constructor
     // A List<T>: its element array and count, read and set in place.
     MonoClassField* items = nullptr;
@@ -60,36 +60,60 @@ std::string MonoTypeName(MonoClass* klass) {
 
 const char* PlainKey(int code) {
     switch (code) {
-        case MONO_TYPE_BOOLEAN: return "bool";
-        case MONO_TYPE_I1: return "int8";
-        case MONO_TYPE_U1: return "uint8";
-        case MONO_TYPE_I2: return "int16";
-        case MONO_TYPE_U2: return "uint16";
-        case MONO_TYPE_I4: return "int32";
-        case MONO_TYPE_U4: return "uint32";
-        case MONO_TYPE_I8: return "int64";
-        case MONO_TYPE_U8: return "uint64";
-        case MONO_TYPE_R4: return "float";
-        case MONO_TYPE_R8: return "double";
-        default: return nullptr;
+        case MONO_TYPE_BOOLEAN:
+            return "bool";
+        case MONO_TYPE_I1:
+            return "int8";
+        case MONO_TYPE_U1:
+            return "uint8";
+        case MONO_TYPE_I2:
+            return "int16";
+        case MONO_TYPE_U2:
+            return "uint16";
+        case MONO_TYPE_I4:
+            return "int32";
+        case MONO_TYPE_U4:
+            return "uint32";
+        case MONO_TYPE_I8:
+            return "int64";
+        case MONO_TYPE_U8:
+            return "uint64";
+        case MONO_TYPE_R4:
+            return "float";
+        case MONO_TYPE_R8:
+            return "double";
+        default:
+            return nullptr;
     }
 }
 
 // The mapper's value of a primitive stored at `raw`.
 std::any PlainAny(int code, const void* raw) {
     switch (code) {
-        case MONO_TYPE_BOOLEAN: return *static_cast<const MonoBoolean*>(raw) != 0;
-        case MONO_TYPE_I1: return *static_cast<const int8_t*>(raw);
-        case MONO_TYPE_U1: return *static_cast<const uint8_t*>(raw);
-        case MONO_TYPE_I2: return *static_cast<const int16_t*>(raw);
-        case MONO_TYPE_U2: return *static_cast<const uint16_t*>(raw);
-        case MONO_TYPE_I4: return *static_cast<const int32_t*>(raw);
-        case MONO_TYPE_U4: return *static_cast<const uint32_t*>(raw);
-        case MONO_TYPE_I8: return *static_cast<const int64_t*>(raw);
-        case MONO_TYPE_U8: return *static_cast<const uint64_t*>(raw);
-        case MONO_TYPE_R4: return *static_cast<const float*>(raw);
-        case MONO_TYPE_R8: return *static_cast<const double*>(raw);
-        default: throw JsonException("not a primitive value");
+        case MONO_TYPE_BOOLEAN:
+            return *static_cast<const MonoBoolean*>(raw) != 0;
+        case MONO_TYPE_I1:
+            return *static_cast<const int8_t*>(raw);
+        case MONO_TYPE_U1:
+            return *static_cast<const uint8_t*>(raw);
+        case MONO_TYPE_I2:
+            return *static_cast<const int16_t*>(raw);
+        case MONO_TYPE_U2:
+            return *static_cast<const uint16_t*>(raw);
+        case MONO_TYPE_I4:
+            return *static_cast<const int32_t*>(raw);
+        case MONO_TYPE_U4:
+            return *static_cast<const uint32_t*>(raw);
+        case MONO_TYPE_I8:
+            return *static_cast<const int64_t*>(raw);
+        case MONO_TYPE_U8:
+            return *static_cast<const uint64_t*>(raw);
+        case MONO_TYPE_R4:
+            return *static_cast<const float*>(raw);
+        case MONO_TYPE_R8:
+            return *static_cast<const double*>(raw);
+        default:
+            throw JsonException("not a primitive value");
     }
 }
 
@@ -108,53 +132,120 @@ void PlainRaw(int code, const std::any& value, void* raw) {
             *static_cast<MonoBoolean*>(raw) = *flag ? 1 : 0;
             break;
         }
-        case MONO_TYPE_I1: take(int8_t{}); break;
-        case MONO_TYPE_U1: take(uint8_t{}); break;
-        case MONO_TYPE_I2: take(int16_t{}); break;
-        case MONO_TYPE_U2: take(uint16_t{}); break;
-        case MONO_TYPE_I4: take(int32_t{}); break;
-        case MONO_TYPE_U4: take(uint32_t{}); break;
-        case MONO_TYPE_I8: take(int64_t{}); break;
-        case MONO_TYPE_U8: take(uint64_t{}); break;
-        case MONO_TYPE_R4: take(float{}); break;
-        case MONO_TYPE_R8: take(double{}); break;
-        default: throw JsonException("not a primitive value");
+        case MONO_TYPE_I1:
+            take(int8_t{});
+            break;
+        case MONO_TYPE_U1:
+            take(uint8_t{});
+            break;
+        case MONO_TYPE_I2:
+            take(int16_t{});
+            break;
+        case MONO_TYPE_U2:
+            take(uint16_t{});
+            break;
+        case MONO_TYPE_I4:
+            take(int32_t{});
+            break;
+        case MONO_TYPE_U4:
+            take(uint32_t{});
+            break;
+        case MONO_TYPE_I8:
+            take(int64_t{});
+            break;
+        case MONO_TYPE_U8:
+            take(uint64_t{});
+            break;
+        case MONO_TYPE_R4:
+            take(float{});
+            break;
+        case MONO_TYPE_R8:
+            take(double{});
+            break;
+        default:
+            throw JsonException("not a primitive value");
     }
 }
 
 // Reads a primitive of `code` from `json` into `raw`, as the mapper's built-in form does.
 void ReadPlainRaw(int code, const Json& json, void* raw) {
     switch (code) {
-        case MONO_TYPE_BOOLEAN: *static_cast<MonoBoolean*>(raw) = detail::ReadPlain<bool>(json) ? 1 : 0; break;
-        case MONO_TYPE_I1: *static_cast<int8_t*>(raw) = detail::ReadPlain<int8_t>(json); break;
-        case MONO_TYPE_U1: *static_cast<uint8_t*>(raw) = detail::ReadPlain<uint8_t>(json); break;
-        case MONO_TYPE_I2: *static_cast<int16_t*>(raw) = detail::ReadPlain<int16_t>(json); break;
-        case MONO_TYPE_U2: *static_cast<uint16_t*>(raw) = detail::ReadPlain<uint16_t>(json); break;
-        case MONO_TYPE_I4: *static_cast<int32_t*>(raw) = detail::ReadPlain<int32_t>(json); break;
-        case MONO_TYPE_U4: *static_cast<uint32_t*>(raw) = detail::ReadPlain<uint32_t>(json); break;
-        case MONO_TYPE_I8: *static_cast<int64_t*>(raw) = detail::ReadPlain<int64_t>(json); break;
-        case MONO_TYPE_U8: *static_cast<uint64_t*>(raw) = detail::ReadPlain<uint64_t>(json); break;
-        case MONO_TYPE_R4: *static_cast<float*>(raw) = detail::ReadPlain<float>(json); break;
-        case MONO_TYPE_R8: *static_cast<double*>(raw) = detail::ReadPlain<double>(json); break;
-        default: throw JsonException("not a primitive value");
+        case MONO_TYPE_BOOLEAN:
+            *static_cast<MonoBoolean*>(raw) = detail::ReadPlain<bool>(json) ? 1 : 0;
+            break;
+        case MONO_TYPE_I1:
+            *static_cast<int8_t*>(raw) = detail::ReadPlain<int8_t>(json);
+            break;
+        case MONO_TYPE_U1:
+            *static_cast<uint8_t*>(raw) = detail::ReadPlain<uint8_t>(json);
+            break;
+        case MONO_TYPE_I2:
+            *static_cast<int16_t*>(raw) = detail::ReadPlain<int16_t>(json);
+            break;
+        case MONO_TYPE_U2:
+            *static_cast<uint16_t*>(raw) = detail::ReadPlain<uint16_t>(json);
+            break;
+        case MONO_TYPE_I4:
+            *static_cast<int32_t*>(raw) = detail::ReadPlain<int32_t>(json);
+            break;
+        case MONO_TYPE_U4:
+            *static_cast<uint32_t*>(raw) = detail::ReadPlain<uint32_t>(json);
+            break;
+        case MONO_TYPE_I8:
+            *static_cast<int64_t*>(raw) = detail::ReadPlain<int64_t>(json);
+            break;
+        case MONO_TYPE_U8:
+            *static_cast<uint64_t*>(raw) = detail::ReadPlain<uint64_t>(json);
+            break;
+        case MONO_TYPE_R4:
+            *static_cast<float*>(raw) = detail::ReadPlain<float>(json);
+            break;
+        case MONO_TYPE_R8:
+            *static_cast<double*>(raw) = detail::ReadPlain<double>(json);
+            break;
+        default:
+            throw JsonException("not a primitive value");
     }
 }
 
 // Writes the primitive of `code` at `raw` in the mapper's built-in form.
 void WritePlainRaw(int code, const void* raw, JsonWriter& writer) {
     switch (code) {
-        case MONO_TYPE_BOOLEAN: writer.Write(*static_cast<const MonoBoolean*>(raw) != 0); break;
-        case MONO_TYPE_I1: writer.Write(*static_cast<const int8_t*>(raw)); break;
-        case MONO_TYPE_U1: writer.Write(*static_cast<const uint8_t*>(raw)); break;
-        case MONO_TYPE_I2: writer.Write(*static_cast<const int16_t*>(raw)); break;
-        case MONO_TYPE_U2: writer.Write(*static_cast<const uint16_t*>(raw)); break;
-        case MONO_TYPE_I4: writer.Write(*static_cast<const int32_t*>(raw)); break;
-        case MONO_TYPE_U4: writer.Write(*static_cast<const uint32_t*>(raw)); break;
-        case MONO_TYPE_I8: writer.Write(*static_cast<const int64_t*>(raw)); break;
-        case MONO_TYPE_U8: writer.Write(*static_cast<const uint64_t*>(raw)); break;
-        case MONO_TYPE_R4: writer.Write(*static_cast<const float*>(raw)); break;
-        case MONO_TYPE_R8: writer.Write(*static_cast<const double*>(raw)); break;
-        default: throw JsonException("not a primitive value");
+        case MONO_TYPE_BOOLEAN:
+            writer.Write(*static_cast<const MonoBoolean*>(raw) != 0);
+            break;
+        case MONO_TYPE_I1:
+            writer.Write(*static_cast<const int8_t*>(raw));
+            break;
+        case MONO_TYPE_U1:
+            writer.Write(*static_cast<const uint8_t*>(raw));
+            break;
+        case MONO_TYPE_I2:
+            writer.Write(*static_cast<const int16_t*>(raw));
+            break;
+        case MONO_TYPE_U2:
+            writer.Write(*static_cast<const uint16_t*>(raw));
+            break;
+        case MONO_TYPE_I4:
+            writer.Write(*static_cast<const int32_t*>(raw));
+            break;
+        case MONO_TYPE_U4:
+            writer.Write(*static_cast<const uint32_t*>(raw));
+            break;
+        case MONO_TYPE_I8:
+            writer.Write(*static_cast<const int64_t*>(raw));
+            break;
+        case MONO_TYPE_U8:
+            writer.Write(*static_cast<const uint64_t*>(raw));
+            break;
+        case MONO_TYPE_R4:
+            writer.Write(*static_cast<const float*>(raw));
+            break;
+        case MONO_TYPE_R8:
+            writer.Write(*static_cast<const double*>(raw));
+            break;
+        default:
+            throw JsonException("not a primitive value");
     }
 }
 
@@ -178,7 +269,9 @@ int PlainCode(MonoType* type) {
     return PlainKey(code) != nullptr ? code : 0;
 }
 
-MonoClass* CorlibClass(const char* space, const char* name) { return mono_class_from_name(mono_get_corlib(), space, name); }
+MonoClass* CorlibClass(const char* space, const char* name) {
+    return mono_class_from_name(mono_get_corlib(), space, name);
+}
 
 MonoMethod* CorlibMethod(const char* description) {
     MonoMethodDesc* desc = mono_method_desc_new(description, true);
@@ -189,7 +282,8 @@ MonoMethod* CorlibMethod(const char* description) {
 
 MonoObject* Invoke(MonoMethod* method, MonoObject* target, void** arguments) {
     MonoObject* failure = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), arguments, &failure);
+    MonoObject* result =
+        mono_runtime_invoke(method, detail::InvokeTarget(method, target), arguments, &failure);
     detail::ThrowIfManaged(failure);
     return result;
 }
@@ -220,7 +314,8 @@ bool Implements(MonoClass* klass, MonoClass* interface) {
 MonoClass* ParameterClass(MonoMethod* method, int index) {
     void* iterator = nullptr;
     MonoType* type = nullptr;
-    for (int i = 0; i <= index; ++i) type = mono_signature_get_params(mono_method_signature(method), &iterator);
+    for (int i = 0; i <= index; ++i)
+        type = mono_signature_get_params(mono_method_signature(method), &iterator);
     return type ? mono_class_from_mono_type(type) : nullptr;
 }
 
@@ -228,7 +323,8 @@ MonoClass* ParameterClass(MonoMethod* method, int index) {
 bool IsPublicAccessor(MonoMethod* method, uint32_t parameters) {
     if (method == nullptr) return false;
     uint32_t flags = mono_method_get_flags(method, nullptr);
-    return (flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC && (flags & MONO_METHOD_ATTR_STATIC) == 0 &&
+    return (flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC &&
+           (flags & MONO_METHOD_ATTR_STATIC) == 0 &&
            mono_signature_get_param_count(mono_method_signature(method)) == parameters;
 }
 
@@ -269,13 +365,16 @@ std::vector<Member> MembersOf(MonoClass* klass) {
             member.getter = getter;
             member.setter = setter;
             member.writable = setter != nullptr;
-            member.type = getter ? mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(getter)))
-                                 : ParameterClass(setter, 0);
+            member.type =
+                getter
+                    ? mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(getter)))
+                    : ParameterClass(setter, 0);
             member.description = base::Format("{0}.{1} ({2})", owner, member.name, MonoTypeName(member.type));
             properties.push_back(std::move(member));
         }
     }
-    fields.insert(fields.end(), std::make_move_iterator(properties.begin()), std::make_move_iterator(properties.end()));
+    fields.insert(fields.end(), std::make_move_iterator(properties.begin()),
+                  std::make_move_iterator(properties.end()));
     return fields;
 }
 
@@ -374,7 +473,8 @@ struct ScriptJsonProvider::Impl {
     MonoClass* Resolve(MonoDomain* domain, std::string_view key) {
         {
             std::shared_lock lock(mutex);
-            if (auto found = byKey.find(std::pair(domain, std::string(key))); found != byKey.end()) return found->second;
+            if (auto found = byKey.find(std::pair(domain, std::string(key))); found != byKey.end())
+                return found->second;
         }
         Domain* script = Domain::Current();
         if (script == nullptr) return nullptr;
@@ -393,7 +493,9 @@ std::shared_ptr<ScriptJsonProvider> ScriptJsonProvider::Shared() {
     return provider;
 }
 
-void ScriptJsonProvider::Install(JsonMapper& mapper) { mapper.SetTypeProvider(Shared()); }
+void ScriptJsonProvider::Install(JsonMapper& mapper) {
+    mapper.SetTypeProvider(Shared());
+}
 
 std::string ScriptJsonProvider::KeyOf(MonoClass* klass) {
     const ClassInfo& info = _impl->Info(klass);
@@ -413,18 +515,24 @@ std::pair<std::string, std::any> ScriptJsonProvider::Keyed(MonoObject* value) {
 MonoObject* ScriptJsonProvider::ToManaged(MonoDomain* domain, const std::any& value) {
     if (!value.has_value()) return nullptr;
     if (auto* object = std::any_cast<ScriptObject>(&value)) return object->Get();
-    if (auto* text = std::any_cast<std::string>(&value)) return reinterpret_cast<MonoObject*>(detail::NewString(domain, *text));
+    if (auto* text = std::any_cast<std::string>(&value))
+        return reinterpret_cast<MonoObject*>(detail::NewString(domain, *text));
     struct Plain {
         const std::type_info& type;
         int code;
         MonoClass* (*klass)();
     };
     static const Plain PLAIN[] = {
-        {typeid(bool), MONO_TYPE_BOOLEAN, &mono_get_boolean_class}, {typeid(int8_t), MONO_TYPE_I1, &mono_get_sbyte_class},
-        {typeid(uint8_t), MONO_TYPE_U1, &mono_get_byte_class},      {typeid(int16_t), MONO_TYPE_I2, &mono_get_int16_class},
-        {typeid(uint16_t), MONO_TYPE_U2, &mono_get_uint16_class},   {typeid(int32_t), MONO_TYPE_I4, &mono_get_int32_class},
-        {typeid(uint32_t), MONO_TYPE_U4, &mono_get_uint32_class},   {typeid(int64_t), MONO_TYPE_I8, &mono_get_int64_class},
-        {typeid(uint64_t), MONO_TYPE_U8, &mono_get_uint64_class},   {typeid(float), MONO_TYPE_R4, &mono_get_single_class},
+        {typeid(bool), MONO_TYPE_BOOLEAN, &mono_get_boolean_class},
+        {typeid(int8_t), MONO_TYPE_I1, &mono_get_sbyte_class},
+        {typeid(uint8_t), MONO_TYPE_U1, &mono_get_byte_class},
+        {typeid(int16_t), MONO_TYPE_I2, &mono_get_int16_class},
+        {typeid(uint16_t), MONO_TYPE_U2, &mono_get_uint16_class},
+        {typeid(int32_t), MONO_TYPE_I4, &mono_get_int32_class},
+        {typeid(uint32_t), MONO_TYPE_U4, &mono_get_uint32_class},
+        {typeid(int64_t), MONO_TYPE_I8, &mono_get_int64_class},
+        {typeid(uint64_t), MONO_TYPE_U8, &mono_get_uint64_class},
+        {typeid(float), MONO_TYPE_R4, &mono_get_single_class},
         {typeid(double), MONO_TYPE_R8, &mono_get_double_class},
     };
     for (const Plain& plain : PLAIN) {
@@ -437,8 +545,9 @@ namespace detail {
 
 // Writes and reads script values for one mapping call.
 class JsonWalker {
-public:
-    JsonWalker(ScriptJsonProvider::Impl& impl, JsonMapper& mapper) : _impl(impl), _mapper(mapper), _domain(mono_domain_get()) {}
+  public:
+    JsonWalker(ScriptJsonProvider::Impl& impl, JsonMapper& mapper)
+        : _impl(impl), _mapper(mapper), _domain(mono_domain_get()) {}
 
     void Write(MonoObject* value, JsonWriter& writer) {
         if (value == nullptr) {
@@ -448,14 +557,20 @@ public:
         const ClassInfo& info = _impl.Info(mono_object_get_class(value));
         switch (info.shape) {
             case Shape::Primitive:
-            case Shape::Enum: WritePlain(info.code, mono_object_unbox(value), writer); return;
-            case Shape::String: WriteString(reinterpret_cast<MonoString*>(value), writer); return;
+            case Shape::Enum:
+                WritePlain(info.code, mono_object_unbox(value), writer);
+                return;
+            case Shape::String:
+                WriteString(reinterpret_cast<MonoString*>(value), writer);
+                return;
             case Shape::Char: {
                 auto* unit = static_cast<mono_unichar2*>(mono_object_unbox(value));
                 writer.Write(detail::ToUtf8(mono_string_new_utf16(_domain, unit, 1)));
                 return;
             }
-            case Shape::Decimal: writer.WriteValue(Json::parse(DecimalText(value))); return;
+            case Shape::Decimal:
+                writer.WriteValue(Json::parse(DecimalText(value)));
+                return;
             default:
                 // Registrations for the type win; without any, no detour through the mapper.
                 if (_mapper.HasRegistration(info.key)) {
@@ -490,12 +605,22 @@ public:
     void WriteComposite(MonoObject* value, JsonWriter& writer) {
         const ClassInfo& info = _impl.Info(mono_object_get_class(value));
         switch (info.shape) {
-            case Shape::Array: WriteArray(info, reinterpret_cast<MonoArray*>(value), writer); return;
-            case Shape::List: WriteList(info, value, writer); return;
-            case Shape::Dictionary: WriteDictionary(value, writer); return;
+            case Shape::Array:
+                WriteArray(info, reinterpret_cast<MonoArray*>(value), writer);
+                return;
+            case Shape::List:
+                WriteList(info, value, writer);
+                return;
+            case Shape::Dictionary:
+                WriteDictionary(value, writer);
+                return;
             case Shape::Record:
-            case Shape::Object: WriteRecord(info, value, writer); return;
-            default: Write(value, writer); return;
+            case Shape::Object:
+                WriteRecord(info, value, writer);
+                return;
+            default:
+                Write(value, writer);
+                return;
         }
     }
 
@@ -509,12 +634,15 @@ public:
                 ReadPlain(info.code, json, &raw);
                 return Box(klass, &raw);
             }
-            case Shape::String: return reinterpret_cast<MonoObject*>(ReadString(json));
-            case Shape::Char: return ReadChar(klass, json);
+            case Shape::String:
+                return reinterpret_cast<MonoObject*>(ReadString(json));
+            case Shape::Char:
+                return ReadChar(klass, json);
             case Shape::Decimal:
                 if (!json.is_number()) detail::ThrowKindMismatch("a number", json);
                 return ParseDecimal(_domain, json.dump());
-            case Shape::Object: return ReadAny(json);
+            case Shape::Object:
+                return ReadAny(json);
             default: {
                 if (!_mapper.HasRegistration(info.key)) return ReadComposite(info, json);
                 _impl.Remember(_domain, info.key, klass);
@@ -523,7 +651,8 @@ public:
                 if (object != nullptr && mono_object_isinst(object, klass) == nullptr) {
                     throw JsonException("the importer for " + info.key + " made a value of another type");
                 }
-                if (object == nullptr && info.valueType) throw JsonException("the importer for " + info.key + " made null");
+                if (object == nullptr && info.valueType)
+                    throw JsonException("the importer for " + info.key + " made null");
                 return object;
             }
         }
@@ -541,22 +670,28 @@ public:
     MonoString* ReadString(const Json& json) {
         if (json.is_null()) return nullptr;
         if (_mapper.HasRegistration("string")) {
-            return reinterpret_cast<MonoString*>(ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue("string", json)));
+            return reinterpret_cast<MonoString*>(
+                ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue("string", json)));
         }
         return detail::NewString(_domain, detail::ReadString(json));
     }
 
     MonoObject* ReadComposite(const ClassInfo& info, const Json& json) {
         switch (info.shape) {
-            case Shape::Array: return ReadArray(info, json);
-            case Shape::List: return ReadList(info, json);
-            case Shape::Dictionary: return ReadDictionary(info, json);
-            case Shape::Record: return ReadRecord(info, json);
-            default: return Read(info.klass, json);
+            case Shape::Array:
+                return ReadArray(info, json);
+            case Shape::List:
+                return ReadList(info, json);
+            case Shape::Dictionary:
+                return ReadDictionary(info, json);
+            case Shape::Record:
+                return ReadRecord(info, json);
+            default:
+                return Read(info.klass, json);
         }
     }
 
-private:
+  private:
     void WriteEnum(const ClassInfo& info, const void* raw, JsonWriter& writer) {
         _mapper.ExportValue(PlainKey(info.code), PlainAny(info.code, raw), writer);
     }
@@ -576,13 +711,16 @@ private:
         writer.WriteArrayStart();
         for (uintptr_t i = 0; i < length; ++i) {
             char* slot = mono_array_addr_with_size(array, size, i);
-            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] {
-                if (code != 0) {
-                    WritePlain(code, slot, writer);
-                } else {
-                    Write(valueElements ? Box(element, slot) : *reinterpret_cast<MonoObject**>(slot), writer);
-                }
-            });
+            detail::WithPath(
+                [&] { return "[" + std::to_string(i) + "]"; },
+                [&] {
+                    if (code != 0) {
+                        WritePlain(code, slot, writer);
+                    } else {
+                        Write(valueElements ? Box(element, slot) : *reinterpret_cast<MonoObject**>(slot),
+                              writer);
+                    }
+                });
         }
         writer.WriteArrayEnd();
     }
@@ -596,7 +734,8 @@ private:
             WriteElements(mono_object_get_class(reinterpret_cast<MonoObject*>(items)), items, size, writer);
             return;
         }
-        if (info.count == nullptr || info.item == nullptr) throw JsonException("the list " + info.key + " cannot be enumerated");
+        if (info.count == nullptr || info.item == nullptr)
+            throw JsonException("the list " + info.key + " cannot be enumerated");
         const int32_t count = *static_cast<int32_t*>(mono_object_unbox(Invoke(info.count, list, nullptr)));
         writer.WriteArrayStart();
         for (int32_t i = 0; i < count; ++i) {
@@ -608,11 +747,13 @@ private:
     }
 
     void WriteDictionary(MonoObject* dictionary, JsonWriter& writer) {
-        static MonoMethod* const GET_ENUMERATOR = CorlibMethod("System.Collections.IDictionary:GetEnumerator()");
+        static MonoMethod* const GET_ENUMERATOR =
+            CorlibMethod("System.Collections.IDictionary:GetEnumerator()");
         static MonoMethod* const MOVE_NEXT = CorlibMethod("System.Collections.IEnumerator:MoveNext()");
         static MonoMethod* const KEY = CorlibMethod("System.Collections.IDictionaryEnumerator:get_Key()");
         static MonoMethod* const VALUE = CorlibMethod("System.Collections.IDictionaryEnumerator:get_Value()");
-        MonoObject* enumerator = Invoke(mono_object_get_virtual_method(dictionary, GET_ENUMERATOR), dictionary, nullptr);
+        MonoObject* enumerator =
+            Invoke(mono_object_get_virtual_method(dictionary, GET_ENUMERATOR), dictionary, nullptr);
         MonoMethod* moveNext = mono_object_get_virtual_method(enumerator, MOVE_NEXT);
         MonoMethod* key = mono_object_get_virtual_method(enumerator, KEY);
         MonoMethod* value = mono_object_get_virtual_method(enumerator, VALUE);
@@ -636,30 +777,33 @@ private:
         for (const Member& member : info.members) {
             if (member.field == nullptr && member.getter == nullptr) continue;
             writer.WritePropertyName(member.name);
-            detail::WithPath([&] { return "." + member.name; }, [&] {
-                if (member.field != nullptr && member.code != 0) {
-                    int64_t raw = 0;
-                    mono_field_get_value(record, member.field, &raw);
-                    WritePlain(member.code, &raw, writer);
-                    return;
-                }
-                MonoObject* value = nullptr;
-                if (member.field == nullptr) {
-                    value = Invoke(member.getter, record, nullptr);
-                } else if (mono_class_is_valuetype(member.type)) {
-                    value = mono_field_get_value_object(_domain, member.field, record);
-                } else {
-                    mono_field_get_value(record, member.field, &value);  // a reference: no box needed
-                }
-                Write(value, writer);
-            });
+            detail::WithPath([&] { return "." + member.name; },
+                             [&] {
+                                 if (member.field != nullptr && member.code != 0) {
+                                     int64_t raw = 0;
+                                     mono_field_get_value(record, member.field, &raw);
+                                     WritePlain(member.code, &raw, writer);
+                                     return;
+                                 }
+                                 MonoObject* value = nullptr;
+                                 if (member.field == nullptr) {
+                                     value = Invoke(member.getter, record, nullptr);
+                                 } else if (mono_class_is_valuetype(member.type)) {
+                                     value = mono_field_get_value_object(_domain, member.field, record);
+                                 } else {
+                                     mono_field_get_value(record, member.field,
+                                                          &value);  // a reference: no box needed
+                                 }
+                                 Write(value, writer);
+                             });
         }
         writer.WriteObjectEnd();
     }
 
     MonoObject* ReadChar(MonoClass* klass, const Json& json) {
         MonoString* text = detail::NewString(_domain, detail::ReadString(json));
-        if (mono_string_length(text) != 1) throw JsonException(base::Format("expected one character, found {0}", json.dump()));
+        if (mono_string_length(text) != 1)
+            throw JsonException(base::Format("expected one character, found {0}", json.dump()));
         mono_unichar2 unit = mono_string_chars(text)[0];
         return Box(klass, &unit);
     }
@@ -667,19 +811,24 @@ private:
     // A value for an object-typed member: what the JSON holds.
     MonoObject* ReadAny(const Json& json) {
         switch (SourceKindOf(json)) {
-            case JsonSourceKind::String: return ScriptJsonProvider::ToManaged(_domain, json.get<std::string>());
-            case JsonSourceKind::Boolean: return ScriptJsonProvider::ToManaged(_domain, json.get<bool>());
+            case JsonSourceKind::String:
+                return ScriptJsonProvider::ToManaged(_domain, json.get<std::string>());
+            case JsonSourceKind::Boolean:
+                return ScriptJsonProvider::ToManaged(_domain, json.get<bool>());
             case JsonSourceKind::Integer: {
-                int64_t value = json.is_number_unsigned() && json.get<uint64_t>() > INT64_MAX ? 0 : json.get<int64_t>();
-                if (value >= INT32_MIN && value <= INT32_MAX) return ScriptJsonProvider::ToManaged(_domain, static_cast<int32_t>(value));
+                int64_t value =
+                    json.is_number_unsigned() && json.get<uint64_t>() > INT64_MAX ? 0 : json.get<int64_t>();
+                if (value >= INT32_MIN && value <= INT32_MAX)
+                    return ScriptJsonProvider::ToManaged(_domain, static_cast<int32_t>(value));
                 return ScriptJsonProvider::ToManaged(_domain, value);
             }
-            case JsonSourceKind::Float: return ScriptJsonProvider::ToManaged(_domain, json.get<double>());
+            case JsonSourceKind::Float:
+                return ScriptJsonProvider::ToManaged(_domain, json.get<double>());
             case JsonSourceKind::Array: {
                 MonoArray* array = mono_array_new(_domain, mono_get_object_class(), json.size());
                 for (size_t i = 0; i < json.size(); ++i) {
-                    MonoObject* element =
-                        detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return ReadAny(json[i]); });
+                    MonoObject* element = detail::WithPath([&] { return "[" + std::to_string(i) + "]"; },
+                                                           [&] { return ReadAny(json[i]); });
                     mono_array_setref(array, i, element);
                 }
                 return reinterpret_cast<MonoObject*>(array);
@@ -690,7 +839,8 @@ private:
                 if (!type) throw JsonException("no JSON object type in this domain");
                 return ReadComposite(_impl.Info(type->Native()), json);
             }
-            default: return nullptr;
+            default:
+                return nullptr;
         }
     }
 
@@ -705,18 +855,20 @@ private:
         const int code = PlainCode(mono_class_get_type(element));
         const int size = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
         for (size_t i = 0; i < json.size(); ++i) {
-            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] {
-                if (code != 0) {
-                    ReadPlain(code, json[i], mono_array_addr_with_size(array, size, i));
-                    return;
-                }
-                MonoObject* value = Read(element, json[i]);
-                if (valueElements) {
-                    mono_value_copy_array(array, static_cast<int>(i), mono_object_unbox(value), 1);
-                } else {
-                    mono_array_setref(array, i, value);
-                }
-            });
+            detail::WithPath([&] { return "[" + std::to_string(i) + "]"; },
+                             [&] {
+                                 if (code != 0) {
+                                     ReadPlain(code, json[i], mono_array_addr_with_size(array, size, i));
+                                     return;
+                                 }
+                                 MonoObject* value = Read(element, json[i]);
+                                 if (valueElements) {
+                                     mono_value_copy_array(array, static_cast<int>(i),
+                                                           mono_object_unbox(value), 1);
+                                 } else {
+                                     mono_array_setref(array, i, value);
+                                 }
+                             });
         }
         return array;
     }
@@ -736,7 +888,8 @@ private:
     }
 
     MonoObject* ReadList(const ClassInfo& info, const Json& json) {
-        if (info.add == nullptr || info.element == nullptr) throw JsonException("the list " + info.key + " cannot be filled");
+        if (info.add == nullptr || info.element == nullptr)
+            throw JsonException("the list " + info.key + " cannot be filled");
         if (!json.is_array()) detail::ThrowKindMismatch("an array for " + info.key, json);
         MonoObject* list = New(info);
         if (info.items != nullptr) {
@@ -747,8 +900,8 @@ private:
             return list;
         }
         for (size_t i = 0; i < json.size(); ++i) {
-            MonoObject* element =
-                detail::WithPath([&] { return "[" + std::to_string(i) + "]"; }, [&] { return Read(info.element, json[i]); });
+            MonoObject* element = detail::WithPath([&] { return "[" + std::to_string(i) + "]"; },
+                                                   [&] { return Read(info.element, json[i]); });
             void* arguments[] = {Argument(info.element, element)};
             Invoke(info.add, list, arguments);
         }
@@ -756,14 +909,16 @@ private:
     }
 
     MonoObject* ReadDictionary(const ClassInfo& info, const Json& json) {
-        if (info.add == nullptr || info.element == nullptr || ParameterClass(info.add, 0) != mono_get_string_class()) {
+        if (info.add == nullptr || info.element == nullptr ||
+            ParameterClass(info.add, 0) != mono_get_string_class()) {
             throw JsonException("only dictionaries with text keys map to JSON, not " + info.key);
         }
         if (!json.is_object()) detail::ThrowKindMismatch("an object for " + info.key, json);
         MonoObject* dictionary = New(info);
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& name = it.key();
-            MonoObject* element = detail::WithPath([&] { return "." + name; }, [&] { return Read(info.element, it.value()); });
+            MonoObject* element =
+                detail::WithPath([&] { return "." + name; }, [&] { return Read(info.element, it.value()); });
             void* arguments[] = {detail::NewString(_domain, name), Argument(info.element, element)};
             Invoke(info.add, dictionary, arguments);
         }
@@ -810,7 +965,8 @@ private:
 
 }  // namespace detail
 
-bool ScriptJsonProvider::Export(std::string_view typeKey, const std::any& value, JsonWriter& writer, JsonMapper& mapper) {
+bool ScriptJsonProvider::Export(std::string_view typeKey, const std::any& value, JsonWriter& writer,
+                                JsonMapper& mapper) {
     const ScriptObject* object = std::any_cast<ScriptObject>(&value);
     if (object == nullptr) return false;
     if (!*object) {
@@ -822,7 +978,8 @@ bool ScriptJsonProvider::Export(std::string_view typeKey, const std::any& value,
     return true;
 }
 
-std::optional<std::any> ScriptJsonProvider::Import(std::string_view typeKey, const Json& json, JsonMapper& mapper) {
+std::optional<std::any> ScriptJsonProvider::Import(std::string_view typeKey, const Json& json,
+                                                   JsonMapper& mapper) {
     MonoClass* klass = _impl->Resolve(mono_domain_get(), typeKey);
     if (klass == nullptr) return std::nullopt;
     const ClassInfo& info = _impl->Info(klass);

@@ -38,7 +38,7 @@ class JsonWalker;
 }
 
 class ScriptJsonProvider : public IJsonTypeProvider {
-public:
+  public:
     ScriptJsonProvider();
     ~ScriptJsonProvider() override;
 
@@ -54,14 +54,15 @@ public:
     // A managed object for what the mapper made (primitives boxed).
     static MonoObject* ToManaged(MonoDomain* domain, const std::any& value);
 
-    bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer, JsonMapper& mapper) override;
+    bool Export(std::string_view typeKey, const std::any& value, JsonWriter& writer,
+                JsonMapper& mapper) override;
     std::optional<std::any> Import(std::string_view typeKey, const Json& json, JsonMapper& mapper) override;
 
     // Reads `json` as a value of `klass` in the current domain (null for a
     // JSON null into a reference type).
     MonoObject* Read(MonoClass* klass, const Json& json, JsonMapper& mapper);
 
-private:
+  private:
     friend class detail::JsonWalker;
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -31,7 +31,7 @@ void LogException(std::exception_ptr error);
 
 template <typename... A>
 class ScriptListeners {
-public:
+  public:
     using Callback = std::function<void(A...)>;
 
     ScriptListeners() = default;
@@ -72,7 +72,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         ScriptObject listener;
         Callback callback;

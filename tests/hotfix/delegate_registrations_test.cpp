@@ -29,7 +29,7 @@ using Signatures = std::vector<std::vector<std::string>>;
 using script::ScriptObject;
 
 class DelegateRegistrationsTest : public hotfix_test::HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         LoadGameWithFixtures();
         Call("MarkMainThread");
@@ -53,15 +53,33 @@ protected:
 
 TEST_F(DelegateRegistrationsTest, TheHelpersRegisterTheirTablesInOrderAndRepeatsAddNothing) {
     const std::string I = T::INSTANCE;
-    const Signatures methodRows = {{T::ASSET_REQUEST}, {T::ENGINE_OBJECT}, {T::OBJECT}, {T::ENGINE_OBJECT_LIST},
-                                   {T::ENGINE_OBJECT_DICTIONARY}, {T::BOOL}, {T::FLOAT},
-                                   {T::OBJECT, T::UNHANDLED_EXCEPTION_DATA}, {T::BOOL, T::SCENE_OBJECT},
-                                   {T::INT, T::INT}, {T::STRING}, {I}, {T::SCENE_OBJECT},
-                                   {T::UI_BEHAVIOUR, T::ENGINE_OBJECT}, {T::TRANSFORM, T::ENGINE_OBJECT}, {T::INT},
-                                   {T::SCENE_OBJECT, T::ACTION}, {T::JSON_DATA}};
-    const Signatures functionRows = {{T::INSTANCE_TASK}, {T::ENGINE_OBJECT, T::BOOL}, {T::BOOL}, {T::FLOAT}, {T::TASK},
-                                     {T::ITERATOR_ADAPTOR, T::BOOL}, {T::ITERATOR_ADAPTOR, T::STRING},
-                                     {T::BEHAVIOUR_ADAPTOR, T::BOOL}, {I, T::STRING}};
+    const Signatures methodRows = {{T::ASSET_REQUEST},
+                                   {T::ENGINE_OBJECT},
+                                   {T::OBJECT},
+                                   {T::ENGINE_OBJECT_LIST},
+                                   {T::ENGINE_OBJECT_DICTIONARY},
+                                   {T::BOOL},
+                                   {T::FLOAT},
+                                   {T::OBJECT, T::UNHANDLED_EXCEPTION_DATA},
+                                   {T::BOOL, T::SCENE_OBJECT},
+                                   {T::INT, T::INT},
+                                   {T::STRING},
+                                   {I},
+                                   {T::SCENE_OBJECT},
+                                   {T::UI_BEHAVIOUR, T::ENGINE_OBJECT},
+                                   {T::TRANSFORM, T::ENGINE_OBJECT},
+                                   {T::INT},
+                                   {T::SCENE_OBJECT, T::ACTION},
+                                   {T::JSON_DATA}};
+    const Signatures functionRows = {{T::INSTANCE_TASK},
+                                     {T::ENGINE_OBJECT, T::BOOL},
+                                     {T::BOOL},
+                                     {T::FLOAT},
+                                     {T::TASK},
+                                     {T::ITERATOR_ADAPTOR, T::BOOL},
+                                     {T::ITERATOR_ADAPTOR, T::STRING},
+                                     {T::BEHAVIOUR_ADAPTOR, T::BOOL},
+                                     {I, T::STRING}};
     struct HelperCase {
         const char* name;
         std::function<void(script::Domain&)> run;
@@ -70,7 +88,9 @@ TEST_F(DelegateRegistrationsTest, TheHelpersRegisterTheirTablesInOrderAndRepeats
     };
     const HelperCase cases[] = {
         {"method", &Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister, methodRows, {{I, T::BOOL}}},
-        {"function", &Rovane::Helper::RegisterFunctionDelegateHelper::HelperRegister, {{T::OBJECT, T::TIMER_ELAPSED_DATA}},
+        {"function",
+         &Rovane::Helper::RegisterFunctionDelegateHelper::HelperRegister,
+         {{T::OBJECT, T::TIMER_ELAPSED_DATA}},
          functionRows},
     };
     for (const auto& c : cases) {
@@ -85,10 +105,11 @@ TEST_F(DelegateRegistrationsTest, TheHelpersRegisterTheirTablesInOrderAndRepeats
 }
 
 TEST_F(DelegateRegistrationsTest, EveryConvertorOfTheTableIsInForce) {
-    for (const char* type : {T::STRING_CALLBACK, T::BOOL_CALLBACK, T::WAIT_CALLBACK, T::EVENT_CALLBACK, T::FLOAT_CALLBACK,
-                             T::UNHANDLED_EXCEPTION_HANDLER, T::ENGINE_OBJECT_PREDICATE, T::INSTANCE_PREDICATE,
-                             T::INT_CALLBACK, T::JSON_DATA_ACTION, T::THREAD_START, T::ITERATOR_ADAPTOR_PREDICATE,
-                             T::BEHAVIOUR_ADAPTOR_PREDICATE, T::TIMER_ELAPSED_HANDLER}) {
+    for (const char* type :
+         {T::STRING_CALLBACK, T::BOOL_CALLBACK, T::WAIT_CALLBACK, T::EVENT_CALLBACK, T::FLOAT_CALLBACK,
+          T::UNHANDLED_EXCEPTION_HANDLER, T::ENGINE_OBJECT_PREDICATE, T::INSTANCE_PREDICATE, T::INT_CALLBACK,
+          T::JSON_DATA_ACTION, T::THREAD_START, T::ITERATOR_ADAPTOR_PREDICATE, T::BEHAVIOUR_ADAPTOR_PREDICATE,
+          T::TIMER_ELAPSED_HANDLER}) {
         EXPECT_TRUE(Init::appdomain->Delegates().HasDelegateConvertor(type)) << type;
     }
 }
@@ -138,7 +159,8 @@ TEST_F(DelegateRegistrationsTest, AScriptRaisesTheEventItselfAndGoesOn) {
     button->onClick.AddListener([&nativeClicks] { ++nativeClicks; });
     const int64_t handle = script::ScriptEvents::HandleOf(button->onClick, *button);
     Call("Wire", {handle});
-    EXPECT_EQ(std::get<std::string>(Call("RaiseFromScript", {handle})), "threw first listener|second listener|script went on");
+    EXPECT_EQ(std::get<std::string>(Call("RaiseFromScript", {handle})),
+              "threw first listener|second listener|script went on");
     EXPECT_EQ(nativeClicks, 1);
     EXPECT_TRUE(Exceptions().empty());
     engine.RunFrame();
@@ -205,16 +227,19 @@ TEST_F(DelegateRegistrationsTest, AScriptPredicateDecidesANativeListSearch) {
     for (const char* name : {"apple", "pear", "plum", "pear"}) {
         items.push_back(std::get<ScriptObject>(Call("MakeItem", {std::string(name)})));
     }
-    auto matches = Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE, Made("NamePredicate", {std::string("pear")}));
+    auto matches =
+        Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE, Made("NamePredicate", {std::string("pear")}));
     auto found = std::find_if(items.begin(), items.end(), matches);
     ASSERT_NE(found, items.end());
     EXPECT_EQ(found - items.begin(), 1);
     EXPECT_EQ(*found, items[1]);
     EXPECT_EQ(Seen(), "saw apple|saw pear");
-    auto none = Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE, Made("NamePredicate", {std::string("fig")}));
+    auto none =
+        Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE, Made("NamePredicate", {std::string("fig")}));
     EXPECT_EQ(std::find_if(items.begin(), items.end(), none), items.end());
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
-                            Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE, Made("NamePredicate", {std::string("pear")}))),
+                            Convert<T::InstancePredicate>(T::INSTANCE_PREDICATE,
+                                                          Made("NamePredicate", {std::string("pear")}))),
               2);
 }
 
@@ -226,9 +251,12 @@ TEST_F(DelegateRegistrationsTest, TheOtherConvertorsForwardTheirArguments) {
     };
     ScriptObject sender = *Init::appdomain->Instantiate("Fixtures.Item");
     const ForwardCase cases[] = {
-        {"string", [&] { Convert<T::StringCallback>(T::STRING_CALLBACK, Made("StringRecorder"))("text"); }, "string text"},
-        {"bool", [&] { Convert<T::BoolCallback>(T::BOOL_CALLBACK, Made("BoolRecorder"))(false); }, "bool False"},
-        {"float", [&] { Convert<T::FloatCallback>(T::FLOAT_CALLBACK, Made("FloatRecorder"))(1.5f); }, "float 1.5"},
+        {"string", [&] { Convert<T::StringCallback>(T::STRING_CALLBACK, Made("StringRecorder"))("text"); },
+         "string text"},
+        {"bool", [&] { Convert<T::BoolCallback>(T::BOOL_CALLBACK, Made("BoolRecorder"))(false); },
+         "bool False"},
+        {"float", [&] { Convert<T::FloatCallback>(T::FLOAT_CALLBACK, Made("FloatRecorder"))(1.5f); },
+         "float 1.5"},
         {"int", [&] { Convert<T::IntCallback>(T::INT_CALLBACK, Made("IntRecorder"))(-7); }, "int -7"},
         {"pool work",
          [&] {
@@ -245,12 +273,16 @@ TEST_F(DelegateRegistrationsTest, TheOtherConvertorsForwardTheirArguments) {
          "thread elsewhere"},
         {"unhandled exception",
          [&] {
-             auto handler = Convert<T::UnhandledExceptionHandler>(T::UNHANDLED_EXCEPTION_HANDLER, Made("UnhandledRecorder"));
+             auto handler = Convert<T::UnhandledExceptionHandler>(T::UNHANDLED_EXCEPTION_HANDLER,
+                                                                  Made("UnhandledRecorder"));
              handler(sender, std::get<ScriptObject>(Call("UnhandledData", {std::string("gone wrong")})));
          },
          "unhandled Fixtures.Item gone wrong"},
         {"timer elapsed",
-         [&] { Convert<T::TimerElapsedHandler>(T::TIMER_ELAPSED_HANDLER, Made("ElapsedRecorder"))(sender, ScriptObject()); },
+         [&] {
+             Convert<T::TimerElapsedHandler>(T::TIMER_ELAPSED_HANDLER, Made("ElapsedRecorder"))(
+                 sender, ScriptObject());
+         },
          "elapsed Fixtures.Item without data"},
         {"json data action",
          [&] {
@@ -290,7 +322,8 @@ TEST_F(DelegateRegistrationsTest, TimersRunScriptCallbacksThroughTheDetachedConv
 }
 
 TEST_F(DelegateRegistrationsTest, AnAssetCompletionReachesTheScriptInALaterFrame) {
-    engine::SceneObject::Create("Assets")->AddComponent<assets::AssetsBehaviour>();  // finishes asynchronous loads
+    engine::SceneObject::Create("Assets")
+        ->AddComponent<assets::AssetsBehaviour>();  // finishes asynchronous loads
     base::WriteFileAtomic(folder / "Assets/Greeting.txt", "hello there");
     Call("LoadText", {std::string("Assets/Greeting.txt")});
     EXPECT_EQ(Seen(), "");
@@ -299,7 +332,9 @@ TEST_F(DelegateRegistrationsTest, AnAssetCompletionReachesTheScriptInALaterFrame
     Call("Clear");
     Call("LoadText", {std::string("Assets/Missing.txt")});
     for (int frame = 0; frame < 5 && Seen().empty(); ++frame) engine.RunFrame();
-    EXPECT_EQ(Seen().rfind("loaded Assets/Missing.txt [error! file not exist:Assets/Missing.txt] True", 0), 0u) << Seen();
+    EXPECT_EQ(Seen().rfind("loaded Assets/Missing.txt [error! file not exist:Assets/Missing.txt] True", 0),
+              0u)
+        << Seen();
 }
 
 TEST_F(DelegateRegistrationsTest, TheDispatcherRunsScriptWorkAsAnObjectAction) {

@@ -20,7 +20,7 @@ namespace {
 using Rovane::Core::Localization;
 
 class LocalizationApiTest : public hotfix_test::HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         ::unsetenv("LC_ALL");
         ::unsetenv("LC_MESSAGES");
@@ -54,7 +54,9 @@ TEST_F(LocalizationApiTest, ScriptsLookUpAndChangeTheLanguage) {
     EXPECT_EQ(Text("Get", {std::string("Title")}), "[invalid key: Title]");
 }
 
-TEST_F(LocalizationApiTest, ANullLanguageIsRefusedInTheScript) { EXPECT_EQ(Text("ChangeToNull"), "lang"); }
+TEST_F(LocalizationApiTest, ANullLanguageIsRefusedInTheScript) {
+    EXPECT_EQ(Text("ChangeToNull"), "lang");
+}
 
 TEST_F(LocalizationApiTest, ScriptsReachALocalizedTextByItsHandle) {
     engine::SceneObject* object = engine::SceneObject::Create("Title");
@@ -69,7 +71,8 @@ TEST_F(LocalizationApiTest, ScriptsReachALocalizedTextByItsHandle) {
 }
 
 TEST_F(LocalizationApiTest, AFailedLoadReachesTheScriptAsAnException) {
-    base::WriteFileAtomic(folder / "Assets/HotUpdateResources/TextAsset/Localization.csv", "Key,en\nhello,Hello\nhello,Again\n");
+    base::WriteFileAtomic(folder / "Assets/HotUpdateResources/TextAsset/Localization.csv",
+                          "Key,en\nhello,Hello\nhello,Again\n");
     try {
         Call("Get", {std::string("hello")});
         ADD_FAILURE() << "no exception";

@@ -4,7 +4,6 @@
 // dictionaries and protected fields round-tripped, errors that name the
 // member, and protected values that never sit in memory as their plain bytes.
 #include <gtest/gtest.h>
-
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -23,10 +22,8 @@ namespace {
 using script::ScriptObject;
 
 class ScriptJsonTest : public hotfix_test::HotfixTest {
-protected:
-    void SetUp() override {
-        LoadGameWithFixtures();
-    }
+  protected:
+    void SetUp() override { LoadGameWithFixtures(); }
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
         return CallScript("Fixtures.JsonCalls", method, std::move(arguments));
@@ -78,24 +75,15 @@ struct ImportCase {
 
 TEST_F(ScriptJsonTest, ImportersFollowTheirTextRules) {
     const ImportCase cases[] = {
-        {"RBool", "\"true\"", "False"},
-        {"RBool", "\"TRUE\"", "False"},
-        {"RBool", "\"\"", "False"},
-        {"RChar", "\"ab\"", "0"},
-        {"RChar", "\"\"", "0"},
-        {"RChar", "\"\xC3\xA9\"", "233"},  // é is one character
-        {"RDouble", "\"abc\"", "0"},
-        {"RInt", "\"abc\"", "0"},
-        {"RInt", "\" 42 \"", "42"},
-        {"RInt", "\"99999999999\"", "0"},  // out of range does not parse
-        {"RByte", "\"-1\"", "0"},
-        {"RULong", "\"12x\"", "0"},
-        {"RDecimal", "\"not\"", "0"},
-        {"RString", "\"\"", ""},
-        {"RString", "null", "<null>"},
-        {"float", "\"abc\"", "error"},
-        {"float", "\"2.5\"", "2.5"},
-        {"float", "2.5", "2.5"},  // a JSON number still reads as a float
+        {"RBool", "\"true\"", "False"}, {"RBool", "\"TRUE\"", "False"},
+        {"RBool", "\"\"", "False"},     {"RChar", "\"ab\"", "0"},
+        {"RChar", "\"\"", "0"},         {"RChar", "\"\xC3\xA9\"", "233"},  // é is one character
+        {"RDouble", "\"abc\"", "0"},    {"RInt", "\"abc\"", "0"},
+        {"RInt", "\" 42 \"", "42"},     {"RInt", "\"99999999999\"", "0"},  // out of range does not parse
+        {"RByte", "\"-1\"", "0"},       {"RULong", "\"12x\"", "0"},
+        {"RDecimal", "\"not\"", "0"},   {"RString", "\"\"", ""},
+        {"RString", "null", "<null>"},  {"float", "\"abc\"", "error"},
+        {"float", "\"2.5\"", "2.5"},    {"float", "2.5", "2.5"},  // a JSON number still reads as a float
     };
     for (const auto& c : cases) {
         const std::string read = Text("ProtectedFromJson", {std::string(c.kind), std::string(c.json)});
@@ -107,7 +95,8 @@ TEST_F(ScriptJsonTest, ImportersFollowTheirTextRules) {
         }
     }
     // A protected type's importer takes effect only where the JSON holds a string.
-    EXPECT_NE(Text("ProtectedFromJson", {std::string("RInt"), std::string("5")}).find("expected an object for Rovane.Core.RInt"),
+    EXPECT_NE(Text("ProtectedFromJson", {std::string("RInt"), std::string("5")})
+                  .find("expected an object for Rovane.Core.RInt"),
               std::string::npos);
 }
 
@@ -119,7 +108,8 @@ TEST_F(ScriptJsonTest, ThePlainFloatIsAnErrorFromTextThatIsNoNumber) {
         mapper.ToObject<float>("\"abc\"");
         ADD_FAILURE() << "no error";
     } catch (const script::JsonException& error) {
-        EXPECT_NE(std::string(error.what()).find("the importer for float failed"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("the importer for float failed"), std::string::npos)
+            << error.what();
     }
 }
 
@@ -127,11 +117,12 @@ TEST_F(ScriptJsonTest, TheRegistrationsAreMadeOnceInTableOrderAndReused) {
     const auto& first = Rovane::Helper::RegisterJsonHelper::Registrations();
     std::vector<std::string> keys;
     for (const auto& registration : first) keys.push_back(registration.typeKey);
-    EXPECT_EQ(keys, (std::vector<std::string>{"float", "Rovane.Core.RInt", "Rovane.Core.RBool", "Rovane.Core.RByte",
-                                              "Rovane.Core.RLong", "Rovane.Core.RSByte", "Rovane.Core.RShort",
-                                              "Rovane.Core.RUInt", "Rovane.Core.RULong", "Rovane.Core.RUShort",
-                                              "Rovane.Core.RChar", "Rovane.Core.RString", "Rovane.Core.RFloat",
-                                              "Rovane.Core.RDecimal", "Rovane.Core.RDouble"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"float", "Rovane.Core.RInt", "Rovane.Core.RBool", "Rovane.Core.RByte",
+                                        "Rovane.Core.RLong", "Rovane.Core.RSByte", "Rovane.Core.RShort",
+                                        "Rovane.Core.RUInt", "Rovane.Core.RULong", "Rovane.Core.RUShort",
+                                        "Rovane.Core.RChar", "Rovane.Core.RString", "Rovane.Core.RFloat",
+                                        "Rovane.Core.RDecimal", "Rovane.Core.RDouble"}));
     init->Load();  // a second set-up
     const auto& second = Rovane::Helper::RegisterJsonHelper::Registrations();
     EXPECT_EQ(&first, &second);
@@ -142,32 +133,43 @@ TEST_F(ScriptJsonTest, TheRegistrationsAreMadeOnceInTableOrderAndReused) {
 
 TEST_F(ScriptJsonTest, AScriptClassWithNestedListsAndProtectedFieldsRoundTrips) {
     const std::string json = Text("LevelJson");
-    EXPECT_EQ(json,
-              "{\"title\":\"Caves \\\"deep\\\"\",\"score\":\"-5\",\"unlocked\":\"True\",\"secret\":\"s3cr3t\",\"grade\":\"A\","
-              "\"big\":\"-9000000000\",\"ratio\":\"0.25\",\"drift\":\"1.5\",\"price\":\"12.75\",\"lives\":\"3\","
-              "\"offset\":\"-2\",\"depth\":\"-300\",\"width\":\"640\",\"seed\":\"4000000000\","
-              "\"hash\":\"18000000000000000000\","
-              "\"enemies\":[{\"name\":\"bat\",\"hp\":3,\"power\":\"7\",\"speed\":\"2.5\"},"
-              "{\"name\":\"troll\",\"hp\":40,\"power\":\"-1\",\"speed\":\"0.5\"}],"
-              "\"waves\":[[1,2],[],[3]],\"stars\":[1,0,1],\"spawns\":{\"north\":{\"x\":1,\"y\":-2},\"south\":{\"x\":0,\"y\":9}},"
-              "\"start\":{\"x\":4,\"y\":5},\"difficulty\":5,\"mark\":\"\xC3\xA9\",\"cost\":3.5,\"weight\":0.001,\"extra\":\"more\","
-              "\"version\":3,\"Bonus\":21,\"Doubled\":42}");
+    EXPECT_EQ(
+        json,
+        "{\"title\":\"Caves "
+        "\\\"deep\\\"\",\"score\":\"-5\",\"unlocked\":\"True\",\"secret\":\"s3cr3t\",\"grade\":\"A\","
+        "\"big\":\"-9000000000\",\"ratio\":\"0.25\",\"drift\":\"1.5\",\"price\":\"12.75\",\"lives\":\"3\","
+        "\"offset\":\"-2\",\"depth\":\"-300\",\"width\":\"640\",\"seed\":\"4000000000\","
+        "\"hash\":\"18000000000000000000\","
+        "\"enemies\":[{\"name\":\"bat\",\"hp\":3,\"power\":\"7\",\"speed\":\"2.5\"},"
+        "{\"name\":\"troll\",\"hp\":40,\"power\":\"-1\",\"speed\":\"0.5\"}],"
+        "\"waves\":[[1,2],[],[3]],\"stars\":[1,0,1],\"spawns\":{\"north\":{\"x\":1,\"y\":-2},\"south\":{"
+        "\"x\":0,\"y\":9}},"
+        "\"start\":{\"x\":4,\"y\":5},\"difficulty\":5,\"mark\":\"\xC3\xA9\",\"cost\":3.5,\"weight\":0.001,"
+        "\"extra\":\"more\","
+        "\"version\":3,\"Bonus\":21,\"Doubled\":42}");
     EXPECT_EQ(Text("RoundTrip", {json}), json);
-    EXPECT_EQ(Text("Describe", {json}),
-              "Caves \"deep\"|-5|True|s3cr3t|65|-9000000000|0.25|1.5|12.75|3,-2,-300,640,4000000000,18000000000000000000|"
-              "bat:3:7:2.5|troll:40:-1:0.5|1+2//3|101|north=1;-2,south=0;9|4;5|Hard|233|3.5|0.001|String more|21 42 3 11");
+    EXPECT_EQ(
+        Text("Describe", {json}),
+        "Caves "
+        "\"deep\"|-5|True|s3cr3t|65|-9000000000|0.25|1.5|12.75|3,-2,-300,640,4000000000,18000000000000000000|"
+        "bat:3:7:2.5|troll:40:-1:0.5|1+2//3|101|north=1;-2,south=0;9|4;5|Hard|233|3.5|0.001|String more|21 "
+        "42 3 11");
 }
 
 TEST_F(ScriptJsonTest, MembersTheJsonLacksKeepTheirDefaultsAndUnknownOnesAreIgnored) {
-    const std::string described = Text("Describe", {std::string(
-        "{\"title\":\"t\",\"unknown\":[1,2],\"enemies\":[],\"waves\":[],\"stars\":[],\"spawns\":{},\"Doubled\":99,"
-        "\"version\":8,\"extra\":null}")});
+    const std::string described =
+        Text("Describe", {std::string("{\"title\":\"t\",\"unknown\":[1,2],\"enemies\":[],\"waves\":[],"
+                                      "\"stars\":[],\"spawns\":{},\"Doubled\":99,"
+                                      "\"version\":8,\"extra\":null}")});
     EXPECT_EQ(described, "t|0|False||0|0|0|0|0|0,0,0,0,0,0||||0;0|Easy|0|0|0|null|0 0 3 11");
 }
 
 TEST_F(ScriptJsonTest, AGenericListOfScriptRecordsIsReadAndWritten) {
-    EXPECT_EQ(Text("ListOfLevels", {std::string("[{\"name\":\"a\",\"hp\":1},{\"name\":\"b\",\"hp\":2,\"power\":\"9\"}]")}),
-              "2 b [{\"name\":\"a\",\"hp\":1,\"power\":\"0\",\"speed\":\"0\"},{\"name\":\"b\",\"hp\":2,\"power\":\"9\",\"speed\":\"0\"}]");
+    EXPECT_EQ(Text("ListOfLevels",
+                   {std::string("[{\"name\":\"a\",\"hp\":1},{\"name\":\"b\",\"hp\":2,\"power\":\"9\"}]")}),
+              "2 b "
+              "[{\"name\":\"a\",\"hp\":1,\"power\":\"0\",\"speed\":\"0\"},{\"name\":\"b\",\"hp\":2,\"power\":"
+              "\"9\",\"speed\":\"0\"}]");
 }
 
 struct MismatchCase {
@@ -179,14 +181,22 @@ TEST_F(ScriptJsonTest, ATypeMismatchNamesTheMember) {
     const MismatchCase cases[] = {
         {"{\"enemies\":[{\"name\":\"a\"},{\"hp\":\"many\"}]}",
          "at $.enemies[1].hp: expected an integer, found a string for Fixtures.Enemy.hp (System.Int32)"},
-        {"{\"title\":7}", "at $.title: expected a string, found an integer for Fixtures.Level.title (System.String)"},
+        {"{\"title\":7}",
+         "at $.title: expected a string, found an integer for Fixtures.Level.title (System.String)"},
         {"{\"waves\":[[1],[\"x\"]]}", "at $.waves[1][0]: expected an integer, found a string"},
-        {"{\"stars\":{\"a\":1}}", "at $.stars: expected an array for System.Int32[], found an object for Fixtures.Level.stars (System.Int32[])"},
-        {"{\"start\":[1]}", "at $.start: expected an object for Fixtures.Position, found an array for Fixtures.Level.start (Fixtures.Position)"},
+        {"{\"stars\":{\"a\":1}}",
+         "at $.stars: expected an array for System.Int32[], found an object for Fixtures.Level.stars "
+         "(System.Int32[])"},
+        {"{\"start\":[1]}",
+         "at $.start: expected an object for Fixtures.Position, found an array for Fixtures.Level.start "
+         "(Fixtures.Position)"},
         {"{\"lives\":\"300\"}", "no error"},  // a protected value that does not parse is 0, not an error
-        {"{\"drift\":\"x\",\"mark\":\"xy\"}", "at $.mark: expected one character, found \"xy\" for Fixtures.Level.mark (System.Char)"},
+        {"{\"drift\":\"x\",\"mark\":\"xy\"}",
+         "at $.mark: expected one character, found \"xy\" for Fixtures.Level.mark (System.Char)"},
         {"{\"enemies\":[{\"speed\":\"fast\"}]}", "at $.enemies[0].speed: the importer for float failed"},
-        {"{\"difficulty\":\"Hard\"}", "at $.difficulty: expected an integer, found a string for Fixtures.Level.difficulty (Fixtures.Difficulty)"},
+        {"{\"difficulty\":\"Hard\"}",
+         "at $.difficulty: expected an integer, found a string for Fixtures.Level.difficulty "
+         "(Fixtures.Difficulty)"},
         {"[1]", "expected an object for Fixtures.Level, found an array"},
         {"{\"title\":", "malformed JSON"},
     };
@@ -220,7 +230,8 @@ size_t Occurrences(const void* start, size_t size, const std::string& pattern) {
     const char* begin = static_cast<const char*>(start);
     const char* end = begin + size;
     size_t found = 0;
-    for (const char* at = begin; (at = std::search(at, end, pattern.begin(), pattern.end())) != end; ++at) ++found;
+    for (const char* at = begin; (at = std::search(at, end, pattern.begin(), pattern.end())) != end; ++at)
+        ++found;
     return found;
 }
 
@@ -237,8 +248,8 @@ TEST_F(ScriptJsonTest, AProtectedValueIsNotInMemoryAsItsPlainBytes) {
     const std::string code = "Vault-" + std::to_string(random() % 1000000);
 
     ScriptObject vault = std::get<ScriptObject>(Call("MakeVault", {coins, gems, code}));
-    EXPECT_EQ(Text("VaultText", {vault}), std::to_string(coins) + " " + std::to_string(coins) + " " + std::to_string(gems) +
-                                             " " + code);
+    EXPECT_EQ(Text("VaultText", {vault}),
+              std::to_string(coins) + " " + std::to_string(coins) + " " + std::to_string(gems) + " " + code);
     MonoObject* object = vault.Get();
     const size_t size = mono_object_get_size(object);
     // The plain field next to them shows that the scan finds what is there.

@@ -26,7 +26,7 @@ namespace localization_test {
 inline constexpr const char* TABLE_PATH = "Assets/HotUpdateResources/TextAsset/Localization.csv";
 
 class LocalizationTest : public ::testing::Test {
-protected:
+  protected:
     LocalizationTest() {
         for (const char* name : {"LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
         ::setenv("LANG", "en_US.UTF-8", 1);
@@ -59,7 +59,8 @@ protected:
         std::vector<std::string> paths;
         for (const auto& blob : blobs) paths.push_back(blob.path);
         assets::testing::WriteBundle(folder / "base", "text.bundle", blobs);
-        assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, paths}}));
+        assets::testing::WriteManifestBundle(folder / "base",
+                                             assets::testing::MakeManifest({{"text.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
         loader.basePath = folder / "base/";
@@ -72,7 +73,8 @@ protected:
     }
 
     std::string StoredLanguage() {
-        return engine->preferences().GetString(std::string(Rovane::Core::Localization::LANGUAGE_KEY), "<none>");
+        return engine->preferences().GetString(std::string(Rovane::Core::Localization::LANGUAGE_KEY),
+                                               "<none>");
     }
     void StoreLanguage(const std::string& code) {
         engine->preferences().SetString(std::string(Rovane::Core::Localization::LANGUAGE_KEY), code);

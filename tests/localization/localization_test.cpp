@@ -15,8 +15,8 @@
 
 namespace {
 
-using Rovane::Core::Localization;
 using localization_test::LocalizationTest;
+using Rovane::Core::Localization;
 
 const char* const BILINGUAL = "Key,zh-cn,en\nhello,你好,Hello\ntitle,标题,Title\n";
 
@@ -31,7 +31,8 @@ class DeviceCultureTest : public ::testing::TestWithParam<CultureCase> {};
 
 TEST_P(DeviceCultureTest, ComesFromTheFirstLocaleVariableThatIsSet) {
     const CultureCase& c = GetParam();
-    const std::pair<const char*, const char*> variables[] = {{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
     for (const auto& [name, value] : variables) {
         if (value != nullptr) {
             ::setenv(name, value, 1);
@@ -81,15 +82,19 @@ TEST_P(LanguageChoiceTest, PicksStoresAndKeepsTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, LanguageChoiceTest,
-    ::testing::Values(ChoiceCase{"SamePrimaryPart", "en_US.UTF-8", nullptr, BILINGUAL, "en", "Hello"},
-                      ChoiceCase{"NoMatchFallsBackToZhCn", "fr_FR.UTF-8", nullptr, BILINGUAL, "zh-cn", "你好"},
-                      ChoiceCase{"StoredChoiceWins", "en_US.UTF-8", "zh-cn", BILINGUAL, "zh-cn", "你好"},
-                      ChoiceCase{"StoredChoiceMissingFallsBackAndIsReplaced", "en_US.UTF-8", "de-at", BILINGUAL, "zh-cn", "你好"},
-                      ChoiceCase{"StoredChoiceOfSamePrimaryPart", "zh_CN.UTF-8", "en-gb", BILINGUAL, "en", "Hello"},
-                      ChoiceCase{"ExactCultureInTable", "en_GB.UTF-8", nullptr, "Key,en,en-gb\nhello,Hello,Hullo\n", "en-gb", "Hullo"},
-                      ChoiceCase{"FirstCodeOfThePrimaryPartInHeaderOrder", "en_AU.UTF-8", nullptr,
-                                 "Key,en-gb,en-us,en\nhello,Hullo,Howdy,Hello\n", "en-gb", "Hullo"},
-                      ChoiceCase{"HeaderCapitalsAreLowerCased", "en_US.UTF-8", nullptr, "Key,ZH-CN,EN\nhello,你好,Hello\n", "en", "Hello"}),
+    ::testing::Values(
+        ChoiceCase{"SamePrimaryPart", "en_US.UTF-8", nullptr, BILINGUAL, "en", "Hello"},
+        ChoiceCase{"NoMatchFallsBackToZhCn", "fr_FR.UTF-8", nullptr, BILINGUAL, "zh-cn", "你好"},
+        ChoiceCase{"StoredChoiceWins", "en_US.UTF-8", "zh-cn", BILINGUAL, "zh-cn", "你好"},
+        ChoiceCase{"StoredChoiceMissingFallsBackAndIsReplaced", "en_US.UTF-8", "de-at", BILINGUAL, "zh-cn",
+                   "你好"},
+        ChoiceCase{"StoredChoiceOfSamePrimaryPart", "zh_CN.UTF-8", "en-gb", BILINGUAL, "en", "Hello"},
+        ChoiceCase{"ExactCultureInTable", "en_GB.UTF-8", nullptr, "Key,en,en-gb\nhello,Hello,Hullo\n",
+                   "en-gb", "Hullo"},
+        ChoiceCase{"FirstCodeOfThePrimaryPartInHeaderOrder", "en_AU.UTF-8", nullptr,
+                   "Key,en-gb,en-us,en\nhello,Hullo,Howdy,Hello\n", "en-gb", "Hullo"},
+        ChoiceCase{"HeaderCapitalsAreLowerCased", "en_US.UTF-8", nullptr, "Key,ZH-CN,EN\nhello,你好,Hello\n",
+                   "en", "Hello"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalizationTest, HeaderCodesAreCleanedAndLowerCasedInHeaderOrder) {
@@ -105,21 +110,21 @@ struct CellCase {
 
 class CellRuleTest : public ::testing::TestWithParam<CellCase> {};
 
-TEST_P(CellRuleTest, SplitsOutsideQuotesAndCleans) { EXPECT_EQ(Localization::SplitCells(GetParam().line), GetParam().cells); }
+TEST_P(CellRuleTest, SplitsOutsideQuotesAndCleans) {
+    EXPECT_EQ(Localization::SplitCells(GetParam().line), GetParam().cells);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CellRuleTest,
     ::testing::Values(CellCase{"a,b,c", {"a", "b", "c"}},
-                      CellCase{"greeting,\"Hello, \"\"friend\"\"\",x", {"greeting", "Hello, \"friend\"", "x"}},
+                      CellCase{"greeting,\"Hello, \"\"friend\"\"\",x",
+                               {"greeting", "Hello, \"friend\"", "x"}},
                       CellCase{"k,\"one, two, three\"", {"k", "one, two, three"}},
-                      CellCase{"k,,", {"k", "", ""}},
-                      CellCase{"k,\"\"", {"k", ""}},
+                      CellCase{"k,,", {"k", "", ""}}, CellCase{"k,\"\"", {"k", ""}},
                       CellCase{"k,\"", {"k,\""}},  // an odd quote count: the comma is inside
-                      CellCase{"\"", {"\""}},
-                      CellCase{"k,say \"\"hi\"\"", {"k", "say \"hi\""}},
+                      CellCase{"\"", {"\""}}, CellCase{"k,say \"\"hi\"\"", {"k", "say \"hi\""}},
                       CellCase{"k,\"a\"\"\"", {"k", "a\""}},
-                      CellCase{" spaced , kept ", {" spaced ", " kept "}},
-                      CellCase{"", {""}}));
+                      CellCase{" spaced , kept ", {" spaced ", " kept "}}, CellCase{"", {""}}));
 
 TEST_F(LocalizationTest, AQuotedCellKeepsItsCommaAndOneQuote) {
     Table("Key,en\nquote,\"He said \"\"yes, please\"\"\"\n");
@@ -237,16 +242,30 @@ TEST_P(LoadFailureTest, EndsTheLoadThereAndIsNotRetried) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, LoadFailureTest,
-    ::testing::Values(FailureCase{"MissingTable", nullptr, "TextAsset", "Localization.csv could not be loaded", {}},
-                      FailureCase{"AssetOfAnotherKind", "{\"objects\":[]}", "SceneAsset", "Localization.csv could not be loaded", {}},
-                      FailureCase{"EmptyFile", "", "TextAsset", "Localization.csv is empty", {}},
-                      FailureCase{"OnlyLineBreaks", "\r\n\n", "TextAsset", "Localization.csv is empty", {}},
-                      FailureCase{"LanguageTwiceInHeader", "Key,en,fr,EN\nhello,a,b,c\n", "TextAsset",
-                                  "the language en appears twice in the header", {"en", "fr"}},
-                      FailureCase{"KeyTwiceInALanguage", "Key,en,fr\nhello,a,b\nhello,c,d\n", "TextAsset",
-                                  "the key hello appears twice (language en)", {}},
-                      FailureCase{"ShortEntryLine", "Key,en,fr,de\nhello,a,b,c\nbye,d,e\n", "TextAsset",
-                                  "line 3 has 3 cells, the header has 4", {"en", "fr"}}),
+    ::testing::Values(
+        FailureCase{"MissingTable", nullptr, "TextAsset", "Localization.csv could not be loaded", {}},
+        FailureCase{"AssetOfAnotherKind",
+                    "{\"objects\":[]}",
+                    "SceneAsset",
+                    "Localization.csv could not be loaded",
+                    {}},
+        FailureCase{"EmptyFile", "", "TextAsset", "Localization.csv is empty", {}},
+        FailureCase{"OnlyLineBreaks", "\r\n\n", "TextAsset", "Localization.csv is empty", {}},
+        FailureCase{"LanguageTwiceInHeader",
+                    "Key,en,fr,EN\nhello,a,b,c\n",
+                    "TextAsset",
+                    "the language en appears twice in the header",
+                    {"en", "fr"}},
+        FailureCase{"KeyTwiceInALanguage",
+                    "Key,en,fr\nhello,a,b\nhello,c,d\n",
+                    "TextAsset",
+                    "the key hello appears twice (language en)",
+                    {}},
+        FailureCase{"ShortEntryLine",
+                    "Key,en,fr,de\nhello,a,b,c\nbye,d,e\n",
+                    "TextAsset",
+                    "line 3 has 3 cells, the header has 4",
+                    {"en", "fr"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalizationTest, AfterAFailedLoadTheLanguagesReadStayAndOthersFallBack) {

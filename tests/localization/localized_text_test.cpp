@@ -20,7 +20,7 @@ using Rovane::Core::Localization;
 using Rovane::Core::LocalizedText;
 
 class LocalizedTextTest : public localization_test::LocalizationTest {
-protected:
+  protected:
     LocalizedTextTest() {
         engine::RegisterUiTypes();
         LocalizedText::RegisterType();
