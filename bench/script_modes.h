@@ -50,7 +50,8 @@ inline script::Domain& SetUpScriptDomain() {
     return *domain;
 }
 
-inline int RunPerMode(int argc, char** argv) {
+// `registerBenchmarks`, when given, runs in each mode's process before the benchmarks are chosen.
+inline int RunPerMode(int argc, char** argv, void (*registerBenchmarks)() = nullptr) {
     if (std::getenv("ROVANE_SCRIPT_MODE") == nullptr) {
         int status = 0;
         for (const char* mode : {"interpreter", "jit"}) {
@@ -66,6 +67,7 @@ inline int RunPerMode(int argc, char** argv) {
         }
         return status;
     }
+    if (registerBenchmarks != nullptr) registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

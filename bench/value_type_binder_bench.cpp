@@ -13,8 +13,6 @@
 //                        a game gets
 // Each is run 5 times; the min and median are reported.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "bench/script_modes.h"
 #include "hotfix/register_value_type_binder_helper.h"
 #include "script/call_binding_table.h"
 #include "script/domain.h"
@@ -82,21 +81,14 @@ constexpr const char* MEMBERS[] = {
     "Quaternion.Get_Identity",
 };
 
-script::ExecutionMode Mode() {
-    const char* text = std::getenv("ROVANE_SCRIPT_MODE");
-    return script::ParseExecutionMode(text ? text : "interpreter")
-        .value_or(script::ExecutionMode::Interpreter);
-}
+using bench_support::Mode;
 
 // A domain with the fixtures and the engine's call bindings; with the binders
 // registered first when `binders` is set, as the script runtime set-up does.
 std::shared_ptr<script::Domain> MakeDomain(bool binders) {
-    script::RuntimeSettings settings;
-    settings.mode = Mode();
-    settings.managedFolder = std::string(ROVANE_BINARY_DIR) + "/managed";
-    script::Runtime::Configure(settings);
+    bench_support::StartRuntime();
     auto domain = script::Domain::Create(binders ? "Binders" : "Plain");
-    domain->LoadAssembly(*base::ReadFile(std::string(ROVANE_BINARY_DIR) + "/managed/ScriptFixtures.dll"));
+    domain->LoadAssembly(*base::ReadFile(bench_support::Managed("ScriptFixtures.dll")));
     if (binders) Rovane::Helper::RegisterValueTypeBinderHelper::HelperRegister(*domain);
     script::InitializeCallBindings(*domain, script::EngineCallBindings());
     return domain;
@@ -171,26 +163,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("ROVANE_SCRIPT_MODE") == nullptr) {
-        // One child per mode: Mono cannot be started twice in one process.
-        int status = 0;
-        for (const char* mode : {"interpreter", "jit"}) {
-            pid_t child = fork();
-            if (child == 0) {
-                setenv("ROVANE_SCRIPT_MODE", mode, 1);
-                execv("/proc/self/exe", argv);
-                _exit(127);
-            }
-            int childStatus = 0;
-            waitpid(child, &childStatus, 0);
-            if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
-        }
-        return status;
-    }
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv, Register); }
