@@ -21,6 +21,7 @@
 #include "script/runtime.h"
 #include "script/script_json_provider.h"
 #include "script/script_json_redirections.h"
+#include "script/thread_attachment.h"
 
 using namespace Rovane::Helper;
 using T = ScriptDelegateTypes;
@@ -124,6 +125,8 @@ script::ProtoHandle ScriptRuntimeSetup::Serializer_CreateInstance(std::string_vi
     // Any thread may serialise while the main thread replaces the domain.
     std::shared_ptr<script::Domain> domain = std::atomic_load(&Init::appdomain);
     if (!domain) return {};
+    // The serialiser may run on a thread the runtime has never seen.
+    script::ThreadAttachment attachment(domain->Native());
     auto type = domain->FindType(typeName);
     if (!type || !domain->IsScriptType(*type)) return {};
     auto instance = domain->Instantiate(typeName, true);
@@ -134,6 +137,7 @@ script::ProtoHandle ScriptRuntimeSetup::Serializer_CreateInstance(std::string_vi
 script::ProtoTypePtr ScriptRuntimeSetup::Serializer_GetRealType(const script::ProtoHandle& o) {
     const script::ProtoTypePtr& type = o.Type();
     if (type && type->fullName == ScriptInstanceType()->fullName && o.Object() != nullptr) {
+        script::ThreadAttachment attachment(script::Runtime::Get().RootDomain());
         auto* instance = static_cast<script::ScriptObject*>(o.Object());
         return script::ProtoSerializer::Default().FindType(instance->Type().FullName());
     }

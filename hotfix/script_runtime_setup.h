@@ -4,7 +4,8 @@
 // convertors, and last the generated call bindings (so that every redirection
 // registered before them wins); then it raises Init::Inited. It catches
 // nothing: a refused registration propagates to Init and its caller. Main
-// thread; the hooks run later on whatever thread calls the serialiser and read
+// thread; the hooks run later on whatever thread calls the serialiser (a thread
+// the script runtime does not know is attached for the hook's work) and read
 // Init::appdomain.
 #pragma once
 
