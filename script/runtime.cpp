@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "script/detail/unhandled_exception_hook.h"
 
 #ifndef ROVANE_MANAGED_BUILD_DIR
 #define ROVANE_MANAGED_BUILD_DIR ""
@@ -111,6 +112,7 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     if (_settings.debugSymbols) mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     _root = mono_jit_init_version("Rovane", "v4.0.30319");
     if (_root == nullptr) throw std::runtime_error("the script runtime did not start");
+    detail::InstallUnhandledExceptionHook();
     InstallCallBindings(EngineCallBindings());
 }
 

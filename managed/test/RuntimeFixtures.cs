@@ -15,3 +15,38 @@ namespace Fixtures
         public static string DomainName() { return AppDomain.CurrentDomain.FriendlyName; }
     }
 }
+
+namespace Fixtures
+{
+    public static class Threads
+    {
+        public static int after;
+
+        // Starts a thread that fails without catching, waits for it to end
+        // and tells whether the caller goes on.
+        public static bool RunFailingThread(string message)
+        {
+            var thread = new Thread(() => Fail(message));
+            thread.Start();
+            thread.Join();
+            after++;
+            return true;
+        }
+
+        // The same on the thread pool: true once the item has failed.
+        public static bool RunFailingPoolItem(string message)
+        {
+            var started = new ManualResetEvent(false);
+            ThreadPool.QueueUserWorkItem(state => { started.Set(); Fail(message); });
+            started.WaitOne();
+            after++;
+            return true;
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        static void Fail(string message)
+        {
+            throw new InvalidOperationException(message);
+        }
+    }
+}
