@@ -6,7 +6,7 @@
 
 namespace Rovane::Core {
 
-float GameStats::fps = 0;
+std::atomic<float> GameStats::fps{0};
 
 void GameStats::Init() {
     if (engine::SceneObject::Find(OBJECT_NAME) != nullptr) return;

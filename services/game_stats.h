@@ -3,9 +3,10 @@
 // step (FixedUpdate) and the timer loses the step's length each time, in
 // 32-bit floats; the overshoot past the second is dropped. One object
 // "GameStats" per process, made by Init() and surviving scene loads.
-// Main thread only.
+// Main thread only, but for `fps`: scripts read and write it from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/behaviour.h"
@@ -16,8 +17,9 @@ class GameStats : public engine::Behaviour {
 public:
     static constexpr const char* OBJECT_NAME = "GameStats";
 
-    // The last published count; 0 until the first second has passed.
-    static float fps;
+    // The last published count; 0 until the first second has passed. Any
+    // thread (scripts may overwrite it from their own threads).
+    static std::atomic<float> fps;
 
     // Creates the statistics object unless an active object named
     // "GameStats" exists (with or without the behaviour).

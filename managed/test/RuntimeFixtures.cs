@@ -50,3 +50,44 @@ namespace Fixtures
         }
     }
 }
+
+namespace Fixtures
+{
+    // Script threads that write and read the frame-rate figure until stopped.
+    public static class FpsThreads
+    {
+        static Thread[] threads;
+        static volatile bool stop;
+        static int strange;
+
+        public static void Start(int count)
+        {
+            stop = false;
+            strange = 0;
+            threads = new Thread[count];
+            for (int i = 0; i < count; i++)
+            {
+                float mine = 1000 + i;
+                threads[i] = new Thread(() =>
+                {
+                    while (!stop)
+                    {
+                        Rovane.Core.GameStats.fps = mine;
+                        float seen = Rovane.Core.GameStats.fps;
+                        // Any figure but a whole number from 0 to 2000 was torn.
+                        if (seen < 0 || seen > 2000 || seen != (int)seen) Interlocked.Increment(ref strange);
+                    }
+                });
+                threads[i].Start();
+            }
+        }
+
+        // Stops and joins the threads; the number of figures read that no one wrote.
+        public static int Stop()
+        {
+            stop = true;
+            foreach (var thread in threads) thread.Join();
+            return strange;
+        }
+    }
+}
