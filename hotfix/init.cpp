@@ -51,13 +51,23 @@ void Init::Fail(LoadStage stage, const std::string& text) {
 
 bool Init::ReadFromBundle() {
     auto request = assets::Assets::LoadAsset(ASSET_NAME, "TextAsset");
-    if (!request->error.empty()) {
-        Fail(LoadStage::AssemblyMissing, request->error);
+    if (!request) return false;  // the loader has logged why
+    // The plain image is copied into `fs`: the cipher text's request is let
+    // go whatever happens, so the loader may unload it and its bundle.
+    bool read = DecryptInto(*request);
+    request->Release();
+    if (read && UsePdb) ReadSymbolsFromBundle();
+    return read;
+}
+
+bool Init::DecryptInto(const assets::AssetRequest& request) {
+    if (!request.error.empty()) {
+        Fail(LoadStage::AssemblyMissing, request.error);
         return false;
     }
     LoadStage stage = LoadStage::AssemblyMissing;
     try {
-        auto* text = dynamic_cast<engine::TextAsset*>(request->asset.get());
+        auto* text = dynamic_cast<engine::TextAsset*>(request.asset.get());
         if (text == nullptr) throw std::invalid_argument("the request holds no text asset");
         if (Key.empty()) Key = Rovane::Core::DLLMgr::KeyFromEnvironment().value_or("");
         stage = LoadStage::DecryptFailed;
@@ -68,21 +78,23 @@ bool Init::ReadFromBundle() {
         Fail(stage, "CryptoHelper.AesDecrypt Error: " + base::ExceptionText(error));
         return false;
     }
-    if (UsePdb) ReadSymbolsFromBundle();
     return true;
 }
 
 // The symbol file is a help for reading stacks, never a condition for
 // starting: without one (or with one the key does not open, which the
-// decryption logs) the assembly loads without symbols.
+// decryption logs) the assembly loads without symbols. Its request is let go
+// once read, like the assembly's.
 void Init::ReadSymbolsFromBundle() {
     if (!assets::Assets::Loader().IsMapped(SYMBOLS_ASSET_PATH)) return;
     auto request = assets::Assets::LoadAsset(SYMBOLS_ASSET_PATH, "TextAsset");
-    auto* text = request ? dynamic_cast<engine::TextAsset*>(request->asset.get()) : nullptr;
-    if (text == nullptr) return;
-    if (auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key)) {
-        pdb = std::string(plain->begin(), plain->end());
+    if (!request) return;
+    if (auto* text = dynamic_cast<engine::TextAsset*>(request->asset.get())) {
+        if (auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key)) {
+            pdb = std::string(plain->begin(), plain->end());
+        }
     }
+    request->Release();
 }
 
 bool Init::ReadFromDevelopmentFolder() {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "assets/asset_request.h"
 #include "engine/behaviour.h"
 #include "engine/ref.h"
 #include "script/domain.h"
@@ -81,6 +82,7 @@ private:
     void LoadHotFixAssembly();
     void OnHotFixLoaded();
     bool ReadFromBundle();
+    bool DecryptInto(const assets::AssetRequest& request);
     void ReadSymbolsFromBundle();
     bool ReadFromDevelopmentFolder();
     // Logs `text` with the framework log's error operation and records it.

@@ -79,6 +79,7 @@ ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::s
                                                             static_cast<uint32_t>(image.size()), 1, &status, 0,
                                                             name.c_str());
     if (opened == nullptr || status != MONO_IMAGE_OK) {
+        if (opened != nullptr) mono_image_close(opened);
         BadImage(base::Format("The assembly image is not valid ({0})", mono_image_strerror(status)));
     }
     if (symbols) {
@@ -94,6 +95,9 @@ ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::s
         }
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(opened, name.c_str(), &status, 0);
+    // A loaded assembly holds its own reference to the image; ours goes, so a
+    // failed load leaves nothing behind.
+    mono_image_close(opened);
     if (assembly == nullptr || status != MONO_IMAGE_OK) {
         BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
     }

@@ -69,10 +69,16 @@ MonoString* Rovane_Engine_Component_GetTypeName(int64_t handle) { return Text(Co
 
 MonoString* Rovane_Engine_Assets_LoadText(MonoString* path) {
     auto request = assets::Assets::LoadAsset(detail::ToUtf8(path), "TextAsset");
-    if (!request->error.empty()) throw ManagedError("System.IO", "FileNotFoundException", request->error);
+    if (!request) throw ManagedError("System.IO", "FileNotFoundException", "invalid path");
+    // The text is copied into the script's string: the request is let go at
+    // once, so the loader may unload it (and its bundle) when nothing else holds it.
+    std::string failure = request->error;
     auto* text = dynamic_cast<engine::TextAsset*>(request->asset.get());
-    if (text == nullptr) throw ManagedError("System.IO", "FileNotFoundException", "not a text asset: " + request->url);
-    return Text(text->text());
+    if (failure.empty() && text == nullptr) failure = "not a text asset: " + request->url;
+    std::string content = failure.empty() ? text->text() : std::string();
+    request->Release();
+    if (!failure.empty()) throw ManagedError("System.IO", "FileNotFoundException", failure);
+    return Text(content);
 }
 
 }  // namespace script::api
