@@ -1,5 +1,6 @@
 #include "script/object_handles.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -8,24 +9,65 @@
 namespace script {
 namespace {
 
-std::mutex handlesMutex;
-std::unordered_map<int64_t, engine::Ref<engine::Object>> handles;
+// Handles of destroyed objects are forgotten as new ones are given out: the
+// table is pruned when it has grown to twice what was alive at the last
+// pruning (at least PRUNE_FLOOR), so each handle given out pays a constant
+// share of the pruning.
+constexpr size_t PRUNE_FLOOR = 1024;
+
+struct Table {
+    std::mutex mutex;
+    std::unordered_map<int64_t, engine::Ref<engine::Object>> handles;
+    size_t pruneAt = PRUNE_FLOOR;
+    uint64_t scanned = 0;
+};
+
+Table& Handles() {
+    static Table table;
+    return table;
+}
+
+void PruneIfDue(Table& table) {
+    if (table.handles.size() < table.pruneAt) return;
+    table.scanned += table.handles.size();
+    std::erase_if(table.handles, [](const auto& entry) { return entry.second.Get() == nullptr; });
+    table.pruneAt = std::max(PRUNE_FLOOR, 2 * table.handles.size());
+}
 
 }  // namespace
 
 int64_t ObjectHandles::Handle(engine::Object* object) {
     if (object == nullptr) return 0;
-    std::lock_guard lock(handlesMutex);
-    // Forget the handles of destroyed objects as new ones are given out.
-    if (handles.size() > 1024) std::erase_if(handles, [](const auto& entry) { return entry.second.Get() == nullptr; });
-    handles[object->InstanceId()] = engine::Ref<engine::Object>(object);
-    return object->InstanceId();
+    int64_t id = object->InstanceId();
+    Table& table = Handles();
+    std::lock_guard lock(table.mutex);
+    auto found = table.handles.find(id);
+    if (found != table.handles.end()) {
+        if (found->second.Get() != object) found->second = engine::Ref<engine::Object>(object);
+        return id;
+    }
+    PruneIfDue(table);
+    table.handles.emplace(id, engine::Ref<engine::Object>(object));
+    return id;
 }
 
 engine::Object* ObjectHandles::Resolve(int64_t handle) {
-    std::lock_guard lock(handlesMutex);
-    auto found = handles.find(handle);
-    return found == handles.end() ? nullptr : found->second.Get();
+    Table& table = Handles();
+    std::lock_guard lock(table.mutex);
+    auto found = table.handles.find(handle);
+    return found == table.handles.end() ? nullptr : found->second.Get();
+}
+
+size_t ObjectHandles::Count() {
+    Table& table = Handles();
+    std::lock_guard lock(table.mutex);
+    return table.handles.size();
+}
+
+uint64_t ObjectHandles::PrunedEntries() {
+    Table& table = Handles();
+    std::lock_guard lock(table.mutex);
+    return table.scanned;
 }
 
 }  // namespace script
