@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "script/detail/signature_types.h"
+#include "script/domain.h"
+#include "script/runtime.h"
+#include "script/thread_attachment.h"
 
 namespace script {
 namespace {
@@ -15,6 +19,12 @@ bool Append(std::vector<std::vector<std::string>>& list, std::vector<std::string
 
 bool Contains(const std::vector<std::vector<std::string>>& list, const std::vector<std::string>& signature) {
     return std::find(list.begin(), list.end(), signature) != list.end();
+}
+
+std::string Joined(const std::vector<std::string>& types) {
+    std::string text = "(";
+    for (const std::string& type : types) text += (text.size() > 1 ? ", " : "") + type;
+    return text + ")";
 }
 
 }  // namespace
@@ -66,6 +76,8 @@ void DelegateManager::CheckConvertorType(std::string_view nativeType, std::type_
 
 std::any DelegateManager::CheckedConvertor(std::string_view nativeType, std::type_index function,
                                            const ScriptDelegate& wrapped) const {
+    // Conversions may be asked for on threads the runtime does not know.
+    ThreadAttachment attachment(mono_get_root_domain());
     CheckConvertorType(nativeType, function);
     auto info = _types.Find(nativeType);
     std::lock_guard lock(_mutex);
@@ -81,11 +93,27 @@ std::any DelegateManager::CheckedConvertor(std::string_view nativeType, std::typ
         // A parameterless action is wrapped without a registration.
         throw std::invalid_argument(base::Format("no method delegate signature registered for {0}", nativeType));
     }
-    if (wrapped.ParameterTypes().size() != info->parameters.size()) {
-        throw std::invalid_argument(base::Format("the script delegate for {0} takes {1} arguments, not {2}", nativeType,
-                                                 wrapped.ParameterTypes().size(), info->parameters.size()));
+    if (!HasSignatureOf(*info, wrapped)) {
+        std::string actual = Joined(wrapped.ParameterTypes()) + " -> " + wrapped.ResultType();
+        std::string expected = Joined(info->parameters) + " -> " + info->result.value_or("System.Void");
+        throw std::invalid_argument(
+            base::Format("the script delegate for {0} is {1}, not {2}", nativeType, actual, expected));
     }
     return found->second;
+}
+
+bool DelegateManager::HasSignatureOf(const NativeTypeInfo& info, const ScriptDelegate& wrapped) const {
+    MonoObject* object = wrapped.Object().Get();
+    if (object == nullptr) return false;
+    // Verdicts are kept per delegate class and signature (a class names its
+    // parameter and result types once and for all).
+    std::pair<MonoClass*, std::string> key(mono_object_get_class(object),
+                                           Joined(info.parameters) + "->" + info.result.value_or(""));
+    if (auto kept = _verdicts.find(key); kept != _verdicts.end()) return kept->second;
+    const Domain* domain = Runtime::Get().FindDomain(mono_object_get_domain(object));
+    bool matches = domain != nullptr && detail::DelegateHasSignature(*domain, object, info.parameters, info.result);
+    _verdicts.emplace(std::move(key), matches);
+    return matches;
 }
 
 }  // namespace script

@@ -6,9 +6,14 @@
 // name in the NativeTypeRegistry): one per native type, the last registration
 // wins, and a name that is not a registered delegate type is refused with
 // std::invalid_argument. Conversion needs the native type's signature to be
-// registered, except for a parameterless method. Registrations on the main thread; conversions from any thread
-// once registration is over.
+// registered (a parameterless method needs none) and the wrapped script
+// delegate to take and return exactly the types the signature names (compared
+// as types of the delegate's domain; see detail/signature_types.h).
+// Registrations on the main thread; conversions from any thread once
+// registration is over.
 #pragma once
+
+#include <mono/metadata/class.h>
 
 #include <any>
 #include <functional>
@@ -18,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "script/native_type_registry.h"
@@ -52,7 +58,7 @@ public:
 
     // The native delegate of type F for `wrapped`; std::invalid_argument when
     // the type has no convertor, F is not its function type, its signature is
-    // not registered or the wrapped delegate takes another number of arguments.
+    // not registered or the wrapped delegate takes or returns other types.
     template <typename F>
     F ConvertToDelegate(std::string_view nativeType, const ScriptDelegate& wrapped) const {
         std::function<F(const ScriptDelegate&)> convertor;
@@ -66,11 +72,13 @@ public:
 private:
     void CheckConvertorType(std::string_view nativeType, std::type_index function) const;
     std::any CheckedConvertor(std::string_view nativeType, std::type_index function, const ScriptDelegate& wrapped) const;
+    bool HasSignatureOf(const NativeTypeInfo& info, const ScriptDelegate& wrapped) const;
     const NativeTypeRegistry& _types;
     mutable std::mutex _mutex;
     std::vector<std::vector<std::string>> _methodSignatures;
     std::vector<std::vector<std::string>> _functionSignatures;
     std::map<std::string, std::any, std::less<>> _convertors;
+    mutable std::map<std::pair<MonoClass*, std::string>, bool> _verdicts;  // under _mutex
 };
 
 }  // namespace script

@@ -91,3 +91,33 @@ namespace Fixtures
         }
     }
 }
+
+namespace Fixtures
+{
+    using System.Collections.Generic;
+
+    public class Creature { }
+
+    // Script delegates of many shapes, for the checks of delegate signatures.
+    public static class Shapes
+    {
+        public static Action<int, object> IntObject() { return (a, b) => { }; }
+        public static Action<int, string> IntString() { return (a, b) => { }; }
+        public static Action<int, object, int> IntObjectInt() { return (a, b, c) => { }; }
+        public static Action<List<int>> IntList() { return list => { }; }
+        public static Action<List<string>> StringList() { return list => { }; }
+        public static Action<List<List<int>>> IntListList() { return list => { }; }
+        public static Action<List<Creature>> CreatureList() { return list => { }; }
+        public static Action<List<object>> ObjectList() { return list => { }; }
+        public static Action<Creature> OneCreature() { return dog => { }; }
+        public static Action<object> OneObject() { return value => { }; }
+        public static Action<Rovane.Engine.SceneObject> OneSceneObject() { return value => { }; }
+        public static Action<object[]> ObjectArray() { return values => { }; }
+        public static Action<string[]> StringArray() { return values => { }; }
+        public static Func<Creature, Creature, int> CompareCreatures() { return (a, b) => 0; }
+        public static Func<Creature, Creature, string> NameCreatures() { return (a, b) => ""; }
+        public static Func<List<int>, bool> IntListPredicate() { return list => true; }
+        public static Func<List<int>, int> IntListCount() { return list => list.Count; }
+        public static Func<int, object> IntToObject() { return number => null; }
+    }
+}
