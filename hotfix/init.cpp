@@ -52,7 +52,7 @@ void Init::Fail(LoadStage stage, const std::string& text) {
 bool Init::ReadFromBundle() {
     auto request = assets::Assets::LoadAsset(ASSET_NAME, "TextAsset");
     if (!request) return false;  // the loader has logged why
-    // The plain image is copied into `fs`: the cipher text's request is let
+    // The plain image is kept in `fs`: the cipher text's request is let
     // go whatever happens, so the loader may unload it and its bundle.
     bool read = DecryptInto(*request);
     request->Release();
@@ -73,7 +73,7 @@ bool Init::DecryptInto(const assets::AssetRequest& request) {
         stage = LoadStage::DecryptFailed;
         auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key);
         if (!plain) throw std::invalid_argument("Value cannot be null. Parameter name: buffer");
-        fs = std::string(plain->begin(), plain->end());
+        fs = std::make_shared<const Rovane::Core::CryptoHelper::Bytes>(std::move(*plain));
     } catch (const std::exception& error) {
         Fail(stage, "CryptoHelper.AesDecrypt Error: " + base::ExceptionText(error));
         return false;
@@ -108,7 +108,7 @@ bool Init::ReadFromDevelopmentFolder() {
         Fail(LoadStage::AssemblyMissing, base::Format("{0} could not be read", dllPath));
         return false;
     }
-    fs = std::string(image->begin(), image->end());
+    fs = std::make_shared<const Rovane::Core::CryptoHelper::Bytes>(std::move(*image));
     if (base::FileExists(pdbPath) && UsePdb) {
         // One error code each: a later successful call would clear an earlier failure.
         std::error_code assemblyError;
@@ -133,7 +133,8 @@ void Init::LoadHotFixAssembly() {
     bool read = assets::Assets::Loader().runtimeMode ? ReadFromBundle() : ReadFromDevelopmentFolder();
     if (!read) return;
     try {
-        appdomain->LoadAssembly(*fs, pdb ? std::optional<std::string_view>(*pdb) : std::nullopt);
+        std::string_view image(reinterpret_cast<const char*>(fs->data()), fs->size());
+        appdomain->LoadAssembly(fs, image, pdb ? std::optional<std::string_view>(*pdb) : std::nullopt);
     } catch (const std::exception& error) {
         Fail(LoadStage::AssemblyRejected, "appdomain.LoadAssembly Error: " + base::ExceptionText(error));
         if (!UsePdb) return;

@@ -25,6 +25,7 @@
 #include "assets/asset_request.h"
 #include "engine/behaviour.h"
 #include "engine/ref.h"
+#include "hotfix/crypto_helper.h"
 #include "script/domain.h"
 
 class Init : public engine::Behaviour {
@@ -89,7 +90,9 @@ private:
     void Fail(LoadStage stage, const std::string& text);
 
     // The assembly and symbol images handed to the runtime, kept for the life
-    // of the behaviour.
-    std::optional<std::string> fs;
+    // of the behaviour. The runtime reads the assembly image in place (no
+    // copy), so its domain shares it and keeps it after a later load replaces
+    // `fs`; the symbols are copied by the runtime.
+    std::shared_ptr<const Rovane::Core::CryptoHelper::Bytes> fs;
     std::optional<std::string> pdb;
 };

@@ -71,13 +71,25 @@ Domain::Domain(MonoDomain* native, std::string name)
     : _native(native), _name(std::move(name)), _delegates(Runtime::Get().NativeTypes()), _debugger(native) {}
 
 ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::string_view> symbols) {
+    return ScriptAssembly(Load(image, true, symbols), _native);
+}
+
+ScriptAssembly Domain::LoadAssembly(std::shared_ptr<const void> owner, std::string_view image,
+                                    std::optional<std::string_view> symbols) {
+    if (!owner) throw std::invalid_argument("the image's owner is needed");
+    MonoAssembly* assembly = Load(image, false, symbols);
+    _images.push_back(std::move(owner));
+    return ScriptAssembly(assembly, _native);
+}
+
+MonoAssembly* Domain::Load(std::string_view image, bool copy, std::optional<std::string_view> symbols) {
     detail::DomainScope scope(_native);
     // Images are cached by name process-wide: every load gets its own name.
     std::string name = base::Format("{0}-{1}.dll", _name, ++loadCounter);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* opened = mono_image_open_from_data_with_name(const_cast<char*>(image.data()),
-                                                            static_cast<uint32_t>(image.size()), 1, &status, 0,
-                                                            name.c_str());
+                                                            static_cast<uint32_t>(image.size()), copy ? 1 : 0,
+                                                            &status, 0, name.c_str());
     if (opened == nullptr || status != MONO_IMAGE_OK) {
         if (opened != nullptr) mono_image_close(opened);
         BadImage(base::Format("The assembly image is not valid ({0})", mono_image_strerror(status)));
@@ -102,7 +114,7 @@ ScriptAssembly Domain::LoadAssembly(std::string_view image, std::optional<std::s
         BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
     }
     _assemblies.push_back(assembly);
-    return ScriptAssembly(assembly, _native);
+    return assembly;
 }
 
 std::vector<ScriptAssembly> Domain::Assemblies() const {

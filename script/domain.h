@@ -55,6 +55,12 @@ public:
     // when the image is not an assembly or the symbols are not a symbol file
     // of this assembly; nothing is loaded then.
     ScriptAssembly LoadAssembly(std::string_view image, std::optional<std::string_view> symbols = std::nullopt);
+    // The same without copying the image: `image` lies in memory that `owner`
+    // keeps, and the domain keeps `owner` once the assembly is loaded (the
+    // runtime reads the image for as long as the domain lives). Symbols are
+    // copied.
+    ScriptAssembly LoadAssembly(std::shared_ptr<const void> owner, std::string_view image,
+                                std::optional<std::string_view> symbols = std::nullopt);
     std::vector<ScriptAssembly> Assemblies() const;  // loaded by LoadAssembly, in order
     ScriptAssembly ApiAssembly() const;
 
@@ -94,10 +100,12 @@ public:
 
 private:
     Domain(MonoDomain* native, std::string name);
+    MonoAssembly* Load(std::string_view image, bool copy, std::optional<std::string_view> symbols);
     MonoDomain* _native;
     std::string _name;
     MonoAssembly* _api = nullptr;
     std::vector<MonoAssembly*> _assemblies;
+    std::vector<std::shared_ptr<const void>> _images;  // images loaded without a copy
     DelegateManager _delegates;
     DebugService _debugger;
     mutable std::shared_mutex _redirectionMutex;
