@@ -10,6 +10,7 @@
 #include <string>
 
 #include "script/script_exception.h"
+#include "script/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
 struct _MonoProfiler {
@@ -51,6 +52,32 @@ TEST(ScriptImagesTest, ALoadedAssemblyKeepsItsImage) {
     EXPECT_EQ(mono_image_loaded(mono_image_get_name(loaded.Image())), loaded.Image());
     EXPECT_TRUE(domain->Invoke("Fixtures.Counter", "Increment"));
     EXPECT_EQ(std::get<int32_t>(domain->FindType("Fixtures.Counter")->GetField({}, "count")), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptImagesTest, AnImageReadInPlaceIsKeptByItsDomainOnlyWhenLoaded) {
+    rovane_test::StartScriptRuntime();
+    auto domain = script::Domain::Create("InPlace");
+    auto fixtures = std::make_shared<const std::string>(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    auto module = std::make_shared<const std::string>(rovane_test::ReadManaged("RuntimeFixtures.netmodule"));
+    std::weak_ptr<const std::string> loaded = fixtures;
+    std::weak_ptr<const std::string> refused = module;
+    EXPECT_THROW(domain->LoadAssembly(module, *module), script::ScriptException);
+    domain->LoadAssembly(fixtures, *fixtures);
+    EXPECT_THROW(domain->LoadAssembly(std::shared_ptr<const void>(), *fixtures), std::invalid_argument);
+    fixtures.reset();
+    module.reset();
+    EXPECT_TRUE(refused.expired());
+    ASSERT_FALSE(loaded.expired());
+    // The runtime reads the image where it lies.
+    EXPECT_EQ(domain->Assemblies().size(), 1u);
+    EXPECT_TRUE(domain->Invoke("Fixtures.Counter", "Increment"));
+    EXPECT_EQ(std::get<std::string>(
+                  script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Greet", 1)->Invoke({}, {std::string("Ada")})),
+              "hello Ada");
 }
 
 }  // namespace
