@@ -121,3 +121,32 @@ namespace Fixtures
         public static Func<int, object> IntToObject() { return number => null; }
     }
 }
+
+namespace Fixtures
+{
+    using System.Collections.Generic;
+    using System.Text.RegularExpressions;
+
+    // Work done inside the framework's assemblies, each call one framework
+    // operation on prepared data (no script loop around it): mscorlib's text
+    // casing, System's regular expressions, System.Core's hash set.
+    public static class FrameworkWork
+    {
+        static string text;
+        static string[] words;
+        static Regex pattern;
+
+        public static void Prepare()
+        {
+            var builder = new System.Text.StringBuilder();
+            for (int i = 0; i < 2000; i++) builder.Append("abc").Append(i).Append(' ');
+            text = builder.ToString();
+            words = text.Split(' ');
+            pattern = new Regex("[a-z]+[0-9]+");
+        }
+
+        public static int Corlib() { return text.ToUpperInvariant().Length; }
+        public static int SystemRegex() { return pattern.Matches(text).Count; }
+        public static int CoreSet() { return new HashSet<string>(words).Count; }
+    }
+}
