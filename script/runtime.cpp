@@ -96,7 +96,8 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     if (_settings.mode == ExecutionMode::Interpreter) {
         std::string aot = _managedFolder + "/aot";
         if (base::FileExists(aot + "/mscorlib.dll.so") && base::FileExists(aot + "/mscorlib.dll")) {
-            // Framework code runs from its ahead-of-time images, script code in the interpreter.
+            // The interpreter starts beside the framework's ahead-of-time images
+            // (Mono runs their code in the root domain only).
             mono_jit_set_aot_mode(MONO_AOT_MODE_INTERP);
             searchPath = aot + ":" + _managedFolder;
             _frameworkAheadOfTime = true;

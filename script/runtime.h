@@ -37,9 +37,10 @@ public:
     static void Shutdown();
 
     const RuntimeSettings& Settings() const { return _settings; }
-    // The mode in force, and whether the framework runs from images compiled
-    // ahead of time (always so with the interpreter: starting it without them
-    // fails).
+    // The mode in force, and whether the framework's images compiled ahead of
+    // time are loaded (always so with the interpreter: starting it without them
+    // fails). Mono runs that code in the root domain only; game domains
+    // interpret the framework too.
     ExecutionMode Mode() const { return _settings.mode; }
     bool FrameworkAheadOfTime() const { return _frameworkAheadOfTime; }
     const std::string& ManagedFolder() const { return _managedFolder; }

@@ -27,7 +27,7 @@ struct TypeName {
 };
 
 class NameReader {
-public:
+  public:
     explicit NameReader(std::string_view text) : _text(text) {}
 
     TypeName ReadAll() {
@@ -37,11 +37,12 @@ public:
         return type;
     }
 
-private:
+  private:
     TypeName Read() {
         SkipSpaces();
         size_t start = _at;
-        while (_at < _text.size() && std::string_view("<>,[] ").find(_text[_at]) == std::string_view::npos) ++_at;
+        while (_at < _text.size() && std::string_view("<>,[] ").find(_text[_at]) == std::string_view::npos)
+            ++_at;
         TypeName type;
         type.name = std::string(_text.substr(start, _at - start));
         if (type.name.empty()) Fail();
@@ -80,7 +81,8 @@ private:
         while (_at < _text.size() && _text[_at] == ' ') ++_at;
     }
     [[noreturn]] void Fail() const {
-        throw std::invalid_argument(base::Format("\"{0}\" is not a type name of a delegate signature", _text));
+        throw std::invalid_argument(
+            base::Format("\"{0}\" is not a type name of a delegate signature", _text));
     }
 
     std::string_view _text;
@@ -103,7 +105,9 @@ MonoClass* ResolveClass(const Domain& domain, const std::string& fullName) {
 }
 
 MonoType* TypeOf(MonoObject* reflectionType) {
-    return reflectionType ? mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(reflectionType)) : nullptr;
+    return reflectionType
+               ? mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(reflectionType))
+               : nullptr;
 }
 
 MonoObject* CallTypeMethod(MonoObject* type, const char* name) {
@@ -117,13 +121,15 @@ MonoObject* CallTypeMethod(MonoObject* type, const char* name) {
 
 // A constructed generic type's definition and arguments (through reflection:
 // the embedding interface has no direct way).
-bool Decompose(MonoDomain* domain, MonoType* actual, MonoType*& definition, std::vector<MonoType*>& arguments) {
+bool Decompose(MonoDomain* domain, MonoType* actual, MonoType*& definition,
+               std::vector<MonoType*>& arguments) {
     auto* object = reinterpret_cast<MonoObject*>(mono_type_get_object(domain, actual));
     if (object == nullptr) return false;
     definition = TypeOf(CallTypeMethod(object, "GetGenericTypeDefinition"));
     auto* list = reinterpret_cast<MonoArray*>(CallTypeMethod(object, "GetGenericArguments"));
     if (definition == nullptr || list == nullptr) return false;
-    for (uintptr_t i = 0; i < mono_array_length(list); ++i) arguments.push_back(TypeOf(mono_array_get(list, MonoObject*, i)));
+    for (uintptr_t i = 0; i < mono_array_length(list); ++i)
+        arguments.push_back(TypeOf(mono_array_get(list, MonoObject*, i)));
     return true;
 }
 
@@ -141,7 +147,8 @@ bool Matches(const Domain& domain, MonoType* actual, const TypeName& expected, i
         return plain && domain.IsScriptType(ScriptType(klass, domain.Native()));
     }
     if (expected.arguments.empty()) {
-        return mono_type_get_type(actual) != MONO_TYPE_GENERICINST && ResolveClass(domain, expected.name) == klass;
+        return mono_type_get_type(actual) != MONO_TYPE_GENERICINST &&
+               ResolveClass(domain, expected.name) == klass;
     }
     if (mono_type_get_type(actual) != MONO_TYPE_GENERICINST) return false;
     MonoType* definition = nullptr;
@@ -163,7 +170,8 @@ bool TypeIsNamed(const Domain& domain, MonoType* actual, std::string_view name) 
     return Matches(domain, actual, expected, expected.arrays);
 }
 
-bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped, const std::vector<std::string>& parameters,
+bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped,
+                          const std::vector<std::string>& parameters,
                           const std::optional<std::string>& result) {
     if (wrapped == nullptr) return false;
     MonoMethod* invoke = mono_get_delegate_invoke(mono_object_get_class(wrapped));

@@ -29,7 +29,8 @@ bool TypeIsNamed(const Domain& domain, MonoType* actual, std::string_view name);
 
 // True when the Invoke method of the delegate object `wrapped` takes exactly
 // `parameters` and returns `result` (none: returns nothing).
-bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped, const std::vector<std::string>& parameters,
+bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped,
+                          const std::vector<std::string>& parameters,
                           const std::optional<std::string>& result);
 
 }  // namespace script::detail

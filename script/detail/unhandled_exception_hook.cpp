@@ -35,9 +35,10 @@ ThreadKind Report(MonoObject* exception) noexcept {
         std::string text = ScriptException::FromManaged(exception).what();
         base::Debug::LogException(text);
         if (kind != ThreadKind::Script) {
-            base::Debug::LogError(kind == ThreadKind::Finalizer
-                                      ? "a script finalizer failed without a catch: the process stops"
-                                      : "a script call failed without a catch on a native thread: the process stops");
+            base::Debug::LogError(
+                kind == ThreadKind::Finalizer
+                    ? "a script finalizer failed without a catch: the process stops"
+                    : "a script call failed without a catch on a native thread: the process stops");
         }
     } catch (...) {
         // Nothing may cross into Mono; the thread's fate stays as decided.
@@ -52,6 +53,8 @@ void OnUnhandledException(MonoObject* exception, void*) {
 
 }  // namespace
 
-void InstallUnhandledExceptionHook() { mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr); }
+void InstallUnhandledExceptionHook() {
+    mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
+}
 
 }  // namespace script::detail

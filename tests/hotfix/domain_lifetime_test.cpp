@@ -11,7 +11,7 @@
 namespace {
 
 class DomainLifetimeTest : public hotfix_test::HotfixTest {
-protected:
+  protected:
     // Loads the sample game again through a second start-up behaviour.
     void LoadAgain() {
         Init* second = engine::SceneObject::Create("Launcher2")->AddComponent<Init>();

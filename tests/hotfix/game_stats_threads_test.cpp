@@ -14,7 +14,7 @@ namespace {
 using Rovane::Core::GameStats;
 
 class GameStatsThreadsTest : public hotfix_test::HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         PrepareDevelopmentMode();
         init->Load();
@@ -25,7 +25,8 @@ protected:
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
         auto type = Init::appdomain->FindType("Fixtures.FpsThreads");
-        return script::ScriptMethod::Find(*type, method, static_cast<int>(arguments.size()))->Invoke({}, arguments);
+        return script::ScriptMethod::Find(*type, method, static_cast<int>(arguments.size()))
+            ->Invoke({}, arguments);
     }
 };
 

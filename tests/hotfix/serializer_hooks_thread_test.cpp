@@ -13,7 +13,7 @@
 namespace {
 
 class SerializerHooksThreadTest : public hotfix_test::HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         PrepareDevelopmentMode();
         init->Load();
@@ -46,7 +46,8 @@ TEST_F(SerializerHooksThreadTest, HooksWorkOnAThreadTheRuntimeDoesNotKnow) {
                 domainOfMade = instance->Domain();
                 realType = serializer.RealTypeOf(handle);
             }
-            missing = static_cast<bool>(ScriptRuntimeSetup::Serializer_CreateInstance("HotUpdateScripts.Missing"));
+            missing =
+                static_cast<bool>(ScriptRuntimeSetup::Serializer_CreateInstance("HotUpdateScripts.Missing"));
             handle = script::ProtoHandle();  // the instance is let go on this thread too
             attachedAfter = script::ThreadAttachment::IsThreadAttached();
         });

@@ -23,7 +23,7 @@ const std::string INSTANCE(script::INSTANCE_TYPE);
 const std::string INT_LIST = "System.Collections.Generic.List`1<System.Int32>";
 
 class DelegateSignaturesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         script::Runtime& runtime = rovane_test::StartScriptRuntime();
         script::NativeTypeRegistry& types = runtime.NativeTypes();
@@ -31,7 +31,8 @@ protected:
         types.RegisterDelegateType<OneFn>("Shape.IntList", {INT_LIST});
         types.RegisterDelegateType<OneFn>("Shape.IntListList",
                                           {"System.Collections.Generic.List`1<" + INT_LIST + ">"});
-        types.RegisterDelegateType<OneFn>("Shape.InstanceList", {"System.Collections.Generic.List`1<" + INSTANCE + ">"});
+        types.RegisterDelegateType<OneFn>("Shape.InstanceList",
+                                          {"System.Collections.Generic.List`1<" + INSTANCE + ">"});
         types.RegisterDelegateType<OneFn>("Shape.Instance", {INSTANCE});
         types.RegisterDelegateType<OneFn>("Shape.Object", {"System.Object"});
         types.RegisterDelegateType<OneFn>("Shape.ObjectArray", {"System.Object[]"});
@@ -139,8 +140,10 @@ TEST_F(DelegateSignaturesTest, NamesThatCannotBeReadAreRefused) {
         EXPECT_THROW(script::detail::TypeIsNamed(*domain, type, bad), std::invalid_argument) << bad;
     }
     EXPECT_TRUE(script::detail::TypeIsNamed(*domain, type, "System.Collections.Generic.List<System.Int32>"));
-    EXPECT_TRUE(script::detail::TypeIsNamed(*domain, type, "System.Collections.Generic.List`1< System.Int32 >"));
-    EXPECT_FALSE(script::detail::TypeIsNamed(*domain, type, "System.Collections.Generic.List`1<Missing.Type>"));
+    EXPECT_TRUE(
+        script::detail::TypeIsNamed(*domain, type, "System.Collections.Generic.List`1< System.Int32 >"));
+    EXPECT_FALSE(
+        script::detail::TypeIsNamed(*domain, type, "System.Collections.Generic.List`1<Missing.Type>"));
 }
 
 }  // namespace

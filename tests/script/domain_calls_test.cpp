@@ -14,14 +14,17 @@ enum class Where { Root, Own, Other };
 
 const char* NameOf(Where where) {
     switch (where) {
-        case Where::Root: return "root";
-        case Where::Own: return "own";
-        default: return "other";
+        case Where::Root:
+            return "root";
+        case Where::Own:
+            return "own";
+        default:
+            return "other";
     }
 }
 
 class DomainCallsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         own = rovane_test::FixtureDomain("Own");
         other = rovane_test::FixtureDomain("Other");
@@ -29,9 +32,12 @@ protected:
 
     MonoDomain* Native(Where where) const {
         switch (where) {
-            case Where::Root: return script::Runtime::Get().RootDomain();
-            case Where::Own: return own->Native();
-            default: return other->Native();
+            case Where::Root:
+                return script::Runtime::Get().RootDomain();
+            case Where::Own:
+                return own->Native();
+            default:
+                return other->Native();
         }
     }
 

@@ -21,9 +21,10 @@ TEST(ScriptAssetRequestsTest, LoadTextLetsGoOfItsRequest) {
     script::InitializeCallBindings(*domain, script::EngineCallBindings());
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "base");
-    assets::testing::WriteBundle(folder / "base", "text.bundle", {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
-    assets::testing::WriteManifestBundle(folder / "base",
-                                         assets::testing::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
+    assets::testing::WriteBundle(folder / "base", "text.bundle",
+                                 {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
+    assets::testing::WriteManifestBundle(
+        folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
     auto manifest = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
@@ -34,8 +35,10 @@ TEST(ScriptAssetRequestsTest, LoadTextLetsGoOfItsRequest) {
         const char* path;
         bool found;
     };
-    const Case cases[] = {{"Assets/Text/hello.txt", true}, {"Assets/Text/missing.txt", false},
-                          {"Assets/Text/hello.txt", true}, {"", false}};
+    const Case cases[] = {{"Assets/Text/hello.txt", true},
+                          {"Assets/Text/missing.txt", false},
+                          {"Assets/Text/hello.txt", true},
+                          {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         if (c.found) {

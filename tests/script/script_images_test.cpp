@@ -1,10 +1,9 @@
 // Assembly images given to a domain: a loaded assembly keeps its image, an
 // image that cannot be loaded as an assembly leaves nothing behind. Images are
 // counted through the runtime's profiler events.
+#include <gtest/gtest.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/profiler.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
@@ -24,7 +23,8 @@ _MonoProfiler& ImageCounter() {
         auto* made = new _MonoProfiler();  // profilers live as long as the runtime
         MonoProfilerHandle handle = mono_profiler_create(made);
         mono_profiler_set_image_loaded_callback(handle, [](MonoProfiler* self, MonoImage*) { ++self->live; });
-        mono_profiler_set_image_unloaded_callback(handle, [](MonoProfiler* self, MonoImage*) { --self->live; });
+        mono_profiler_set_image_unloaded_callback(handle,
+                                                  [](MonoProfiler* self, MonoImage*) { --self->live; });
         return made;
     }();
     return *counter;
@@ -75,9 +75,10 @@ TEST(ScriptImagesTest, AnImageReadInPlaceIsKeptByItsDomainOnlyWhenLoaded) {
     // The runtime reads the image where it lies.
     EXPECT_EQ(domain->Assemblies().size(), 1u);
     EXPECT_TRUE(domain->Invoke("Fixtures.Counter", "Increment"));
-    EXPECT_EQ(std::get<std::string>(
-                  script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Greet", 1)->Invoke({}, {std::string("Ada")})),
-              "hello Ada");
+    EXPECT_EQ(
+        std::get<std::string>(script::ScriptMethod::Find(*domain->FindType("Fixtures.Calls"), "Greet", 1)
+                                  ->Invoke({}, {std::string("Ada")})),
+        "hello Ada");
 }
 
 }  // namespace

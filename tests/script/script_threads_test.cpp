@@ -13,7 +13,7 @@
 namespace {
 
 class ScriptThreadsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { domain = rovane_test::FixtureDomain("Threads"); }
 
     bool Run(const char* method, const std::string& message) {
@@ -49,7 +49,8 @@ TEST_F(ScriptThreadsTest, AnUncaughtExceptionOnAScriptThreadIsLoggedAndTheProces
         ++runs;
         std::string entry = ExceptionEntry(c.message);
         ASSERT_FALSE(entry.empty());
-        EXPECT_NE(entry.find("System.InvalidOperationException: " + std::string(c.message)), std::string::npos)
+        EXPECT_NE(entry.find("System.InvalidOperationException: " + std::string(c.message)),
+                  std::string::npos)
             << entry;
         EXPECT_NE(entry.find("Fixtures.Threads.Fail"), std::string::npos) << entry;
         EXPECT_EQ(std::get<int32_t>(domain->FindType("Fixtures.Threads")->GetField({}, "after")), runs);
