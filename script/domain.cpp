@@ -9,6 +9,7 @@
 
 #include "base/format.h"
 #include "script/call_binding_table.h"
+#include "script/detail/api_classes.h"
 #include "script/detail/mono_support.h"
 #include "script/runtime.h"
 #include "script/script_exception.h"
@@ -43,6 +44,7 @@ std::shared_ptr<Domain> Domain::Create(std::string_view name) {
         domain->_api = mono_domain_assembly_open(native, api.c_str());
     }
     if (domain->_api == nullptr) throw std::runtime_error(base::Format("the script API {0} could not be loaded", api));
+    detail::SetApiImage(mono_assembly_get_image(domain->_api));
     runtime.AddDomain(native, domain);
     return domain;
 }
@@ -210,8 +212,20 @@ ValueTypeBinder* Domain::FindValueTypeBinder(std::string_view type) const {
 
 bool Domain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor) {
     if (!adaptor) throw std::invalid_argument("a cross-binding adaptor is needed");
-    return _adaptors.emplace(adaptor->BaseCLRType(), adaptor).second;
+    std::vector<std::string> types;
+    if (std::string single = adaptor->BaseCLRType(); !single.empty()) {
+        types.push_back(std::move(single));
+    } else {
+        types = adaptor->BaseCLRTypes();
+    }
+    if (types.empty()) throw std::invalid_argument(base::Format("the adaptor {0} adapts no type", adaptor->AdaptorType()));
+    bool kept = false;
+    for (std::string& type : types) kept = _adaptors.emplace(std::move(type), adaptor).second || kept;
+    if (kept) _adaptorOrder.push_back(std::move(adaptor));
+    return kept;
 }
+
+std::vector<std::shared_ptr<CrossBindingAdaptor>> Domain::CrossBindingAdaptors() const { return _adaptorOrder; }
 
 std::shared_ptr<CrossBindingAdaptor> Domain::FindCrossBindingAdaptor(std::string_view baseType) const {
     auto found = _adaptors.find(baseType);

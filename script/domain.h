@@ -3,7 +3,8 @@
 // signatures and convertors, method redirections, value-type binders,
 // cross-binding adaptors). Every load of the game makes a new domain; the
 // runtime keeps every domain until it shuts down, so an older one keeps
-// working (its redirections, delegates and queued work) after a newer load.
+// working (its redirections, delegates and queued work) after a newer load;
+// adaptors hold the domain of their instance (shared_from_this).
 // Created and configured on the main thread, which then stays in the game's
 // domain (MakeCurrent); script calls into it from any attached thread
 // (ThreadAttachment), each call switching to this domain only when another
@@ -33,7 +34,7 @@ namespace script {
 
 struct CallBinding;
 
-class Domain {
+class Domain : public std::enable_shared_from_this<Domain> {
 public:
     // A new, empty domain with the script API loaded; starts the runtime on
     // first use. std::runtime_error when the API assembly cannot be loaded.
@@ -94,9 +95,13 @@ public:
     bool RegisterValueTypeBinder(std::string_view type, std::unique_ptr<ValueTypeBinder> binder);
     ValueTypeBinder* FindValueTypeBinder(std::string_view type) const;
 
-    // One adaptor per base type: a later one for the same base is ignored (false).
+    // One adaptor per adapted type: the adaptor is kept for its single type,
+    // or for each of its interfaces that has none yet; false when it got none.
+    // std::invalid_argument for an adaptor that names no type.
     bool RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor);
     std::shared_ptr<CrossBindingAdaptor> FindCrossBindingAdaptor(std::string_view baseType) const;
+    // The registered adaptors in registration order (each once).
+    std::vector<std::shared_ptr<CrossBindingAdaptor>> CrossBindingAdaptors() const;
 
 private:
     Domain(MonoDomain* native, std::string name);
@@ -112,6 +117,7 @@ private:
     std::vector<std::optional<RedirectionHandler>> _redirections;  // by call binding id
     std::map<std::string, std::unique_ptr<ValueTypeBinder>, std::less<>> _binders;
     std::map<std::string, std::shared_ptr<CrossBindingAdaptor>, std::less<>> _adaptors;
+    std::vector<std::shared_ptr<CrossBindingAdaptor>> _adaptorOrder;
 };
 
 }  // namespace script

@@ -5,16 +5,28 @@
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <exception>
 
 #include "base/log.h"
 #include "engine/time.h"
 #include "script/detail/mono_support.h"
+#include "script/script_exception.h"
 
 namespace script::api {
 
 void Rovane_Engine_Debug_Log(MonoObject* message) { base::Debug::Log(detail::ObjectText(message)); }
 void Rovane_Engine_Debug_LogWarning(MonoObject* message) { base::Debug::LogWarning(detail::ObjectText(message)); }
 void Rovane_Engine_Debug_LogError(MonoObject* message) { base::Debug::LogError(detail::ObjectText(message)); }
+
+void Rovane_Engine_Debug_WriteException(MonoObject* exception) {
+    if (exception == nullptr) return;
+    // The exception as native code would have caught it (adapted when it is of a script type).
+    try {
+        ScriptException::Throw(exception);
+    } catch (const std::exception& error) {
+        base::Debug::LogException(error);
+    }
+}
 
 float Rovane_Engine_Time_GetTime() { return engine::Time::time(); }
 float Rovane_Engine_Time_GetDeltaTime() { return engine::Time::deltaTime(); }

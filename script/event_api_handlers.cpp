@@ -45,11 +45,11 @@ constexpr const char* ASSET_REQUEST_TYPE = "Rovane.Engine.AssetRequest";
 ScriptObject RequestObject(Domain& domain, const assets::AssetRequest& request) {
     auto type = domain.FindType(ASSET_REQUEST_TYPE);
     ScriptObject made = *domain.Instantiate(ASSET_REQUEST_TYPE);
-    type->SetField(made, "url", request.url);
-    type->SetField(made, "isDone", true);
-    type->SetField(made, "error", request.error);
+    type->SetField(made, "_url", request.url);
+    type->SetField(made, "_done", true);
+    type->SetField(made, "_error", request.error);
     if (auto* text = dynamic_cast<const engine::TextAsset*>(request.asset.get()))
-        type->SetField(made, "text", text->text());
+        type->SetField(made, "_text", text->text());
     return made;
 }
 

@@ -2,8 +2,11 @@
 
 #include <mono/metadata/class.h>
 
+#include "script/cross_binding_adaptor.h"
 #include "script/detail/gc_handle.h"
 #include "script/detail/mono_support.h"
+#include "script/domain.h"
+#include "script/runtime.h"
 
 namespace script {
 
@@ -21,6 +24,20 @@ ScriptException ScriptException::FromManaged(MonoObject* exception) {
     ScriptException result(detail::ClassFullName(klass), message, detail::ObjectText(exception));
     result._exception = std::make_shared<detail::GcHandle>(exception);
     return result;
+}
+
+void ScriptException::Throw(MonoObject* exception) {
+    MonoDomain* native = mono_object_get_domain(exception);
+    Domain* domain = Runtime::IsStarted() ? Runtime::Get().FindDomain(native) : nullptr;
+    if (domain != nullptr && domain->IsScriptType(ScriptType(mono_object_get_class(exception), native))) {
+        if (auto adaptor = domain->FindCrossBindingAdaptor("System.Exception")) {
+            auto counterpart = adaptor->CreateCLRInstance(*domain, ScriptObject::Wrap(exception));
+            if (std::exception_ptr adapted = counterpart ? counterpart->AsException() : nullptr) {
+                std::rethrow_exception(adapted);
+            }
+        }
+    }
+    throw FromManaged(exception);
 }
 
 MonoObject* ScriptException::ManagedObject() const { return _exception ? _exception->Target() : nullptr; }

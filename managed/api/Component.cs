@@ -1,23 +1,21 @@
-// A component of a scene object as scripts see it: a handle, like SceneObject.
+// A component of a scene object as scripts see it: a wrapper, like SceneObject.
 using System.Runtime.CompilerServices;
 
 namespace Rovane.Engine
 {
-    public class Component
+    public class Component : Object
     {
-        readonly long _handle;
+        internal Component() { }
 
-        public Component(long handle) { _handle = handle; }
+        public SceneObject sceneObject { get { return GetSceneObject(_handle); } }
 
-        public long handle { get { return _handle; } }
-
-        public SceneObject sceneObject { get { return new SceneObject(GetSceneObjectHandle(_handle)); } }
-
-        // The engine type name the component was registered under.
+        // The engine type name the component was registered under ("" for a script behaviour).
         public string typeName { get { return GetTypeName(_handle); } }
 
+        public T GetComponent<T>() where T : class { return sceneObject.GetComponent<T>(); }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern long GetSceneObjectHandle(long handle);
+        static extern SceneObject GetSceneObject(long handle);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string GetTypeName(long handle);

@@ -1,5 +1,8 @@
 // The engine's log as scripts see it. Each call becomes one engine log line at
-// its level; the host may append the script call stack.
+// its level; the host may append the script call stack. LogException writes an
+// exception as the engine writes the failures it catches (type, message and
+// the script call stack where it was thrown).
+using System;
 using System.Runtime.CompilerServices;
 
 namespace Rovane.Engine
@@ -14,5 +17,14 @@ namespace Rovane.Engine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LogError(object message);
+
+        public static void LogException(Exception exception)
+        {
+            if (exception == null) throw new ArgumentNullException("exception");
+            WriteException(exception);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void WriteException(Exception exception);
     }
 }

@@ -1,26 +1,21 @@
-// A scene object as scripts see it: a handle that the shell gave out. The
-// object itself lives in the engine; a handle of a destroyed object stays a
-// valid value, but using it raises a NullReferenceException.
+// A scene object as scripts see it: a wrapper of the engine's object (see
+// Object). `new SceneObject(name)` creates an active object in the active
+// scene. Components are reached by API class (GetComponent<Transform>()) or by
+// script class (GetComponent<Player>()): a script class added with
+// AddComponent<T>() comes back as the same script instance.
+using System;
 using System.Runtime.CompilerServices;
 
 namespace Rovane.Engine
 {
-    public class SceneObject
+    public sealed class SceneObject : Object
     {
-        readonly long _handle;
+        internal SceneObject() { }
 
-        public SceneObject(long handle) { _handle = handle; }
-
-        public long handle { get { return _handle; } }
+        public SceneObject(string name) { Create(this, name); }
 
         // An active scene object by name, or by path from a root ("a/b"); null when none.
-        public static SceneObject Find(string nameOrPath)
-        {
-            long found = FindHandle(nameOrPath);
-            return found == 0 ? null : new SceneObject(found);
-        }
-
-        public bool isAlive { get { return IsAlive(_handle); } }
+        public static SceneObject Find(string nameOrPath) { return FindObject(nameOrPath); }
 
         public string name
         {
@@ -29,29 +24,42 @@ namespace Rovane.Engine
         }
 
         public bool activeSelf { get { return GetActiveSelf(_handle); } }
+        public bool activeInHierarchy { get { return GetActiveInHierarchy(_handle); } }
 
         public void SetActive(bool value) { SetActiveOf(_handle, value); }
 
-        // The first component of the engine type `typeName`, or null.
-        public Component GetComponent(string typeName)
+        // Adds a component: of an API class (a native component) or of a script
+        // class (a script behaviour: its constructor, then Awake and OnEnable).
+        public T AddComponent<T>() where T : class
         {
-            long found = GetComponentHandle(_handle, typeName);
-            return found == 0 ? null : new Component(found);
+            return (T)AddComponentGeneric(this, TypeArguments<T>.list);
         }
 
-        // Adds a component of the registered engine type `typeName`.
-        public Component AddComponent(string typeName)
+        // The first component of an API class (derived classes included), or
+        // the first script instance of exactly the script class T; null when none.
+        public T GetComponent<T>() where T : class
         {
-            return new Component(AddComponentHandle(_handle, typeName));
+            return (T)GetComponentGeneric(this, TypeArguments<T>.list);
         }
+
+        // The first component of the engine type `typeName`, or null.
+        public Component GetComponent(string typeName) { return GetComponentNamed(_handle, typeName); }
+
+        // Adds a component of the registered engine type `typeName`.
+        public Component AddComponent(string typeName) { return AddComponentNamed(_handle, typeName); }
 
         public override string ToString() { return "SceneObject#" + _handle; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern long FindHandle(string nameOrPath);
+        static class TypeArguments<T>
+        {
+            internal static readonly Type[] list = { typeof(T) };
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool IsAlive(long handle);
+        static extern void Create(SceneObject self, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern SceneObject FindObject(string nameOrPath);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string GetName(long handle);
@@ -63,12 +71,23 @@ namespace Rovane.Engine
         static extern bool GetActiveSelf(long handle);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool GetActiveInHierarchy(long handle);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void SetActiveOf(long handle, bool value);
 
+        // The generic component operations: `instance` is the scene object,
+        // `typeArguments` the method's type arguments.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern long GetComponentHandle(long handle, string typeName);
+        static extern object AddComponentGeneric(object instance, Type[] typeArguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern long AddComponentHandle(long handle, string typeName);
+        static extern object GetComponentGeneric(object instance, Type[] typeArguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Component GetComponentNamed(long handle, string typeName);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Component AddComponentNamed(long handle, string typeName);
     }
 }

@@ -51,7 +51,7 @@ void* InvokeTarget(MonoMethod* method, MonoObject* object) {
 }
 
 void ThrowIfManaged(MonoObject* exception) {
-    if (exception != nullptr) throw ScriptException::FromManaged(exception);
+    if (exception != nullptr) ScriptException::Throw(exception);
 }
 
 namespace {

@@ -213,8 +213,8 @@ public:
     NamedAdaptor(std::string base, std::string adaptor) : _base(std::move(base)), _adaptor(std::move(adaptor)) {}
     std::string BaseCLRType() const override { return _base; }
     std::string AdaptorType() const override { return _adaptor; }
-    std::shared_ptr<void> CreateCLRInstance(script::Domain&, const script::ScriptObject&) override {
-        return std::make_shared<std::string>(_adaptor);
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain&, const script::ScriptObject&) override {
+        return nullptr;
     }
 
 private:

@@ -1,0 +1,90 @@
+#include "script/adapted_method.h"
+
+#include <mono/metadata/class.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "script/detail/value_marshal.h"
+#include "script/domain.h"
+#include "script/runtime.h"
+
+namespace script {
+namespace {
+
+ScriptObject Wrapped(MonoObject* object) { return ScriptObject::Wrap(object); }
+
+}  // namespace
+
+bool IsScriptClass(const ScriptType& type) {
+    Domain* domain = Runtime::IsStarted() ? Runtime::Get().FindDomain(type.Domain()) : nullptr;
+    return domain != nullptr && domain->IsScriptType(type);
+}
+
+std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
+    std::string key(name);
+    const bool scriptOnly = IsScriptClass(type);
+    for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
+        if (scriptOnly && !IsScriptClass(ScriptType(klass, type.Domain()))) break;
+        if (MonoMethod* method = mono_class_get_method_from_name(klass, key.c_str(), parameterCount)) {
+            ScriptType owner(klass, type.Domain());
+            auto found = ScriptMethod::Find(owner, name, parameterCount);
+            // Find walks from `owner` upwards, so it gives this very method.
+            if (found && found->Native() == method) return AdaptedMethod(*found);
+        }
+    }
+    return std::nullopt;
+}
+
+AdaptedMethod::AdaptedMethod(ScriptMethod method) : _method(method) {
+    MonoClass* owner = mono_method_get_class(method.Native());
+    if (_method.IsStatic() || mono_class_is_valuetype(owner)) return;
+    // Methods of other shapes (a result, value-type parameters) take the general invoke.
+    try {
+        if (_method.ParameterCount() == 0) {
+            _noArguments = std::make_shared<const ScriptThunk<void(MonoObject*)>>(_method);
+        } else if (_method.ParameterCount() == 1) {
+            _oneObject = std::make_shared<const ScriptThunk<void(MonoObject*, MonoObject*)>>(_method);
+        }
+    } catch (const std::invalid_argument&) {
+        _noArguments.reset();
+        _oneObject.reset();
+    }
+}
+
+void AdaptedMethod::Call(const ScriptObject& target) const {
+    if (_noArguments) {
+        MonoObject* object = target.Get();
+        if (object == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
+        (*_noArguments)(object);
+        return;
+    }
+    Invoke(target, {});
+}
+
+void AdaptedMethod::Call(const ScriptObject& target, MonoObject* argument) const {
+    if (_oneObject) {
+        MonoObject* object = target.Get();
+        if (object == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
+        (*_oneObject)(object, argument);
+        return;
+    }
+    Invoke(target, {Wrapped(argument)});
+}
+
+Value AdaptedMethod::Invoke(const ScriptObject& target, const ValueList& arguments) const {
+    return _method.Invoke(target, arguments);
+}
+
+std::string AdaptorText(const ScriptObject& instance) {
+    MonoObject* object = instance.Get();
+    if (object == nullptr) return {};
+    static MonoMethod* rootToString = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+    MonoMethod* resolved = mono_object_get_virtual_method(object, rootToString);
+    if (resolved == nullptr || IsScriptClass(ScriptType(mono_method_get_class(resolved), instance.Domain()))) {
+        return instance.ToString();
+    }
+    return instance.Type().FullName();
+}
+
+}  // namespace script

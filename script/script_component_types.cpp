@@ -1,0 +1,86 @@
+#include "script/script_component_types.h"
+
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/behaviour.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+
+namespace script {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::deque<ScriptComponentType> types;  // registration order; stable addresses
+    std::unordered_map<std::type_index, const ScriptComponentType*> wrapperByType;
+};
+
+Registry& RawRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+void RegisterEngineTypes() {
+    ScriptComponentTypes::Register<engine::Component>("Rovane.Engine.Component");
+    ScriptComponentTypes::Register<engine::Behaviour>("Rovane.Engine.Behaviour");
+    ScriptComponentTypes::Register<engine::Text>("Rovane.Engine.Text");
+    ScriptComponentTypes::Register<engine::Button>("Rovane.Engine.Button");
+    ScriptComponentTypes::Register<engine::Slider>("Rovane.Engine.Slider");
+}
+
+// The registry with the engine's types in it.
+Registry& TheRegistry() {
+    static std::once_flag engineTypes;
+    std::call_once(engineTypes, RegisterEngineTypes);
+    return RawRegistry();
+}
+
+}  // namespace
+
+void ScriptComponentTypes::Add(ScriptComponentType type) {
+    if (type.apiName.empty() || !type.matches) throw std::invalid_argument("a component type needs a name and a test");
+    Registry& registry = RawRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const ScriptComponentType& known : registry.types) {
+        if (known.apiName == type.apiName) return;
+    }
+    registry.types.push_back(std::move(type));
+    registry.wrapperByType.clear();  // a later type may fit better
+}
+
+const ScriptComponentType* ScriptComponentTypes::Find(std::string_view apiName) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const ScriptComponentType& type : registry.types) {
+        if (type.apiName == apiName) return &type;
+    }
+    return nullptr;
+}
+
+const ScriptComponentType& ScriptComponentTypes::WrapperTypeOf(const engine::Component& component) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    std::type_index key(typeid(component));
+    if (auto found = registry.wrapperByType.find(key); found != registry.wrapperByType.end()) return *found->second;
+    const ScriptComponentType* best = nullptr;
+    for (const ScriptComponentType& type : registry.types) {
+        if (type.matches(component)) best = &type;
+    }
+    // engine::Component is registered first and matches every component.
+    registry.wrapperByType.emplace(key, best);
+    return *best;
+}
+
+engine::Component* ScriptComponentTypes::FirstOf(const engine::SceneObject& object, const ScriptComponentType& type) {
+    for (engine::Component* component : object.Components()) {
+        if (type.matches(*component)) return component;
+    }
+    return nullptr;
+}
+
+}  // namespace script
