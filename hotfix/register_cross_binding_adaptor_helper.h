@@ -1,5 +1,12 @@
-// Register helper: the cross-binding adaptors through which script classes derive from native ones (behaviours and the engine's interfaces). The adaptor types come with the class-binding work; until then it registers none.
-// Main thread; see IRegisterHelper for the pattern.
+// Register helper: the six cross-binding adaptors through which script classes
+// derive from native ones, in this order: behaviours (BehaviourAdapter),
+// iterators (IteratorAdapter), asynchronous state machines
+// (IAsyncStateMachineClassInheritanceAdaptor, which also makes the main-thread
+// synchronisation context current on the calling thread in the domain),
+// exceptions (ExceptionAdapter), serialiser messages
+// (ExtensibleMessageAdapter) and the sample class
+// (ProjectAdapter::ExampleAPIAdapter). Main thread; see IRegisterHelper for
+// the pattern.
 #pragma once
 
 #include "hotfix/i_register_helper.h"
@@ -8,7 +15,7 @@ namespace Rovane::Helper {
 
 class RegisterCrossBindingAdaptorHelper : public RegisterHelper<RegisterCrossBindingAdaptorHelper> {
 public:
-    void Register(script::Domain& appdomain) override { (void)appdomain; }
+    void Register(script::Domain& appdomain) override;
 };
 
 }  // namespace Rovane::Helper

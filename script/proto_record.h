@@ -194,7 +194,9 @@ class ProtoRecord {
         _type.fullName = std::move(fullName);
         _type.nativeType = typeid(T);
         if constexpr (std::is_base_of_v<IExtensible, T>) {
-            _type.extensible = [](void* object) -> IExtensible* { return static_cast<T*>(object); };
+            _type.extensible = [](void* object) {
+                return std::shared_ptr<IExtensible>(std::shared_ptr<void>(), static_cast<T*>(object));
+            };
         }
     }
 

@@ -108,7 +108,7 @@ void ProtoSerializer::WriteBody(const ProtoHandle& object, ProtoWriter& out) con
     if (!type) throw ProtoException("the object has no message type");
     for (const auto& field : type->fields) field.write(object.Object(), out, *this);
     if (type->extensible) {
-        if (IExtensible* extensible = type->extensible(object.Object())) {
+        if (std::shared_ptr<IExtensible> extensible = type->extensible(object.Object())) {
             if (IExtension* extension = extensible->GetExtensionObject(false))
                 out.WriteRaw(extension->Fields());
         }
@@ -127,6 +127,8 @@ bool Accepts(const ProtoField& field, WireType wireType) {
 void ProtoSerializer::ReadBody(const ProtoHandle& object, ProtoReader& in) const {
     auto type = RealTypeOf(object);
     if (!type) throw ProtoException("the object has no message type");
+    // The holder stays alive while its store is filled (a script message's adaptor).
+    std::shared_ptr<IExtensible> extensible;
     IExtension* extension = nullptr;
     bool extensionLooked = false;
     while (true) {
@@ -141,7 +143,7 @@ void ProtoSerializer::ReadBody(const ProtoHandle& object, ProtoReader& in) const
         std::string_view whole = in.SkipField(*tag, tagStart);
         if (!extensionLooked) {
             extensionLooked = true;
-            IExtensible* extensible = type->extensible ? type->extensible(object.Object()) : nullptr;
+            extensible = type->extensible ? type->extensible(object.Object()) : nullptr;
             extension = extensible ? extensible->GetExtensionObject(true) : nullptr;
         }
         if (extension) extension->AppendField(whole);

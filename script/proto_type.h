@@ -40,8 +40,10 @@ struct ProtoType {
     std::type_index nativeType = typeid(void);  // void for types that are not native C++ types
     std::vector<ProtoField> fields;             // in field-number order
     std::function<ProtoHandle()> create;        // a fresh instance; empty when only a hook can make one
-    // The instance's extension store holder; empty when the type drops unknown fields.
-    std::function<IExtensible*(void* object)> extensible;
+    // The instance's extension store holder; empty when the type drops unknown
+    // fields. Native records give themselves (not owned); script messages give
+    // their adaptor, which the serialiser keeps while it uses it.
+    std::function<std::shared_ptr<IExtensible>(void* object)> extensible;
 
     const ProtoField* FindField(uint32_t number) const;
 };

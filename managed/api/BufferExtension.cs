@@ -10,7 +10,12 @@ namespace Rovane.Proto
 
         public BufferExtension() { _id = Create(); }
 
-        ~BufferExtension() { Free(_id); }
+        ~BufferExtension()
+        {
+            // At process exit finalizers may run where the shell's calls are gone.
+            try { Free(_id); }
+            catch (System.Exception) { }
+        }
 
         // The kept fields' bytes, in arrival order.
         public byte[] ToArray() { return Fields(_id); }

@@ -15,6 +15,7 @@
 #include "assets/assets.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "hotfix/init.h"
@@ -132,14 +133,17 @@ protected:
     base::CapturedLog log;
     base::TemporaryFolder folder;
     std::filesystem::path workingDirectory;
-    // The preferences store lives in the test folder, not in the user's.
-    engine::Engine engine{EngineOptionsIn(folder)};
+    // The preferences store lives in the test folder, not in the user's;
+    // frames advance game time only when a test moves the clock.
+    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
+    engine::Engine engine{EngineOptionsIn(folder, clock)};
     Init* init = nullptr;
 
 private:
-    static engine::EngineOptions EngineOptionsIn(const base::TemporaryFolder& folder) {
+    static engine::EngineOptions EngineOptionsIn(const base::TemporaryFolder& folder, std::shared_ptr<engine::Clock> clock) {
         engine::EngineOptions options;
         options.persistentDataPath = folder.Path();
+        options.clock = std::move(clock);
         return options;
     }
 };

@@ -1,0 +1,99 @@
+// The cross-binding adaptor of script behaviours: script classes derived from
+// the engine's behaviour class (Rovane.Engine.Behaviour) get as native
+// counterpart a BehaviourAdapter::Adaptor, an engine behaviour component that
+// holds the script instance and its domain and forwards the engine's events to
+// the instance's methods of the same names.
+//
+// Forwarding rules of the Adaptor: every event but Awake is forwarded only
+// when `isRBehaviour` is false and `isBehaviour` is true; Awake ignores both.
+// Awake, OnEnable and OnDisable do nothing without an instance (and so do the
+// other events). Each method is looked up once per adaptor, by name and
+// parameter count on the script type and its script base types; a missing
+// method is remembered and costs nothing later. The awake forwarding (which
+// the engine calls when the component wakes, and the component redirections
+// and the class binder call by hand once they have set the instance) calls
+// "Awake" when the script type has it, sets `awaked`, then runs the OnEnable
+// forwarding; OnEnable is forwarded only once `awaked` is set, so a script
+// type without Awake never gets OnEnable. Errors of a script method pass to
+// the engine, which logs them and goes on with the next event.
+//
+// The adaptor lives on its scene object like any component; it keeps its
+// instance (strong GC handle) and domain until destroyed. Main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "script/adapted_method.h"
+#include "script/cross_binding_adaptor.h"
+#include "script/domain.h"
+
+class BehaviourAdapter : public script::CrossBindingAdaptor {
+public:
+    class Adaptor;
+
+    std::string BaseCLRType() const override { return "Rovane.Engine.Behaviour"; }
+    std::string AdaptorType() const override { return "BehaviourAdapter.Adaptor"; }
+    // A detached Adaptor (attached to no scene object) for the instance.
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
+                                                                    const script::ScriptObject& instance) override;
+};
+
+class BehaviourAdapter::Adaptor : public engine::Behaviour, public script::CrossBindingInstance {
+public:
+    // Used when the engine adds the component; the instance comes later.
+    Adaptor();
+    Adaptor(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
+
+    const script::ScriptObject& ILInstance() const override { return _instance; }
+    script::Domain* AppDomain() const override { return _appdomain.get(); }
+    void SetILInstance(script::ScriptObject instance) { _instance = std::move(instance); }
+    void SetAppDomain(std::shared_ptr<script::Domain> appdomain) { _appdomain = std::move(appdomain); }
+
+    // Set by the class binder for subclasses of "Rovane.Core.RBehaviour".
+    bool isRBehaviour = false;
+    // The script type derives from the engine's behaviour class; the binder overwrites it.
+    bool isBehaviour = true;
+    // "Awake" has been forwarded.
+    bool awaked() const { return _awaked; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // The instance's text form (see script::AdaptorText).
+    std::string ToString() const { return script::AdaptorText(_instance); }
+
+private:
+    using Cached = std::optional<script::AdaptedMethod>;
+    bool Forwards() const { return !isRBehaviour && isBehaviour && _instance; }
+    const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);
+    void Forward(Cached& method, bool& got, const char* name);
+
+    script::ScriptObject _instance;
+    std::shared_ptr<script::Domain> _appdomain;
+    Cached mAwakeMethod;
+    bool mAwakeMethodGot = false;
+    bool _awaked = false;
+    Cached mStartMethod;
+    bool mStartMethodGot = false;
+    Cached mUpdateMethod;
+    bool mUpdateMethodGot = false;
+    Cached mFixedUpdateMethod;
+    bool mFixedUpdateMethodGot = false;
+    Cached mLateUpdateMethod;
+    bool mLateUpdateMethodGot = false;
+    Cached mOnEnableMethod;
+    bool mOnEnableMethodGot = false;
+    Cached mOnDisableMethod;
+    bool mOnDisableMethodGot = false;
+    Cached mDestroyMethod;
+    bool mDestroyMethodGot = false;
+};

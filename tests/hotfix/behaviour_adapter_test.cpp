@@ -1,0 +1,167 @@
+// Script behaviours on scene objects through BehaviourAdapter::Adaptor: the
+// order of the engine's events, the forwarding flags, failures and statics.
+#include "hotfix/behaviour_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/object.h"
+#include "tests/hotfix/script_scene_fixture.h"
+
+namespace {
+
+using hotfix_test::ScriptSceneTest;
+
+class BehaviourAdapterTest : public ScriptSceneTest {
+protected:
+    // A scene object with an adaptor that the engine added and woke without an instance.
+    BehaviourAdapter::Adaptor* BareAdaptor() {
+        auto* object = engine::SceneObject::Create("Holder");
+        return object->AddComponent<BehaviourAdapter::Adaptor>();
+    }
+
+    void SetInstance(BehaviourAdapter::Adaptor& adaptor, const char* type) {
+        adaptor.SetILInstance(*Init::appdomain->Instantiate(type));
+        adaptor.SetAppDomain(Init::appdomain);
+    }
+
+    // Two frames, disabling, enabling and destroying.
+    void Exercise(BehaviourAdapter::Adaptor& adaptor) {
+        Frame(2);
+        adaptor.SetEnabled(false);
+        adaptor.SetEnabled(true);
+        engine::Object::DestroyImmediate(&adaptor);
+    }
+};
+
+TEST_F(BehaviourAdapterTest, AScriptBehaviourGetsTheEnginesEventsInOrder) {
+    auto object = NewObject("Player");
+    auto recorder = Object(Call("Fixtures.Components", "AddRecorder", {object}));
+    EXPECT_EQ(Journal(), "Awake|OnEnable");
+    Frame();
+    EXPECT_EQ(Journal(), "Start|Update|LateUpdate");
+    Frame(2);
+    EXPECT_EQ(Journal(), "FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
+    Call("Fixtures.Components", "SetEnabled", {recorder, false});
+    Frame();
+    Call("Fixtures.Components", "SetEnabled", {recorder, true});
+    EXPECT_EQ(Journal(), "OnDisable|OnEnable");
+    Call("Fixtures.Components", "Destroy", {recorder});
+    EXPECT_EQ(Journal(), "");  // destruction waits for the end of the frame
+    Frame();
+    EXPECT_EQ(Journal(), "FixedUpdate|Update|LateUpdate|OnDisable|OnDestroy");
+    Frame();
+    EXPECT_EQ(Journal(), "");
+}
+
+struct FlagCase {
+    const char* type;
+    bool isBehaviour;
+    bool isRBehaviour;
+    const char* expected;
+};
+
+class ForwardingFlagsTest : public BehaviourAdapterTest, public ::testing::WithParamInterface<FlagCase> {};
+
+// Awake forwarding ignores the flags; everything else needs a behaviour that
+// is not an RBehaviour; OnEnable needs a forwarded Awake.
+TEST_P(ForwardingFlagsTest, DecideWhichEventsReachTheScript) {
+    const FlagCase& row = GetParam();
+    BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
+    adaptor->isBehaviour = row.isBehaviour;
+    adaptor->isRBehaviour = row.isRBehaviour;
+    SetInstance(*adaptor, row.type);
+    adaptor->Awake();
+    Exercise(*adaptor);
+    EXPECT_EQ(Journal(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BehaviourAdapter, ForwardingFlagsTest,
+    ::testing::Values(
+        FlagCase{"Fixtures.Recorder", true, false,
+                 "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
+        FlagCase{"Fixtures.RecorderWithoutAwake", true, false,
+                 "Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
+        FlagCase{"Fixtures.Recorder", true, true, "Awake"}, FlagCase{"Fixtures.Recorder", false, false, "Awake"},
+        FlagCase{"Fixtures.Recorder", false, true, "Awake"},
+        FlagCase{"Fixtures.RecorderWithoutAwake", true, true, ""},
+        FlagCase{"Fixtures.RecorderWithoutAwake", false, false, ""}));
+
+TEST_F(BehaviourAdapterTest, EnablingBeforeAwakeForwardsOnEnableOnlyAfterTheAwakeForwarding) {
+    BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
+    SetInstance(*adaptor, "Fixtures.Recorder");
+    adaptor->SetEnabled(false);
+    adaptor->SetEnabled(true);
+    EXPECT_EQ(Journal(), "OnDisable");
+    EXPECT_FALSE(adaptor->awaked());
+    adaptor->Awake();
+    EXPECT_TRUE(adaptor->awaked());
+    EXPECT_EQ(Journal(), "Awake|OnEnable");
+    adaptor->Awake();  // no guard: a second call forwards again
+    EXPECT_EQ(Journal(), "Awake|OnEnable");
+}
+
+TEST_F(BehaviourAdapterTest, WithoutAnInstanceNothingIsForwarded) {
+    BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
+    adaptor->Awake();
+    Exercise(*adaptor);
+    EXPECT_EQ(Journal(), "");
+    EXPECT_FALSE(adaptor->awaked());
+    EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
+}
+
+TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOthersStillUpdate) {
+    for (auto [label, fail] : {std::pair{"a", false}, {"b", true}, {"c", false}}) {
+        Call("Fixtures.Components", "AddUpdater", {NewObject(label), std::string(label), fail});
+    }
+    Frame(2);
+    EXPECT_EQ(Journal(), "a|c|a|c");
+    auto failures = log.Lines(base::LogLevel::Exception);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+}
+
+TEST_F(BehaviourAdapterTest, AScriptsStaticsSeeTheUpdatesTheEngineDrives) {
+    auto counter = *Init::appdomain->FindType("Fixtures.Counter");
+    counter.SetField({}, "updates", int32_t{0});
+    // Added from native code the way the class binder adds a behaviour.
+    auto* adaptor = engine::SceneObject::Create("Native")->AddComponent<BehaviourAdapter::Adaptor>();
+    SetInstance(*adaptor, "Fixtures.Counter");
+    adaptor->Awake();
+    Frame(51);
+    EXPECT_EQ(std::get<int32_t>(counter.GetField({}, "updates")), 51);
+}
+
+TEST_F(BehaviourAdapterTest, TheFirstDomainsBehavioursKeepWorkingAfterASecondLoad) {
+    std::weak_ptr<script::Domain> first = Init::appdomain;
+    auto recorder = Object(Call("Fixtures.Components", "AddRecorder", {NewObject("Early")}));
+    Frame();
+    Journal();
+    init->Load();
+    ASSERT_NE(Init::appdomain, first.lock());
+    Frame();
+    std::shared_ptr<script::Domain> old = first.lock();
+    ASSERT_TRUE(old) << "the first domain went while its behaviours live";
+    EXPECT_EQ(std::get<std::string>(CallIn(*old, "Fixtures.Journal", "Take")), "FixedUpdate|Update|LateUpdate");
+    // The first domain's scripts still add and find their own components.
+    auto object = Object(CallIn(*old, "Fixtures.Components", "NewObject", {std::string("Late")}));
+    auto added = Object(CallIn(*old, "Fixtures.Components", "AddRecorder", {object}));
+    EXPECT_EQ(added.Domain(), old->Native());
+    EXPECT_EQ(Object(CallIn(*old, "Fixtures.Components", "GetRecorder", {object})), added);
+    EXPECT_EQ(std::get<std::string>(CallIn(*old, "Fixtures.Journal", "Take")), "Awake|OnEnable");
+    EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
+}
+
+TEST_F(BehaviourAdapterTest, TheTextFormIsTheScriptsOwnOrElseTheTypeName) {
+    BehaviourAdapter::Adaptor* plain = BareAdaptor();
+    SetInstance(*plain, "Fixtures.Recorder");
+    EXPECT_EQ(plain->ToString(), "Fixtures.Recorder");
+    BehaviourAdapter::Adaptor* named = BareAdaptor();
+    SetInstance(*named, "Fixtures.Named");
+    EXPECT_EQ(named->ToString(), "named behaviour");
+}
+
+}  // namespace
