@@ -72,7 +72,7 @@ namespace Fixtures
     }
 
     // Counts Update calls in a static, as game code keeps its state.
-    public class Counter : Behaviour
+    public class UpdateCounter : Behaviour
     {
         public static int updates;
 

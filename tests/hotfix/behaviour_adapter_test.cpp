@@ -125,11 +125,11 @@ TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOther
 }
 
 TEST_F(BehaviourAdapterTest, AScriptsStaticsSeeTheUpdatesTheEngineDrives) {
-    auto counter = *Init::appdomain->FindType("Fixtures.Counter");
+    auto counter = *Init::appdomain->FindType("Fixtures.UpdateCounter");
     counter.SetField({}, "updates", int32_t{0});
     // Added from native code the way the class binder adds a behaviour.
     auto* adaptor = engine::SceneObject::Create("Native")->AddComponent<BehaviourAdapter::Adaptor>();
-    SetInstance(*adaptor, "Fixtures.Counter");
+    SetInstance(*adaptor, "Fixtures.UpdateCounter");
     adaptor->Awake();
     Frame(51);
     EXPECT_EQ(std::get<int32_t>(counter.GetField({}, "updates")), 51);

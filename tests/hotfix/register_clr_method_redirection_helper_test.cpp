@@ -101,7 +101,7 @@ TEST_F(ComponentRedirectionTest, ACallWithoutExactlyOneTypeArgumentDoesNothing) 
         EXPECT_EQ(Helper::AddComponent(object.Get(), arguments), nullptr);
         EXPECT_EQ(Helper::GetComponent(object.Get(), arguments), nullptr);
     }
-    EXPECT_TRUE(Native(object)->Components().empty());
+    EXPECT_EQ(Native(object)->Components().size(), 1u);  // its transform only
     EXPECT_EQ(Journal(), "");
 }
 
