@@ -15,7 +15,9 @@
 // "Awake" when the script type has it, sets `awaked`, then runs the OnEnable
 // forwarding; OnEnable is forwarded only once `awaked` is set, so a script
 // type without Awake never gets OnEnable. Errors of a script method pass to
-// the engine, which logs them and goes on with the next event.
+// the engine, which logs them and goes on with the next event. The trigger
+// events get the other collider's wrapper, the collision events a
+// Rovane.Engine.Collision of the other collider.
 //
 // The adaptor lives on its scene object like any component; it keeps its
 // instance (strong GC handle) and domain until destroyed. Main thread.
@@ -49,7 +51,9 @@ public:
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
     script::Domain* AppDomain() const override { return _appdomain.get(); }
-    void SetILInstance(script::ScriptObject instance) { _instance = std::move(instance); }
+    // Setting the instance looks up its frame and physics events at once and
+    // tells the engine which of them it defines (the others cost nothing).
+    void SetILInstance(script::ScriptObject instance);
     void SetAppDomain(std::shared_ptr<script::Domain> appdomain) { _appdomain = std::move(appdomain); }
 
     // Set by the class binder for subclasses of "Rovane.Core.RBehaviour".
@@ -65,6 +69,12 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionStay(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -76,24 +86,44 @@ private:
     bool Forwards() const { return !isRBehaviour && isBehaviour && _instance; }
     const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);
     void Forward(Cached& method, bool& got, const char* name);
+    // One-argument events: the argument (a wrapper) is made only when the script handles the event.
+    void ForwardTrigger(Cached& method, bool& got, const char* name, engine::Collider& other);
+    void ForwardCollision(Cached& method, bool& got, const char* name, const engine::Collision& collision);
+    void NoteDefinedEvents();
 
     script::ScriptObject _instance;
     std::shared_ptr<script::Domain> _appdomain;
-    Cached mAwakeMethod;
-    bool mAwakeMethodGot = false;
+    // The lookups, per the instance's script type.
+    struct Caches {
+        Cached mAwakeMethod;
+        bool mAwakeMethodGot = false;
+        Cached mStartMethod;
+        bool mStartMethodGot = false;
+        Cached mUpdateMethod;
+        bool mUpdateMethodGot = false;
+        Cached mFixedUpdateMethod;
+        bool mFixedUpdateMethodGot = false;
+        Cached mLateUpdateMethod;
+        bool mLateUpdateMethodGot = false;
+        Cached mOnEnableMethod;
+        bool mOnEnableMethodGot = false;
+        Cached mOnDisableMethod;
+        bool mOnDisableMethodGot = false;
+        Cached mDestroyMethod;
+        bool mDestroyMethodGot = false;
+        Cached mOnTriggerEnterMethod;
+        bool mOnTriggerEnterMethodGot = false;
+        Cached mOnTriggerStayMethod;
+        bool mOnTriggerStayMethodGot = false;
+        Cached mOnTriggerExitMethod;
+        bool mOnTriggerExitMethodGot = false;
+        Cached mOnCollisionEnterMethod;
+        bool mOnCollisionEnterMethodGot = false;
+        Cached mOnCollisionStayMethod;
+        bool mOnCollisionStayMethodGot = false;
+        Cached mOnCollisionExitMethod;
+        bool mOnCollisionExitMethodGot = false;
+    };
+    Caches _caches;
     bool _awaked = false;
-    Cached mStartMethod;
-    bool mStartMethodGot = false;
-    Cached mUpdateMethod;
-    bool mUpdateMethodGot = false;
-    Cached mFixedUpdateMethod;
-    bool mFixedUpdateMethodGot = false;
-    Cached mLateUpdateMethod;
-    bool mLateUpdateMethodGot = false;
-    Cached mOnEnableMethod;
-    bool mOnEnableMethodGot = false;
-    Cached mOnDisableMethod;
-    bool mOnDisableMethodGot = false;
-    Cached mDestroyMethod;
-    bool mDestroyMethodGot = false;
 };

@@ -19,6 +19,7 @@
 #include "engine/scene_format.h"
 #include "engine/scene_object.h"
 #include "engine/text_asset.h"
+#include "engine/transform.h"
 #include "script/component_calls.h"
 #include "script/detail/handle_resolution.h"
 #include "script/detail/mono_support.h"
@@ -96,6 +97,8 @@ MonoObject* Rovane_Engine_SceneObject_FindObject(MonoString* nameOrPath) {
 MonoString* Rovane_Engine_SceneObject_GetName(int64_t handle) { return Text(SceneObjectOf(handle).name); }
 
 void Rovane_Engine_SceneObject_SetName(int64_t handle, MonoString* name) { SceneObjectOf(handle).name = detail::ToUtf8(name); }
+
+MonoObject* Rovane_Engine_SceneObject_GetTransform(int64_t handle) { return Wrapper(SceneObjectOf(handle).transform()); }
 
 MonoBoolean Rovane_Engine_SceneObject_GetActiveSelf(int64_t handle) { return SceneObjectOf(handle).activeSelf(); }
 

@@ -7,6 +7,10 @@
 #include <unordered_map>
 
 #include "engine/behaviour.h"
+#include "engine/box_collider.h"
+#include "engine/collider.h"
+#include "engine/sphere_collider.h"
+#include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -28,6 +32,10 @@ Registry& RawRegistry() {
 void RegisterEngineTypes() {
     ScriptComponentTypes::Register<engine::Component>("Rovane.Engine.Component");
     ScriptComponentTypes::Register<engine::Behaviour>("Rovane.Engine.Behaviour");
+    ScriptComponentTypes::Register<engine::Transform>("Rovane.Engine.Transform", false);
+    ScriptComponentTypes::Register<engine::Collider>("Rovane.Engine.Collider");
+    ScriptComponentTypes::Register<engine::BoxCollider>("Rovane.Engine.BoxCollider");
+    ScriptComponentTypes::Register<engine::SphereCollider>("Rovane.Engine.SphereCollider");
     ScriptComponentTypes::Register<engine::Text>("Rovane.Engine.Text");
     ScriptComponentTypes::Register<engine::Button>("Rovane.Engine.Button");
     ScriptComponentTypes::Register<engine::Slider>("Rovane.Engine.Slider");

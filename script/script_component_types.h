@@ -28,8 +28,9 @@ struct ScriptComponentType {
 
 class ScriptComponentTypes {
 public:
+    // `addable` false: scripts cannot add it (a type the engine adds itself).
     template <typename T>
-    static void Register(std::string apiName) {
+    static void Register(std::string apiName, bool addable = true) {
         static_assert(std::is_base_of_v<engine::Component, T>, "component types only");
         ScriptComponentType type;
         type.apiName = std::move(apiName);
@@ -39,7 +40,9 @@ public:
             type.matches = [](const engine::Component& component) { return dynamic_cast<const T*>(&component) != nullptr; };
         }
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-            type.add = [](engine::SceneObject& object) -> engine::Component* { return object.AddComponent<T>(); };
+            if (addable) {
+                type.add = [](engine::SceneObject& object) -> engine::Component* { return object.AddComponent<T>(); };
+            }
         }
         Add(std::move(type));
     }

@@ -9,6 +9,8 @@ namespace Rovane.Engine
 
         public SceneObject sceneObject { get { return GetSceneObject(_handle); } }
 
+        public Transform transform { get { return sceneObject.transform; } }
+
         // The engine type name the component was registered under ("" for a script behaviour).
         public string typeName { get { return GetTypeName(_handle); } }
 

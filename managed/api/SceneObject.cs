@@ -10,6 +10,8 @@ namespace Rovane.Engine
 {
     public sealed class SceneObject : Object
     {
+        Transform _transform;
+
         internal SceneObject() { }
 
         public SceneObject(string name) { Create(this, name); }
@@ -21,6 +23,16 @@ namespace Rovane.Engine
         {
             get { return GetName(_handle); }
             set { SetName(_handle, value); }
+        }
+
+        // The object's transform (the same one for its whole life).
+        public Transform transform
+        {
+            get
+            {
+                if (_transform == null) _transform = GetTransform(_handle);
+                return _transform;
+            }
         }
 
         public bool activeSelf { get { return GetActiveSelf(_handle); } }
@@ -66,6 +78,9 @@ namespace Rovane.Engine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void SetName(long handle, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Transform GetTransform(long handle);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool GetActiveSelf(long handle);

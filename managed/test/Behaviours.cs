@@ -79,6 +79,46 @@ namespace Fixtures
         void Update() { updates++; }
     }
 
+    // Names what touches its object.
+    public class ContactWatcher : Behaviour
+    {
+        void OnTriggerEnter(Collider other) { Journal.Add("trigger enter " + other.sceneObject.name); }
+        void OnTriggerStay(Collider other) { Journal.Add("trigger stay " + other.sceneObject.name); }
+        void OnTriggerExit(Collider other) { Journal.Add("trigger exit " + other.sceneObject.name); }
+        void OnCollisionEnter(Collision contact) { Journal.Add("collision enter " + Describe(contact)); }
+        void OnCollisionStay(Collision contact) { Journal.Add("collision stay " + Describe(contact)); }
+        void OnCollisionExit(Collision contact) { Journal.Add("collision exit " + Describe(contact)); }
+
+        static string Describe(Collision contact)
+        {
+            return contact.sceneObject.name + (contact.collider is SphereCollider ? " (sphere)" : " (?)");
+        }
+    }
+
+    public static class Physics
+    {
+        // A box of edge `size` at the origin with a watcher on it.
+        public static SceneObject Zone(float size, bool trigger)
+        {
+            var zone = new SceneObject("Zone");
+            BoxCollider box = zone.AddComponent<BoxCollider>();
+            box.size = new Vector3(size, size, size);
+            box.isTrigger = trigger;
+            zone.AddComponent<ContactWatcher>();
+            return zone;
+        }
+
+        public static SceneObject Ball(float radius, float x)
+        {
+            var ball = new SceneObject("Ball");
+            ball.AddComponent<SphereCollider>().radius = radius;
+            MoveTo(ball, x);
+            return ball;
+        }
+
+        public static void MoveTo(SceneObject target, float x) { target.transform.position = new Vector3(x, 0f, 0f); }
+    }
+
     // Calls of the scene object's generic component operations, as a game makes them.
     public static class Components
     {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/behaviour_events.h"
 #include "engine/object.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
@@ -162,6 +163,55 @@ TEST_F(BehaviourAdapterTest, TheTextFormIsTheScriptsOwnOrElseTheTypeName) {
     BehaviourAdapter::Adaptor* named = BareAdaptor();
     SetInstance(*named, "Fixtures.Named");
     EXPECT_EQ(named->ToString(), "named behaviour");
+}
+
+}  // namespace
+
+namespace {
+
+struct ContactCase {
+    bool trigger;
+    const char* enter;
+    const char* stay;
+    const char* exit;
+};
+
+class ContactEventsTest : public BehaviourAdapterTest, public ::testing::WithParamInterface<ContactCase> {};
+
+TEST_P(ContactEventsTest, ReachTheScriptBehaviourWithTheOtherCollider) {
+    const ContactCase& row = GetParam();
+    Call("Fixtures.Physics", "Zone", {2.0f, row.trigger});
+    auto ball = Call("Fixtures.Physics", "Ball", {0.5f, 5.0f});
+    Frame();
+    EXPECT_EQ(Journal(), "");
+    Call("Fixtures.Physics", "MoveTo", {ball, 1.2f});  // 0.7 to 1.7 against -1 to 1
+    Frame();
+    EXPECT_EQ(Journal(), row.enter);
+    Frame();
+    EXPECT_EQ(Journal(), row.stay);
+    Call("Fixtures.Physics", "MoveTo", {ball, 5.0f});
+    Frame();
+    EXPECT_EQ(Journal(), row.exit);
+    Frame();
+    EXPECT_EQ(Journal(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BehaviourAdapter, ContactEventsTest,
+                         ::testing::Values(ContactCase{true, "trigger enter Ball", "trigger stay Ball", "trigger exit Ball"},
+                                           ContactCase{false, "collision enter Ball (sphere)", "collision stay Ball (sphere)",
+                                                       "collision exit Ball (sphere)"}));
+
+TEST_F(BehaviourAdapterTest, TheEngineCallsOnlyTheEventsTheScriptTypeDefines) {
+    using engine::BehaviourEvents;
+    BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
+    EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::Update));  // no instance yet
+    SetInstance(*adaptor, "Fixtures.Updater");
+    EXPECT_TRUE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::Update));
+    EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::FixedUpdate));
+    EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::OnTriggerEnter));
+    SetInstance(*adaptor, "Fixtures.ContactWatcher");  // another type: looked up again
+    EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::Update));
+    EXPECT_TRUE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::OnTriggerEnter | BehaviourEvents::OnCollisionExit));
 }
 
 }  // namespace
