@@ -57,6 +57,14 @@ const Behaviour::MessageHandler* Behaviour::FindMessage(std::string_view name) c
 
 void Behaviour::DestroyNow() { Lifecycle::DestroyComponent(*this); }
 
+void Behaviour::SetFrameBatch(FrameBatch* batch, int32_t cookie) {
+    if (batch == _frameBatch && cookie == _batchCookie) return;
+    _frameBatch = batch;
+    _batchCookie = cookie;
+    Engine* engine = Engine::Current();
+    if (engine != nullptr && _slots[Engine::ALL_LIST] >= 0) engine->FrameBatchChanged(*this);
+}
+
 void Behaviour::SetDefinedEvents(BehaviourEvents events) {
     events &= BehaviourEvents::All;
     if (events == _definedEvents) return;

@@ -36,6 +36,7 @@
 namespace engine {
 
 class Collider;
+class FrameBatch;
 class IEnumerator;
 class Routine;
 struct Collision;
@@ -91,6 +92,7 @@ public:
     bool IsStarted() const { return _started; }
     // The events the engine calls on this behaviour (behaviour_events.h).
     BehaviourEvents definedEvents() const { return _definedEvents; }
+    FrameBatch* frameBatch() const { return _frameBatch; }
 
 protected:
     Behaviour() = default;
@@ -102,12 +104,17 @@ protected:
     // Clearing Start does not hold Update back: the behaviour still counts
     // as started at its Start point.
     void SetDefinedEvents(BehaviourEvents events);
+    // Hands this behaviour's frame events to `batch` (frame_batch.h), as
+    // `cookie`, from the next pass on; null: the engine calls them itself.
+    void SetFrameBatch(FrameBatch* batch, int32_t cookie = 0);
 
 private:
     friend class SceneObject;
     friend class Engine;
     friend class BehaviourList;
     friend struct Lifecycle;
+    FrameBatch* _frameBatch = nullptr;
+    int32_t _batchCookie = 0;
     bool _enabled = true;
     bool _awake = false;
     bool _started = false;

@@ -12,7 +12,7 @@ bool BehaviourList::Appends(const Behaviour& behaviour) const {
 
 void BehaviourList::Insert(Behaviour& behaviour, bool live) {
     if (Contains(behaviour)) return;
-    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u};
+    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u, behaviour._frameBatch, behaviour._batchCookie};
     if (Appends(behaviour)) {
         behaviour._slots[_slotIndex] = static_cast<int32_t>(_entries.size());
         _entries.push_back(entry);
@@ -39,6 +39,14 @@ void BehaviourList::Remove(Behaviour& behaviour) {
 void BehaviourList::SetLive(Behaviour& behaviour, bool live) {
     const int32_t slot = behaviour._slots[_slotIndex];
     if (slot >= 0) _entries[static_cast<size_t>(slot)].live = live ? 1u : 0u;
+}
+
+void BehaviourList::SetBatch(Behaviour& behaviour) {
+    const int32_t slot = behaviour._slots[_slotIndex];
+    if (slot < 0) return;
+    Entry& entry = _entries[static_cast<size_t>(slot)];
+    entry.batch = behaviour._frameBatch;
+    entry.cookie = behaviour._batchCookie;
 }
 
 bool BehaviourList::Contains(const Behaviour& behaviour) const {

@@ -1,7 +1,7 @@
 // Engine-internal: one dispatch list of behaviours in creation order, with
-// each entry's "live" flag (started and enabled on an active object) kept
-// beside the pointer, so a pass reads the list alone and touches only the
-// behaviours it calls. Removal leaves a hole (safe during a pass); holes go
+// each entry's "live" flag (started and enabled on an active object) and its
+// frame batch and cookie (frame_batch.h) kept beside the pointer, so a pass
+// reads the list alone and touches only the behaviours it calls itself. Removal leaves a hole (safe during a pass); holes go
 // in Compact(), which runs only between passes and only once they are a
 // quarter of the list, so removing every behaviour costs linear time. Every
 // behaviour records its index in each list (Behaviour::_slots[slotIndex]).
@@ -16,6 +16,7 @@
 namespace engine {
 
 class Behaviour;
+class FrameBatch;
 
 class BehaviourList {
 public:
@@ -23,6 +24,8 @@ public:
         Behaviour* behaviour;  // null for a hole
         uint64_t order : 63;   // the behaviour's creation number
         uint64_t live : 1;
+        FrameBatch* batch;  // the behaviour's, null when the pass calls it itself
+        int32_t cookie;
     };
 
     explicit BehaviourList(size_t slotIndex) : _slotIndex(slotIndex) {}
@@ -33,6 +36,8 @@ public:
     void Insert(Behaviour& behaviour, bool live);
     void Remove(Behaviour& behaviour);
     void SetLive(Behaviour& behaviour, bool live);
+    // Copies the behaviour's frame batch and cookie into its entry.
+    void SetBatch(Behaviour& behaviour);
     bool Contains(const Behaviour& behaviour) const;
     // Removes the holes once they are a quarter of the entries (or `always`).
     void Compact(bool always = false);

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/behaviour.h"
+#include "engine/frame_batch.h"
 #include "engine/engine_types.h"
 #include "engine/lifecycle.h"
 #include "engine/physics_world.h"
@@ -115,9 +116,9 @@ void Engine::RunFrame() {
     _scenes->RunPendingLoads();
     RunFixedSteps();
     RunStarts();
-    RunPass<&Behaviour::Update>(_updates);
+    RunPass<&Behaviour::Update, BehaviourEvents::Update>(_updates);
     _routines->Tick();
-    RunPass<&Behaviour::LateUpdate>(_lateUpdates);
+    RunPass<&Behaviour::LateUpdate, BehaviourEvents::LateUpdate>(_lateUpdates);
     RunDeferredDestroys();
     _scenes->RunDeferredLoads();
     RunDeferredDestroys();
@@ -155,7 +156,7 @@ void Engine::RunFixedSteps() {
     while (fixedDeltaTime > 0 && _fixedTime + fixedDeltaTime <= _gameTime + EPSILON) {
         _fixedTime += fixedDeltaTime;
         _inFixedStep = true;
-        RunPass<&Behaviour::FixedUpdate>(_fixedUpdates);
+        RunPass<&Behaviour::FixedUpdate, BehaviourEvents::FixedUpdate>(_fixedUpdates);
         _physics->Step();
         _inFixedStep = false;
     }
@@ -187,8 +188,10 @@ void Engine::RunStarts() {
 }
 
 // One pass of a frame event over the behaviours that define it. Behaviours
-// added during the pass wait for the next one; removed ones leave holes.
-template <void (Behaviour::*EVENT)()>
+// added during the pass wait for the next one; removed ones leave holes. A
+// run of consecutive entries that name the same frame batch goes to the batch
+// in one call (frame_batch.h), which calls them in the same order.
+template <void (Behaviour::*EVENT)(), BehaviourEvents FLAG>
 void Engine::RunPass(BehaviourList& list) {
     BeginTraversal();
     // Behaviours live all over the heap: asking for one a few entries ahead
@@ -202,6 +205,25 @@ void Engine::RunPass(BehaviourList& list) {
         const BehaviourList::Entry& entry = entries[i];
         if (entry.live == 0) continue;
         try {
+            if (FrameBatch* batch = entry.batch) {
+                // The run: the live entries up to the first live behaviour of another kind.
+                if (_batchRun.size() < count - i) {
+                    _batchRun.resize(count - i);
+                    _batchEntries.resize(count - i);
+                }
+                size_t taken = 0;
+                for (size_t next = i; next < count; ++next) {
+                    if (entries[next].live == 0) continue;
+                    if (entries[next].batch != batch) break;
+                    _batchRun[taken] = entries[next].cookie;
+                    _batchEntries[taken++] = next;
+                }
+                // A run that throws is not run again: the pass goes on after it.
+                i = _batchEntries[taken - 1];
+                const size_t called = batch->Run(FLAG, _batchRun.data(), taken, _lifecycleChanges);
+                if (called < taken) i = _batchEntries[called == 0 ? 0 : called - 1];
+                continue;
+            }
             (entry.behaviour->*EVENT)();
         } catch (const std::exception& error) {
             base::Debug::LogException(error);
@@ -243,6 +265,7 @@ void Engine::Register(Behaviour& behaviour) {
 }
 
 void Engine::Unregister(Behaviour& behaviour) {
+    ++_lifecycleChanges;
     if (behaviour._slots[ALL_LIST] < 0) return;
     for (BehaviourList* list : AllLists()) list->Remove(behaviour);
     if (behaviour._pendingStart >= 0) {
@@ -253,7 +276,13 @@ void Engine::Unregister(Behaviour& behaviour) {
     if (!_inFrame) CompactBehaviours();
 }
 
+void Engine::FrameBatchChanged(Behaviour& behaviour) {
+    ++_lifecycleChanges;
+    for (BehaviourList* list : AllLists()) list->SetBatch(behaviour);
+}
+
 void Engine::LifecycleChanged(Behaviour& behaviour) {
+    ++_lifecycleChanges;
     if (behaviour._slots[ALL_LIST] < 0) return;
     const bool live = behaviour._started && behaviour._enableRaised;
     _fixedUpdates.SetLive(behaviour, live);
@@ -266,6 +295,7 @@ void Engine::LifecycleChanged(Behaviour& behaviour) {
 }
 
 void Engine::DefinedEventsChanged(Behaviour& behaviour) {
+    ++_lifecycleChanges;
     if (behaviour._slots[ALL_LIST] < 0) return;
     const bool live = behaviour._started && behaviour._enableRaised;
     const std::pair<BehaviourList*, BehaviourEvents> lists[] = {

@@ -26,6 +26,7 @@
 
 #include "engine/android_bridge.h"
 #include "engine/application.h"
+#include "engine/behaviour_events.h"
 #include "engine/behaviour_list.h"
 #include "engine/clock.h"
 #include "engine/io_source.h"
@@ -137,11 +138,12 @@ private:
     void ServiceIo();
     void RunFixedSteps();
     void RunStarts();
-    template <void (Behaviour::*EVENT)()>
+    template <void (Behaviour::*EVENT)(), BehaviourEvents FLAG>
     void RunPass(BehaviourList& list);
     void BeginTraversal() { ++_traversals; }
     void EndTraversal();
     void RunDeferredDestroys();
+    void FrameBatchChanged(Behaviour& behaviour);
     void CompactBehaviours(bool always = false);
     void WaitUntil(double deadline);
     void Shutdown();
@@ -183,6 +185,10 @@ private:
     // List insertions asked for during a pass, made when it ends.
     std::vector<Behaviour*> _deferredInserts;
     int _traversals = 0;
+    std::vector<int32_t> _batchRun;  // reused by RunPass: cookies
+    std::vector<size_t> _batchEntries;  // and their entries' positions
+    // Counts changes of the behaviours' liveness and events (frame batches stop at one).
+    uint64_t _lifecycleChanges = 0;
     std::vector<std::shared_ptr<Object>> _pendingDestroys;
     std::vector<std::shared_ptr<Object>> _graveyard;  // released at frame end
     int _wakeBatch = 0;

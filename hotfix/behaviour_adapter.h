@@ -6,6 +6,7 @@
 //
 // Forwarding rules of the Adaptor: every event but Awake is forwarded only
 // when `isRBehaviour` is false and `isBehaviour` is true; Awake ignores both.
+// (The flags have setters: the engine is told at once which events remain.)
 // Awake, OnEnable and OnDisable do nothing without an instance (and so do the
 // other events). Each method is looked up once per adaptor, by name and
 // parameter count on the script type and its script base types; a missing
@@ -19,28 +20,68 @@
 // events get the other collider's wrapper, the collision events a
 // Rovane.Engine.Collision of the other collider.
 //
-// The adaptor lives on its scene object like any component; it keeps its
-// instance (strong GC handle) and domain until destroyed. Main thread.
+// The frame events of adaptors whose domain has this registration go to the
+// script domain in one call per run of adaptors (EventBatch). The adaptor
+// lives on its scene object like any component; it keeps its instance
+// (strong GC handle) and domain until destroyed. Main thread.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/frame_batch.h"
 #include "script/adapted_method.h"
 #include "script/cross_binding_adaptor.h"
 #include "script/domain.h"
+#include "script/script_method.h"
+#include "script/detail/gc_handle.h"
+#include "script/script_thunk.h"
 
 class BehaviourAdapter : public script::CrossBindingAdaptor {
 public:
     class Adaptor;
+    class EventBatch;
+
+    BehaviourAdapter();
+    ~BehaviourAdapter() override;
 
     std::string BaseCLRType() const override { return "Rovane.Engine.Behaviour"; }
     std::string AdaptorType() const override { return "BehaviourAdapter.Adaptor"; }
     // A detached Adaptor (attached to no scene object) for the instance.
     std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
                                                                     const script::ScriptObject& instance) override;
+
+    // The frame batch of the adaptors of `appdomain` (one domain per registration).
+    EventBatch& BatchFor(script::Domain& appdomain);
+
+private:
+    std::unique_ptr<EventBatch> _batch;
+};
+
+// Runs the FixedUpdate, Update and LateUpdate of a pass's run of adaptors in
+// one call into the script domain (Rovane.Engine.FrameEvents): each adaptor
+// registers its instance's frame methods there once and its slot is its
+// cookie. Keeps the pass's order and hands the pass back after a lifecycle
+// change (engine/frame_batch.h). Main thread.
+class BehaviourAdapter::EventBatch : public engine::FrameBatch {
+public:
+    explicit EventBatch(script::Domain& appdomain);
+    ~EventBatch() override;
+
+    // A slot for `adaptor`'s instance and the frame methods its type has.
+    int32_t Register(const Adaptor& adaptor, const script::ScriptObject& instance);
+    void Unregister(int32_t slot);
+    size_t Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count,
+               const uint64_t& lifecycleChanges) override;
+
+private:
+    script::Domain& _appdomain;
+    script::ScriptMethod _register;
+    script::ScriptMethod _unregister;
+    script::ScriptThunk<int32_t(int32_t, int64_t, int32_t, int64_t)> _run;
 };
 
 class BehaviourAdapter::Adaptor : public engine::Behaviour, public script::CrossBindingInstance {
@@ -48,18 +89,22 @@ public:
     // Used when the engine adds the component; the instance comes later.
     Adaptor();
     Adaptor(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
+    ~Adaptor() override;
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
     script::Domain* AppDomain() const override { return _appdomain.get(); }
     // Setting the instance looks up its frame and physics events at once and
     // tells the engine which of them it defines (the others cost nothing).
     void SetILInstance(script::ScriptObject instance);
-    void SetAppDomain(std::shared_ptr<script::Domain> appdomain) { _appdomain = std::move(appdomain); }
+    void SetAppDomain(std::shared_ptr<script::Domain> appdomain);
 
-    // Set by the class binder for subclasses of "Rovane.Core.RBehaviour".
-    bool isRBehaviour = false;
-    // The script type derives from the engine's behaviour class; the binder overwrites it.
-    bool isBehaviour = true;
+    // Set by the class binder for subclasses of "Rovane.Core.RBehaviour" (false at first).
+    bool isRBehaviour() const { return _isRBehaviour; }
+    void SetIsRBehaviour(bool value);
+    // The script type derives from the engine's behaviour class (true at
+    // first); the binder overwrites it.
+    bool isBehaviour() const { return _isBehaviour; }
+    void SetIsBehaviour(bool value);
     // "Awake" has been forwarded.
     bool awaked() const { return _awaked; }
 
@@ -83,15 +128,25 @@ public:
 
 private:
     using Cached = std::optional<script::AdaptedMethod>;
-    bool Forwards() const { return !isRBehaviour && isBehaviour && _instance; }
+    bool Forwards() const { return !_isRBehaviour && _isBehaviour && _instance; }
     const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);
     void Forward(Cached& method, bool& got, const char* name);
     // One-argument events: the argument (a wrapper) is made only when the script handles the event.
     void ForwardTrigger(Cached& method, bool& got, const char* name, engine::Collider& other);
     void ForwardCollision(Cached& method, bool& got, const char* name, const engine::Collision& collision);
     void NoteDefinedEvents();
+    // Joins (or leaves) the domain's frame batch as instance and domain allow.
+    void Bind();
+    void Unbind();
+    friend class EventBatch;
 
+    bool _isRBehaviour = false;
+    bool _isBehaviour = true;
+    MonoObject* _target = nullptr;  // the instance, pinned
+    EventBatch* _batch = nullptr;
+    int32_t _batchSlot = -1;
     script::ScriptObject _instance;
+    std::unique_ptr<script::detail::GcHandle> _pinned;
     std::shared_ptr<script::Domain> _appdomain;
     // The lookups, per the instance's script type.
     struct Caches {
@@ -124,6 +179,7 @@ private:
         Cached mOnCollisionExitMethod;
         bool mOnCollisionExitMethodGot = false;
     };
-    Caches _caches;
+    // Out of line: the frame passes touch none of this.
+    std::unique_ptr<Caches> _caches = std::make_unique<Caches>();
     bool _awaked = false;
 };

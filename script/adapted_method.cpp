@@ -52,24 +52,22 @@ AdaptedMethod::AdaptedMethod(ScriptMethod method) : _method(method) {
     }
 }
 
-void AdaptedMethod::Call(const ScriptObject& target) const {
+void AdaptedMethod::Call(MonoObject* target) const {
+    if (target == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
     if (_noArguments) {
-        MonoObject* object = target.Get();
-        if (object == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
-        (*_noArguments)(object);
+        (*_noArguments)(target);
         return;
     }
-    Invoke(target, {});
+    Invoke(Wrapped(target), {});
 }
 
-void AdaptedMethod::Call(const ScriptObject& target, MonoObject* argument) const {
+void AdaptedMethod::Call(MonoObject* target, MonoObject* argument) const {
+    if (target == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
     if (_oneObject) {
-        MonoObject* object = target.Get();
-        if (object == nullptr) throw std::invalid_argument(_method.Name() + " needs an instance");
-        (*_oneObject)(object, argument);
+        (*_oneObject)(target, argument);
         return;
     }
-    Invoke(target, {Wrapped(argument)});
+    Invoke(Wrapped(target), {Wrapped(argument)});
 }
 
 Value AdaptedMethod::Invoke(const ScriptObject& target, const ValueList& arguments) const {

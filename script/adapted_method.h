@@ -32,9 +32,12 @@ public:
     const ScriptMethod& Method() const { return _method; }
 
     // Calls the method on `target` without arguments (a result is dropped).
-    void Call(const ScriptObject& target) const;
+    void Call(const ScriptObject& target) const { Call(target.Get()); }
     // Calls it with one object argument (null allowed).
-    void Call(const ScriptObject& target, MonoObject* argument) const;
+    void Call(const ScriptObject& target, MonoObject* argument) const { Call(target.Get(), argument); }
+    // The same on an object the caller keeps in place (pinned, or on its stack).
+    void Call(MonoObject* target) const;
+    void Call(MonoObject* target, MonoObject* argument) const;
     // The general call: arguments converted, the result as a Value.
     Value Invoke(const ScriptObject& target, const ValueList& arguments = {}) const;
 

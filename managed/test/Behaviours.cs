@@ -58,16 +58,20 @@ namespace Fixtures
     {
     }
 
-    // Names itself in each Update; `fail` makes Update throw.
+    // Names itself in each Update; `fail` makes Update throw; `other` is
+    // enabled or disabled (`otherEnabled`) from Update.
     public class Updater : Behaviour
     {
         public string label = "?";
         public bool fail;
+        public Behaviour other;
+        public bool otherEnabled;
 
         void Update()
         {
             if (fail) throw new InvalidOperationException("update of " + label + " failed");
             Journal.Add(label);
+            if (other != null) other.enabled = otherEnabled;
         }
     }
 
@@ -147,6 +151,11 @@ namespace Fixtures
             return ReferenceEquals(target.GetComponent<Recorder>().sceneObject, target);
         }
         public static void SetEnabled(Behaviour behaviour, bool value) { behaviour.enabled = value; }
+        public static void Steer(Updater updater, Behaviour other, bool enabled)
+        {
+            updater.other = other;
+            updater.otherEnabled = enabled;
+        }
         public static void SetActive(Component component, bool value) { component.sceneObject.SetActive(value); }
         public static void Destroy(Rovane.Engine.Object target) { Rovane.Engine.Object.Destroy(target); }
         public static SceneObject Copy(SceneObject original) { return Rovane.Engine.Object.Instantiate(original); }

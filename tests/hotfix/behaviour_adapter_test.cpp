@@ -8,6 +8,8 @@
 
 #include "engine/behaviour_events.h"
 #include "engine/object.h"
+#include "script/runtime.h"
+#include "tests/support/script_runtime_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace {
@@ -70,8 +72,8 @@ class ForwardingFlagsTest : public BehaviourAdapterTest, public ::testing::WithP
 TEST_P(ForwardingFlagsTest, DecideWhichEventsReachTheScript) {
     const FlagCase& row = GetParam();
     BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
-    adaptor->isBehaviour = row.isBehaviour;
-    adaptor->isRBehaviour = row.isRBehaviour;
+    adaptor->SetIsBehaviour(row.isBehaviour);
+    adaptor->SetIsRBehaviour(row.isRBehaviour);
     SetInstance(*adaptor, row.type);
     adaptor->Awake();
     Exercise(*adaptor);
@@ -104,6 +106,22 @@ TEST_F(BehaviourAdapterTest, EnablingBeforeAwakeForwardsOnEnableOnlyAfterTheAwak
     EXPECT_EQ(Journal(), "Awake|OnEnable");
 }
 
+TEST_F(BehaviourAdapterTest, InADomainWithoutTheRegistrationEachEventIsForwardedOnItsOwn) {
+    auto bare = rovane_test::FixtureDomain("Bare");
+    script::InitializeCallBindings(*bare, script::EngineCallBindings());
+    BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
+    adaptor->SetILInstance(*bare->Instantiate("Fixtures.Recorder"));
+    adaptor->SetAppDomain(bare);
+    EXPECT_EQ(adaptor->frameBatch(), nullptr);
+    adaptor->Awake();
+    Frame(2);
+    EXPECT_EQ(std::get<std::string>(CallIn(*bare, "Fixtures.Journal", "Take")),
+              "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
+    // With the set-up's registration the same adaptor joins the domain's batch.
+    SetInstance(*adaptor, "Fixtures.Recorder");
+    EXPECT_NE(adaptor->frameBatch(), nullptr);
+}
+
 TEST_F(BehaviourAdapterTest, WithoutAnInstanceNothingIsForwarded) {
     BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
     adaptor->Awake();
@@ -123,6 +141,31 @@ TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOther
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos) << failures[0];
     EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+}
+
+// The script behaviours' Updates go to the script domain in one call per run,
+// yet a change one makes to another acts as in the engine's own pass.
+TEST_F(BehaviourAdapterTest, AnUpdateThatDisablesOrEnablesALaterBehaviourActsInTheSamePass) {
+    std::vector<script::ScriptObject> updaters;
+    for (const char* label : {"a", "b", "c"}) {
+        updaters.push_back(Object(Call("Fixtures.Components", "AddUpdater", {NewObject(label), std::string(label), false})));
+    }
+    Frame();
+    EXPECT_EQ(Journal(), "a|b|c");
+    Call("Fixtures.Components", "Steer", {updaters[0], updaters[1], false});
+    Frame();
+    EXPECT_EQ(Journal(), "a|c");
+    Call("Fixtures.Components", "Steer", {updaters[0], updaters[1], true});
+    Frame();
+    EXPECT_EQ(Journal(), "a|b|c");
+    // An earlier one enabled from a later one's Update waits for the next frame.
+    Call("Fixtures.Components", "Steer", {updaters[0], script::ScriptObject(), false});
+    Call("Fixtures.Components", "SetEnabled", {updaters[0], false});
+    Call("Fixtures.Components", "Steer", {updaters[2], updaters[0], true});
+    Frame();
+    EXPECT_EQ(Journal(), "b|c");
+    Frame();
+    EXPECT_EQ(Journal(), "a|b|c");
 }
 
 TEST_F(BehaviourAdapterTest, AScriptsStaticsSeeTheUpdatesTheEngineDrives) {
