@@ -12,10 +12,12 @@ bool BehaviourList::Appends(const Behaviour& behaviour) const {
 
 void BehaviourList::Insert(Behaviour& behaviour, bool live) {
     if (Contains(behaviour)) return;
-    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u, behaviour._frameBatch, behaviour._batchCookie};
+    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u, behaviour._frameBatch != nullptr ? 1u : 0u};
+    const BatchSlot batch{behaviour._frameBatch, behaviour._batchCookie};
     if (Appends(behaviour)) {
         behaviour._slots[_slotIndex] = static_cast<int32_t>(_entries.size());
         _entries.push_back(entry);
+        _batches.push_back(batch);
         return;
     }
     // Holes keep their order numbers, so the list stays sorted for the search.
@@ -23,6 +25,7 @@ void BehaviourList::Insert(Behaviour& behaviour, bool live) {
                                   [](const Entry& e, uint64_t order) { return e.order < order; });
     const auto index = static_cast<size_t>(place - _entries.begin());
     _entries.insert(place, entry);
+    _batches.insert(_batches.begin() + static_cast<std::ptrdiff_t>(index), batch);
     Renumber(index);
 }
 
@@ -32,6 +35,8 @@ void BehaviourList::Remove(Behaviour& behaviour) {
     Entry& entry = _entries[static_cast<size_t>(slot)];
     entry.behaviour = nullptr;
     entry.live = 0;
+    entry.batched = 0;
+    _batches[static_cast<size_t>(slot)] = {};
     slot = -1;
     ++_holes;
 }
@@ -44,9 +49,8 @@ void BehaviourList::SetLive(Behaviour& behaviour, bool live) {
 void BehaviourList::SetBatch(Behaviour& behaviour) {
     const int32_t slot = behaviour._slots[_slotIndex];
     if (slot < 0) return;
-    Entry& entry = _entries[static_cast<size_t>(slot)];
-    entry.batch = behaviour._frameBatch;
-    entry.cookie = behaviour._batchCookie;
+    _entries[static_cast<size_t>(slot)].batched = behaviour._frameBatch != nullptr ? 1u : 0u;
+    _batches[static_cast<size_t>(slot)] = {behaviour._frameBatch, behaviour._batchCookie};
 }
 
 bool BehaviourList::Contains(const Behaviour& behaviour) const {
@@ -55,7 +59,14 @@ bool BehaviourList::Contains(const Behaviour& behaviour) const {
 
 void BehaviourList::Compact(bool always) {
     if (_holes == 0 || (!always && _holes * 4 < _entries.size())) return;
-    std::erase_if(_entries, [](const Entry& entry) { return entry.behaviour == nullptr; });
+    size_t kept = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].behaviour == nullptr) continue;
+        _entries[kept] = _entries[i];
+        _batches[kept++] = _batches[i];
+    }
+    _entries.resize(kept);
+    _batches.resize(kept);
     _holes = 0;
     Renumber(0);
 }

@@ -22,9 +22,13 @@ class BehaviourList {
 public:
     struct Entry {
         Behaviour* behaviour;  // null for a hole
-        uint64_t order : 63;   // the behaviour's creation number
+        uint64_t order : 62;   // the behaviour's creation number
         uint64_t live : 1;
-        FrameBatch* batch;  // the behaviour's, null when the pass calls it itself
+        uint64_t batched : 1;  // its frame batch is in Batches() at the same index
+    };
+    // Kept apart, so that plain passes read 16 bytes per entry.
+    struct BatchSlot {
+        FrameBatch* batch;
         int32_t cookie;
     };
 
@@ -44,6 +48,7 @@ public:
 
     size_t size() const { return _entries.size(); }
     const Entry* data() const { return _entries.data(); }
+    const BatchSlot* Batches() const { return _batches.data(); }
     size_t holes() const { return _holes; }
 
 private:
@@ -51,6 +56,7 @@ private:
 
     size_t _slotIndex;
     std::vector<Entry> _entries;
+    std::vector<BatchSlot> _batches;  // parallel to _entries
     size_t _holes = 0;
 };
 

@@ -205,8 +205,10 @@ void Engine::RunPass(BehaviourList& list) {
         const BehaviourList::Entry& entry = entries[i];
         if (entry.live == 0) continue;
         try {
-            if (FrameBatch* batch = entry.batch) {
+            if (entry.batched != 0) {
                 // The run: the live entries up to the first live behaviour of another kind.
+                const BehaviourList::BatchSlot* batches = list.Batches();
+                FrameBatch* batch = batches[i].batch;
                 if (_batchRun.size() < count - i) {
                     _batchRun.resize(count - i);
                     _batchEntries.resize(count - i);
@@ -214,13 +216,14 @@ void Engine::RunPass(BehaviourList& list) {
                 size_t taken = 0;
                 for (size_t next = i; next < count; ++next) {
                     if (entries[next].live == 0) continue;
-                    if (entries[next].batch != batch) break;
-                    _batchRun[taken] = entries[next].cookie;
-                    _batchEntries[taken++] = next;
+                    if (entries[next].batched == 0 || batches[next].batch != batch) break;
+                    _batchRun[taken] = batches[next].cookie;
+                    _batchEntries[taken++] = static_cast<uint32_t>(next);
                 }
                 // A run that throws is not run again: the pass goes on after it.
                 i = _batchEntries[taken - 1];
                 const size_t called = batch->Run(FLAG, _batchRun.data(), taken, _lifecycleChanges);
+                // Stopped by a change: go on after the last one called, with what is live now.
                 if (called < taken) i = _batchEntries[called == 0 ? 0 : called - 1];
                 continue;
             }

@@ -185,8 +185,8 @@ private:
     // List insertions asked for during a pass, made when it ends.
     std::vector<Behaviour*> _deferredInserts;
     int _traversals = 0;
-    std::vector<int32_t> _batchRun;  // reused by RunPass: cookies
-    std::vector<size_t> _batchEntries;  // and their entries' positions
+    std::vector<int32_t> _batchRun;  // reused by RunPass: a run's cookies
+    std::vector<uint32_t> _batchEntries;  // and their entries' positions
     // Counts changes of the behaviours' liveness and events (frame batches stop at one).
     uint64_t _lifecycleChanges = 0;
     std::vector<std::shared_ptr<Object>> _pendingDestroys;
