@@ -182,6 +182,14 @@ namespace Fixtures
             Journal.Add("inner again " + Time.frameCount);
         }
 
+        public IEnumerator LoadLater(string path)
+        {
+            AssetRequest request = Assets.LoadAsync<TextAsset>(path);
+            Journal.Add("asked, done " + request.isDone);
+            yield return request;
+            Journal.Add("loaded in frame " + Time.frameCount + ": " + ((TextAsset)request.asset).text);
+        }
+
         public IEnumerator Endless()
         {
             try

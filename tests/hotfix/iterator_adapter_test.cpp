@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/assets.h"
+#include "engine/time.h"
 #include "script/managed_error.h"
+#include "tests/assets/loader_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace {
@@ -57,6 +60,27 @@ TEST_F(IteratorAdapterTest, ARoutineYieldingAnotherCoroutineWaitsUntilItEnds) {
     Frame(3);
     // The counting routine ends in frame 3, before the waiting one is stepped.
     EXPECT_EQ(Journal(), "count 1|count 2|waited 3");
+}
+
+TEST_F(IteratorAdapterTest, ARoutineYieldingAnAssetRequestWaitsUntilTheLoadIsDone) {
+    const std::string path = "Assets/Res/later.txt";
+    assets::testing::WriteBundle(folder / "base", "later.bundle", {{path, "TextAsset", "later text"}});
+    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"later.bundle", {}, {path}}}));
+    assets::AssetLoader& loader = assets::Assets::Loader();
+    loader.runtimeMode = true;
+    ASSERT_TRUE(assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/")->error.empty());
+    Journal();
+    Begin("LoadLater", {path});
+    EXPECT_EQ(Journal(), "asked, done False");
+    // The bundle's index is read at the start of the next frame, the asset by
+    // the loader's update after it; the routine resumes in the frame after that.
+    Frame();
+    loader.Update();
+    EXPECT_EQ(Journal(), "");
+    const int resumed = engine::Time::frameCount() + 1;
+    Frame();
+    EXPECT_EQ(Journal(), "loaded in frame " + std::to_string(resumed) + ": later text");
+    EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
 }
 
 TEST_F(IteratorAdapterTest, StoppedOrDroppedRoutinesDisposeTheScriptIterator) {
