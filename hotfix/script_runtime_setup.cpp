@@ -14,11 +14,13 @@
 #include "hotfix/register_value_type_binder_helper.h"
 #include "hotfix/script_delegate_types.h"
 #include "hotfix/service_call_bindings.h"
+#include "localization/localized_text.h"
 #include "script/delegate_forwarding.h"
 #include "script/json_mapper.h"
 #include "script/native_type_name.h"
 #include "script/proto_serializer.h"
 #include "script/runtime.h"
+#include "script/script_component_types.h"
 #include "script/script_json_provider.h"
 #include "script/script_json_redirections.h"
 #include "script/thread_attachment.h"
@@ -30,6 +32,8 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     // The services' calls must be known before the helpers redirect them;
     // installing binds nothing to a handler yet.
     script::Runtime::Get().InstallCallBindings(Rovane::Core::ServiceCallBindings());
+    // The shell's component types that scripts name by API class (the engine's own are known already).
+    script::ScriptComponentTypes::Register<Rovane::Core::LocalizedText>("Rovane.Core.LocalizedText");
 
     RegisterCrossBindingAdaptorHelper::HelperRegister(appdomain);
     RegisterCLRMethodRedirectionHelper::HelperRegister(appdomain);

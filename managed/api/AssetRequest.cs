@@ -18,7 +18,7 @@ namespace Rovane.Engine
         string _url;
         bool _done;
         string _error = "";
-        string _text;
+        string _text = null;  // set by the shell for a finished load
         Asset _asset;
 
         // A finished load; the shell sets its fields.

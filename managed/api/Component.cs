@@ -7,6 +7,11 @@ namespace Rovane.Engine
     {
         internal Component() { }
 
+        // A wrapper that an API class makes for a handle it was given. The
+        // shell's own wrapper of the component is another object
+        // (GetComponent<T>() gives that one).
+        protected Component(long handle) { _handle = handle; }
+
         public SceneObject sceneObject { get { return GetSceneObject(_handle); } }
 
         public Transform transform { get { return sceneObject.transform; } }

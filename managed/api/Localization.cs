@@ -50,6 +50,8 @@ namespace Rovane.Core
     // of its scene object, and again whenever the language changes.
     public class LocalizedText : Rovane.Engine.Component
     {
+        internal LocalizedText() { }
+
         public LocalizedText(long handle) : base(handle) { }
 
         public string key

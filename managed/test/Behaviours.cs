@@ -101,10 +101,11 @@ namespace Fixtures
 
     public static class Physics
     {
-        // A box of edge `size` at the origin with a watcher on it.
-        public static SceneObject Zone(float size, bool trigger)
+        // A box of edge `size` at (x, 0, 0) with a watcher on it.
+        public static SceneObject Zone(float size, bool trigger, float x)
         {
             var zone = new SceneObject("Zone");
+            MoveTo(zone, x);
             BoxCollider box = zone.AddComponent<BoxCollider>();
             box.size = new Vector3(size, size, size);
             box.isTrigger = trigger;

@@ -47,7 +47,7 @@ namespace Fixtures
         public static string Taken(AssetRequest request)
         {
             TextAsset text = (TextAsset)request.asset;
-            return request.isDone + " " + (request.error ?? "no error") + " " + (text == null ? "null" : text.text);
+            return request.isDone + " [" + request.error + "] " + (text == null ? "null" : text.text) + " " + request.text;
         }
     }
 }

@@ -223,16 +223,17 @@ class ContactEventsTest : public BehaviourAdapterTest, public ::testing::WithPar
 
 TEST_P(ContactEventsTest, ReachTheScriptBehaviourWithTheOtherCollider) {
     const ContactCase& row = GetParam();
-    Call("Fixtures.Physics", "Zone", {2.0f, row.trigger});
-    auto ball = Call("Fixtures.Physics", "Ball", {0.5f, 5.0f});
+    // Away from the sample game's own runner and goal.
+    Call("Fixtures.Physics", "Zone", {2.0f, row.trigger, 50.0f});
+    auto ball = Call("Fixtures.Physics", "Ball", {0.5f, 55.0f});
     Frame();
     EXPECT_EQ(Journal(), "");
-    Call("Fixtures.Physics", "MoveTo", {ball, 1.2f});  // 0.7 to 1.7 against -1 to 1
+    Call("Fixtures.Physics", "MoveTo", {ball, 51.2f});  // 50.7 to 51.7 against 49 to 51
     Frame();
     EXPECT_EQ(Journal(), row.enter);
     Frame();
     EXPECT_EQ(Journal(), row.stay);
-    Call("Fixtures.Physics", "MoveTo", {ball, 5.0f});
+    Call("Fixtures.Physics", "MoveTo", {ball, 55.0f});
     Frame();
     EXPECT_EQ(Journal(), row.exit);
     Frame();

@@ -1,6 +1,6 @@
-// The sample game loaded and set up (development mode), with the script test
-// fixtures loaded into the same domain: script behaviours, routines and
-// components as a game uses them. Frames advance the manual clock by one
+// The sample game loaded and set up with the script test fixtures beside it
+// (HotfixTest::LoadGameWithFixtures) and its first frame run: script
+// behaviours, routines and components as a game uses them. Frames advance the manual clock by one
 // physics step each, so every frame runs exactly one FixedUpdate.
 #pragma once
 
@@ -18,30 +18,28 @@ namespace hotfix_test {
 class ScriptSceneTest : public HotfixTest {
 protected:
     void SetUp() override {
-        PrepareDevelopmentMode();
-        init->Load();
-        ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        LoadGameWithFixtures();
         engine.RunFrame();  // the game's first frame, before the test's
         Journal();
         log.Clear();
     }
 
+    // A static method of a script type in another domain than the latest.
     static script::Value CallIn(script::Domain& domain, const char* type, const char* method, script::ValueList arguments = {}) {
         auto found = script::ScriptMethod::Find(*domain.FindType(type), method, static_cast<int>(arguments.size()));
         if (!found) throw std::logic_error(std::string("no method ") + type + "." + method);
         return found->Invoke({}, arguments);
     }
-    static script::Value Call(const char* type, const char* method, script::ValueList arguments = {}) {
-        return CallIn(*Init::appdomain, type, method, std::move(arguments));
+    script::Value Call(const char* type, const char* method, script::ValueList arguments = {}) {
+        return CallScript(type, method, std::move(arguments));
     }
     static script::ScriptObject Object(const script::Value& value) { return std::get<script::ScriptObject>(value); }
 
     // What the fixtures recorded since the last call, "a|b|c".
-    static std::string Journal() { return std::get<std::string>(Call("Fixtures.Journal", "Take")); }
+    std::string Journal() { return std::get<std::string>(Call("Fixtures.Journal", "Take")); }
 
     // A new scene object made by a script (its wrapper).
-    static script::ScriptObject NewObject(const std::string& name) {
+    script::ScriptObject NewObject(const std::string& name) {
         return Object(Call("Fixtures.Components", "NewObject", {name}));
     }
 

@@ -99,9 +99,9 @@ TEST_F(AssetApiTest, AnAsynchronousRequestHandsTheLoadersReferenceBackWhenTheAss
         loader.Update();
         engine.RunFrame();
     }
-    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True no error hello there");
+    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True [] hello there hello there");
     EXPECT_EQ(script::ScriptAssetRequests::Count(), 0u);
-    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True no error hello there");  // kept by the request
+    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True [] hello there hello there");  // kept by the request
     loader.Update();
     EXPECT_EQ(loader.loadedAssets().count(TEXT), 0u);  // nobody holds it: unloaded
 }
