@@ -1,8 +1,10 @@
 #include "hotfix/script_runtime_setup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "hotfix/init.h"
 #include "hotfix/register_clr_method_redirection_helper.h"
@@ -28,12 +30,29 @@
 using namespace Rovane::Helper;
 using T = ScriptDelegateTypes;
 
+namespace {
+
+// The tables of the layers above (process-wide: the layers register their
+// tables once, like the generated ones).
+std::vector<const script::CallBindingTable*>& ExtraCallBindings() {
+    static std::vector<const script::CallBindingTable*> tables;
+    return tables;
+}
+
+}  // namespace
+
+void ScriptRuntimeSetup::AddCallBindings(const script::CallBindingTable& table) {
+    auto& tables = ExtraCallBindings();
+    if (std::find(tables.begin(), tables.end(), &table) == tables.end()) tables.push_back(&table);
+}
+
 void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     // The services' calls must be known before the helpers redirect them;
     // installing binds nothing to a handler yet.
     script::Runtime::Get().InstallCallBindings(Rovane::Core::ServiceCallBindings());
     // The shell's component types that scripts name by API class (the engine's own are known already).
     script::ScriptComponentTypes::Register<Rovane::Core::LocalizedText>("Rovane.Core.LocalizedText");
+    for (const script::CallBindingTable* table : ExtraCallBindings()) script::Runtime::Get().InstallCallBindings(*table);
 
     RegisterCrossBindingAdaptorHelper::HelperRegister(appdomain);
     RegisterCLRMethodRedirectionHelper::HelperRegister(appdomain);
@@ -54,6 +73,7 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
 
     script::InitializeCallBindings(appdomain, script::EngineCallBindings());
     script::InitializeCallBindings(appdomain, Rovane::Core::ServiceCallBindings());
+    for (const script::CallBindingTable* table : ExtraCallBindings()) script::InitializeCallBindings(appdomain, *table);
 
     Init::Inited = true;
 }

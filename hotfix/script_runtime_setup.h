@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "script/call_binding_table.h"
 #include "script/domain.h"
 #include "script/proto_handle.h"
 #include "script/proto_type.h"
@@ -19,6 +20,12 @@
 class ScriptRuntimeSetup {
 public:
     static void InitializeScriptRuntime(script::Domain& appdomain);
+
+    // Call bindings of the layers above the hot-fix host (the class binder's
+    // records), installed and registered with the generated ones, in the
+    // order added. Adding the same table twice adds it once. Main thread,
+    // before the game loads.
+    static void AddCallBindings(const script::CallBindingTable& table);
 
     // The serialiser's instance-creation hook: an instance (its parameterless
     // constructor run) of the script type `typeName` in Init::appdomain; an

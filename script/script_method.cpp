@@ -32,6 +32,11 @@ int ScriptMethod::ParameterCount() const {
 
 Value ScriptMethod::Invoke(const ScriptObject& instance, const ValueList& arguments) const {
     detail::DomainScope scope(_domain);
+    return detail::FromObject(InvokeForObject(instance, arguments).Get());
+}
+
+ScriptObject ScriptMethod::InvokeForObject(const ScriptObject& instance, const ValueList& arguments) const {
+    detail::DomainScope scope(_domain);
     MonoObject* target = nullptr;
     MonoMethod* method = _method;
     if (!IsStatic()) {
@@ -43,7 +48,7 @@ Value ScriptMethod::Invoke(const ScriptObject& instance, const ValueList& argume
     MonoObject* failure = nullptr;
     MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
     detail::ThrowIfManaged(failure);
-    return detail::FromObject(result);
+    return ScriptObject::Wrap(result);
 }
 
 }  // namespace script

@@ -31,6 +31,9 @@ public:
     // `instance` is ignored for static ones). Managed exceptions come back as
     // ScriptException; arguments that do not fit as std::invalid_argument.
     Value Invoke(const ScriptObject& instance, const ValueList& arguments = {}) const;
+    // The same, with the result as the managed object itself (a boxed value
+    // stays boxed, keeping its exact type); empty for null or no result.
+    ScriptObject InvokeForObject(const ScriptObject& instance, const ValueList& arguments = {}) const;
 
 private:
     ScriptMethod(MonoMethod* method, MonoDomain* domain) : _method(method), _domain(domain) {}

@@ -1,0 +1,45 @@
+// The class binder's calls into the class library of a script domain (the
+// script API's support class): value texts parsed with the class library's
+// number rules in the current culture, the declared type of a member, and
+// members filled through reflection, so that a stored binding behaves as the
+// same assignment written in script code would (widening of numbers, the
+// class library's error texts). Failures come back as ScriptException. Main
+// thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "binding/field_type.h"
+#include "script/domain.h"
+#include "script/script_method.h"
+#include "script/script_object.h"
+#include "script/script_type.h"
+#include "script/script_value.h"
+
+class ClassBindSupport {
+public:
+    // std::runtime_error when the domain's script API lacks the support class.
+    explicit ClassBindSupport(script::Domain& domain);
+
+    // A boxed value of the kind's type (`Short` a 32-bit integer, `Int` a
+    // 16-bit one, `Decimal` the class library's decimal).
+    script::ScriptObject ParseNumber(FieldType kind, const std::string& text) const;
+    // The declared type of the field `name` of the instance's class, else of
+    // its property; none when it has neither.
+    std::optional<script::ScriptType> MemberType(const script::ScriptObject& instance, const std::string& name) const;
+    // False when the class has no such field (or property); throws when the
+    // assignment fails.
+    bool SetField(const script::ScriptObject& instance, const std::string& name, const script::Value& value) const;
+    bool SetProperty(const script::ScriptObject& instance, const std::string& name, const script::Value& value) const;
+    // The text form of the field `name` (any visibility); null text as "".
+    std::string FieldText(const script::ScriptObject& instance, const std::string& name) const;
+
+private:
+    script::Domain& _domain;
+    script::ScriptMethod _parseNumber;
+    script::ScriptMethod _memberType;
+    script::ScriptMethod _setField;
+    script::ScriptMethod _setProperty;
+    script::ScriptMethod _fieldText;
+};

@@ -1,0 +1,85 @@
+// What the shell's class binder asks of the class library: value texts parsed
+// with its own rules (current culture, the integer, float and decimal number
+// styles, range errors) and members filled through reflection (a field first,
+// else a property; public and non-public, instance and static), so that a
+// stored binding behaves as the same code written in C# would.
+using System;
+using System.Reflection;
+using System.Runtime.ExceptionServices;
+
+namespace Rovane.Engine.Internal
+{
+    static class ClassBindSupport
+    {
+        const BindingFlags ANY_MEMBER =
+            BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
+
+        // `kind` is the binder's value kind number: 0 Short (32 bits), 1 UShort,
+        // 2 Int (16 bits), 3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double.
+        static object ParseNumber(int kind, string text)
+        {
+            switch (kind)
+            {
+                case 0: return int.Parse(text);
+                case 1: return ushort.Parse(text);
+                case 2: return short.Parse(text);
+                case 3: return uint.Parse(text);
+                case 4: return long.Parse(text);
+                case 5: return ulong.Parse(text);
+                case 6: return float.Parse(text);
+                case 7: return decimal.Parse(text);
+                case 8: return double.Parse(text);
+                default: throw new ArgumentOutOfRangeException("kind");
+            }
+        }
+
+        // The declared type of the member `name` of the instance's class: its
+        // field, else its property; null when it has neither.
+        static Type MemberType(object instance, string name)
+        {
+            Type type = instance.GetType();
+            FieldInfo field = type.GetField(name, ANY_MEMBER);
+            if (field != null) return field.FieldType;
+            PropertyInfo property = type.GetProperty(name, ANY_MEMBER);
+            return property != null ? property.PropertyType : null;
+        }
+
+        // 0: no such field; 1: assigned. A failing assignment throws.
+        static int SetField(object instance, string name, object value)
+        {
+            FieldInfo field = instance.GetType().GetField(name, ANY_MEMBER);
+            if (field == null) return 0;
+            field.SetValue(field.IsStatic ? null : instance, value);
+            return 1;
+        }
+
+        // 0: no such property; 1: assigned. A failing assignment throws.
+        static int SetProperty(object instance, string name, object value)
+        {
+            PropertyInfo property = instance.GetType().GetProperty(name, ANY_MEMBER);
+            if (property == null) return 0;
+            MethodInfo setter = property.GetSetMethod(true);
+            if (setter == null) throw new ArgumentException("Property set method not found.");
+            try
+            {
+                setter.Invoke(setter.IsStatic ? null : instance, new object[] { value });
+            }
+            catch (TargetInvocationException thrown)
+            {
+                // The setter's own exception, not reflection's wrapper.
+                ExceptionDispatchInfo.Capture(thrown.InnerException).Throw();
+            }
+            return 1;
+        }
+
+        // The text form of the field `name` (any visibility); an exception when
+        // there is none.
+        static string FieldText(object instance, string name)
+        {
+            FieldInfo field = instance.GetType().GetField(name, ANY_MEMBER);
+            if (field == null) throw new MissingFieldException(instance.GetType().FullName, name);
+            object value = field.GetValue(field.IsStatic ? null : instance);
+            return value == null ? null : value.ToString();
+        }
+    }
+}
