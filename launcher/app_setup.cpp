@@ -5,6 +5,7 @@
 
 #include "assets/assets.h"
 #include "base/format.h"
+#include "binding/class_bind.h"
 #include "engine/engine_types.h"
 #include "engine/ui/ui_types.h"
 #include "hotfix/init.h"
@@ -47,6 +48,7 @@ void AppSetup::RegisterTypes() {
         GameStats::RegisterType();
         LocalizedText::RegisterType();
         Init::RegisterType();
+        ClassBind::RegisterType();
         MessageBox::RegisterTemplate();
         UpdateScreen::RegisterType();
         ScrollContent::RegisterType();

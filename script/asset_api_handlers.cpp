@@ -17,6 +17,7 @@
 #include "engine/data_asset.h"
 #include "engine/json_asset.h"
 #include "engine/text_asset.h"
+#include "script/asset_wrappers.h"
 #include "script/detail/mono_support.h"
 #include "script/managed_error.h"
 #include "script/script_asset_requests.h"
@@ -24,16 +25,8 @@
 namespace script::api {
 namespace {
 
-// The stored type and the bytes that scripts get for a loaded asset.
-std::pair<std::string, std::string> Contents(const engine::Asset& asset) {
-    if (auto* text = dynamic_cast<const engine::TextAsset*>(&asset)) return {asset.typeName(), text->bytes()};
-    if (auto* data = dynamic_cast<const engine::DataAsset*>(&asset)) return {asset.typeName(), data->fields().dump()};
-    if (auto* json = dynamic_cast<const engine::JsonAsset*>(&asset)) return {asset.typeName(), json->document().dump()};
-    throw ManagedError("System.IO", "FileNotFoundException", "not an asset scripts can load: " + asset.name());
-}
-
 void Store(MonoString** storedType, MonoArray** bytes, const engine::Asset& asset) {
-    auto [type, contents] = Contents(asset);
+    auto [type, contents] = AssetWrappers::Contents(asset);
     MonoDomain* domain = mono_domain_get();
     MonoArray* array = mono_array_new(domain, mono_get_byte_class(), contents.size());
     if (!contents.empty()) std::memcpy(mono_array_addr(array, char, 0), contents.data(), contents.size());

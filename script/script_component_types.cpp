@@ -29,16 +29,30 @@ Registry& RawRegistry() {
     return registry;
 }
 
+void Store(Registry& registry, ScriptComponentType type) {
+    std::lock_guard lock(registry.mutex);
+    for (const ScriptComponentType& known : registry.types) {
+        if (known.apiName == type.apiName) return;
+    }
+    registry.types.push_back(std::move(type));
+    registry.wrapperByType.clear();  // a later type may fit better
+}
+
+template <typename T>
+void RegisterEngineType(std::string apiName, bool addable = true) {
+    Store(RawRegistry(), ScriptComponentTypes::Describe<T>(std::move(apiName), addable));
+}
+
 void RegisterEngineTypes() {
-    ScriptComponentTypes::Register<engine::Component>("Rovane.Engine.Component");
-    ScriptComponentTypes::Register<engine::Behaviour>("Rovane.Engine.Behaviour");
-    ScriptComponentTypes::Register<engine::Transform>("Rovane.Engine.Transform", false);
-    ScriptComponentTypes::Register<engine::Collider>("Rovane.Engine.Collider");
-    ScriptComponentTypes::Register<engine::BoxCollider>("Rovane.Engine.BoxCollider");
-    ScriptComponentTypes::Register<engine::SphereCollider>("Rovane.Engine.SphereCollider");
-    ScriptComponentTypes::Register<engine::Text>("Rovane.Engine.Text");
-    ScriptComponentTypes::Register<engine::Button>("Rovane.Engine.Button");
-    ScriptComponentTypes::Register<engine::Slider>("Rovane.Engine.Slider");
+    RegisterEngineType<engine::Component>("Rovane.Engine.Component");
+    RegisterEngineType<engine::Behaviour>("Rovane.Engine.Behaviour");
+    RegisterEngineType<engine::Transform>("Rovane.Engine.Transform", false);
+    RegisterEngineType<engine::Collider>("Rovane.Engine.Collider");
+    RegisterEngineType<engine::BoxCollider>("Rovane.Engine.BoxCollider");
+    RegisterEngineType<engine::SphereCollider>("Rovane.Engine.SphereCollider");
+    RegisterEngineType<engine::Text>("Rovane.Engine.Text");
+    RegisterEngineType<engine::Button>("Rovane.Engine.Button");
+    RegisterEngineType<engine::Slider>("Rovane.Engine.Slider");
 }
 
 // The registry with the engine's types in it.
@@ -52,13 +66,7 @@ Registry& TheRegistry() {
 
 void ScriptComponentTypes::Add(ScriptComponentType type) {
     if (type.apiName.empty() || !type.matches) throw std::invalid_argument("a component type needs a name and a test");
-    Registry& registry = RawRegistry();
-    std::lock_guard lock(registry.mutex);
-    for (const ScriptComponentType& known : registry.types) {
-        if (known.apiName == type.apiName) return;
-    }
-    registry.types.push_back(std::move(type));
-    registry.wrapperByType.clear();  // a later type may fit better
+    Store(TheRegistry(), std::move(type));
 }
 
 const ScriptComponentType* ScriptComponentTypes::Find(std::string_view apiName) {

@@ -31,6 +31,11 @@ public:
     // `addable` false: scripts cannot add it (a type the engine adds itself).
     template <typename T>
     static void Register(std::string apiName, bool addable = true) {
+        Add(Describe<T>(std::move(apiName), addable));
+    }
+    // The entry for the native type T under the API class `apiName`.
+    template <typename T>
+    static ScriptComponentType Describe(std::string apiName, bool addable = true) {
         static_assert(std::is_base_of_v<engine::Component, T>, "component types only");
         ScriptComponentType type;
         type.apiName = std::move(apiName);
@@ -44,9 +49,10 @@ public:
                 type.add = [](engine::SceneObject& object) -> engine::Component* { return object.AddComponent<T>(); };
             }
         }
-        Add(std::move(type));
+        return type;
     }
-    // A second registration of an API name is ignored.
+    // A second registration of an API name is ignored. The engine's own
+    // types always come before the ones added here.
     static void Add(ScriptComponentType type);
 
     // The entry of the API class `apiName`; null when there is none. The

@@ -1,8 +1,9 @@
 // What the shell's class binder asks of the class library: value texts parsed
 // with its own rules (current culture, the integer, float and decimal number
 // styles, range errors) and members filled through reflection (a field first,
-// else a property; public and non-public, instance and static), so that a
-// stored binding behaves as the same code written in C# would.
+// else a property; public and non-public, instance and static, base classes'
+// private fields included), so that a stored binding behaves as the same code
+// written in C# would.
 using System;
 using System.Reflection;
 using System.Runtime.ExceptionServices;
@@ -38,7 +39,7 @@ namespace Rovane.Engine.Internal
         static Type MemberType(object instance, string name)
         {
             Type type = instance.GetType();
-            FieldInfo field = type.GetField(name, ANY_MEMBER);
+            FieldInfo field = FindField(type, name);
             if (field != null) return field.FieldType;
             PropertyInfo property = type.GetProperty(name, ANY_MEMBER);
             return property != null ? property.PropertyType : null;
@@ -47,7 +48,7 @@ namespace Rovane.Engine.Internal
         // 0: no such field; 1: assigned. A failing assignment throws.
         static int SetField(object instance, string name, object value)
         {
-            FieldInfo field = instance.GetType().GetField(name, ANY_MEMBER);
+            FieldInfo field = FindField(instance.GetType(), name);
             if (field == null) return 0;
             field.SetValue(field.IsStatic ? null : instance, value);
             return 1;
@@ -72,11 +73,23 @@ namespace Rovane.Engine.Internal
             return 1;
         }
 
-        // The text form of the field `name` (any visibility); an exception when
-        // there is none.
+        // The field `name` declared by the instance's class or one of its base
+        // classes (a base class's private fields included); null when none.
+        static FieldInfo FindField(Type type, string name)
+        {
+            for (Type declaring = type; declaring != null; declaring = declaring.BaseType)
+            {
+                FieldInfo field = declaring.GetField(name, ANY_MEMBER | BindingFlags.DeclaredOnly);
+                if (field != null) return field;
+            }
+            return null;
+        }
+
+        // The text form of the field `name` (any visibility, declared by the
+        // class or a base class); an exception when there is none.
         static string FieldText(object instance, string name)
         {
-            FieldInfo field = instance.GetType().GetField(name, ANY_MEMBER);
+            FieldInfo field = FindField(instance.GetType(), name);
             if (field == null) throw new MissingFieldException(instance.GetType().FullName, name);
             object value = field.GetValue(field.IsStatic ? null : instance);
             return value == null ? null : value.ToString();

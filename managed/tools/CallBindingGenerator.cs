@@ -5,7 +5,7 @@
 // default handler: only that type's value-type binder serves them, and until
 // one is registered a call fails in the script. Run at build time:
 //   mono CallBindingGenerator.exe API.dll OUT.cpp FUNCTION HANDLER_NAMESPACE NAMESPACE...
-// (NAMESPACE "(global)" stands for the types without a namespace.)
+// (NAMESPACE "@global" stands for the types without a namespace.)
 // FUNCTION is the C++ function (with namespace) that returns the table.
 using System;
 using System.Collections.Generic;
@@ -39,11 +39,11 @@ static class CallBindingGenerator
         }
     }
 
-    // "(global)" names the types without a namespace.
+    // "@global" names the types without a namespace.
     static bool InNamespaces(Type type, string[] namespaces)
     {
         string ns = type.Namespace ?? "";
-        return namespaces.Any(n => n == "(global)" ? ns == "" : ns == n || ns.StartsWith(n + "."));
+        return namespaces.Any(n => n == "@global" ? ns == "" : ns == n || ns.StartsWith(n + "."));
     }
 
     static string Generate(Assembly api, string function, string handlerNamespace, string[] namespaces)

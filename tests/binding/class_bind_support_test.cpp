@@ -21,7 +21,7 @@ struct ParseCase {
 // width (Short is 32 bits, Int 16 bits), white space around and one sign are
 // allowed, out-of-range numbers and malformed text are errors.
 TEST(ClassBindSupportTest, ParsesNumbersByKind) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     const ParseCase cases[] = {
         {FieldType::Short, "100000", "100000", ""},
@@ -61,7 +61,7 @@ TEST(ClassBindSupportTest, ParsesNumbersByKind) {
 
 // Decimal point and group separator are the current culture's.
 TEST(ClassBindSupportTest, NumbersFollowTheCurrentCulture) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     ASSERT_TRUE(domain->Invoke("Fixtures.Cultures", "UseGerman"));
     EXPECT_EQ(support.ParseNumber(FieldType::Double, "1.250,5").ToString(), "1250,5");
@@ -73,7 +73,7 @@ TEST(ClassBindSupportTest, NumbersFollowTheCurrentCulture) {
 // The boxed value keeps its exact type: a 16-bit Int widens into an int
 // field, a 32-bit Short does not fit a short field.
 TEST(ClassBindSupportTest, AssignsWithTheClassLibrarysConversions) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     auto instance = domain->Instantiate("Fixtures.BindingTarget");
     ASSERT_TRUE(instance);
@@ -98,7 +98,7 @@ TEST(ClassBindSupportTest, AssignsWithTheClassLibrarysConversions) {
 }
 
 TEST(ClassBindSupportTest, PropertySetterErrorsComeBackUnwrapped) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     auto instance = domain->Instantiate("Fixtures.BindingTarget");
     try {

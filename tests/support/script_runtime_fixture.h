@@ -40,11 +40,12 @@ inline script::Runtime& StartScriptRuntime() {
     return script::Runtime::Get();
 }
 
-// A new domain (the runtime started) with the test fixtures loaded.
-inline std::shared_ptr<script::Domain> FixtureDomain(std::string_view name = "Test") {
+// A new domain (the runtime started) with a fixture assembly loaded.
+inline std::shared_ptr<script::Domain> FixtureDomain(std::string_view name = "Test",
+                                                     std::string_view assembly = "ScriptFixtures.dll") {
     StartScriptRuntime();
     auto domain = script::Domain::Create(name);
-    domain->LoadAssembly(ReadManaged("ScriptFixtures.dll"));
+    domain->LoadAssembly(ReadManaged(assembly));
     return domain;
 }
 

@@ -1,14 +1,20 @@
-// The framework's base class for game behaviours written in script. The shell
-// binds such classes to scene objects: it sets `_sceneObject` to the object the
-// behaviour is attached to and `_instanceID` to the native counterpart's id.
+// The framework's base class for game behaviours written in script that the
+// shell binds to scene objects without deriving from the engine's Behaviour:
+// such a class receives only Awake from the shell. The binder stores the
+// object it is attached to in `_sceneObject` and returns the instance's
+// `_instanceID` (unique in the domain, given by the constructor; 0 for an
+// instance made without running it) from ClassBind.AddClass.
+using System.Threading;
 using Rovane.Engine;
 
 namespace Rovane.Core
 {
     public class RBehaviour
     {
+        static int lastInstanceID;
+
         public SceneObject _sceneObject;
-        public int _instanceID;
+        int _instanceID = Interlocked.Increment(ref lastInstanceID);
 
         public SceneObject sceneObject { get { return _sceneObject; } }
         public int instanceID { get { return _instanceID; } }

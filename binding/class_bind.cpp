@@ -1,0 +1,301 @@
+#include "binding/class_bind.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "assets/assets.h"
+#include "base/log.h"
+#include "binding/binding_call_bindings.h"
+#include "binding/class_bind_support.h"
+#include "hotfix/script_runtime_setup.h"
+#include "engine/engine.h"
+#include "engine/field_table.h"
+#include "engine/timers.h"
+#include "hotfix/behaviour_adapter.h"
+#include "hotfix/init.h"
+#include "script/asset_wrappers.h"
+#include "script/object_wrappers.h"
+#include "script/script_component_types.h"
+#include "script/script_exception.h"
+#include "services/log.h"
+
+namespace {
+
+constexpr double WAIT_SECONDS = 0.01;
+constexpr const char* RBEHAVIOUR_TYPE = "Rovane.Core.RBehaviour";
+constexpr const char* BEHAVIOUR_TYPE = "Rovane.Engine.Behaviour";
+constexpr const char* THIS_OBJECT = "${this}";
+
+// E of the binder's messages: a script failure's own message, else the text.
+std::string ErrorText(const std::exception& error) {
+    if (auto* failure = dynamic_cast<const script::ScriptException*>(&error)) return failure->Message();
+    return error.what();
+}
+
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+script::ScriptObject WrapperOf(script::Domain& domain, engine::Object* object) {
+    return script::ScriptObject::Wrap(script::ObjectWrappers::Get(domain.Native(), object));
+}
+
+// The component of `target` that a member declared with `memberType` takes:
+// for a script type the first adaptor whose instance's class has the same
+// short name, for a native type the first component whose type's full name
+// contains the short name.
+std::optional<script::ScriptObject> ComponentFor(script::Domain& domain, const engine::SceneObject& target,
+                                                 const script::ScriptType& memberType) {
+    const std::string shortName = memberType.Name();
+    if (domain.IsScriptType(memberType)) {
+        for (engine::Component* component : target.Components()) {
+            auto* adaptor = dynamic_cast<BehaviourAdapter::Adaptor*>(component);
+            if (adaptor == nullptr || !adaptor->ILInstance()) continue;
+            if (adaptor->ILInstance().Type().Name() == shortName) return adaptor->ILInstance();
+        }
+        return std::nullopt;
+    }
+    for (engine::Component* component : target.Components()) {
+        if (script::ScriptComponentTypes::WrapperTypeOf(*component).apiName.find(shortName) != std::string::npos) {
+            return WrapperOf(domain, component);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+engine::Scene* ClassBind::ActiveScene() {
+    engine::Engine* engine = engine::Engine::Current();
+    return engine ? engine->sceneManager().activeScene() : nullptr;
+}
+
+void ClassBind::Awake() { WaitForRuntime(); }
+
+void ClassBind::WaitForRuntime() {
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr) return;
+    // The wait belongs to this binder: once it is destroyed the wait ends.
+    engine->timers().Delay(WAIT_SECONDS, [self = engine::Ref<ClassBind>(this)] {
+        ClassBind* binder = self.Get();
+        if (binder == nullptr) return;
+        if (!Init::Inited) {
+            binder->WaitForRuntime();
+            return;
+        }
+        try {
+            binder->Bind();
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        } catch (...) {
+            base::Debug::LogException(std::string("unknown error while binding ") + binder->name());
+        }
+    });
+}
+
+void ClassBind::Bind() {
+    if (_binding) return;
+    _binding = true;
+    // A copy: AddClass may run script code that changes the list.
+    auto records = ScriptsToBind;
+    for (const auto& record : records) {
+        if (!record) return;
+        AddClass(*record);
+    }
+    engine::Object::Destroy(this);
+}
+
+std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
+    std::shared_ptr<script::Domain> domain = Init::appdomain;
+    if (!domain) return std::nullopt;
+    const std::string typeName = record.FullName();
+    auto type = domain->FindType(typeName);
+    if (!type || !domain->IsScriptType(*type)) return std::nullopt;
+
+    auto instance = domain->Instantiate(typeName, record.UseConstructor);
+    if (!instance) return std::nullopt;
+
+    auto rBehaviourType = domain->FindType(RBEHAVIOUR_TYPE);
+    if (!rBehaviourType || !domain->IsScriptType(*rBehaviourType)) {
+        throw std::runtime_error(std::string("the script type ") + RBEHAVIOUR_TYPE + " is not loaded");
+    }
+    const bool isRBehaviour = type->IsSubclassOf(*rBehaviourType);
+    auto behaviourType = domain->FindType(BEHAVIOUR_TYPE);
+    const bool isBehaviour = behaviourType && type->IsSubclassOf(*behaviourType);
+
+    auto* adaptor = sceneObject()->AddComponent<BehaviourAdapter::Adaptor>();
+    adaptor->SetEnabled(false);
+    adaptor->SetILInstance(*instance);
+    adaptor->SetAppDomain(domain);
+    // A behaviour's counterpart is the adaptor (scripts reach the component
+    // through the instance); any other instance stands for itself.
+    if (isBehaviour) script::ObjectWrappers::Adopt(instance->Get(), adaptor);
+    adaptor->isBehaviour = isBehaviour;
+    if (isRBehaviour) {
+        adaptor->isRBehaviour = true;
+        type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
+    }
+
+    if (record.RequireBindFields) {
+        record.SetBoundData(false);
+        ClassBindSupport support(*domain);
+        for (_ClassField& field : record.Fields.Items()) BindField(record, field, support, *instance, typeName);
+    }
+
+    if (record.ActiveAfter) {
+        adaptor->SetEnabled(true);
+        adaptor->Awake();
+    }
+
+    if (!isRBehaviour) return std::nullopt;
+    return ClassBindSupport(*domain).FieldText(*instance, "_instanceID");
+}
+
+engine::SceneObject* ClassBind::FindSubSceneObject(const _ClassField& field) {
+    const auto slash = field.value.find('/');
+    if (slash == std::string::npos) return nullptr;
+    try {
+        engine::SceneObject* root = engine::SceneObject::Find(field.value.substr(0, slash));
+        if (root == nullptr) return nullptr;
+        return root->FindChild(field.value.substr(slash + 1));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+engine::SceneObject* ClassBind::FindSceneObject(_ClassField& field) {
+    if (engine::SceneObject* chosen = field.sceneObject.Get()) return chosen;
+    try {
+        if (field.value == THIS_OBJECT) return sceneObject();
+        if (engine::SceneObject* found = engine::SceneObject::Find(field.value)) return found;
+        return FindSubSceneObject(field);
+    } catch (...) {
+        return FindSubSceneObject(field);
+    }
+}
+
+void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
+                          const script::ScriptObject& instance, const std::string& typeName) {
+    script::Value value;
+    try {
+        switch (field.fieldType) {
+            case FieldType::Short:
+            case FieldType::UShort:
+            case FieldType::Int:
+            case FieldType::UInt:
+            case FieldType::Long:
+            case FieldType::ULong:
+            case FieldType::Float:
+            case FieldType::Decimal:
+            case FieldType::Double:
+                value = support.ParseNumber(field.fieldType, field.value);
+                break;
+            case FieldType::String:
+                value = field.value;
+                break;
+            case FieldType::Bool:
+                field.value = Lower(field.value);
+                value = field.value == "true";
+                break;
+            case FieldType::SceneObject: {
+                engine::SceneObject* found = FindSceneObject(field);
+                if (found == nullptr) return;
+                value = WrapperOf(*Init::appdomain, found);
+                break;
+            }
+            case FieldType::EngineComponent: {
+                engine::SceneObject* target = field.sceneObject.Get();
+                if (target == nullptr) {
+                    if (auto dot = field.value.find('.'); dot != std::string::npos) field.value.resize(dot);
+                    target = FindSceneObject(field);
+                }
+                if (target == nullptr) return;
+                auto memberType = support.MemberType(instance, field.fieldName);
+                if (!memberType) return;
+                auto component = ComponentFor(*Init::appdomain, *target, *memberType);
+                if (!component) return;
+                value = *component;
+                break;
+            }
+            case FieldType::HotUpdateResource: {
+                auto request = assets::Assets::LoadAsset(field.value, "Object");
+                if (!request) throw std::runtime_error("the asset loader returned no request for " + field.value);
+                // A missing asset assigns none; the script keeps a copy, so the request goes.
+                if (request->asset) value = script::AssetWrappers::Wrap(*Init::appdomain, *request->asset);
+                request->Release();
+                break;
+            }
+            default:
+                return;
+        }
+    } catch (const std::exception& error) {
+        Rovane::Core::Log::PrintError("自动绑定" + name() + "出错：" + typeName + "." + field.fieldName + "获取值" +
+                                      field.value + "出错：" + ErrorText(error) + "，已跳过");
+        return;
+    }
+    record.SetBoundData(true);
+
+    bool assigned = false;
+    try {
+        assigned = support.SetField(instance, field.fieldName, value);
+    } catch (const std::exception& error) {
+        Rovane::Core::Log::PrintError("自动绑定" + name() + "出错：" + typeName + "." + field.fieldName + "赋值出错：" +
+                                      ErrorText(error) + "，已跳过");
+        return;
+    }
+    // Not caught: a failing property setter ends AddClass.
+    if (!assigned) support.SetProperty(instance, field.fieldName, value);
+}
+
+void ClassBind::RegisterType() {
+    using engine::Field;
+    engine::RegisterRecordType<_ClassField>(
+        "_ClassField", {Field<_ClassField>("fieldType", &_ClassField::fieldType),
+                        Field<_ClassField>("fieldName", &_ClassField::fieldName),
+                        Field<_ClassField>("value", &_ClassField::value),
+                        Field<_ClassField>("sceneObject", &_ClassField::sceneObject)});
+    engine::RegisterRecordType<_ClassBind>(
+        "_ClassBind",
+        {Field<_ClassBind>("Namespace", &_ClassBind::Namespace), Field<_ClassBind>("Class", &_ClassBind::Class),
+         Field<_ClassBind>("ActiveAfter", &_ClassBind::ActiveAfter),
+         Field<_ClassBind>("RequireBindFields", &_ClassBind::RequireBindFields),
+         Field<_ClassBind>("UseConstructor", &_ClassBind::UseConstructor),
+         engine::FieldAccessor<_ClassBind, std::vector<_ClassField>>(
+             "Fields", [](const _ClassBind& record) { return record.Fields.Items(); },
+             [](_ClassBind& record, std::vector<_ClassField> items) { record.Fields = FieldList(std::move(items)); })});
+
+    // Entries may be null (an empty entry ends the pass), so the list is
+    // read and written by hand around the record codec.
+    engine::FieldInfo scripts;
+    scripts.name = "ScriptsToBind";
+    scripts.kind = engine::FieldKind::List;
+    scripts.elementKind = engine::FieldKind::Record;
+    scripts.read = [](void* owner, const nlohmann::json& value, const engine::ObjectResolver& resolve) {
+        if (!value.is_array()) throw engine::FieldError("expected an array");
+        std::vector<std::shared_ptr<_ClassBind>> records;
+        for (const auto& item : value) {
+            if (item.is_null()) {
+                records.push_back(nullptr);
+                continue;
+            }
+            auto record = std::make_shared<_ClassBind>();
+            engine::ReadRecord(*record, item, resolve);
+            records.push_back(std::move(record));
+        }
+        static_cast<ClassBind*>(owner)->ScriptsToBind = std::move(records);
+    };
+    scripts.write = [](const void* owner, const engine::ObjectIdLookup& lookup) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& record : static_cast<const ClassBind*>(owner)->ScriptsToBind) {
+            items.push_back(record ? engine::WriteRecord(*record, lookup) : nlohmann::json());
+        }
+        return items;
+    };
+    engine::RegisterComponentType<ClassBind>("ClassBind", {std::move(scripts)});
+    script::ScriptComponentTypes::Register<ClassBind>("ClassBind");
+    ScriptRuntimeSetup::AddCallBindings(BindingCallBindings());
+}

@@ -1,0 +1,39 @@
+#include "script/asset_wrappers.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/data_asset.h"
+#include "engine/json_asset.h"
+#include "engine/text_asset.h"
+#include "script/detail/mono_support.h"
+#include "script/domain.h"
+#include "script/managed_error.h"
+#include "script/script_method.h"
+
+namespace script {
+
+std::pair<std::string, std::string> AssetWrappers::Contents(const engine::Asset& asset) {
+    if (auto* text = dynamic_cast<const engine::TextAsset*>(&asset)) return {asset.typeName(), text->bytes()};
+    if (auto* data = dynamic_cast<const engine::DataAsset*>(&asset)) return {asset.typeName(), data->fields().dump()};
+    if (auto* json = dynamic_cast<const engine::JsonAsset*>(&asset)) return {asset.typeName(), json->document().dump()};
+    throw ManagedError("System.IO", "FileNotFoundException", "not an asset scripts can load: " + asset.name());
+}
+
+ScriptObject AssetWrappers::Wrap(Domain& domain, const engine::Asset& asset) {
+    auto [type, contents] = Contents(asset);
+    auto assetClass = domain.ApiAssembly().FindType("Rovane.Engine.Asset");
+    if (!assetClass) throw std::logic_error("the script API lacks Rovane.Engine.Asset");
+    auto make = ScriptMethod::Find(*assetClass, "Make", 3);
+    if (!make) throw std::logic_error("the script API lacks Rovane.Engine.Asset.Make");
+    detail::DomainScope scope(domain.Native());
+    MonoArray* array = mono_array_new(domain.Native(), mono_get_byte_class(), contents.size());
+    if (!contents.empty()) std::memcpy(mono_array_addr(array, char, 0), contents.data(), contents.size());
+    ScriptObject bytes = ScriptObject::Wrap(reinterpret_cast<MonoObject*>(array));
+    return make->InvokeForObject({}, {asset.name(), type, bytes});
+}
+
+}  // namespace script

@@ -1,0 +1,319 @@
+#include "binding/class_bind.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "binding/class_bind_support.h"
+#include "engine/ui/text.h"
+#include "hotfix/behaviour_adapter.h"
+#include "script/object_wrappers.h"
+#include "tests/binding/binding_fixture.h"
+
+namespace {
+
+using binding_test::BindingTest;
+using nlohmann::json;
+
+class ClassBindTest : public BindingTest {
+protected:
+    // A scene: "Tagged" with a Marker bound by its own binder, "Holder" with a
+    // binder of `records`, and "Root" (active) with "Panel" (a Text), "Label"
+    // (a sphere collider, a Text) and the inactive "Hidden". Returns Holder.
+    engine::SceneObject* BindScene(json records) {
+        // "Tagged" comes first: binders bind in the order they woke.
+        auto roots = Load(json::array({
+            {{"id", 6},
+             {"name", "Tagged"},
+             {"components", json::array({BinderComponent(json::array({Record("Marker")}))})}},
+            {{"id", 1}, {"name", "Holder"}, {"components", json::array({BinderComponent(std::move(records))})}},
+            {{"id", 2}, {"name", "Root"}},
+            {{"id", 3}, {"name", "Panel"}, {"parent", 2}, {"components", json::array({{{"type", "Text"}}})}},
+            {{"id", 4},
+             {"name", "Label"},
+             {"parent", 2},
+             {"components", json::array({{{"type", "SphereCollider"}}, {{"type", "Text"}, {"fields", {{"text", "hi"}}}}})}},
+            {{"id", 5}, {"name", "Hidden"}, {"parent", 2}, {"active", false}},
+        }));
+        Wait();
+        return roots[1];
+    }
+
+    // The text form of a member of the Bound instance on `holder` ("" for null).
+    std::string MemberText(engine::SceneObject& holder, const std::string& member) {
+        auto instance = InstanceOn(holder, "Bound");
+        EXPECT_TRUE(instance);
+        return ClassBindSupport(*Init::appdomain).FieldText(instance, member);
+    }
+
+    std::vector<std::string> Errors() { return log.Lines(base::LogLevel::Error); }
+
+    static _ClassBind MakeRecord(const std::string& cls, bool activeAfter) {
+        _ClassBind record;
+        record.Namespace = "Fixtures";
+        record.Class = cls;
+        record.ActiveAfter = activeAfter;
+        return record;
+    }
+};
+
+struct ValueCase {
+    FieldType type;
+    const char* member;
+    const char* value;
+    std::optional<std::string> expected;  // the member's text; none: not assigned
+    const char* error;                    // the end of message A, or null for no message
+};
+
+// Each kind reads its text as the class library would, with the record's
+// widths; a value that cannot be read logs message A and is skipped.
+TEST_F(ClassBindTest, ReadsEachKindOfValue) {
+    const ValueCase cases[] = {
+        {FieldType::Short, "shortValue", "100000", "100000", nullptr},
+        {FieldType::Int, "intValue", "-5", "-5", nullptr},
+        {FieldType::Int, "intValue", "40000", std::nullopt, "Value was either too large or too small for an Int16."},
+        {FieldType::Int, "intValue", "12a", std::nullopt, "Input string was not in a correct format."},
+        {FieldType::UShort, "ushortValue", " 65535 ", "65535", nullptr},
+        {FieldType::UInt, "uintValue", "-1", std::nullopt, "Value was either too large or too small for a UInt32."},
+        {FieldType::Long, "longValue", "-9000000000", "-9000000000", nullptr},
+        {FieldType::ULong, "ulongValue", "18446744073709551615", "18446744073709551615", nullptr},
+        {FieldType::Float, "floatValue", "1,234.5", "1234.5", nullptr},
+        {FieldType::Double, "doubleValue", "2.5e-3", "0.0025", nullptr},
+        {FieldType::Decimal, "decimalValue", "-12.50", "-12.50", nullptr},
+        {FieldType::Decimal, "decimalValue", "1e2", std::nullopt, "Input string was not in a correct format."},
+        {FieldType::String, "stringValue", "any text", "any text", nullptr},
+        {FieldType::Bool, "boolValue", "TRUE", "True", nullptr},
+        {FieldType::Bool, "boolValue", "yes", "False", nullptr},
+        {FieldType::Bool, "boolValue", "", "False", nullptr},
+        // A Short (32 bits) does not fit a short member: the assignment fails.
+        {FieldType::Short, "intValue", "7", std::nullopt, "赋值出错"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " \"" + c.value + "\"");
+        log.Clear();
+        Init::appdomain->FindType("Fixtures.Bound");
+        engine::SceneObject* holder =
+            BindScene(json::array({Record("Bound", json::array({FieldRecord(c.type, c.member, c.value)}))}));
+        const std::string shown = MemberText(*holder, c.member);
+        if (c.expected) {
+            EXPECT_EQ(shown, *c.expected);
+            EXPECT_TRUE(Errors().empty()) << Errors().front();
+        } else {
+            EXPECT_TRUE(shown == "0" || shown == "" || shown == "False") << shown;
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_NE(Errors().front().find(c.error), std::string::npos) << Errors().front();
+        }
+        for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
+            engine::Object::DestroyImmediate(root);
+        }
+    }
+}
+
+TEST_F(ClassBindTest, MessagesNameTheObjectTheMemberAndTheValue) {
+    BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000")}))}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors().front(),
+              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either too large or "
+              "too small for an Int16.，已跳过");
+}
+
+TEST_F(ClassBindTest, ABoolRecordKeepsItsValueLowerCased) {
+    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Bool, "boolValue", "TRUE")}))}));
+    EXPECT_EQ(MemberText(*holder, "boolValue"), "True");
+    auto* binder = holder->GetComponent<ClassBind>();
+    EXPECT_EQ(binder, nullptr);  // the pass removed the binder
+}
+
+struct LookupCase {
+    FieldType type;
+    const char* member;
+    const char* value;
+    const char* expectedObject;  // name of the object the member names; null: not assigned
+    const char* readBack = nullptr;  // the member to look at, when not `member`
+};
+
+// Scene objects by "${this}", name, path and the root-and-path fallback
+// (which also finds inactive objects); components by the member's type.
+TEST_F(ClassBindTest, FindsSceneObjectsAndComponents) {
+    const LookupCase cases[] = {
+        {FieldType::SceneObject, "target", "${this}", "Holder"},
+        {FieldType::SceneObject, "target", "Panel", "Panel"},
+        {FieldType::SceneObject, "target", "Root/Panel", "Panel"},
+        {FieldType::SceneObject, "target", "Root/Hidden", "Hidden"},
+        {FieldType::SceneObject, "target", "Nothing", nullptr},
+        {FieldType::EngineComponent, "label", "Label.Text", "Label"},
+        {FieldType::EngineComponent, "place", "Panel.Label", "Panel"},
+        {FieldType::EngineComponent, "marker", "Tagged", "Tagged"},
+        // The short name "Collider" is part of "SphereCollider": that one is taken.
+        {FieldType::EngineComponent, "hit", "Label", "Label"},
+        {FieldType::EngineComponent, "label", "Root", nullptr},
+        // No member of that name: nothing is assigned anywhere.
+        {FieldType::EngineComponent, "missing", "Label", nullptr, "label"},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " \"" + c.value + "\"");
+        log.Clear();
+        engine::SceneObject* holder =
+            BindScene(json::array({Record("Bound", json::array({FieldRecord(c.type, c.member, c.value)}))}));
+        auto instance = InstanceOn(*holder, "Bound");
+        ASSERT_TRUE(instance);
+        script::Value value = Member(instance, c.readBack ? c.readBack : c.member);
+        if (c.expectedObject == nullptr) {
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<script::ScriptObject>(value)) << value.index();
+            script::Value name = Call("Fixtures.BindingProbe", "ObjectName", {std::get<script::ScriptObject>(value)});
+            EXPECT_EQ(std::get<std::string>(name), c.expectedObject);
+        }
+        EXPECT_TRUE(Errors().empty());
+        for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
+            engine::Object::DestroyImmediate(root);
+        }
+    }
+}
+
+TEST_F(ClassBindTest, AnEngineComponentRecordKeepsTheObjectPartOfItsValue) {
+    auto roots = Load(json::array({
+        {{"id", 1}, {"name", "Label"}, {"components", json::array({{{"type", "Text"}}})}},
+    }));
+    auto* binder = roots.front()->AddComponent<ClassBind>();
+    _ClassBind record;
+    record.Namespace = "Fixtures";
+    record.Class = "Bound";
+    record.RequireBindFields = true;
+    record.Fields = FieldList({_ClassField{FieldType::EngineComponent, "label", "Label.Text", {}}});
+    binder->AddClass(record);
+    EXPECT_EQ(record.Fields.Items().front().value, "Label");
+    EXPECT_TRUE(record.BoundData());
+}
+
+TEST_F(ClassBindTest, WithoutTheConstructorInitialisersDoNotRunButFieldsAreFilled) {
+    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}),
+                                                 true, true, false)}));
+    EXPECT_EQ(MemberText(*holder, "constructed"), "False");
+    EXPECT_EQ(MemberText(*holder, "initialised"), "0");
+    EXPECT_EQ(MemberText(*holder, "shortValue"), "3");
+}
+
+TEST_F(ClassBindTest, FieldsAreIgnoredUnlessRequired) {
+    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}),
+                                                 true, false)}));
+    EXPECT_EQ(MemberText(*holder, "shortValue"), "0");
+}
+
+TEST_F(ClassBindTest, AnUnknownClassAttachesNothingAndThePassGoesOn) {
+    auto* holder = BindScene(json::array({Record("NoSuchClass"), Record("Bound")}));
+    auto adaptors = holder->GetComponents<BehaviourAdapter::Adaptor>();
+    ASSERT_EQ(adaptors.size(), 1u);
+    EXPECT_TRUE(InstanceOn(*holder, "Bound"));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
+}
+
+TEST_F(ClassBindTest, ActiveAfterWakesAndEnablesBeforeAddClassReturns) {
+    auto* holder = engine::SceneObject::Create("Holder");
+    auto* binder = holder->AddComponent<ClassBind>();
+    _ClassBind record;
+    record.Namespace = "Fixtures";
+    record.Class = "Bound";
+    record.ActiveAfter = true;
+    EXPECT_FALSE(binder->AddClass(record).has_value());
+    EXPECT_EQ(Journal(), "Bound.Awake enabled=True|Bound.OnEnable");
+    auto* adaptor = holder->GetComponent<BehaviourAdapter::Adaptor>();
+    ASSERT_NE(adaptor, nullptr);
+    EXPECT_TRUE(adaptor->enabled());
+    EXPECT_TRUE(adaptor->awaked());
+    Wait(1);
+    EXPECT_EQ(Journal(), "Bound.Update");
+
+    record.ActiveAfter = false;
+    binder->AddClass(record);
+    Wait(1);
+    EXPECT_EQ(Journal(), "Bound.Update");  // the second adaptor stays disabled: no Awake, no Update
+    EXPECT_FALSE(holder->GetComponents<BehaviourAdapter::Adaptor>().back()->enabled());
+}
+
+TEST_F(ClassBindTest, AnRBehaviourGetsItsObjectOnlyAwakeAndReturnsItsId) {
+    auto* holder = engine::SceneObject::Create("Hero");
+    auto* binder = holder->AddComponent<ClassBind>();
+    std::string id = std::get<std::string>(Call("Fixtures.RuntimeBinding", "BindPlayer", {script::ScriptObject::Wrap(
+        script::ObjectWrappers::Get(Init::appdomain->Native(), binder))}));
+    EXPECT_EQ(Journal(), "Player.Awake Hero");
+    EXPECT_GT(std::stoi(id), 0);
+    auto* adaptor = holder->GetComponent<BehaviourAdapter::Adaptor>();
+    EXPECT_TRUE(adaptor->isRBehaviour);
+    EXPECT_FALSE(adaptor->isBehaviour);
+    Wait(2);
+    EXPECT_EQ(Journal(), "");  // no Update for an RBehaviour
+    auto plainRecord = MakeRecord("Plain", true);
+    auto plain = binder->AddClass(plainRecord);
+    EXPECT_FALSE(plain.has_value());
+    EXPECT_EQ(Journal(), "Plain.Awake");
+}
+
+TEST_F(ClassBindTest, ScriptsSeeTheRecordsDefaults) {
+    EXPECT_EQ(std::get<std::string>(Call("Fixtures.RuntimeBinding", "Describe")), "HotUpdateScripts||False|True");
+    _ClassBind record;
+    EXPECT_EQ(record.FullName(), "HotUpdateScripts.");
+    record.Namespace = "";
+    record.Class = "Foo";
+    EXPECT_EQ(record.FullName(), "Foo");
+}
+
+TEST_F(ClassBindTest, TwoBindersBindIndependentlyAndBindRunsOnce) {
+    auto* holder = BindScene(json::array({Record("Bound")}));
+    auto* tagged = engine::SceneObject::Find("Tagged");
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_TRUE(InstanceOn(*holder, "Bound"));
+    EXPECT_TRUE(InstanceOn(*tagged, "Marker"));
+    EXPECT_EQ(holder->GetComponent<ClassBind>(), nullptr);
+    EXPECT_EQ(tagged->GetComponent<ClassBind>(), nullptr);
+}
+
+TEST_F(ClassBindTest, ABinderMadeInCodeKeepsItsEmptyEntryAndStays) {
+    auto* holder = engine::SceneObject::Create("Holder");
+    auto* binder = holder->AddComponent<ClassBind>();
+    ASSERT_EQ(binder->ScriptsToBind.size(), 1u);
+    EXPECT_EQ(binder->ScriptsToBind.front(), nullptr);
+    Wait();
+    EXPECT_TRUE(binder->binding());
+    EXPECT_EQ(holder->GetComponent<ClassBind>(), binder);
+    binder->ScriptsToBind = {std::make_shared<_ClassBind>(MakeRecord("Bound", true))};
+    binder->Bind();  // the pass ran already: nothing more
+    EXPECT_FALSE(InstanceOn(*holder, "Bound"));
+}
+
+TEST_F(ClassBindTest, ABinderDestroyedWhileWaitingBindsNothing) {
+    Init::Inited = false;
+    auto roots = Load(json::array({{{"id", 1}, {"name", "Holder"},
+                                    {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}}));
+    Wait(3);
+    EXPECT_FALSE(InstanceOn(*roots.front(), "Bound"));  // still waiting
+    engine::Object::DestroyImmediate(roots.front()->GetComponent<ClassBind>());
+    Init::Inited = true;
+    Wait(3);
+    EXPECT_FALSE(InstanceOn(*roots.front(), "Bound"));
+    EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
+}
+
+TEST_F(ClassBindTest, AFailingConstructorEndsThePassAndIsLogged) {
+    auto* holder = BindScene(json::array({Record("Failing"), Record("Bound")}));
+    EXPECT_FALSE(InstanceOn(*holder, "Bound"));
+    EXPECT_NE(holder->GetComponent<ClassBind>(), nullptr);  // the pass ended early: the binder stays
+    auto exceptions = log.Lines(base::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions.front().find("no"), std::string::npos);
+}
+
+TEST_F(ClassBindTest, FindObjectsOfTypeAllIncludesInactiveObjects) {
+    BindScene(json::array({Record("Bound")}));
+    auto texts = ClassBind::FindObjectsOfTypeAll<engine::Text>();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->sceneObject()->name, "Panel");
+    EXPECT_EQ(texts[1]->sceneObject()->name, "Label");
+    engine::SceneObject::Find("Panel")->SetActive(false);
+    EXPECT_EQ(ClassBind::FindObjectsOfTypeAll<engine::Text>().size(), 2u);
+}
+
+}  // namespace
