@@ -13,6 +13,7 @@
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
+#include "hotfix/register_android_helper.h"
 #include "localization/localization.h"
 
 namespace app {
@@ -136,7 +137,17 @@ int RunApp(const RunOptions& options) {
 
     setup.LoadLauncherScene();
     RunLimits limits(options);
-    engine.Run([&limits, &engine] { return limits.Done(engine); });
+    bool messagesSent = false;
+    engine.Run([&] {
+        const bool done = limits.Done(engine);
+        if (!messagesSent && limits.started()) {
+            messagesSent = true;
+            for (const auto& [object, text] : options.androidMessages) {
+                engine.androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
+            }
+        }
+        return done;
+    });
     engine.renderer = nullptr;
 
     std::vector<engine::AnsweredDialog> answered;

@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/headless_renderer.h"
 #include "launcher/app_setup.h"
@@ -30,6 +32,9 @@ struct RunOptions {
     // fail when it has not started within `startTimeout` seconds.
     std::optional<double> playSeconds;
     double startTimeout = 120;
+    // Messages for the Android bridge, (scene object, JSON text), sent to
+    // the object's "CallEngineAction" once the game has started.
+    std::vector<std::pair<std::string, std::string>> androidMessages;
     bool verbose = false;
     // A reason not to start (a missing key), reported with exit 1 after the
     // usage checks of the views, before the launcher starts.

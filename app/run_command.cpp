@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/app_runner.h"
 #include "app/commands.h"
@@ -34,6 +35,7 @@ struct RunArguments {
     bool jit = false;
     bool development = false;
     std::optional<double> play;
+    std::vector<std::string> androidMessages;
 };
 
 // A folder as an absolute path: file URLs and later changes of the working
@@ -78,6 +80,10 @@ int Run(RunArguments& arguments) {
     options.ui = ParseUiKind(arguments.ui);
     options.answer = *engine::ParseDialogAnswer(arguments.answer);
     options.playSeconds = arguments.play;
+    for (const std::string& message : arguments.androidMessages) {
+        const auto colon = message.find(':');
+        options.androidMessages.emplace_back(message.substr(0, colon), message.substr(colon + 1));
+    }
     return RunApp(options);
 }
 
@@ -114,6 +120,14 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--play", arguments->play,
                         "stop S seconds after the game started (fail when it does not start)")
         ->check(CLI::NonNegativeNumber);
+    command->add_option("--android-message", arguments->androidMessages,
+                        "once the game has started, send the Android bridge (CallEngineAction) on the scene "
+                        "object OBJECT the JSON text (eventName, args, className, methodName); repeatable")
+        ->type_name("OBJECT:JSON")
+        ->check([](const std::string& value) {
+            const auto colon = value.find(':');
+            return colon == std::string::npos || colon == 0 ? std::string("expected OBJECT:JSON") : std::string();
+        });
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");

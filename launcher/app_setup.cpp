@@ -9,6 +9,7 @@
 #include "engine/engine_types.h"
 #include "engine/ui/ui_types.h"
 #include "hotfix/init.h"
+#include "hotfix/register_android_helper.h"
 #include "launcher/background_adapter.h"
 #include "launcher/bundle_source.h"
 #include "launcher/message_box.h"
@@ -49,6 +50,7 @@ void AppSetup::RegisterTypes() {
         LocalizedText::RegisterType();
         Init::RegisterType();
         ClassBind::RegisterType();
+        RegisterAndroidHelper::RegisterType();
         MessageBox::RegisterTemplate();
         UpdateScreen::RegisterType();
         ScrollContent::RegisterType();
