@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/framework_sources.h"
 #include "app/project_file.h"
 #include "base/format.h"
 
@@ -123,6 +124,7 @@ std::map<std::string, std::string> ProjectTemplate::Files(const std::string& nam
         {".gitignore", std::string(ProjectFile::DEFAULT_KEY_FILE) + "\n" + BUILD_FOLDER + "/\n"},
         {"README.md", Readme(name, project.Platform())},
         {PROGRAM_SOURCE, Program(name)},
+        {RBEHAVIOUR_FILE, RBEHAVIOUR_SOURCE},
         {GAME_SCENE, GameScene(name)},
         {GREETING, "Hello from the first version of the content.\n"},
         {PREFAB, Prefab()},

@@ -15,6 +15,8 @@ namespace app {
 struct ProjectTemplate {
     // Paths below the project folder.
     static constexpr const char* PROGRAM_SOURCE = "Scripts/Program.cs";
+    // The framework base class that bound script classes may derive from.
+    static constexpr const char* RBEHAVIOUR_FILE = "Scripts/Framework/RBehaviour.cs";
     static constexpr const char* GAME_SCENE = "Assets/HotUpdateResources/Scene/Game.scene";
     static constexpr const char* GREETING = "Assets/HotUpdateResources/TextAsset/Greeting.txt";
     static constexpr const char* PREFAB = "Assets/HotUpdateResources/Prefab/Coin.prefab";
