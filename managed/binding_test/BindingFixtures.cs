@@ -160,3 +160,44 @@ namespace Fixtures
         }
     }
 }
+
+namespace Fixtures
+{
+    // Ten members of the kinds bindings fill, for the binding benchmark.
+    public class BenchTarget : Behaviour
+    {
+        public int a;
+        public short b;
+        public long c;
+        public float d;
+        public double e;
+        public string f;
+        public bool g;
+        public uint h;
+        public ushort i;
+        public decimal j;
+
+        // What the binder does for `count` records, written directly in C#:
+        // the instances made and their ten members set from the same texts.
+        public static int CreateDirect(int count)
+        {
+            var made = new BenchTarget[count];
+            for (int n = 0; n < count; ++n)
+            {
+                var target = new BenchTarget();
+                target.a = short.Parse("12");
+                target.b = short.Parse("7");
+                target.c = long.Parse("-9000000000");
+                target.d = float.Parse("2.5");
+                target.e = double.Parse("0.125");
+                target.f = "text";
+                target.g = "TRUE".ToLowerInvariant() == "true";
+                target.h = uint.Parse("40000");
+                target.i = ushort.Parse("65000");
+                target.j = decimal.Parse("19.90");
+                made[n] = target;
+            }
+            return made.Length;
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// Binding script classes at scene load: 1,000 scene objects, each with a
+// binder of one record that fills ten members from their texts, bound in one
+// frame; beside the same 1,000 instances made and the same ten members set
+// from the same texts directly in C#, in one managed call. Both execution modes.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+#include "binding/class_bind.h"
+#include "bench/script_modes.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/scene_format.h"
+#include "hotfix/init.h"
+#include "launcher/app_setup.h"
+#include "script/script_method.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int RECORDS = 1000;
+
+json Field(FieldType type, const char* name, const char* value) {
+    return {{"fieldType", static_cast<int>(type)}, {"fieldName", name}, {"value", value}};
+}
+
+json Document() {
+    const json fields = json::array({Field(FieldType::Int, "a", "12"), Field(FieldType::Int, "b", "7"),
+                                     Field(FieldType::Long, "c", "-9000000000"), Field(FieldType::Float, "d", "2.5"),
+                                     Field(FieldType::Double, "e", "0.125"), Field(FieldType::String, "f", "text"),
+                                     Field(FieldType::Bool, "g", "TRUE"), Field(FieldType::UInt, "h", "40000"),
+                                     Field(FieldType::UShort, "i", "65000"), Field(FieldType::Decimal, "j", "19.90")});
+    const json record = {{"Namespace", "Fixtures"}, {"Class", "BenchTarget"}, {"ActiveAfter", true},
+                         {"RequireBindFields", true}, {"UseConstructor", true}, {"Fields", fields}};
+    json objects = json::array();
+    for (int id = 1; id <= RECORDS; ++id) {
+        objects.push_back({{"id", id},
+                           {"name", "Bound" + std::to_string(id)},
+                           {"components", json::array({{{"type", "ClassBind"},
+                                                        {"fields", {{"ScriptsToBind", json::array({record})}}}}})}});
+    }
+    return {{"objects", objects}};
+}
+
+std::shared_ptr<script::Domain> BindingDomain() {
+    static std::shared_ptr<script::Domain> domain = [] {
+        bench_support::StartRuntime();
+        auto made = script::Domain::Create("BindingBench");
+        made->LoadAssembly(*base::ReadFile(bench_support::Managed("BindingFixtures.dll")));
+        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
+        made->MakeCurrent();
+        return made;
+    }();
+    return domain;
+}
+
+void BM_BindAtSceneLoad(benchmark::State& state) {
+    Rovane::Core::AppSetup::RegisterTypes();
+    auto clock = std::make_shared<engine::ManualClock>();
+    engine::EngineOptions options;
+    options.clock = clock;
+    engine::Engine engine(options);
+    std::atomic_store(&Init::appdomain, BindingDomain());
+    const json document = Document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto roots = engine::SceneFormat::Read(document);
+        clock->Advance(0.011);
+        state.ResumeTiming();
+        engine.RunFrame();  // the binders' waits end: every record is bound
+        state.PauseTiming();
+        for (auto* root : roots) engine::Object::DestroyImmediate(root);
+        engine.RunFrame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+BENCHMARK(BM_BindAtSceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
+    auto domain = BindingDomain();
+    auto method = script::ScriptMethod::Find(*domain->FindType("Fixtures.BenchTarget"), "CreateDirect", 1);
+    for (auto _ : state) benchmark::DoNotOptimize(method->Invoke({}, {RECORDS}));
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+BENCHMARK(BM_SameInstancesDirectlyInCSharp)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv); }
