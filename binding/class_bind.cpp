@@ -134,9 +134,9 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
     // A behaviour's counterpart is the adaptor (scripts reach the component
     // through the instance); any other instance stands for itself.
     if (isBehaviour) script::ObjectWrappers::Adopt(instance->Get(), adaptor);
-    adaptor->isBehaviour = isBehaviour;
+    adaptor->SetIsBehaviour(isBehaviour);
     if (isRBehaviour) {
-        adaptor->isRBehaviour = true;
+        adaptor->SetIsRBehaviour(true);
         type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
     }
 

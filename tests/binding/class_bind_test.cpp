@@ -242,8 +242,8 @@ TEST_F(ClassBindTest, AnRBehaviourGetsItsObjectOnlyAwakeAndReturnsItsId) {
     EXPECT_EQ(Journal(), "Player.Awake Hero");
     EXPECT_GT(std::stoi(id), 0);
     auto* adaptor = holder->GetComponent<BehaviourAdapter::Adaptor>();
-    EXPECT_TRUE(adaptor->isRBehaviour);
-    EXPECT_FALSE(adaptor->isBehaviour);
+    EXPECT_TRUE(adaptor->isRBehaviour());
+    EXPECT_FALSE(adaptor->isBehaviour());
     Wait(2);
     EXPECT_EQ(Journal(), "");  // no Update for an RBehaviour
     auto plainRecord = MakeRecord("Plain", true);
