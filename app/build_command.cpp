@@ -11,8 +11,11 @@
 // 4. the assembly (and its symbol file) is encrypted with the project's key
 //    and the content is packed into bundles with "ver" and "res"
 //    (content_build.h) in DIR/Build/;
-// 5. the files are copied into SERVER/DLC/<platform folder>/ ("ver" last, so a
-//    device never sees a version whose files are not there yet).
+// 5. with --sign-key, the publication is signed ("ver.sig", see
+//    `rovane publish`);
+// 6. the files are copied into SERVER/DLC/<platform folder>/ ("ver" and its
+//    statement last, so a device never sees a version whose files are not
+//    there yet).
 //
 // It prints what a device on the previous version downloads (names, sizes)
 // and what a new device downloads.
@@ -29,12 +32,14 @@
 #include "app/project_file.h"
 #include "app/project_template.h"
 #include "app/script_compiler.h"
+#include "app/signing_options.h"
 #include "app/version_diff.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
 #include "hotfix/init.h"
 #include "launcher/app_setup.h"
+#include "launcher/signed_statement.h"
 #include "launcher/versions.h"
 #include "script/domain.h"
 #include "script/runtime.h"
@@ -59,6 +64,7 @@ struct BuildArguments {
     std::string platform;
     std::string keyFile;
     bool force = false;
+    SigningOptions signing;
 };
 
 int Fail(const std::string& why) {
@@ -88,6 +94,14 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
     copy(std::string(Versions::Filename));
+    // A signed publication's statement, else none (an earlier one would
+    // vouch for other bytes).
+    const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
+    if (base::FileExists(packed + "/" + statement)) {
+        copy(statement);
+    } else {
+        base::RemoveAll(target + "/" + statement);
+    }
     for (size_t i = 1; i < previous.size(); ++i) {
         bool kept = false;
         for (const VFile& record : records) kept = kept || record.name == previous[i].name;
@@ -148,6 +162,8 @@ int Build(const BuildArguments& arguments) {
                                  arguments.project, ProjectFile::FILE_NAME, Init::ENTRY_TYPE, Init::ENTRY_METHOD));
     }
     const std::string key = ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
+    // The signing key and expiry are checked before anything is built.
+    PublicationSigning signer(arguments.signing);
 
     // 2. The scripts.
     StartScriptRuntime();
@@ -206,7 +222,10 @@ int Build(const BuildArguments& arguments) {
     const std::vector<std::string> bundles = PackContent(content, work + "/stage", packed);
     const std::vector<VFile> records = ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
 
-    // 5. Publish.
+    // 5. Sign.
+    if (std::string line = signer.Apply(packed); !line.empty()) Say(line);
+
+    // 6. Publish.
     base::CreateDirectories(target);
     PublishInto(packed, records, previous, target);
     Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
@@ -236,6 +255,7 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
     command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
     command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Build(*arguments); };
     });

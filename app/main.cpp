@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     app::AddDiffCommand(cli, action);
     app::AddNewCommand(cli, action);
     app::AddBuildCommand(cli, action);
+    app::AddKeygenCommand(cli, action);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

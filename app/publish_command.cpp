@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/signing_options.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
+#include "launcher/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
@@ -31,7 +33,9 @@ bool IsIndexFile(const std::string& name) {
             if (name == file + suffix) return true;
         }
     }
-    return false;
+    // A signed publication's statement, and the leftover of writing it.
+    const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
+    return name == statement || name == statement + ".writing";
 }
 
 // Every regular file below `dir`, names relative with "/", in byte order. A
@@ -53,21 +57,27 @@ std::vector<std::string> PublishedFiles(const std::string& dir) {
 
 }  // namespace
 
-// `rovane publish DIR --version N`: writes DIR/ver and DIR/res for every file of DIR.
+// `rovane publish DIR --version N [--sign-key NAME.key [--expires WHEN]]`:
+// writes DIR/ver and DIR/res for every file of DIR, and DIR/ver.sig when signed.
 void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("publish", "write ver and res for the bundles of a folder");
     auto dir = std::make_shared<std::string>();
     auto version = std::make_shared<int32_t>(0);
     command->add_option("DIR", *dir, "the folder of files to publish")->required();
     command->add_option("--version", *version, "the resource version number")->required();
-    command->callback([&action, dir, version] {
-        action = [dir, version] {
+    auto signing = std::make_shared<SigningOptions>();
+    AddSigningOptions(*command, *signing);
+    command->callback([&action, dir, version, signing] {
+        action = [dir, version, signing] {
             if (!fs::is_directory(*dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", *dir));
+            // The key and the expiry are checked before anything is written.
+            PublicationSigning signer(*signing);
             auto names = PublishedFiles(*dir);
             Versions::BuildVersions(*dir, names, *version);
             std::printf("%s\n", base::Format("published {0} files as version {1} in {2}", names.size(), *version,
                                              *dir)
                                     .c_str());
+            if (std::string line = signer.Apply(*dir); !line.empty()) std::printf("%s\n", line.c_str());
             return 0;
         };
     });

@@ -18,8 +18,10 @@
 #include "app/platform_folder.h"
 #include "app/project_file.h"
 #include "app/project_template.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
+#include "launcher/trusted_key.h"
 
 namespace app {
 
@@ -29,7 +31,10 @@ struct RunArguments {
     RunOptions run;
     std::string ui;
     std::string answer = "ok";
-    std::string baseUrl;
+    std::vector<std::string> baseUrls;
+    std::string trustKey;
+    int64_t maxRate = 0;
+    bool recovery = false;
     std::string keyFile;
     std::string project;
     bool jit = false;
@@ -74,7 +79,18 @@ int Run(RunArguments& arguments) {
                                        Rovane::Core::DLLMgr::KEY_VARIABLE);
     }
     options.app.usePdb = true;
-    if (!arguments.baseUrl.empty()) options.app.baseURL = arguments.baseUrl;
+    if (!arguments.baseUrls.empty()) {
+        std::string urls;
+        for (const std::string& url : arguments.baseUrls) urls += (urls.empty() ? "" : ",") + url;
+        options.app.baseURL = urls;
+    }
+    if (!arguments.trustKey.empty()) {
+        // Refused at once when it is no Ed25519 public key.
+        Rovane::Core::TrustedKey::LoadFile(arguments.trustKey);
+        options.app.trustedKey = base::ReadFile(arguments.trustKey).value_or("");
+    }
+    if (arguments.maxRate > 0) options.app.maxBytesPerSecond = arguments.maxRate;
+    if (arguments.recovery) options.app.recovery = true;
     if (arguments.development) options.app.development = true;
     options.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
     options.ui = ParseUiKind(arguments.ui);
@@ -103,7 +119,19 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                         "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
     command->add_option("--project", arguments->project,
                         "a game project (rovane new): its key file, platform and shipped files");
-    command->add_option("--base-url", arguments->baseUrl, "root of the resources on the download server");
+    command->add_option("--base-url", arguments->baseUrls,
+                        "root of the resources on the download server; several (repeated, or separated by "
+                        "commas) are mirrors tried in turn")
+        ->type_name("URL");
+    command->add_option("--trust-key", arguments->trustKey,
+                        "install only publications signed by this public key (NAME.pub from `rovane keygen`)")
+        ->type_name("NAME.pub");
+    command->add_option("--max-rate", arguments->maxRate,
+                        "receive at most this many bytes per second, all downloads together (0: no limit)")
+        ->type_name("BYTES_PER_SECOND")
+        ->check(CLI::NonNegativeNumber);
+    command->add_flag("--recovery", arguments->recovery,
+                      "keep the previous content until new content has started, and go back to it when it fails");
     command->add_option("--ui", arguments->ui, "window, terminal or headless (default: terminal on a terminal)")
         ->check(CLI::IsMember({"window", "terminal", "headless"}));
     command->add_option("--screenshot", arguments->run.screenshot,

@@ -171,7 +171,8 @@ CURL* WebRequest::PrepareTransfer(WebRequests& system) {
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // A capped transfer takes small pieces, so the debt of one is a short wait.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(_cap ? _cap->PieceSize() : 256L * 1024L));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(lowSpeedLimit));
@@ -236,6 +237,11 @@ size_t WebRequest::OnBody(const char* data, size_t length) noexcept {
     if (_aborted || _done) return 0;
     ReportContentLength();
     if (_aborted) return 0;
+    if (_cap && length > 0 && !_cap->TryTake(length)) {
+        // libcurl keeps the piece and hands it over again once resumed.
+        if (_system) _system->NotePaused(*this);
+        return CURL_WRITEFUNC_PAUSE;
+    }
     if (!_handler) {
         _downloaded += length;
         return length;

@@ -7,7 +7,10 @@
 // system (WebRequests) keeps a request alive while it is in flight. The
 // request owns its handler until Dispose(). Certificate checks stay on; the
 // 100-continue handshake is off; redirects are followed to http(s) only.
-// Main thread only: handler calls arrive while the system is serviced.
+// Requests given one BandwidthCap receive at most its rate together: a request
+// whose piece finds the cap's bucket empty is paused by its system until the
+// bucket refills. Main thread only: handler calls arrive while the system is
+// serviced.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bandwidth_cap.h"
 #include "engine/download_handler.h"
 
 using CURL = void;
@@ -69,6 +73,9 @@ public:
     int connectTimeout = 30;
     int lowSpeedLimit = 1;
     int lowSpeedTime = 60;
+    // Shared with the other requests it limits; none: no limit.
+    void SetBandwidthCap(std::shared_ptr<BandwidthCap> cap) { _cap = std::move(cap); }
+    const std::shared_ptr<BandwidthCap>& bandwidthCap() const { return _cap; }
 
     // Starts the transfer on WebRequests::Current() (or on `system`). Throws
     // std::logic_error when sent twice or when no system exists.
@@ -111,6 +118,7 @@ private:
     std::vector<std::pair<std::string, std::string>> _requestHeaders;
     std::map<std::string, std::string> _responseHeaders;
     std::shared_ptr<DownloadHandler> _handler;
+    std::shared_ptr<BandwidthCap> _cap;
     std::shared_ptr<WebRequestAsyncOperation> _operation;
     std::unique_ptr<EasyHandle> _easy;
     WebRequests* _system = nullptr;

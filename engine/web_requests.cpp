@@ -104,10 +104,40 @@ void WebRequests::Remove(WebRequest& request) {
     request.Detach();
 }
 
+void WebRequests::NotePaused(WebRequest& request) { _paused.push_back(request.weak_from_this()); }
+
+void WebRequests::ResumePaused() {
+    if (_paused.empty()) return;
+    auto paused = std::move(_paused);
+    _paused.clear();
+    for (size_t i = 0; i < paused.size(); ++i) {
+        auto request = paused[i].lock();
+        if (!request || request->isDone() || request->easyHandle() == nullptr || !_active.contains(request->easyHandle()))
+            continue;
+        if (!request->bandwidthCap() || !request->bandwidthCap()->Ready()) {
+            _paused.push_back(paused[i]);
+            continue;
+        }
+        // Hands the kept piece over at once, which may pause the request
+        // again (it then joins the end of the queue).
+        curl_easy_pause(request->easyHandle(), CURLPAUSE_CONT);
+    }
+}
+
+std::chrono::nanoseconds WebRequests::UntilResume(std::chrono::nanoseconds limit) {
+    for (const auto& entry : _paused) {
+        auto request = entry.lock();
+        if (!request || !request->bandwidthCap()) continue;
+        limit = std::min(limit, request->bandwidthCap()->TimeUntilReady());
+    }
+    return limit;
+}
+
 void WebRequests::Perform() {
     if (_active.empty()) return;
     int running = 0;
     _inPerform = true;
+    ResumePaused();
     curl_multi_perform(_multi, &running);
     _inPerform = false;
     ApplyDeferred();
@@ -159,6 +189,9 @@ void WebRequests::Wait(std::chrono::nanoseconds timeout) {
     while (true) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return;
+        // A paused transfer makes no socket activity: wake when it may go on.
+        left = std::max(std::chrono::milliseconds(1),
+                        std::chrono::ceil<std::chrono::milliseconds>(UntilResume(left)));
         int events = 0;
         CURLMcode code = curl_multi_poll(_multi, nullptr, 0, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)),
                                          &events);

@@ -13,6 +13,8 @@
 // when there is none and an engine runs, Current() makes one that the engine
 // owns and services (Engine::AdoptIoSource). A system made by hand is
 // serviced by whoever made it (Poll/Wait directly, or Engine::AddIoSource).
+// Requests paused by their bandwidth cap are resumed here, in the order they
+// were paused, once their cap has refilled; Wait() wakes up for that.
 // Main thread only, except Wakeup(), which any thread may call.
 #pragma once
 
@@ -58,11 +60,18 @@ private:
     void FinishEnded();
     void ApplyDeferred();
     void Attach(const std::shared_ptr<WebRequest>& request);
+    // From a body callback: `request` returned the pause code.
+    void NotePaused(WebRequest& request);
+    // Resumes the paused requests whose caps allow it again.
+    void ResumePaused();
+    // The time until a paused request may go on; `limit` when none is paused.
+    std::chrono::nanoseconds UntilResume(std::chrono::nanoseconds limit);
 
     CURLM* _multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> _active;
     std::vector<std::shared_ptr<WebRequest>> _pendingAdd;
     std::vector<std::shared_ptr<WebRequest>> _pendingRemove;
+    std::vector<std::weak_ptr<WebRequest>> _paused;
     bool _inPerform = false;
     std::atomic<bool> _woken{false};
 };

@@ -95,6 +95,9 @@ void AppSetup::LoadLauncherScene() {
     if (_options.development) settings.development = *_options.development;
     if (_options.key) settings.key = *_options.key;
     if (_options.usePdb) settings.usePdb = *_options.usePdb;
+    if (_options.trustedKey) settings.trustedKey = *_options.trustedKey;
+    if (_options.recovery) settings.recovery = *_options.recovery;
+    if (_options.maxBytesPerSecond) settings.maxBytesPerSecond = *_options.maxBytesPerSecond;
     LauncherScene::Register(*_engine, settings);
     _engine->sceneManager().LoadScene(LauncherScene::NAME);
 }

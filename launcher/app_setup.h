@@ -13,6 +13,7 @@
 // AppSetup of the process. Main thread only (the thread that makes it).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ struct AppOptions {
     // unset: the scene's (an empty key falls back to ROVANE_HOTFIX_KEY).
     std::optional<std::string> key;
     std::optional<bool> usePdb;
+    // The trusted public key (PEM text), the return to the last content that
+    // started, and the bandwidth cap (bytes per second) of the launcher scene.
+    std::optional<std::string> trustedKey;
+    std::optional<bool> recovery;
+    std::optional<int64_t> maxBytesPerSecond;
     script::ExecutionMode scriptMode = script::ExecutionMode::Interpreter;
     // Seams for tests; null: the system's.
     std::shared_ptr<engine::Clock> clock;

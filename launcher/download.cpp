@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/web_request.h"
+#include "launcher/mirror_list.h"
 #include "launcher/record_paths.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
@@ -101,8 +102,13 @@ void Download::Start() {
     if (_running) return;
     error.clear();
     failure = DownloadFailure::None;
+    refused = false;
     _running = true;
     _finished = false;
+    if (mirrors) {
+        mirror = mirrors->Choose(mirror);
+        url = mirrors->Url(mirror, serverPath);
+    }
     if (auto unsafe = UnsafeTarget()) {
         Fail(*unsafe, DownloadFailure::File);
         Dispose();
@@ -115,6 +121,14 @@ void Download::Start() {
     }
     position = base::FileLength(tempPath()).value_or(0);
     _resumedFrom = position;
+    _check.sha256 = sha256;
+    try {
+        _check.Begin(tempPath(), std::min(position, len));
+    } catch (const std::exception& thrown) {
+        Fail(base::ExceptionText(thrown), DownloadFailure::File);
+        Dispose();
+        return;
+    }
     if (position >= len) {
         base::Debug::Log(base::Format("Complete Download：{0}, size:{1}", url, position));
         Complete(false);
@@ -122,6 +136,7 @@ void Download::Start() {
     }
     _request = engine::WebRequest::Get(url);
     _request->SetRequestHeader("Range", base::Format("bytes={0}-", position));
+    _request->SetBandwidthCap(bandwidthCap);
     _request->SetDownloadHandler(shared_from_this());
     try {
         _request->SendWebRequest();
@@ -147,6 +162,7 @@ bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
                 return false;
             }
         }
+        if (dataLength > 0) _check.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(dataLength)));
         position += dataLength;
         base::Debug::Log(base::Format("File Saved: {0},{1} size: {2}", name, tempPath(), dataLength));
         return _running;
@@ -248,6 +264,13 @@ void Download::CheckError() {
             if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
                 error = "Download File Hash Excepton: " + hash;
             }
+            if (error.empty()) {
+                if (auto why = _check.Verify(name, path, length)) {
+                    error = *why;
+                    refused = true;
+                    base::Debug::LogError(error);
+                }
+            }
             if (!error.empty()) failure = DownloadFailure::Verification;
         } catch (const std::exception& thrown) {
             // The failure still reaches the caller; the record carries it too,
@@ -292,6 +315,11 @@ std::shared_ptr<Download> Download::Clone() const {
     copy->completed = completed;
     copy->name = name;
     copy->writeFault = writeFault;
+    copy->sha256 = sha256;
+    copy->mirrors = mirrors;
+    copy->serverPath = serverPath;
+    copy->mirror = mirror;
+    copy->bandwidthCap = bandwidthCap;
     return copy;
 }
 

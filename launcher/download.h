@@ -11,6 +11,13 @@
 // tell a failure that repeats (a full disk, a server that is gone) from one
 // that differs every time. A failed write (a full disk) keeps what reached the
 // temporary file, like a broken connection, for a resume once there is room.
+// A record of a signed publication also knows its file's SHA-256: the bytes
+// are hashed as they are written (ContentCheck), and a finished file of the
+// right length and CRC-32 whose digest differs is refused (`refused`): it was
+// made to pass the other checks. With several download servers the record
+// holds its path below a base URL and the mirror list, and takes its `url`
+// from the mirror it uses at each start. A bandwidth cap, when given, is
+// shared with the other transfers of its update.
 //
 // The record is at the same time its web request's body receiver. It owns its
 // request and its temporary-file stream and releases both in Dispose(); it
@@ -27,7 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/bandwidth_cap.h"
 #include "engine/download_handler.h"
+#include "launcher/content_check.h"
 
 namespace engine {
 class WebRequest;
@@ -44,6 +53,7 @@ enum class DownloadFailure {
     Server,        // the server answered with an error status
     Verification,  // the finished file has the wrong length or content
 };
+class MirrorList;
 
 class Download : public engine::DownloadHandler, public std::enable_shared_from_this<Download> {
 public:
@@ -65,6 +75,18 @@ public:
     // temporary file with the piece's length; a non-zero errno makes that
     // write fail as the system would (ENOSPC: the disk is full). Copied by Clone().
     std::function<int(const Download&, size_t bytes)> writeFault;
+    // The signed SHA-256 of the file; empty: none is checked.
+    std::string sha256;
+    // True after a failure where the file had the right length and CRC-32
+    // but not the signed SHA-256.
+    bool refused = false;
+    // Several download servers: the file's path below a base URL, the
+    // mirror used last (an index of `mirrors`); `url` is set at each start.
+    std::shared_ptr<MirrorList> mirrors;
+    std::string serverPath;
+    size_t mirror = 0;
+    // Shared with the other transfers of the update; none: no limit.
+    std::shared_ptr<engine::BandwidthCap> bandwidthCap;
 
     // The folder of `savePath`, "/", then `hash`.
     std::string tempPath() const;
@@ -80,7 +102,8 @@ public:
     void CompleteContent() override;
     float GetProgress() override;
     // A fresh record with the same id, hash, url, len, savePath, completed,
-    // name and writeFault; everything else at its initial value.
+    // name, writeFault, sha256, mirrors, serverPath, mirror and bandwidthCap;
+    // everything else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();
@@ -119,6 +142,7 @@ private:
     bool _finished = false;
     // What the temporary file held when the request was sent.
     int64_t _resumedFrom = 0;
+    ContentCheck _check;
 };
 
 }  // namespace Rovane::Core

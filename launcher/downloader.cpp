@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "engine/field_table.h"
 #include "engine/time.h"
+#include "launcher/mirror_list.h"
 
 namespace Rovane::Core {
 
@@ -40,6 +41,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     if (auto unsafe = download->UnsafeTarget()) throw std::invalid_argument(*unsafe);
     download->completed = [this](Download& done) { OnFinished(done); };
     download->writeFault = writeFault;
+    download->bandwidthCap = bandwidthCap();
     // A temporary file longer than the record holds nothing useful beyond
     // `len`: counted as complete (its check then fails and the loss is added).
     const int64_t held = std::clamp<int64_t>(base::FileLength(download->tempPath()).value_or(0), 0,
@@ -155,10 +157,21 @@ void Downloader::Clear() {
     _troubled = false;
 }
 
+std::shared_ptr<engine::BandwidthCap> Downloader::bandwidthCap() {
+    if (maxBytesPerSecond <= 0) return nullptr;
+    if (!_cap) {
+        _cap = std::make_shared<engine::BandwidthCap>(maxBytesPerSecond);
+    } else if (_cap->bytesPerSecond() != maxBytesPerSecond) {
+        _cap->SetRate(maxBytesPerSecond);
+    }
+    return _cap;
+}
+
 void Downloader::OnFinished(Download& download) {
     if (download.id < 0 || static_cast<size_t>(download.id) >= _succeeded.size() || _succeeded[download.id]) return;
     _succeeded[download.id] = true;
     _repeating = DownloadTrouble{};
+    if (download.mirrors) download.mirrors->Succeeded(download.mirror);
     const int32_t count = static_cast<int32_t>(_downloads.size());
     while (_downloadIndex < count && (_succeeded[_downloadIndex] || InWindow(*_downloads[_downloadIndex]))) {
         ++_downloadIndex;
@@ -229,6 +242,14 @@ void Downloader::PollRunning() {
             _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
             base::Debug::Log("Finish Download：" + download->url);
         } else {
+            if (NoteMirrorFailure(*download)) {
+                // Refused on every mirror: the controller is told, nothing is retried.
+                base::Debug::LogError(base::Format("Download Error: {0}, {1}", download->url, download->error));
+                download->Dispose();
+                Stop();
+                if (onRefused) onRefused(*download);
+                return;
+            }
             NoteFailure(*download);
             ++index;
         }
@@ -286,6 +307,18 @@ void Downloader::NoteFailure(Download& download) {
     if (onTrouble && troubleAfter > 0 && _repeating.repeats >= troubleAfter) _troubled = true;
 }
 
+bool Downloader::NoteMirrorFailure(Download& download) {
+    const size_t mirrors = download.mirrors ? download.mirrors->size() : 1;
+    if (download.mirrors) {
+        download.mirrors->Failed(download.mirror);
+        download.mirror = download.mirrors->Next(download.mirror);
+    }
+    RecordState* state = StateOf(download);
+    if (state == nullptr) return false;
+    state->refusals = download.refused ? state->refusals + 1 : 0;
+    return download.refused && onRefused && static_cast<size_t>(state->refusals) >= mirrors;
+}
+
 void Downloader::Sample() {
     int64_t missing = 0;
     for (const auto& download : _downloads) missing += std::max<int64_t>(download->len, 0) - Counted(*download);
@@ -328,7 +361,9 @@ void Downloader::RegisterType() {
                            engine::Field<Downloader>("stallTime", &Downloader::stallTime),
                            engine::Field<Downloader>("retryDelay", &Downloader::retryDelay),
                            engine::Field<Downloader>("maxRetryDelay", &Downloader::maxRetryDelay),
-                           engine::Field<Downloader>("troubleAfter", &Downloader::troubleAfter)});
+                           engine::Field<Downloader>("troubleAfter", &Downloader::troubleAfter),
+
+                           engine::Field<Downloader>("maxBytesPerSecond", &Downloader::maxBytesPerSecond)});
     });
 }
 

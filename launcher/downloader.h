@@ -20,6 +20,12 @@
 // byte 0 after a failed check), so `position` stays within 0..`size` and only
 // moves forward.
 //
+// All records receive at most `maxBytesPerSecond` together (one bandwidth
+// cap, shared with the controller's own fetches). With several download
+// servers a failed record goes on with the next mirror. A record whose file
+// is refused (it passes length and CRC-32 but not its signed SHA-256) on
+// every mirror stops the manager, which tells `onRefused`.
+//
 // The manager owns its records (and through them their transfers); the
 // callbacks' targets are not owned. Owned by its scene object; main thread
 // only (record callbacks arrive while the engine services web requests).
@@ -31,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bandwidth_cap.h"
 #include "engine/behaviour.h"
 #include "launcher/download.h"
 #include "launcher/retry_policy.h"
@@ -69,6 +76,11 @@ public:
     std::function<void(const DownloadTrouble& trouble)> onTrouble;
     // Test seam handed to every record when it is added (Download::writeFault).
     std::function<int(const Download&, size_t bytes)> writeFault;
+    // Bytes per second all transfers receive together; 0: no limit.
+    int64_t maxBytesPerSecond = 0;
+    // Called, after the manager stopped itself, with the record whose file
+    // was refused on every mirror.
+    std::function<void(const Download& download)> onRefused;
 
     int64_t size = 0;
     int64_t position = 0;
@@ -95,8 +107,13 @@ public:
     static std::string GetDisplaySpeed(float downloadSpeed);
     static std::string GetDisplaySize(int64_t downloadSize);
 
+    // The cap for `maxBytesPerSecond`, shared by every transfer of the update
+    // (made on first use, its rate following the setting); null without a limit.
+    std::shared_ptr<engine::BandwidthCap> bandwidthCap();
+
     // Registers the component type and its stored fields (maxDownloads,
-    // sampleTime, stallTime, retryDelay, maxRetryDelay, troubleAfter).
+    // sampleTime, stallTime, retryDelay, maxRetryDelay, troubleAfter,
+    // maxBytesPerSecond).
     static void RegisterType();
 
 private:
@@ -107,6 +124,7 @@ private:
         int64_t kept = 0;           // most bytes its temporary file has held after a failure
         double lastActivity = 0;    // real time of its start or its last byte
         int64_t lastPosition = 0;
+        int refusals = 0;           // files refused in a row (their signed digest differs)
     };
 
     static double Now();
@@ -127,6 +145,9 @@ private:
     bool TemporaryFileBusy(const Download& download) const;
     void StartQueued();
     void PollRunning();
+    // A record that failed: the next mirror, and whether its file was
+    // refused on every mirror.
+    bool NoteMirrorFailure(Download& download);
     void Sample();
     void ReleaseAll();
 
@@ -139,6 +160,7 @@ private:
     // The failure that repeats, and how often in a row.
     DownloadTrouble _repeating;
     bool _troubled = false;
+    std::shared_ptr<engine::BandwidthCap> _cap;
     int32_t _finishedIndex = 0;
     int32_t _downloadIndex = 0;
     float _startTime = 0;

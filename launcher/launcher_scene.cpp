@@ -88,7 +88,9 @@ void LauncherScene::RegisterTypes() {
             "Updater", {engine::Field<Updater>("baseURL", &Updater::baseURL),
                         engine::Field<Updater>("gameScene", &Updater::gameScene),
                         engine::Field<Updater>("enableVFS", &Updater::enableVFS),
-                        engine::Field<Updater>("development", &Updater::development)});
+                        engine::Field<Updater>("development", &Updater::development),
+                        engine::Field<Updater>("trustedKey", &Updater::trustedKey),
+                        engine::Field<Updater>("recovery", &Updater::recovery)});
         Downloader::RegisterType();
         NetworkMonitor::RegisterType();
         UpdateScreen::RegisterType();
@@ -105,12 +107,15 @@ json LauncherScene::Document(const LauncherSettings& settings) {
                   {{"baseURL", settings.baseURL},
                    {"gameScene", settings.gameScene},
                    {"enableVFS", settings.enableVFS},
-                   {"development", settings.development}}}},
+                   {"development", settings.development},
+                   {"trustedKey", settings.trustedKey},
+                   {"recovery", settings.recovery}}}},
                 {{"type", "Downloader"},
                  {"fields",
                   {{"maxDownloads", settings.maxDownloads},
                    {"sampleTime", settings.sampleTime},
-                   {"stallTime", settings.stallTime}}}},
+                   {"stallTime", settings.stallTime},
+                   {"maxBytesPerSecond", settings.maxBytesPerSecond}}}},
                 {{"type", "NetworkMonitor"}, {"fields", {{"sampleTime", settings.monitorSampleTime}}}}}));
     // The update screen: the screen behaviour refers to its labels, bar and button.
     objects.push_back(

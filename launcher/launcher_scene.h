@@ -13,6 +13,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -32,11 +33,18 @@ struct LauncherSettings {
     std::string gameScene;
     bool enableVFS = true;
     bool development = false;
+    // The PEM text of the public key that publications must be signed with;
+    // empty: unsigned publications, as always.
+    std::string trustedKey;
+    // Keep the previous content until the new one has started, and go back to it.
+    bool recovery = false;
     // Downloader (whose own default window stays 3).
     int maxDownloads = MAX_DOWNLOADS;
     float sampleTime = 0.5f;
     // Seconds without data after which a transfer counts as stalled.
     float stallTime = 15.0f;
+    // Bytes per second all transfers receive together; 0: no limit.
+    int64_t maxBytesPerSecond = 0;
     // NetworkMonitor.
     float monitorSampleTime = 0.5f;
     // Init.

@@ -12,14 +12,23 @@
 #include "base/log.h"
 #include "engine/application.h"
 #include "engine/download_handler_file.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
 #include "engine/scene_object.h"
 #include "engine/web_request.h"
 #include "hotfix/init.h"
 #include "launcher/bundle_source.h"
 #include "launcher/catchable_enumerator.h"
+#include "launcher/content_check.h"
+#include "launcher/content_recovery.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
+#include "launcher/mirror_list.h"
 #include "launcher/network_monitor.h"
+#include "launcher/publication_trust.h"
+#include "launcher/trusted_key.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 
@@ -41,21 +50,48 @@ constexpr const char* SEARCH_PATHS[] = {
     "Assets/HotUpdateResources/UI",
 };
 
+// A file handler that also hashes what it writes (a signed file's check).
+class CheckedFileHandler final : public engine::DownloadHandlerFile {
+  public:
+    CheckedFileHandler(std::string path, std::string sha256) : engine::DownloadHandlerFile(std::move(path)) {
+        check.sha256 = std::move(sha256);
+        check.Begin(this->path(), 0);
+    }
+    bool ReceiveData(const uint8_t* data, int dataLength) override {
+        if (!engine::DownloadHandlerFile::ReceiveData(data, dataLength)) return false;
+        if (dataLength > 0) check.Feed(std::span<const uint8_t>(data, static_cast<size_t>(dataLength)));
+        return true;
+    }
+    ContentCheck check;
+};
+
 // A body fetched into a file. The body goes to a temporary file beside the
 // target and replaces the target only when the transfer succeeded, so a
 // failed or interrupted fetch (an error page, a process killed half-way)
-// never leaves a damaged file under the target's name.
+// never leaves a damaged file under the target's name. With an expected
+// SHA-256 the body is hashed as it arrives and a body with another digest
+// does not replace the target either (refused()). A bandwidth cap, when
+// given, is shared with the downloads.
 class FileFetch {
   public:
     static constexpr const char* SUFFIX = ".fetch";
 
-    FileFetch(const std::string& url, std::string path) : _path(std::move(path)), _temporary(_path + SUFFIX) {
+    FileFetch(const std::string& url, std::string path, std::string sha256 = {},
+              std::shared_ptr<engine::BandwidthCap> cap = nullptr)
+        : _path(std::move(path)), _temporary(_path + SUFFIX) {
         std::error_code ignored;
         std::filesystem::remove(_temporary, ignored);
         _request = engine::WebRequest::Get(url);
-        _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
+        if (sha256.empty()) {
+            _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
+        } else {
+            _checked = std::make_shared<CheckedFileHandler>(_temporary, std::move(sha256));
+            _request->SetDownloadHandler(_checked);
+        }
+        _request->SetBandwidthCap(std::move(cap));
         _operation = _request->SendWebRequest();
     }
+    bool refused() const { return _refused; }
     FileFetch(const FileFetch&) = delete;
     FileFetch& operator=(const FileFetch&) = delete;
     ~FileFetch() {
@@ -76,6 +112,13 @@ class FileFetch {
         std::string error = _request->error();
         _request->Dispose();
         std::error_code failure;
+        if (error.empty() && _checked) {
+            auto length = base::FileLength(_temporary).value_or(0);
+            if (auto why = _checked->check.Verify(base::FinalComponent(_path), _temporary, length)) {
+                error = *why;
+                _refused = true;
+            }
+        }
         if (error.empty()) {
             std::filesystem::rename(_temporary, _path, failure);
             if (failure)
@@ -91,13 +134,71 @@ class FileFetch {
     std::string _temporary;
     std::shared_ptr<engine::WebRequest> _request;
     std::shared_ptr<engine::AsyncOperation> _operation;
+    std::shared_ptr<CheckedFileHandler> _checked;
     bool _finished = false;
+    bool _refused = false;
 };
 
 std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
     struct statvfs status {};
     if (::statvfs(folder.c_str(), &status) != 0) return std::nullopt;
     return static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize);
+}
+
+// The first line of a text (a dialog shows that much of a long reason).
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The new content did not start: back to the kept content, and the launcher
+// scene again, which tells the user and starts that content.
+void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene, const std::string& why) {
+    if (!recovery.HasPrevious()) return;
+    Debug::LogError("The new content did not start: " + why);
+    ContentRecovery::Notice notice;
+    try {
+        notice = recovery.Restore(why);
+    } catch (const std::exception& error) {
+        Debug::LogException(error);
+        return;
+    }
+    Debug::LogWarning(base::Format("Back to version {0}: version {1} did not start", notice.restoredVersion,
+                                   notice.failedVersion));
+    ContentRecovery::PostNotice(std::move(notice));
+    // The hand-over starts again with the kept content.
+    Init::lastLoad = {};
+    Init::Inited = false;
+    assets::Assets::Clear();
+    Versions::Disk().Clear();
+    if (auto* engine = engine::Engine::Current()) engine->sceneManager().LoadScene(launcherScene);
+}
+
+// Starts the game of the content just loaded. With recovery the content
+// counts as working once the entry returned; otherwise the kept content comes back.
+void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std::string& launcherScene) {
+    auto* init = engine::FindObjectOfType<::Init>();
+    if (!recovery) {
+        if (init != nullptr) init->Load();
+        return;
+    }
+    std::string why;
+    if (init == nullptr) {
+        why = "the start-up behaviour Init is missing";
+    } else {
+        try {
+            init->Load();
+        } catch (const std::exception& error) {
+            if (!recovery->HasPrevious()) throw;
+            why = base::ExceptionText(error);
+        }
+        if (Init::lastLoad.stage != Init::LoadStage::Started) {
+            if (!Init::lastLoad.reason.empty()) why = Init::lastLoad.reason;
+            if (why.empty()) why = "the game did not start";
+        }
+    }
+    if (why.empty()) {
+        recovery->Commit();
+        return;
+    }
+    BackToPrevious(*recovery, launcherScene, why);
 }
 
 bool IsCurrentLooseFile(const std::string& path, const VFile& record) {
@@ -154,8 +255,14 @@ void Updater::Awake() {
     }
 }
 
+Updater::Updater() = default;
+Updater::~Updater() = default;
+
 void Updater::Start() {
     if (baseURL.empty() || baseURL.back() != '/') baseURL += "/";
+    std::vector<std::string> mirrors = MirrorList::Split(baseURL);
+    if (mirrors.size() < 2) mirrors = {baseURL};
+    _mirrors = std::make_shared<MirrorList>(std::move(mirrors), [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); });
     _downloader = sceneObject()->GetComponent<Downloader>();
     if (auto* downloader = _downloader.Get()) {
         downloader->onUpdate = [this](int64_t position, int64_t size, float speed) {
@@ -163,6 +270,7 @@ void Updater::Start() {
         };
         downloader->onFinished = [this] { OnComplete(); };
         downloader->onTrouble = [this](const DownloadTrouble& trouble) { OnDownloadTrouble(trouble); };
+        downloader->onRefused = [this](const Download& download) { OnRefused(download); };
     }
     _monitor = sceneObject()->GetComponent<NetworkMonitor>();
     if (auto* monitor = _monitor.Get()) monitor->SetListener(this);
@@ -170,6 +278,36 @@ void Updater::Start() {
     _savePath = base::Format("{0}/DLC/", application.persistentDataPath);
     _platform = GetPlatformForBundles(application.platform);
     _step = Step::Wait;
+    if (!trustedKey.empty()) {
+        try {
+            _trust = std::make_unique<PublicationTrust>(
+                TrustedKey::FromPem(trustedKey),
+                base::Format("{0}/{1}", application.persistentDataPath, PublicationTrust::HIGHEST_FILE));
+        } catch (const std::exception& error) {
+            // Fail closed: nothing is installed under a key that cannot be used.
+            _trustProblem = error.what();
+            Debug::LogError("The trusted key cannot be used: " + _trustProblem);
+        }
+    }
+    _launcherScene = sceneObject()->scene() != nullptr ? sceneObject()->scene()->name() : std::string();
+    if (recovery) {
+        _recovery = std::make_shared<ContentRecovery>(_savePath);
+        try {
+            base::CreateDirectories(_savePath);
+            _recovery->ResumeInterrupted();
+        } catch (const std::exception& error) {
+            Debug::LogException(error);
+        }
+        if (auto notice = ContentRecovery::TakeNotice()) {
+            // The loader of the content that did not start may still hold
+            // its assets (a request nobody released): the kept content
+            // starts with a fresh one, as at the start of the app.
+            assets::Assets::Reset();
+            _restoreNotice = base::Format(
+                "Version {0} could not start: {1}. The previous content, version {2}, is played again.",
+                notice->failedVersion, FirstLine(notice->reason), notice->restoredVersion);
+        }
+    }
     auto& loader = assets::Assets::Loader();
     loader.updatePath = _savePath;
     // Bundles live inside the data file: the loader must look there too.
@@ -184,6 +322,7 @@ void Updater::OnDestroy() {
         downloader->onUpdate = nullptr;
         downloader->onFinished = nullptr;
         downloader->onTrouble = nullptr;
+        downloader->onRefused = nullptr;
     }
     MessageBox::Dispose();
 }
@@ -237,6 +376,7 @@ void Updater::CoroutingCatch() {
 }
 
 void Updater::Quit() {
+    _quit = true;
     Debug::Log("Quit");
     engine::Application::Current().Quit();
 }
@@ -244,6 +384,15 @@ void Updater::Quit() {
 engine::Routine Updater::Checking() {
     Debug::Log("Checking:   _step: " + StepName(_step));
     base::CreateDirectories(_savePath);
+    if (!_restoreNotice.empty()) {
+        // The content that did not start was put away: say so before anything else.
+        auto box = MessageBox::Show("Notice", std::exchange(_restoreNotice, std::string()), "OK", "EXIT");
+        co_yield box;
+        if (!box->isOk()) {
+            Quit();
+            co_return;
+        }
+    }
     if (_step == Step::Wait) {
         enableVFS = true;
         _step = Step::Copy;
@@ -252,6 +401,7 @@ engine::Routine Updater::Checking() {
     if (_step == Step::Coping) {
         std::vector<VFile> records = Versions::LoadVersions(_savePath + "ver.tmp", false);
         co_yield UpdateCopy(std::move(records), GetBasePath());
+        if (_quit) co_return;
         _step = Step::Versions;
     }
     if (_step == Step::Versions) {
@@ -297,10 +447,19 @@ engine::Routine Updater::RequestCopy() {
     // A copy of the shipped record left by an earlier start must not stand in
     // for the one that could not be fetched now (it is compared later).
     if (!error.empty()) base::RemoveAll(_savePath + "ver.tmp");
-    const int32_t v2 = error.empty() ? Versions::LoadVersion(_savePath + "ver.tmp") : -1;
+    int32_t v2 = error.empty() ? Versions::LoadVersion(_savePath + "ver.tmp") : -1;
+    // Under a trusted key the shipped files are used only under their own statement.
+    bool shippedTrusted = true;
+    if (error.empty() && (_trust || !_trustProblem.empty())) {
+        co_yield CheckShippedPublication(&shippedTrusted);
+        if (!shippedTrusted) {
+            base::RemoveAll(_savePath + "ver.tmp");
+            v2 = -1;
+        }
+    }
     Debug::Log(base::Format("V1 vs V2: {0} vs {1}", v1, v2));
     if (v2 >= v1) Debug::LogWarning(base::Format("Local version higher than Online: {0} {1}", v2, v1));
-    if (error.empty() && v2 >= v1) {
+    if (error.empty() && v2 >= v1 && shippedTrusted) {
         _step = Step::Coping;
     } else {
         _step = Step::Versions;
@@ -314,27 +473,76 @@ engine::Routine Updater::RequestCopy() {
 
 engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string basePath) {
     Debug::Log("UpdateCopy " + basePath);
+    // Signed shipped files are checked as they are copied; one that fails its
+    // check replaces nothing (the old file stays until the copy is good).
+    const bool signedCopy = _shippedStatement.has_value();
+    auto shippedDigest = [&](const std::string& name) {
+        const SignedStatement::File* file = signedCopy ? _shippedStatement->Find(name) : nullptr;
+        return file != nullptr ? file->sha256 : std::string();
+    };
+    std::string refusal;
     if (!versions.empty() && versions.front().name == Versions::Dataname) {
         const std::string destination = _savePath + std::string(Versions::Dataname);
-        base::RemoveAll(destination);
-        auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination);
+        if (signedCopy) {
+            base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
+        } else {
+            base::RemoveAll(destination);
+        }
+        auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination,
+                                                 shippedDigest(std::string(Versions::Dataname)));
         while (!fetch->isDone()) {
             OnMessage("Copying files " + destination);
             OnProgress(fetch->progress());
             co_yield engine::NextFrame{};
         }
-        fetch->Finish();
-        co_return;
+        const std::string error = fetch->Finish();
+        if (fetch->refused()) refusal = error;
+        if (signedCopy && error.empty()) {
+            // The copied data file holds what the shipped statement vouches for.
+            base::WriteFileAtomic(_savePath + PublicationTrust::DATA_STATEMENT, _shippedStatementText);
+        }
+    } else {
+        const size_t count = versions.size();
+        for (size_t i = 0; i < count && refusal.empty(); ++i) {
+            const std::string destination = _savePath + versions[i].name;
+            if (!signedCopy) base::RemoveAll(destination);
+            auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination,
+                                                     shippedDigest(versions[i].name));
+            co_yield fetch->operation();
+            const std::string error = fetch->Finish();
+            if (fetch->refused()) refusal = error;
+            OnMessage(base::Format("Copying files：{0}/{1}", i, count));
+            OnProgress(static_cast<float>(i) / static_cast<float>(count));
+        }
     }
-    const size_t count = versions.size();
-    for (size_t i = 0; i < count; ++i) {
-        const std::string destination = _savePath + versions[i].name;
-        base::RemoveAll(destination);
-        auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination);
+    if (refusal.empty()) co_return;
+    Debug::LogError("The files shipped with the app were not copied: " + refusal);
+    auto box = MessageBox::Show("Notice", "The files shipped with the app were not copied：" + refusal, "CONTINUE",
+                                "EXIT");
+    co_yield box;
+    if (!box->isOk()) Quit();
+}
+
+engine::Routine Updater::CheckShippedPublication(bool* trusted) {
+    *trusted = false;
+    const std::string path = _savePath + "ver.sig.tmp";
+    std::string fetchError;
+    {
+        auto fetch = std::make_shared<FileFetch>(GetBasePath() + SignedStatement::FILE_NAME, path);
         co_yield fetch->operation();
-        fetch->Finish();
-        OnMessage(base::Format("Copying files：{0}/{1}", i, count));
-        OnProgress(static_cast<float>(i) / static_cast<float>(count));
+        fetchError = fetch->Finish();
+    }
+    std::optional<std::string> statement = fetchError.empty() ? base::ReadFile(path) : std::nullopt;
+    base::RemoveAll(path);
+    _shippedStatement.reset();
+    _shippedStatementText.clear();
+    try {
+        if (!_trust) throw TrustError("the trusted key cannot be used: " + _trustProblem);
+        _shippedStatement = _trust->CheckShipped(base::ReadFile(_savePath + "ver.tmp").value_or(""), statement);
+        _shippedStatementText = *statement;
+        *trusted = true;
+    } catch (const TrustError& refusal) {
+        Debug::LogError(std::string("The files shipped with the app are not used: ") + refusal.what());
     }
 }
 
@@ -350,14 +558,47 @@ engine::Routine Updater::RequestVersions() {
         }
         co_return;
     }
+    // The server's record, from the first mirror that serves one (that the
+    // trusted key vouches for): with one server, one fetch into "ver".
+    const std::string target = ServerVersionsPath();
     std::string error;
-    {
-        auto fetch = std::make_shared<FileFetch>(GetDownloadURL(std::string(Versions::Filename)),
-                                                 _savePath + std::string(Versions::Filename));
-        co_yield fetch->operation();
-        error = fetch->Finish();
+    std::string refusal;
+    size_t mirror = _mirrors->Choose(0);
+    for (size_t attempt = 0; attempt < _mirrors->size(); ++attempt) {
+        {
+            Downloader* downloader = _downloader.Get();
+            auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, std::string(Versions::Filename)), target,
+                                                     std::string(), downloader ? downloader->bandwidthCap() : nullptr);
+            co_yield fetch->operation();
+            error = fetch->Finish();
+        }
+        if (error.empty() && (_trust || !_trustProblem.empty())) {
+            std::string why;
+            co_yield CheckServerPublication(mirror, &why);
+            if (!why.empty()) {
+                Debug::LogError(base::Format("Refused the publication of {0}: {1}", _mirrors->BaseUrl(mirror), why));
+                refusal = why;
+                error = why;
+                base::RemoveAll(target);
+            }
+        }
+        if (_mirrors->size() > 1) {
+            if (error.empty()) {
+                _mirrors->Succeeded(mirror);
+            } else {
+                _mirrors->Failed(mirror);
+            }
+        }
+        if (error.empty()) break;
+        mirror = _mirrors->Choose(_mirrors->Next(mirror));
+    }
+    if (!error.empty() && !refusal.empty()) {
+        DiscardPending();
+        Refuse(refusal);
+        co_return;
     }
     if (!error.empty()) {
+        DiscardPending();
         auto box = MessageBox::Show(
             "Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error), "RETRY",
             "EXIT");
@@ -369,14 +610,29 @@ engine::Routine Updater::RequestVersions() {
         }
         co_return;
     }
+    if (_recovery) {
+        const std::string bytes = base::ReadFile(target).value_or("");
+        if (_recovery->IsFailed(bytes)) {
+            Debug::LogWarning(base::Format("Version {0} did not start on this device: it is not installed again until "
+                                           "the server publishes another one",
+                                           Versions::LoadVersion(target)));
+            DiscardPending();
+            OnComplete();
+            Debug::Log("== End RequestVersions ==");
+            co_return;
+        }
+        _recovery->ForgetFailure();
+    }
+    _pending = Guarded();
     bool failed = false;
     try {
-        if (Versions::LoadVersion(_savePath + "ver.tmp") > Versions::LoadVersion(_savePath + "ver")) {
+        if (Versions::LoadVersion(_savePath + "ver.tmp") > Versions::LoadVersion(target)) {
+            DiscardPending();
             OnComplete();
             Debug::Log("Local is newer, no need update");
             co_return;
         }
-        _versions = Versions::LoadVersions(_savePath + "ver", true);
+        _versions = Versions::LoadVersions(target, true);
         if (_versions.empty()) {
             OnComplete();
         } else {
@@ -389,18 +645,140 @@ engine::Routine Updater::RequestVersions() {
         failed = true;
     }
     if (failed) {
+        DiscardPending();
         OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
                  &Updater::StartUpdate, &Updater::Quit);
     }
     Debug::Log("== End RequestVersions ==");
 }
 
+engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refusal) {
+    refusal->clear();
+    _statement.reset();
+    _statementText.clear();
+    if (!_trust) {
+        *refusal = "the trusted key cannot be used: " + _trustProblem;
+        co_return;
+    }
+    const std::string path = _savePath + SignedStatement::FILE_NAME + ".new";
+    std::string fetchError;
+    {
+        Downloader* downloader = _downloader.Get();
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path, std::string(),
+                                                 downloader ? downloader->bandwidthCap() : nullptr);
+        co_yield fetch->operation();
+        fetchError = fetch->Finish();
+    }
+    std::optional<std::string> statement = fetchError.empty() ? base::ReadFile(path) : std::nullopt;
+    base::RemoveAll(path);
+    try {
+        const std::string ver = base::ReadFile(ServerVersionsPath()).value_or("");
+        const std::string device = base::ReadFile(_savePath + std::string(Versions::Filename)).value_or("");
+        _statement = _trust->CheckServer(ver, statement, device);
+        _statementText = *statement;
+    } catch (const TrustError& error) {
+        *refusal = error.what();
+        if (!fetchError.empty()) *refusal += " (" + fetchError + ")";
+    }
+}
+
+void Updater::Refuse(const std::string& why) {
+    Debug::LogError("The update was refused: " + why);
+    OnAnswer(*MessageBox::Show("Notice", "The update was refused：" + why, "RETRY", "EXIT"), &Updater::StartUpdate,
+             &Updater::Quit);
+}
+
+void Updater::OnRefused(const Download& download) {
+    const std::string why = download.error;
+    DiscardPending();
+    // Nothing of the refused publication stays: what its downloads wrote
+    // goes, and the check starts over (RETRY) from the server's record.
+    if (auto* downloader = _downloader.Get()) {
+        std::vector<std::string> written;
+        for (const auto& record : downloader->downloads()) {
+            written.push_back(record->savePath);
+            written.push_back(record->tempPath());
+        }
+        downloader->Clear();
+        for (const std::string& path : written) base::RemoveAll(path);
+    }
+    _step = Step::Versions;
+    Refuse(why);
+}
+
+std::string Updater::ServerVersionsPath() const {
+    return _savePath + (Guarded() ? std::string(PENDING_VERSIONS) : std::string(Versions::Filename));
+}
+
+std::string Updater::ServerUrl(size_t mirror, const std::string& filename) const {
+    return base::Format("{0}{1}/{2}", _mirrors->BaseUrl(mirror), _platform, filename);
+}
+
+void Updater::DiscardPending() {
+    _pending = false;
+    _statement.reset();
+    _statementText.clear();
+    if (Guarded()) base::RemoveAll(_savePath + PENDING_VERSIONS);
+}
+
+void Updater::CommitPending() {
+    _pending = false;
+    const std::string pending = _savePath + PENDING_VERSIONS;
+    const std::string ver = _savePath + std::string(Versions::Filename);
+    auto next = base::ReadFile(pending);
+    if (!next) return;
+    if (base::ReadFile(ver) == next) {
+        base::RemoveAll(pending);
+    } else {
+        std::filesystem::rename(pending, ver);
+        base::SyncFileAndFolder(ver);
+    }
+    if (_trust && _statement) _trust->Installed(_statement->version);
+}
+
+void Updater::KeepWhatWorked() {
+    const std::string ver = _savePath + std::string(Versions::Filename);
+    if (base::ReadFile(_savePath + PENDING_VERSIONS) == base::ReadFile(ver)) return;
+    try {
+        _recovery->Preserve();
+    } catch (const std::exception& exception) {
+        // Without a kept pair the new content installs as it would without recovery.
+        Debug::LogException(exception);
+    }
+}
+
+std::string Updater::SignedDigest(const std::string& name) const {
+    const SignedStatement::File* file = _statement ? _statement->Find(name) : nullptr;
+    return file != nullptr ? file->sha256 : std::string();
+}
+
+bool Updater::MustDownload(const VFile& item, const SignedStatement* dataStatement) const {
+    if (Versions::IsNew(_savePath + item.name, item.len, item.hash)) return true;
+    // Under a statement, a file is kept only when it has the signed digest.
+    return _statement && _trust &&
+           !_trust->Holds(*_statement, item, Versions::Disk(), dataStatement, _savePath + item.name);
+}
+
+void Updater::RecordDataStatement(bool verified) {
+    if (!_trust) return;
+    const std::string path = _savePath + PublicationTrust::DATA_STATEMENT;
+    if (!verified) {
+        base::RemoveAll(path);
+    } else if (_statement && _allJudged) {
+        base::WriteFileAtomic(path, _statementText);
+    }
+}
+
 void Updater::PrepareDownloads() {
     Debug::Log("== Begin PrepareDownloads ==");
+    _allJudged = false;
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
             if (!_versions.empty()) AddDownload(_versions.front());
+            // The whole data file comes, checked against the statement.
+            _allJudged = true;
+            base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
             return;
         }
         try {
@@ -414,14 +792,21 @@ void Updater::PrepareDownloads() {
             Versions::Disk().Clear();
             base::RemoveAll(dataPath);
             if (!_versions.empty()) AddDownload(_versions.front());
+            _allJudged = true;
+            base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
             return;
         }
+        // The content on the device works as it is: it is kept before
+        // anything of the new content can replace a file of it.
+        if (_recovery && _pending) KeepWhatWorked();
     }
+    std::optional<SignedStatement> dataStatement;
+    if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
     try {
         for (size_t i = 1; i < _versions.size(); ++i) {
             const VFile& item = _versions[i];
             Debug::Log(base::Format("i = {0} count {1}", i, _versions.size()));
-            if (Versions::IsNew(_savePath + item.name, item.len, item.hash)) {
+            if (MustDownload(item, dataStatement ? &*dataStatement : nullptr)) {
                 AddDownload(item);
             } else {
                 Debug::Log(base::Format("Old {0}{1}", _savePath, item.name));
@@ -431,17 +816,22 @@ void Updater::PrepareDownloads() {
         Debug::LogException(exception);
         return;
     }
+    _allJudged = true;
     Debug::Log("== End PrepareDownloads ==");
 }
 
-std::string Updater::GetDownloadURL(const std::string& filename) const {
-    return base::Format("{0}{1}/{2}", baseURL, _platform, filename);
-}
+std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
         downloader->AddDownload(GetDownloadURL(item.name), item.name, _savePath + item.name, item.hash,
                                 item.len);
+        const auto& download = downloader->downloads().back();
+        download->sha256 = SignedDigest(item.name);
+        if (_mirrors->size() > 1) {
+            download->mirrors = _mirrors;
+            download->serverPath = base::Format("{0}/{1}", _platform, item.name);
+        }
     }
 }
 
@@ -508,8 +898,16 @@ std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued)
 void Updater::OnComplete() {
     Debug::Log("OnComplete");
     _completing = true;
+    if (_pending) {
+        try {
+            CommitPending();
+        } catch (const std::exception& exception) {
+            Debug::LogException(exception);
+        }
+    }
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
+        bool merged = true;
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
@@ -526,11 +924,16 @@ void Updater::OnComplete() {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
                 for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
-                if (!newFiles.empty()) Versions::UpdateDisk(dataPath, newFiles);
+                if (!newFiles.empty()) {
+                    // The data file changes: its statement goes until it is whole again.
+                    if (_statement) RecordDataStatement(false);
+                    Versions::UpdateDisk(dataPath, newFiles);
+                }
             }
         } catch (const std::exception& exception) {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);
+            merged = false;
         }
         try {
             if (Versions::LoadDisk(dataPath)) RemoveShadowingLooseFiles();
@@ -538,6 +941,11 @@ void Updater::OnComplete() {
             // Bundles then come from loose and shipped files only.
             Debug::LogException(exception);
             Versions::Disk().Clear();
+        }
+        try {
+            RecordDataStatement(merged);
+        } catch (const std::exception& exception) {
+            Debug::LogException(exception);
         }
     }
     OnProgress(1.0f);
@@ -577,9 +985,13 @@ engine::Routine Updater::LoadGameScene() {
         OnProgress(0.0f);
         OnMessage("Loading the game scene");
         auto scene = assets::Assets::LoadSceneAsync(gameScene, false);
-        if (!scene) co_return;
-        scene->AddCompleted([](engine::AsyncOperation&) {
-            if (auto* init = engine::FindObjectOfType<::Init>()) init->Load();
+        if (!scene) {
+            if (_recovery) BackToPrevious(*_recovery, _launcherScene, "the game scene " + gameScene + " is missing");
+            co_return;
+        }
+        // The handler runs after this controller is gone with its scene.
+        scene->AddCompleted([recovery = _recovery, launcherScene = _launcherScene](engine::AsyncOperation&) {
+            StartLoadedGame(recovery, launcherScene);
         });
         while (!scene->IsDone()) {
             OnProgress(scene->Progress());
@@ -590,6 +1002,10 @@ engine::Routine Updater::LoadGameScene() {
     const std::string error = initialize->error;
     initialize->Release();
     initialize.reset();
+    if (_recovery && _recovery->HasPrevious()) {
+        BackToPrevious(*_recovery, _launcherScene, "the asset loader could not start: " + error);
+        co_return;
+    }
     auto box = MessageBox::Show("Notice", "Initialization exception：" + error, "Confirm", "Cancel");
     co_yield box;
     Quit();
@@ -663,6 +1079,10 @@ void Updater::OnClear() {
     _step = Step::Wait;
     _reachabilityChanged = false;
     _completing = false;
+    // What waited goes with the save folder.
+    _pending = false;
+    _statement.reset();
+    _statementText.clear();
     assets::Assets::Clear();
     if (auto* target = listener()) target->OnClear();
     // The disk described the data file that is about to go.

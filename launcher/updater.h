@@ -17,6 +17,21 @@
 // fails; after completion no loose file in the save folder shadows a newer
 // copy inside the data file.
 //
+// Opt-in, each leaving the rest as it is when off:
+// - `baseURL` may name several download servers (mirrors, MirrorList): the
+//   version record and every file go on with the next one when one fails.
+// - With `trustedKey` (the PEM text of a public key) only signed publications
+//   are installed (PublicationTrust): the server's "ver" is fetched beside the
+//   device's ("ver.new") with its statement "ver.sig", and replaces the
+//   device's only when every file is in place; the shipped files are copied
+//   only under their own statement; every file is checked against its signed
+//   SHA-256. A refusal is a dialog, and nothing of the publication is installed.
+// - With `recovery` the content on the device is kept until the new content
+//   has started (ContentRecovery); when the new content fails to start the
+//   kept pair comes back, the launcher scene is loaded again, says why and
+//   starts that content, and the failed version is not installed again until
+//   the server publishes another one.
+//
 // A behaviour on the launcher scene's updater object, beside its Downloader
 // and NetworkMonitor (required companions, looked up at the first frame).
 // It owns its routines; it does not own its listener (the update screen).
@@ -36,6 +51,7 @@
 #include "engine/routine_scheduler.h"
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"
+#include "launcher/signed_statement.h"
 #include "launcher/step.h"
 #include "launcher/vfile.h"
 
@@ -45,10 +61,14 @@ enum class RuntimePlatform;
 
 namespace Rovane::Core {
 
+class ContentRecovery;
+class Download;
 class Downloader;
 class MessageBox;
+class MirrorList;
 class NetworkMonitor;
 struct DownloadTrouble;
+class PublicationTrust;
 
 class Updater final : public engine::Behaviour,
                       public Interface::IUpdater,
@@ -62,6 +82,16 @@ class Updater final : public engine::Behaviour,
     std::string gameScene = DEFAULT_GAME_SCENE;
     bool enableVFS = true;
     bool development = false;
+    // The public key (PEM) publications must be signed with; empty: none.
+    std::string trustedKey;
+    // Keep the content that started until new content has started.
+    bool recovery = false;
+
+    // Beside the device's "ver": the server's, until it is installed.
+    static constexpr const char* PENDING_VERSIONS = "ver.new";
+
+    Updater();
+    ~Updater() override;
 
     // Seam: the bytes free for files in `folder`, absent when unknown; by
     // default what the file system reports.
@@ -94,6 +124,10 @@ class Updater final : public engine::Behaviour,
     const std::vector<VFile>& versions() const { return _versions; }
     // True once completion has begun (the game scene is being loaded).
     bool completing() const { return _completing; }
+    // The download servers (one unless `baseURL` names several).
+    const MirrorList& mirrors() const { return *_mirrors; }
+    // The return to the content that last started; null without `recovery`.
+    ContentRecovery* contentRecovery() const { return _recovery.get(); }
 
     // The platform's folder name on the server; empty for platforms without one.
     static std::string GetPlatformForBundles(engine::RuntimePlatform platform);
@@ -135,6 +169,36 @@ class Updater final : public engine::Behaviour,
     // folder without being queued (left by an interrupted earlier run).
     std::vector<VFile> LeftoverLooseFiles(const std::vector<VFile>& queued) const;
 
+    // The server's record is fetched beside the device's and installed at
+    // completion (a trusted key or recovery is set).
+    bool Guarded() const { return _trust != nullptr || !_trustProblem.empty() || _recovery != nullptr; }
+    // Where the server's record lies: "ver", or "ver.new" while it waits.
+    std::string ServerVersionsPath() const;
+    std::string ServerUrl(size_t mirror, const std::string& filename) const;
+    // Drops the server's record that waits (nothing of it is installed).
+    void DiscardPending();
+    // Installs the server's record that waited.
+    void CommitPending();
+    // With recovery: keeps the device's pair before new content replaces it
+    // (when the server's record is another one).
+    void KeepWhatWorked();
+    // Why the server's publication on `mirror` is refused; empty when it is
+    // trusted (or nothing is checked). Fetches its statement.
+    engine::Routine CheckServerPublication(size_t mirror, std::string* refusal);
+    // The shipped record's statement; false (logged) when it does not hold.
+    engine::Routine CheckShippedPublication(bool* trusted);
+    // Tells the user why the update is refused; RETRY checks again.
+    void Refuse(const std::string& why);
+    void OnRefused(const Download& download);
+    // The signed digest of `name` in the publication being installed; empty
+    // without one.
+    std::string SignedDigest(const std::string& name) const;
+    // A packed file the device must download (it does not hold it, or not
+    // with its signed digest); `dataStatement`: the data file's statement.
+    bool MustDownload(const VFile& item, const SignedStatement* dataStatement) const;
+    // Writes (or removes) the data file's statement after completion.
+    void RecordDataStatement(bool verified);
+
     engine::Routine Checking();
     engine::Routine RequestCopy();
     engine::Routine UpdateCopy(std::vector<VFile> versions, std::string basePath);
@@ -153,6 +217,27 @@ class Updater final : public engine::Behaviour,
     engine::RoutineHandle _checking;
     bool _reachabilityChanged = false;
     bool _completing = false;
+
+    std::shared_ptr<MirrorList> _mirrors;
+    std::unique_ptr<PublicationTrust> _trust;
+    // Why `trustedKey` cannot be used (every publication is refused then).
+    std::string _trustProblem;
+    std::shared_ptr<ContentRecovery> _recovery;
+    // The server's record waits in PENDING_VERSIONS.
+    bool _pending = false;
+    // The statements of the server's and the shipped publication, with their texts.
+    std::optional<SignedStatement> _statement;
+    std::string _statementText;
+    std::optional<SignedStatement> _shippedStatement;
+    std::string _shippedStatementText;
+    // Every packed file was judged against the statement by PrepareDownloads.
+    bool _allJudged = false;
+    // The scene this controller came from (loaded again after a restore).
+    std::string _launcherScene;
+    // What a restore in this run tells the user first.
+    std::string _restoreNotice;
+    // Quit() was asked for: the check goes no further.
+    bool _quit = false;
 };
 
 }  // namespace Rovane::Core

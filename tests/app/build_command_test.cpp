@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/files.h"
+#include "launcher/signed_statement.h"
+#include "launcher/trusted_key.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 
@@ -202,6 +204,25 @@ TEST_F(BuildCommandTest, AnotherPlatformPublishesIntoItsOwnFolder) {
     ASSERT_EQ(Rovane({"build", "game", "--version", "1", "--out", "server"}).exitCode, 0);
     EXPECT_TRUE(base::FileExists(Path("server/DLC/ver")));
     EXPECT_TRUE(base::FileExists(Path("server/DLC/Android/ver")));
+}
+
+TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesItAway) {
+    NewProject();
+    ASSERT_EQ(Rovane({"keygen", "--out", "release"}).exitCode, 0);
+    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server", "--sign-key", "release.key"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_NE(built.out.find("signed version 1 with key"), std::string::npos) << built.out;
+    auto statement = Rovane::Core::SignedStatement::Open(Read("server/DLC/ver.sig"),
+                                                         Rovane::Core::TrustedKey::LoadFile(Path("release.pub")));
+    EXPECT_NO_THROW(statement.CheckCovers(Read("server/DLC/ver")));
+    EXPECT_EQ(statement.version, 1);
+    // A key that is not there stops the build before anything is published.
+    CommandResult missing = Rovane({"build", "game", "--version", "2", "--out", "server", "--sign-key", "none.key"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("server/DLC/ver")), 1);
+    // Unsigned: the earlier statement would vouch for other bytes, so it goes.
+    ASSERT_EQ(Rovane({"build", "game", "--version", "2", "--out", "server"}).exitCode, 0);
+    EXPECT_FALSE(base::FileExists(Path("server/DLC/ver.sig")));
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <filesystem>
 #include <set>
+#include <chrono>
 
 #include "base/files.h"
+#include "launcher/sha256.h"
+#include "launcher/signed_statement.h"
+#include "launcher/signing_key.h"
+#include "launcher/trusted_key.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
 
@@ -129,6 +134,90 @@ TEST(PublishCommandTest, FailuresAndUsage) {
     EXPECT_NE(missing.err.find("none"), std::string::npos);
     EXPECT_EQ(RunRovane({"publish", folder.Path()}).exitCode, 2);
     EXPECT_EQ(RunRovane({"publish", folder.Path(), "--version", "many"}).exitCode, 2);
+}
+
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+class SignedPublishTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        Rovane::Core::SigningKey::Generate().SaveFiles(folder / "release");
+        WriteBytes(folder / "out/a.bundle", "alpha");
+        WriteBytes(folder / "out/sub/b.bundle", testing_support::RandomContent(5000, 9));
+    }
+    Rovane::Core::SignedStatement Statement() {
+        return Rovane::Core::SignedStatement::Open(ReadBytes(folder / "out/ver.sig"),
+                                                   Rovane::Core::TrustedKey::LoadFile(folder / "release.pub"));
+    }
+    base::TemporaryFolder folder;
+};
+
+TEST_F(SignedPublishTest, WritesAStatementThatCoversVerAndEveryFile) {
+    auto result = RunRovane({"publish", folder / "out", "--version", "3", "--sign-key", folder / "release.key"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("signed version 3 with key"), std::string::npos) << result.out;
+    auto statement = Statement();
+    EXPECT_NO_THROW(statement.CheckCovers(ReadBytes(folder / "out/ver")));
+    ASSERT_EQ(statement.files.size(), 3u);
+    EXPECT_EQ(statement.Find("res")->sha256, Rovane::Core::Sha256::OfFile(folder / "out/res"));
+    EXPECT_EQ(statement.Find("sub/b.bundle")->sha256, Rovane::Core::Sha256::OfFile(folder / "out/sub/b.bundle"));
+    // Thirty days by default.
+    EXPECT_NEAR(static_cast<double>(statement.expires), static_cast<double>(Now() + 30 * 86400), 60.0);
+    // Published again, the statement is not a file of the publication.
+    ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "4", "--sign-key", folder / "release.key"}).exitCode, 0);
+    EXPECT_EQ(Statement().files.size(), 3u);
+    // Unsigned, the statement goes.
+    ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "5"}).exitCode, 0);
+    EXPECT_FALSE(base::FileExists(folder / "out/ver.sig"));
+}
+
+TEST_F(SignedPublishTest, ExpiryTimesAreDurationsOrUtcDates) {
+    struct Case {
+        const char* text;
+        int64_t expected;  // seconds since the epoch; below 1e9: from now
+    };
+    const Case cases[] = {
+        {"30d", 30 * 86400}, {"12h", 12 * 3600}, {"90m", 90 * 60}, {"3600s", 3600}, {"3600", 3600},
+        {"2030-01-01", 1893456000}, {"2030-01-01T12:00:00Z", 1893499200},
+    };
+    for (const Case& c : cases) {
+        auto result = RunRovane({"publish", folder / "out", "--version", "1", "--sign-key", folder / "release.key",
+                                 "--expires", c.text});
+        ASSERT_EQ(result.exitCode, 0) << c.text << result.err;
+        const double expected = c.expected < 1000000000 ? static_cast<double>(Now() + c.expected) : c.expected;
+        EXPECT_NEAR(static_cast<double>(Statement().expires), expected, 60.0) << c.text;
+    }
+}
+
+TEST_F(SignedPublishTest, ABadKeyOrExpiryPublishesNothing) {
+    ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "1"}).exitCode, 0);
+    const std::string ver = ReadBytes(folder / "out/ver");
+    const std::string res = ReadBytes(folder / "out/res");
+    struct Case {
+        std::vector<std::string> options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--sign-key", folder / "missing.key"}, "missing.key"},
+        {{"--sign-key", folder / "release.pub"}, "no PEM private key"},
+        {{"--sign-key", folder / "release.key", "--expires", "soon"}, "--expires 'soon'"},
+        {{"--sign-key", folder / "release.key", "--expires", "0d"}, "--expires '0d'"},
+        {{"--sign-key", folder / "release.key", "--expires", "2020-01-01"}, "lies in the past"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"publish", folder / "out", "--version", "2"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        auto result = RunRovane(arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.error;
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_EQ(ReadBytes(folder / "out/ver"), ver) << c.error;
+        EXPECT_EQ(ReadBytes(folder / "out/res"), res) << c.error;
+        EXPECT_FALSE(base::FileExists(folder / "out/ver.sig")) << c.error;
+    }
 }
 
 }  // namespace

@@ -6,100 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "base/files.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
-#include "launcher/download_server.h"
-#include "launcher/versions.h"
-#include "tests/support/command_runner.h"
-#include "tests/support/published_content.h"
+#include "tests/app/run_command_fixture.h"
 
 namespace {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-
-std::string Encrypted(const std::string& assemblyPath, const std::string& key) {
-    auto plain = base::ReadFile(assemblyPath);
-    EXPECT_TRUE(plain) << assemblyPath;
-    auto encrypted = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
-    EXPECT_TRUE(encrypted);
-    return encrypted ? std::string(encrypted->begin(), encrypted->end()) : std::string();
-}
-
-std::string RandomKey() {
-    std::random_device random;
-    std::string key;
-    for (int i = 0; i < 16; ++i) key += static_cast<char>('a' + random() % 26);
-    return key;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
-size_t Lines(const std::string& text) { return Count(text, "\n"); }
-
-class RunCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
-        key = RandomKey();
-        ::setenv(Rovane::Core::DLLMgr::KEY_VARIABLE, key.c_str(), 1);
-        testsupport::PublishOptions options;
-        const std::string assembly = std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScripts.dll";
-        options.assemblyV1 = Encrypted(assembly, key);
-        options.assemblyV2 = Encrypted(std::string(ROVANE_BINARY_DIR) + "/samples/v2/HotUpdateScripts.dll", key);
-        content = testsupport::Publish(folder.Path() + "/content", options);
-        server = std::make_unique<Rovane::Core::DownloadServer>(content.serverFolder);
-        server->SetLogger([this](const std::string& line) {
-            std::lock_guard lock(mutex);
-            requests.push_back(line);
-        });
-        server->Start();
-    }
-    void TearDown() override {
-        if (server) server->Stop();
-        ::unsetenv(Rovane::Core::DLLMgr::KEY_VARIABLE);
-    }
-
-    std::vector<std::string> Arguments(const std::string& baseUrl, const std::string& answer = "ok") {
-        return {"run",      "--base-url", baseUrl,      "--data", folder.Path() + "/device", "--shipped",
-                content.shippedFolder,    "--platform", "Android", "--ui", "headless",  "--answer",
-                answer,     "--play",     "0"};
-    }
-    std::string BaseUrl() const { return server->BaseUrl() + "DLC/"; }
-    // The file requests the server answered since the last call.
-    std::vector<std::string> TakeRequests() {
-        std::lock_guard lock(mutex);
-        std::vector<std::string> taken;
-        taken.swap(requests);
-        return taken;
-    }
-    // A base URL where nothing listens.
-    std::string DeadUrl() {
-        Rovane::Core::DownloadServer dead(content.serverFolder);
-        dead.Start();
-        std::string url = dead.BaseUrl() + "DLC/";
-        dead.Stop();
-        return url;
-    }
-
-    base::TemporaryFolder folder{"rovane-run-test"};
-    std::string key;
-    testsupport::PublishedContent content;
-    std::unique_ptr<Rovane::Core::DownloadServer> server;
-    std::mutex mutex;
-    std::vector<std::string> requests;
-};
+using namespace run_command;
 
 TEST_F(RunCommandTest, FirstStartUpdatesStartsTheGameAndASecondStartDownloadsNothing) {
     CommandResult first = RunRovane(Arguments(BaseUrl()));

@@ -14,8 +14,10 @@
 #include "base/log.h"
 #include "engine/web_requests.h"
 #include "launcher/download_server.h"
+#include "launcher/sha256.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
+#include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_bytes.h"
@@ -543,5 +545,54 @@ TEST_P(DownloadServersTest, ResumesAgainstARealServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DownloadServersTest, ::testing::Values("download_server", "nginx"));
+
+// The signed digest is checked on the bytes as they arrive, together with
+// what a resumed transfer's temporary file held before; a file that passes
+// length and CRC-32 but not the digest is refused and deleted.
+TEST_F(DownloadTest, ASignedDigestIsCheckedOverTheHeldAndTheArrivingBytes) {
+    // Changed near the start, and near the end.
+    const std::string forged = test_support::ForgeSameCrc(content, 0, content.size(), 1000);
+    const std::string forgedTail = test_support::ForgeSameCrc(content, 0, content.size(), 100000);
+    ASSERT_EQ(Hash(forged), Hash(content));
+    ASSERT_EQ(Hash(forgedTail), Hash(content));
+    struct Case {
+        const char* what;
+        std::string held;    // in the temporary file before the start
+        std::string served;  // what the server has
+        bool refused;
+    };
+    const Case cases[] = {
+        {"whole", "", content, false},
+        {"resumed", content.substr(0, 60000), content, false},
+        {"complete already", content, content, false},
+        {"forged", "", forged, true},
+        {"forged head held, the rest served", forged.substr(0, 60000), content, true},
+        {"real head held, a forged rest served", content.substr(0, 60000), forgedTail, true},
+        {"forged file held", forged, content, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Put("a.bin", c.served);
+        base::RemoveAll(save + "/a.bin");
+        auto download = Make();
+        download->sha256 = Rovane::Core::Sha256::Of(content);
+        base::RemoveAll(download->tempPath());
+        if (!c.held.empty()) base::WriteFileAtomic(download->tempPath(), c.held);
+        completions.clear();
+        download->Start();
+        Run(*download);
+        EXPECT_EQ(download->refused, c.refused) << download->error;
+        if (c.refused) {
+            EXPECT_NE(download->error.find("SHA-256"), std::string::npos) << download->error;
+            EXPECT_FALSE(base::FileExists(download->tempPath()));
+            EXPECT_FALSE(base::FileExists(save + "/a.bin"));
+            EXPECT_TRUE(completions.empty());
+        } else {
+            EXPECT_EQ(download->error, "");
+            EXPECT_TRUE(SavedIs(content));
+            EXPECT_EQ(completions, std::vector<int32_t>{4});
+        }
+    }
+}
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include "engine/time.h"
 #include "engine/web_requests.h"
 #include "tests/engine/engine_fixture.h"
+#include "launcher/mirror_list.h"
+#include "launcher/sha256.h"
+#include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
@@ -572,6 +575,104 @@ TEST(DownloaderDisplayTest, FormatsSizesAndSpeeds) {
                                      : Downloader::GetDisplaySize(static_cast<int64_t>(c.value));
         EXPECT_EQ(text, c.text) << c.value << (c.isSpeed ? " per second" : "");
     }
+}
+
+class DownloaderMirrorTest : public DownloaderTest {
+protected:
+    void SetUp() override {
+        DownloaderTest::SetUp();
+        second.Start();
+        mirrors = std::make_shared<Rovane::Core::MirrorList>(
+            std::vector<std::string>{server.BaseUrl(), second.BaseUrl()}, [this] { return now; });
+    }
+    // Records 0..count-1, each served by `owner` (the other mirror has not the file).
+    void AddMirroredFiles(int count, FaultServer& owner) {
+        for (int i = 0; i < count; ++i) {
+            owner.Put(FileName(i), Content(i));
+            downloader->AddDownload(Url(i), FileName(i), save + "/" + FileName(i), HashText(Content(i)),
+                                    static_cast<int64_t>(Content(i).size()));
+            const auto& record = downloader->downloads().back();
+            record->mirrors = mirrors;
+            record->serverPath = FileName(i);
+        }
+    }
+    FaultServer second;
+    std::shared_ptr<Rovane::Core::MirrorList> mirrors;
+    double now = 0;
+};
+
+TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndAFailingMirrorIsSkipped) {
+    downloader->maxDownloads = 1;
+    AddMirroredFiles(6, second);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_TRUE(AllSaved(6));
+    // The first mirror was tried until it had failed SKIP_AFTER times; then skipped.
+    EXPECT_EQ(server.Requests().size(), static_cast<size_t>(Rovane::Core::MirrorList::SKIP_AFTER));
+    EXPECT_EQ(second.Requests().size(), 6u);
+    EXPECT_TRUE(mirrors->Skipped(0));
+    // Each record names the mirror that served it.
+    for (const auto& record : downloader->downloads()) EXPECT_EQ(record->url, second.Url(record->name));
+}
+
+TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
+    const std::string real = Content(0);
+    const std::string forged = test_support::ForgeSameCrc(real, 0, real.size(), 100);
+    struct Case {
+        const char* what;
+        bool onBoth;  // both mirrors serve the forgery
+        int refusals;
+    };
+    const Case cases[] = {{"on both mirrors", true, 1}, {"on one mirror", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        downloader->Clear();
+        base::RemoveAll(save + "/" + FileName(0));
+        finishedCalls = 0;
+        int refused = 0;
+        std::string reason;
+        downloader->onRefused = [&](const Rovane::Core::Download& download) {
+            ++refused;
+            reason = download.error;
+        };
+        server.Put(FileName(0), forged);
+        second.Put(FileName(0), c.onBoth ? forged : real);
+        downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(real),
+                                static_cast<int64_t>(real.size()));
+        const auto& record = downloader->downloads().back();
+        record->mirrors = mirrors;
+        record->serverPath = FileName(0);
+        record->sha256 = Rovane::Core::Sha256::Of(real);
+        downloader->StartDownload();
+        ASSERT_TRUE(StepUntil([&] { return refused > 0 || finishedCalls > 0; }));
+        StepUntil([] { return false; }, 20);  // nothing more happens
+        EXPECT_EQ(refused, c.refusals);
+        if (c.refusals > 0) {
+            EXPECT_FALSE(downloader->started());
+            EXPECT_NE(reason.find("SHA-256"), std::string::npos) << reason;
+            EXPECT_FALSE(base::FileExists(save + "/" + FileName(0)));
+        } else {
+            EXPECT_EQ(finishedCalls, 1);
+            EXPECT_TRUE(base::ReadFile(save + "/" + FileName(0)) == real);
+        }
+    }
+}
+
+TEST_F(DownloaderTest, EveryRecordSharesTheOneBandwidthCap) {
+    EXPECT_EQ(downloader->bandwidthCap(), nullptr);
+    downloader->maxBytesPerSecond = 1 << 20;
+    AddFiles(3);
+    auto cap = downloader->bandwidthCap();
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->bytesPerSecond(), 1 << 20);
+    for (const auto& record : downloader->downloads()) EXPECT_EQ(record->bandwidthCap, cap);
+    // A new setting changes the same cap.
+    downloader->maxBytesPerSecond = 2 << 20;
+    EXPECT_EQ(downloader->bandwidthCap(), cap);
+    EXPECT_EQ(cap->bytesPerSecond(), 2 << 20);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    EXPECT_TRUE(AllSaved(3));
 }
 
 }  // namespace

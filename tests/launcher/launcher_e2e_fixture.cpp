@@ -34,6 +34,7 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDow
     options.dataFolder = device;
     options.maxDownloads = maxDownloads;
     auto launcher = std::make_unique<testsupport::LauncherHarness>(options);
+    if (configure) configure(launcher->settings);
     launcher->Start();
     // The update screen takes the listener's place at the first frame; the
     // test's recorder takes it back after that frame.
@@ -109,7 +110,8 @@ void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
     std::vector<std::string> strays;
     for (const auto& entry : fs::directory_iterator(SavePath())) {
         std::string name = entry.path().filename().string();
-        if (name != "ver" && name != "ver.tmp" && name != "res") strays.push_back(name);
+        // The data file's statement stays beside it when the content was signed.
+        if (name != "ver" && name != "ver.tmp" && name != "res" && name != "res.sig") strays.push_back(name);
     }
     EXPECT_TRUE(strays.empty()) << "left in the save folder: " << ::testing::PrintToString(strays);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ class RecordingListener final : public Rovane::Interface::IUpdater {
 };
 
 class LauncherE2ETest : public ::testing::Test {
-  protected:
+  public:
     void Publish(const testsupport::PublishOptions& options = {});
     // Starts the server on its port (a fixed one once chosen, so that a
     // server "coming back" is found at the same address).
@@ -70,6 +71,8 @@ class LauncherE2ETest : public ::testing::Test {
     std::unique_ptr<testsupport::HoldingServer> server;
     int port = 0;
     RecordingListener listener;
+    // Changes the launcher scene's settings of every Launch() (null: none).
+    std::function<void(Rovane::Core::LauncherSettings&)> configure;
 };
 
 }  // namespace launcher_e2e

@@ -4,7 +4,6 @@
 // second run happens in this process against the same device folder.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,7 @@
 #include "launcher/updater.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
-
-extern char** environ;
+#include "tests/support/child_test.h"
 
 namespace launcher_e2e {
 namespace {
@@ -29,48 +27,13 @@ constexpr const char* CHILD_DATA = "ROVANE_TEST_CHILD_DATA";
 constexpr const char* CHILD_DIE_AT_COPY = "ROVANE_TEST_CHILD_DIE_AT_COPY";
 
 // A launcher run in a child process, killed by the test (or by itself).
-class ChildLauncher {
+class ChildLauncher : public testsupport::ChildTest {
   public:
-    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data,
-                  int dieAtCopy) {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
-        environment.push_back(std::string(CHILD_BASE_URL) + "=" + baseUrl);
-        environment.push_back(std::string(CHILD_SHIPPED) + "=" + shipped);
-        environment.push_back(std::string(CHILD_DATA) + "=" + data);
-        environment.push_back(std::string(CHILD_DIE_AT_COPY) + "=" + std::to_string(dieAtCopy));
-        std::vector<std::string> arguments = {"/proc/self/exe",
-                                              "--gtest_filter=LauncherChildProcess.DISABLED_Run",
-                                              "--gtest_also_run_disabled_tests"};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&_pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
-    }
-    ~ChildLauncher() {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            Wait();
-        }
-    }
-    ChildLauncher(const ChildLauncher&) = delete;
-    ChildLauncher& operator=(const ChildLauncher&) = delete;
-
-    bool started() const { return _pid > 0; }
-    void Kill() { kill(_pid, SIGKILL); }
-    // The child's wait status.
-    int Wait() {
-        int status = 0;
-        if (_pid > 0) waitpid(_pid, &status, 0);
-        _pid = -1;
-        return status;
-    }
-
-  private:
-    pid_t _pid = -1;
+    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data, int dieAtCopy)
+        : testsupport::ChildTest("LauncherChildProcess.DISABLED_Run", {{CHILD_BASE_URL, baseUrl},
+                                                                         {CHILD_SHIPPED, shipped},
+                                                                         {CHILD_DATA, data},
+                                                                         {CHILD_DIE_AT_COPY, std::to_string(dieAtCopy)}}) {}
 };
 
 // The child's entry: selected only by the filter above.

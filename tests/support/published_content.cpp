@@ -1,5 +1,6 @@
 #include "tests/support/published_content.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "launcher/publication_signer.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 
@@ -28,18 +30,26 @@ std::map<std::string, std::string> ProjectFiles(int version, const PublishOption
         {"Assets/HotUpdateResources/Prefab/Enemy.prefab", R"({"objects":[{"id":1,"name":"Enemy"}]})"},
     };
     const std::string& assembly = version == 1 ? options.assemblyV1 : options.assemblyV2;
+    // (version 3 and later use the second assembly too)
     files["Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes"] =
         assembly.empty() ? base::Format("placeholder assembly of version {0}", version) : assembly;
     if (version == 1) {
         files["Assets/HotUpdateResources/TextAsset/Localization.csv"] = "key,en\nhello,Hello\n";
         files[SCENE_PATH] =
             base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}}]}})", PublishedContent::GAME_ROOT);
-    } else {
+    } else if (version == 2) {
         files["Assets/HotUpdateResources/TextAsset/Localization.csv"] =
             "key,en\nhello,Hello again\nbye,Bye\n";
         files[SCENE_PATH] =
             base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"name":"{1}","parent":1}}]}})",
                          PublishedContent::GAME_ROOT, PublishedContent::V2_MARKER);
+        files["Assets/HotUpdateResources/UI/Panel.prefab"] = R"({"objects":[{"id":1,"name":"Panel"}]})";
+    } else {
+        files["Assets/HotUpdateResources/TextAsset/Localization.csv"] =
+            base::Format("key,en\nhello,Hello {0}\nbye,Bye\n", version);
+        files[SCENE_PATH] =
+            base::Format(R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"name":"{1}","parent":1}}]}})",
+                         PublishedContent::GAME_ROOT, EditionMarker(version));
         files["Assets/HotUpdateResources/UI/Panel.prefab"] = R"({"objects":[{"id":1,"name":"Panel"}]})";
     }
     return files;
@@ -88,7 +98,28 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
         names.push_back(FillerName(i));
     }
     Rovane::Core::Versions::BuildVersions(out, names, version);
+    if (options.signingKey != nullptr) {
+        const int64_t expires =
+            options.expires != 0
+                ? options.expires
+                : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                          .count() +
+                      365 * 86400;
+        Rovane::Core::PublicationSigner::Sign(out, *options.signingKey, expires);
+    }
     return names;
+}
+
+void ListChanges(PublishedContent& content, const std::vector<VFile>& before) {
+    content.published = ReadVersionFile(content.platformFolder + "/ver");
+    content.changed.clear();
+    std::map<std::string, std::string> oldHashes;
+    for (const VFile& record : before) oldHashes[record.name] = record.hash;
+    for (size_t i = 1; i < content.published.size(); ++i) {
+        const VFile& record = content.published[i];
+        auto old = oldHashes.find(record.name);
+        if (old == oldHashes.end() || old->second != record.hash) content.changed.push_back(record.name);
+    }
 }
 
 }  // namespace
@@ -102,10 +133,11 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
     content.v1Folder = v1;
     content.files = BuildVersion(work, 2, options, v2);
 
-    // The app ships "ver" and "res" only.
+    // The app ships "ver" and "res" only (and the statement of a signed version).
     content.shippedFolder = root + "/shipped";
     base::CreateDirectories(content.shippedFolder);
-    for (const char* name : {"ver", "res"}) {
+    for (const char* name : {"ver", "res", "ver.sig"}) {
+        if (!base::FileExists(v1 + "/" + name)) continue;
         fs::copy_file(v1 + "/" + name, content.shippedFolder + "/" + name,
                       fs::copy_options::overwrite_existing);
     }
@@ -120,18 +152,28 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
     }
 
     content.shipped = ReadVersionFile(content.shippedFolder + "/ver");
-    content.published = ReadVersionFile(content.platformFolder + "/ver");
-    std::map<std::string, std::string> oldHashes;
-    for (const VFile& record : content.shipped) oldHashes[record.name] = record.hash;
-    for (size_t i = 1; i < content.published.size(); ++i) {
-        const VFile& record = content.published[i];
-        auto old = oldHashes.find(record.name);
-        if (old == oldHashes.end() || old->second != record.hash) content.changed.push_back(record.name);
-    }
+    ListChanges(content, content.shipped);
     if (content.shipped.empty() || content.shipped.front().name != "res") {
         throw std::logic_error("the shipped version file must start with the data file");
     }
     return content;
+}
+
+std::string EditionMarker(int version) { return base::Format("Edition{0}", version); }
+
+void PublishVersion(PublishedContent& content, const std::string& root, int version, const PublishOptions& options) {
+    const std::string work = root + "/work";
+    const std::string out = base::Format("{0}/v{1}", work, version);
+    base::RemoveAll(out);
+    content.files = BuildVersion(work, version, options, out);
+    const std::vector<VFile> before = content.published;
+    base::RemoveAll(content.platformFolder);
+    base::CreateDirectories(content.platformFolder);
+    for (const auto& entry : fs::directory_iterator(out)) {
+        fs::copy_file(entry.path(), content.platformFolder + "/" + entry.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+    }
+    ListChanges(content, before);
 }
 
 std::string PublishedBytes(const PublishedContent& content, const std::string& name) {

@@ -19,6 +19,10 @@
 
 #include "launcher/vfile.h"
 
+namespace Rovane::Core {
+class SigningKey;
+}
+
 namespace testsupport {
 
 struct PublishOptions {
@@ -34,6 +38,11 @@ struct PublishOptions {
     size_t fillerSize = 0;
     // Version 2 without the manifest bundle (a broken publication).
     bool leaveOutManifest = false;
+    // Signs every version with this key (the shipped folder and the server's
+    // folder get "ver.sig"), valid until `expires` (seconds since the epoch;
+    // 0: a year from now). Null: unsigned, as always.
+    const Rovane::Core::SigningKey* signingKey = nullptr;
+    int64_t expires = 0;
 };
 
 struct PublishedContent {
@@ -61,6 +70,15 @@ struct PublishedContent {
 };
 
 PublishedContent Publish(const std::string& root, const PublishOptions& options = {});
+
+// Publishes version `version` (3 or more: like version 2, with a scene child
+// "Edition<version>" and other phrases; the game assembly is
+// `options.assemblyV2`) on the server in place of what it published, and
+// updates `content` (published, changed, files).
+void PublishVersion(PublishedContent& content, const std::string& root, int version, const PublishOptions& options = {});
+
+// The scene child that version `version` (3 or more) adds.
+std::string EditionMarker(int version);
 
 // The bytes of the packed file `name` as version 2 publishes it.
 std::string PublishedBytes(const PublishedContent& content, const std::string& name);

@@ -1,0 +1,29 @@
+// PublicationSigner: signs a published folder (the "ver" and "res" that
+// Versions::BuildVersions wrote, and the files "ver" lists) by writing its
+// SignedStatement beside "ver" as "ver.sig". Every listed file is read and
+// hashed (SHA-256) and must have the length its record says, so a statement
+// never vouches for bytes that are not there. Used by the publishing tools;
+// nothing on the device calls it. Any thread; one folder at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "launcher/signed_statement.h"
+
+namespace Rovane::Core {
+
+class SigningKey;
+
+class PublicationSigner {
+  public:
+    // Writes `folder`/ver.sig atomically and returns the statement. Throws
+    // std::runtime_error (a missing or damaged "ver", a listed file that is
+    // missing or has another length) leaving any earlier ver.sig in place.
+    static SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires);
+    // Removes a ver.sig left by an earlier signed publication (an unsigned
+    // publication must not carry a statement about other bytes).
+    static void RemoveStatement(const std::string& folder);
+};
+
+}  // namespace Rovane::Core

@@ -1,0 +1,129 @@
+#include "launcher/sha256.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "launcher/utility.h"
+
+namespace Rovane::Core {
+namespace {
+
+constexpr size_t READ_PIECE = 1 << 20;
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (_fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
+    }
+    ~FileDescriptor() { ::close(_fd); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return _fd; }
+
+  private:
+    int _fd;
+};
+
+}  // namespace
+
+void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
+    EVP_MD_CTX_free(context);
+}
+
+Sha256::Sha256() : _context(EVP_MD_CTX_new()) {
+    if (!_context) throw std::runtime_error("SHA-256 is not available.");
+    Begin();
+}
+
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::Begin() {
+    if (EVP_DigestInit_ex(_context.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available.");
+    _length = 0;
+}
+
+void Sha256::Update(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    if (EVP_DigestUpdate(_context.get(), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("SHA-256 update failed.");
+    _length += static_cast<int64_t>(bytes.size());
+}
+
+void Sha256::Update(std::string_view bytes) {
+    Update(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string Sha256::FinalHex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(_context.get(), digest, &size) != 1)
+        throw std::runtime_error("SHA-256 final failed.");
+    Begin();
+    return Utility::ToHash({digest, size});
+}
+
+std::string Sha256::Of(std::string_view bytes) {
+    Sha256 hasher;
+    hasher.Update(bytes);
+    return hasher.FinalHex();
+}
+
+void Sha256::FeedFileRange(Sha256& hasher, const std::string& path, int64_t offset, int64_t length) {
+    if (offset < 0 || length < 0) throw std::invalid_argument("negative file range");
+    FileDescriptor file(path);
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(length, READ_PIECE)));
+    while (length > 0) {
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(piece.size())));
+        const ssize_t got = ::pread(file.get(), piece.data(), want, offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
+        }
+        if (got == 0) throw std::system_error(EIO, std::generic_category(), "Unexpected end of " + path);
+        hasher.Update(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)));
+        offset += got;
+        length -= got;
+    }
+}
+
+std::string Sha256::OfFileRange(const std::string& path, int64_t offset, int64_t length) {
+    Sha256 hasher;
+    FeedFileRange(hasher, path, offset, length);
+    return hasher.FinalHex();
+}
+
+std::string Sha256::OfFile(const std::string& path) {
+    FileDescriptor file(path);
+    Sha256 hasher;
+    std::vector<uint8_t> piece(READ_PIECE);
+    while (true) {
+        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
+        }
+        if (got == 0) break;
+        hasher.Update(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)));
+    }
+    return hasher.FinalHex();
+}
+
+bool Sha256::IsHexDigest(std::string_view text) {
+    if (text.size() != HEX_LENGTH) return false;
+    for (unsigned char c : text)
+        if (!std::isxdigit(c)) return false;
+    return true;
+}
+
+}  // namespace Rovane::Core
