@@ -299,10 +299,6 @@ void Updater::Start() {
             Debug::LogException(error);
         }
         if (auto notice = ContentRecovery::TakeNotice()) {
-            // The loader of the content that did not start may still hold
-            // its assets (a request nobody released): the kept content
-            // starts with a fresh one, as at the start of the app.
-            assets::Assets::Reset();
             _restoreNotice = base::Format(
                 "Version {0} could not start: {1}. The previous content, version {2}, is played again.",
                 notice->failedVersion, FirstLine(notice->reason), notice->restoredVersion);
