@@ -189,7 +189,8 @@ TEST(LauncherLastWorkingChild, DISABLED_Run) {
     std::_Exit(3);
 }
 
-class UpdaterLastWorkingKillTest : public UpdaterLastWorkingTest, public ::testing::WithParamInterface<int> {};
+class UpdaterLastWorkingKillTest : public UpdaterLastWorkingTest,
+                                   public ::testing::WithParamInterface<int> {};
 
 TEST_P(UpdaterLastWorkingKillTest, AKillDuringTheReturnLeavesAPairThatTheNextStartPlays) {
     PlayVersion2();
