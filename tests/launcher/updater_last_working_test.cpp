@@ -150,7 +150,7 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
     }
 }
 
-TEST_F(UpdaterLastWorkingTest, WithoutRecoveryAVersionThatDoesNotStartStaysAsThePartsHaveIt) {
+TEST_F(UpdaterLastWorkingTest, WithoutRecoveryAVersionThatDoesNotStartStaysInstalled) {
     configure = [](Rovane::Core::LauncherSettings& settings) { settings.key = KEY; };
     PlayVersion2();
     testsupport::PublishVersion(content, root / "content", 3, broken);
