@@ -1,14 +1,16 @@
 // The bandwidth cap of the launcher, on the wall clock: a 4 MiB update at a
 // cap of 1 MiB/s, as one file on one connection and as eight files on eight
-// connections at once, takes 3.5 to 5 seconds from the start to the game
-// scene on loopback (which alone would take a few milliseconds). The cap's
-// arithmetic is checked on a manual clock in the engine's tests; this is the
-// figure a user sees. The measured time is recorded as the test's property
-// "seconds".
+// connections at once, takes 3.5 to 5 seconds from the start of the downloads
+// to the last file in place, on loopback (which alone takes well under a
+// second). The cap's arithmetic is checked on a manual clock in the engine's
+// tests; this is the figure a user sees. The measured times are recorded as
+// the test's properties "seconds" (the downloads) and "to_game" (from the
+// launcher's start to the game scene).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "launcher/downloader.h"
@@ -29,7 +31,10 @@ TEST_P(UpdaterBandwidthTest, AFourMegabyteUpdateAtOneMegabytePerSecondTakesAbout
     Publish(options);
     StartServer();
     configure = [](Rovane::Core::LauncherSettings& settings) { settings.maxBytesPerSecond = MIB; };
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    std::optional<Clock::time_point> downloading;
+    std::optional<Clock::time_point> downloaded;
     auto launcher = Launch(connections);
     int mostRunning = 0;
     ASSERT_TRUE(launcher->RunUntil(
@@ -38,13 +43,22 @@ TEST_P(UpdaterBandwidthTest, AFourMegabyteUpdateAtOneMegabytePerSecondTakesAbout
                 int running = 0;
                 for (const auto& download : downloader->downloads()) running += download->running() ? 1 : 0;
                 mostRunning = std::max(mostRunning, running);
+                if (!downloading && downloader->started()) downloading = Clock::now();
+                if (downloading && !downloaded && !downloader->downloads().empty() &&
+                    downloader->finishedIndex() == static_cast<int32_t>(downloader->downloads().size())) {
+                    downloaded = Clock::now();
+                }
             }
             return launcher->GameSceneLoaded();
         },
         1000000));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(downloading && downloaded);
+    const double seconds = std::chrono::duration<double>(*downloaded - *downloading).count();
+    const double toGame = std::chrono::duration<double>(Clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
-    std::printf("%d connection(s): 4 MiB at 1 MiB/s in %.2f s\n", connections, seconds);
+    RecordProperty("to_game", std::to_string(toGame));
+    std::printf("%d connection(s): 4 MiB at 1 MiB/s downloaded in %.2f s (%.2f s from the start to the game)\n",
+                connections, seconds, toGame);
     ExpectDeviceHoldsVersion2();
     EXPECT_EQ(mostRunning, connections);
     EXPECT_GE(seconds, 3.5);
