@@ -1,6 +1,8 @@
-// The sample game's entry: the shell calls Program.RunGame once per load.
+// The sample game's entry: the shell calls Program.RunGame once per load,
+// after the game scene has loaded. The scene's binders then attach the game's
+// behaviours to their objects (Game: GameManager, Runner: Runner, the canvas:
+// Hud) and fill their fields from the scene.
 using Rovane.Core;
-using Rovane.Engine;
 
 namespace HotUpdateScripts
 {
@@ -15,27 +17,11 @@ namespace HotUpdateScripts
             Log.Print("HotUpdateScripts: RunGame");
             Log.Print("HotUpdateScripts: fps " + GameStats.fps);
             Loom.QueueOnMainThread(OnMainThread, "first frame");
-            StartRunner();
         }
 
         static void OnMainThread(object param)
         {
             Log.Print("HotUpdateScripts: queued work ran with " + param);
-        }
-
-        // A runner that heads for the scene's goal (a trigger), made here
-        // until scenes can bind script classes themselves.
-        static void StartRunner()
-        {
-            if (SceneObject.Find("Goal") == null)
-            {
-                var goal = new SceneObject("Goal");
-                goal.AddComponent<BoxCollider>().isTrigger = true;
-            }
-            var runner = new SceneObject("Runner");
-            runner.transform.position = new Vector3(-3f, 0f, 0f);
-            runner.AddComponent<SphereCollider>().radius = 0.5f;
-            runner.AddComponent<Runner>();
         }
     }
 }
