@@ -142,7 +142,7 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
 
     if (record.RequireBindFields) {
         record.SetBoundData(false);
-        ClassBindSupport support(*domain);
+        const ClassBindSupport& support = ClassBindSupport::Of(*domain);
         for (_ClassField& field : record.Fields.Items()) BindField(record, field, support, *instance, typeName);
     }
 
@@ -152,7 +152,7 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
     }
 
     if (!isRBehaviour) return std::nullopt;
-    return ClassBindSupport(*domain).FieldText(*instance, "_instanceID");
+    return ClassBindSupport::Of(*domain).FieldText(*instance, "_instanceID");
 }
 
 engine::SceneObject* ClassBind::FindSubSceneObject(const _ClassField& field) {

@@ -3,7 +3,10 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/reflection.h>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <variant>
 
 namespace {
@@ -27,6 +30,15 @@ ClassBindSupport::ClassBindSupport(script::Domain& domain)
       _setField(Require(domain, "SetField", 3)),
       _setProperty(Require(domain, "SetProperty", 3)),
       _fieldText(Require(domain, "FieldText", 2)) {}
+
+const ClassBindSupport& ClassBindSupport::Of(script::Domain& domain) {
+    static std::mutex mutex;
+    static std::unordered_map<const script::Domain*, std::unique_ptr<ClassBindSupport>> supports;
+    std::lock_guard lock(mutex);
+    auto& support = supports[&domain];
+    if (!support) support = std::make_unique<ClassBindSupport>(domain);
+    return *support;
+}
 
 script::ScriptObject ClassBindSupport::ParseNumber(FieldType kind, const std::string& text) const {
     return _parseNumber.InvokeForObject({}, {static_cast<int32_t>(kind), text});

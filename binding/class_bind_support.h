@@ -21,6 +21,9 @@ class ClassBindSupport {
 public:
     // std::runtime_error when the domain's script API lacks the support class.
     explicit ClassBindSupport(script::Domain& domain);
+    // The support of `domain`, looked up once per domain (domains live for
+    // the process, so the entry stays valid).
+    static const ClassBindSupport& Of(script::Domain& domain);
 
     // A boxed value of the kind's type (`Short` a 32-bit integer, `Int` a
     // 16-bit one, `Decimal` the class library's decimal).
