@@ -1,15 +1,12 @@
 // The engine events that scripts hold by handle (the script API's
-// Rovane.Engine.Events.EngineEvent): a button's click event, a value-change
-// event of a UI component. Each event is registered with the engine object
-// that owns it; its handle resolves to nothing once that object is destroyed
-// (the script then gets a NullReferenceException). Listeners that scripts add
-// go through ScriptListeners, i.e. through the registered convertors.
-//
-//   HandleOf(button.onClick, button): the click event; script listeners run
-//     where one forwarding listener sits in the event, among the native ones,
-//     and a script's Invoke() raises the whole event as a click would.
-//   ScriptValueEvent<T>: an event with one value (float, bool, int, text)
-//     that its owner raises with Invoke(value); Register gives its handle.
+// Rovane.Engine.Events.EngineEvent): a button's click event, a slider's value
+// change. Each event is bound once, with the engine object that owns it; its
+// handle resolves to nothing once that object is destroyed (the script then
+// gets a NullReferenceException). Listeners that scripts add go through
+// ScriptListeners, i.e. through the registered convertors, and run where one
+// forwarding listener sits in the native event, among the native ones; a
+// script's Invoke() raises the whole event as its owner would (a click
+// without a pointer, a change with the given value).
 //
 // The registry is locked; the events themselves are main-thread objects, like
 // the components that own them.
@@ -18,8 +15,9 @@
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
+#include <stdexcept>
 
 #include "engine/object.h"
 #include "engine/ui/ui_event.h"
@@ -41,35 +39,68 @@ class IScriptEvent {
     virtual void Invoke(MonoObject* argument) = 0;
 };
 
+namespace detail {
+
+// The unboxed argument of a script's Invoke (std::invalid_argument when it
+// does not fit the event).
 template <typename T>
-class ScriptValueEvent : public IScriptEvent {
+T EventArgument(MonoObject* argument) {
+    Value value = FromObject(argument);
+    const T* typed = std::get_if<T>(&value);
+    if (typed == nullptr) throw std::invalid_argument("the event's value is of another type");
+    return *typed;
+}
+
+// A UI event's script listeners, reached through one native listener that the
+// binding adds to the event and removes again when the binding goes while
+// the event's owner still lives.
+template <typename... A>
+class UIEventBinding : public IScriptEvent {
   public:
-    void AddListener(MonoObject* listener) override { _listeners.AddListener(listener); }
-    bool RemoveListener(MonoObject* listener) override { return _listeners.RemoveListener(listener); }
-    void RemoveAllListeners() override { _listeners.RemoveAllListeners(); }
-    size_t ListenerCount() const override { return _listeners.Count(); }
-    void Invoke(MonoObject* argument) override {
-        Value value = detail::FromObject(argument);
-        const T* typed = std::get_if<T>(&value);
-        if (typed == nullptr) throw std::invalid_argument("the event's value is of another type");
-        Invoke(*typed);
+    UIEventBinding(engine::BasicUIEvent<A...>& event, engine::Object& owner)
+        : _event(event), _owner(owner.weak_from_this()), _listeners(std::make_shared<ScriptListeners<A...>>()) {
+        _forwarder = event.AddListener([listeners = std::weak_ptr<ScriptListeners<A...>>(_listeners)](A... arguments) {
+            if (auto alive = listeners.lock()) alive->Invoke(arguments...);
+        });
     }
-    void Invoke(T value) const { _listeners.Invoke(value); }
+    ~UIEventBinding() override {
+        auto owner = _owner.lock();
+        if (owner && !owner->IsDestroyed()) _event.RemoveListener(_forwarder);
+    }
+
+    void AddListener(MonoObject* listener) override { _listeners->AddListener(listener); }
+    bool RemoveListener(MonoObject* listener) override { return _listeners->RemoveListener(listener); }
+    void RemoveAllListeners() override { _listeners->RemoveAllListeners(); }
+    size_t ListenerCount() const override { return _listeners->Count(); }
+    void Invoke([[maybe_unused]] MonoObject* argument) override { _event.Invoke(EventArgument<A>(argument)...); }
 
   private:
-    ScriptListeners<T> _listeners;
+    engine::BasicUIEvent<A...>& _event;
+    std::weak_ptr<engine::Object> _owner;
+    std::shared_ptr<ScriptListeners<A...>> _listeners;
+    int _forwarder = 0;
 };
+
+}  // namespace detail
 
 class ScriptEvents {
   public:
     // The handle of `event`, owned by `owner` (the same handle while both live).
-    static int64_t HandleOf(engine::UIEvent& event, engine::Object& owner);
-    // A handle for an event that `owner` raises itself.
-    static int64_t Register(std::shared_ptr<IScriptEvent> event, engine::Object& owner);
+    template <typename... A>
+    static int64_t HandleOf(engine::BasicUIEvent<A...>& event, engine::Object& owner) {
+        return Bind(&event, owner, [&event, &owner]() -> std::shared_ptr<IScriptEvent> {
+            return std::make_shared<detail::UIEventBinding<A...>>(event, owner);
+        });
+    }
     // The event of `handle`; null when it is unknown or its owner was destroyed.
     static std::shared_ptr<IScriptEvent> Find(int64_t handle);
     // Registered events whose owners live (tests, diagnostics).
     static size_t Count();
+
+  private:
+    // The handle bound to `event`, made with `bind` the first time.
+    static int64_t Bind(const void* event, engine::Object& owner,
+                        const std::function<std::shared_ptr<IScriptEvent>()>& bind);
 };
 
 }  // namespace script

@@ -1,7 +1,7 @@
 // Default handlers of the script API's UI elements: Text, Button and Slider.
-// A button forwards its clicks to the script's UIEvent through one native
-// listener that calls the event's Invoke (the script's listeners run there).
-// Main thread, like the UI model.
+// A button's click and a slider's value change reach scripts as engine
+// events (ScriptEvents), so every listener a script adds goes through the
+// domain's convertors. Main thread, like the UI model.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
@@ -11,10 +11,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "script/adapted_method.h"
 #include "script/detail/handle_resolution.h"
 #include "script/detail/mono_support.h"
-#include "script/managed_error.h"
+#include "script/script_events.h"
 
 namespace script::api {
 namespace {
@@ -36,14 +35,9 @@ int32_t Rovane_Engine_Text_GetFontSize(int64_t handle) { return ElementOf<engine
 
 void Rovane_Engine_Text_SetFontSize(int64_t handle, int32_t value) { ElementOf<engine::Text>(handle).fontSize = value; }
 
-void Rovane_Engine_Button_ForwardClicks(int64_t handle, MonoObject* target) {
+int64_t Rovane_Engine_Button_GetOnClick(int64_t handle) {
     engine::Button& button = ElementOf<engine::Button>(handle);
-    ScriptObject event = ScriptObject::Wrap(target);
-    if (!event) throw ManagedError("System", "ArgumentNullException", "target");
-    auto invoke = AdaptedMethod::Find(event.Type(), "Invoke", 0);
-    if (!invoke) throw ManagedError("System", "MissingMethodException", "the click event has no Invoke()");
-    // The listener holds the script's event (and through it its listeners) for the button's life.
-    button.onClick.AddListener([event, invoke = *invoke] { invoke.Call(event); });
+    return ScriptEvents::HandleOf(button.onClick, button);
 }
 
 MonoBoolean Rovane_Engine_Button_GetInteractable(int64_t handle) { return ElementOf<engine::Button>(handle).interactable; }
@@ -61,5 +55,10 @@ void Rovane_Engine_Slider_SetValue(int64_t handle, float value) { ElementOf<engi
 float Rovane_Engine_Slider_GetMinValue(int64_t handle) { return ElementOf<engine::Slider>(handle).minValue; }
 
 float Rovane_Engine_Slider_GetMaxValue(int64_t handle) { return ElementOf<engine::Slider>(handle).maxValue; }
+
+int64_t Rovane_Engine_Slider_GetOnValueChanged(int64_t handle) {
+    engine::Slider& slider = ElementOf<engine::Slider>(handle);
+    return ScriptEvents::HandleOf(slider.onValueChanged, slider);
+}
 
 }  // namespace script::api

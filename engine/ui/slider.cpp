@@ -8,7 +8,10 @@ namespace engine {
 void Slider::SetValue(float value) {
     const float low = std::min(minValue, maxValue);
     const float high = std::max(minValue, maxValue);
-    _value = std::isnan(value) ? low : std::clamp(value, low, high);
+    const float kept = std::isnan(value) ? low : std::clamp(value, low, high);
+    if (kept == _value) return;
+    _value = kept;
+    onValueChanged.Invoke(kept);
 }
 
 float Slider::normalizedValue() const {

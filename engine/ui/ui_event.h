@@ -1,37 +1,75 @@
-// A UI event with listeners (a button's onClick): listeners run in the order
-// they were added. Invoke() works on a snapshot, so a listener may add or
-// remove listeners (the change applies to the next Invoke). A listener that
-// throws is logged (engine exception log) and the others still run, as an
-// input system would do with a faulty click handler. Owned by its component;
-// main thread only.
+// A UI event with listeners (a button's onClick, a slider's onValueChanged):
+// listeners run in the order they were added with the event's arguments.
+// Invoke() works on a snapshot, so a listener may add or remove listeners
+// (the change applies to the next Invoke). A listener that throws is logged
+// (engine exception log) and the others still run, as an input system would
+// do with a faulty click handler. Owned by its component; main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace engine {
 
-class UIEvent {
-public:
-    using Listener = std::function<void()>;
+namespace detail {
+// Logs a listener's failure at the engine's exception level.
+void LogListenerFailure(std::exception_ptr error);
+}  // namespace detail
 
-    UIEvent() = default;
-    UIEvent(const UIEvent&) = delete;
-    UIEvent& operator=(const UIEvent&) = delete;
+template <typename... A>
+class BasicUIEvent {
+public:
+    using Listener = std::function<void(A...)>;
+
+    BasicUIEvent() = default;
+    BasicUIEvent(const BasicUIEvent&) = delete;
+    BasicUIEvent& operator=(const BasicUIEvent&) = delete;
 
     // Returns an id for RemoveListener. An empty listener is ignored (id 0).
-    int AddListener(Listener listener);
+    int AddListener(Listener listener) {
+        if (!listener) return 0;
+        const int id = _nextId++;
+        _listeners.emplace_back(id, std::move(listener));
+        return id;
+    }
+
     // False when no listener has that id.
-    bool RemoveListener(int id);
-    void RemoveAllListeners();
-    void Invoke();
+    bool RemoveListener(int id) {
+        auto found = std::find_if(_listeners.begin(), _listeners.end(),
+                                  [id](const auto& entry) { return entry.first == id; });
+        if (found == _listeners.end()) return false;
+        _listeners.erase(found);
+        return true;
+    }
+
+    void RemoveAllListeners() { _listeners.clear(); }
+
+    void Invoke(A... arguments) {
+        const auto snapshot = _listeners;
+        for (const auto& entry : snapshot) {
+            try {
+                entry.second(arguments...);
+            } catch (...) {
+                detail::LogListenerFailure(std::current_exception());
+            }
+        }
+    }
+
     size_t ListenerCount() const { return _listeners.size(); }
 
 private:
     std::vector<std::pair<int, Listener>> _listeners;
     int _nextId = 1;
 };
+
+// A click or a change without a value.
+using UIEvent = BasicUIEvent<>;
+// A change that carries the new value.
+template <typename T>
+using UIValueEvent = BasicUIEvent<T>;
 
 }  // namespace engine

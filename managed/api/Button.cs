@@ -1,25 +1,23 @@
 // A push button of the UI as scripts see it: a press (from a renderer, a test
-// or Click()) raises onClick, whose script listeners run on the main thread.
+// or Click()) raises onClick, whose listeners run on the main thread. onClick
+// is the button's engine event: a listener that throws does not stop the
+// others, and its exception is reported afterwards on the main thread.
 using System.Runtime.CompilerServices;
+using Rovane.Engine.Events;
 
 namespace Rovane.Engine
 {
     public sealed class Button : Behaviour
     {
-        UIEvent _onClick;
+        EngineEvent _onClick;
 
         internal Button() { }
 
-        public UIEvent onClick
+        public EngineEvent onClick
         {
             get
             {
-                if (_onClick == null)
-                {
-                    var made = new UIEvent();
-                    ForwardClicks(_handle, made);
-                    _onClick = made;
-                }
+                if (_onClick == null) _onClick = new EngineEvent(GetOnClick(_handle));
                 return _onClick;
             }
         }
@@ -34,9 +32,9 @@ namespace Rovane.Engine
         // enabled and on an active object; returns whether it did.
         public bool Click() { return Press(_handle); }
 
-        // The native button's clicks call `target`.Invoke() from now on.
+        // The handle of the native button's click event.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void ForwardClicks(long handle, UIEvent target);
+        static extern long GetOnClick(long handle);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool GetInteractable(long handle);

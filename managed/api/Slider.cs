@@ -1,10 +1,14 @@
-// A slider of the UI as scripts see it: `value` stays inside [minValue, maxValue].
+// A slider of the UI as scripts see it: `value` stays inside [minValue, maxValue];
+// onValueChanged is raised with the new value whenever the kept value changes.
 using System.Runtime.CompilerServices;
+using Rovane.Engine.Events;
 
 namespace Rovane.Engine
 {
     public sealed class Slider : Behaviour
     {
+        EngineEvent<float> _onValueChanged;
+
         internal Slider() { }
 
         public float value
@@ -15,6 +19,15 @@ namespace Rovane.Engine
 
         public float minValue { get { return GetMinValue(_handle); } }
         public float maxValue { get { return GetMaxValue(_handle); } }
+
+        public EngineEvent<float> onValueChanged
+        {
+            get
+            {
+                if (_onValueChanged == null) _onValueChanged = new EngineEvent<float>(GetOnValueChanged(_handle));
+                return _onValueChanged;
+            }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float GetValue(long handle);
@@ -27,5 +40,9 @@ namespace Rovane.Engine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float GetMaxValue(long handle);
+
+        // The handle of the native slider's value-change event.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern long GetOnValueChanged(long handle);
     }
 }

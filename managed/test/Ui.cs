@@ -1,6 +1,7 @@
 // UI elements and assets as a game's scripts use them.
 using System;
 using Rovane.Engine;
+using Rovane.Engine.Events;
 
 namespace Fixtures
 {
@@ -20,10 +21,38 @@ namespace Fixtures
         // Adds a listener that removes itself when it runs.
         public static void ListenOnce(Button button, string label)
         {
-            Action once = null;
+            EventCallback once = null;
             once = () => { Journal.Add(label); button.onClick.RemoveListener(once); };
             button.onClick.AddListener(once);
         }
+
+        static void Clicked() { Journal.Add("clicked"); }
+
+        // Adds the same method twice, removes it once through a new delegate,
+        // then raises the event itself; returns the counts on the way.
+        public static string AddTwiceRemoveOnceAndRaise(Button button)
+        {
+            button.onClick.AddListener(Clicked);
+            button.onClick.AddListener(Clicked);
+            int added = button.onClick.listenerCount;
+            button.onClick.RemoveListener(Clicked);
+            int removed = button.onClick.listenerCount;
+            button.onClick.Invoke();
+            return added + " " + removed;
+        }
+
+        public static int ListenerCount(Button button) { return button.onClick.listenerCount; }
+        public static void RemoveAll(Button button) { button.onClick.RemoveAllListeners(); }
+
+        // Raises the click itself and goes on.
+        public static void RaiseClick(Button button) { button.onClick.Invoke(); Journal.Add("script went on"); }
+
+        public static void ListenToValue(Slider slider, string label)
+        {
+            slider.onValueChanged.AddListener(value => Journal.Add(label + " " + value.ToString(System.Globalization.CultureInfo.InvariantCulture)));
+        }
+
+        public static void RaiseValue(Slider slider, float value) { slider.onValueChanged.Invoke(value); }
 
         public static bool Press(Button button) { return button.Click(); }
         public static void SetText(Text text, string value) { text.text = value; }

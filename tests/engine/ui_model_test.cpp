@@ -127,6 +127,32 @@ TEST_F(UiModelTest, SliderKeepsItsValueInsideTheRange) {
     EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.75f);
 }
 
+TEST_F(UiModelTest, SliderRaisesItsValueChangeOnlyWhenTheKeptValueChanges) {
+    auto* slider = SceneObject::Create("Volume")->AddComponent<engine::Slider>();
+    std::vector<float> raised;
+    slider->onValueChanged.AddListener([&](float value) { raised.push_back(value); });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Step {
+        float set;
+        std::vector<float> raised;  // by this step
+    };
+    const Step steps[] = {
+        {0, {}},                  // the value it already has
+        {0.5f, {0.5f}},           //
+        {0.5f, {}},               // unchanged
+        {3, {1}},                 // kept at the top
+        {2, {}},                  // kept at the top again: no change
+        {nan, {0}},               // becomes minValue
+        {-1, {}},                 // kept at the bottom: no change
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.set);
+        raised.clear();
+        slider->SetValue(step.set);
+        EXPECT_EQ(raised, step.raised);
+    }
+}
+
 TEST_F(UiModelTest, RectSizeFollowsStretchedAnchorsOfTheParent) {
     SceneObject* canvas = SceneObject::Create("Canvas");
     auto* canvasRect = canvas->AddComponent<engine::RectTransform>();

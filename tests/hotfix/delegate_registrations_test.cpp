@@ -13,6 +13,7 @@
 #include "assets/assets_behaviour.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "hotfix/register_delegate_convertor_helper.h"
 #include "hotfix/register_function_delegate_helper.h"
 #include "hotfix/register_method_delegate_helper.h"
@@ -194,12 +195,11 @@ TEST_F(DelegateRegistrationsTest, AnEventOfADestroyedOwnerRaisesANullReferenceIn
 }
 
 TEST_F(DelegateRegistrationsTest, AValueEventForwardsItsValueAndAThrowingListenerIsLoggedAtOnce) {
-    auto* slider = engine::SceneObject::Create("Slider")->AddComponent<engine::Button>();
-    auto changed = std::make_shared<script::ScriptValueEvent<float>>();
-    const int64_t handle = script::ScriptEvents::Register(changed, *slider);
+    auto* slider = engine::SceneObject::Create("Slider")->AddComponent<engine::Slider>();
+    const int64_t handle = script::ScriptEvents::HandleOf(slider->onValueChanged, *slider);
     Call("WireValue", {handle});
-    EXPECT_EQ(changed->ListenerCount(), 2u);
-    changed->Invoke(0.5f);
+    EXPECT_EQ(script::ScriptEvents::Find(handle)->ListenerCount(), 2u);
+    slider->SetValue(0.5f);
     Call("RaiseValueFromScript", {handle, 0.25f});
     EXPECT_EQ(Seen(), "float 0.5|float 0.25");
     // A value callback forwards plainly: its failure reaches the event, which logs it and goes on.

@@ -1,5 +1,6 @@
-// The UI elements of the script API: texts, sliders and a button whose
-// clicks reach script listeners.
+// The UI elements of the script API: texts and sliders, and a button and a
+// slider whose events refuse listeners where no convertor is registered (the
+// events' listeners at work: tests/hotfix/ui_events_test.cpp).
 #include <gtest/gtest.h>
 
 #include "base/log.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "script/domain.h"
 #include "script/runtime.h"
+#include "script/script_exception.h"
 #include "script/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
@@ -42,34 +44,27 @@ protected:
     engine::Slider* slider = nullptr;
 };
 
-TEST_F(UiApiTest, ANativeClickReachesTheScriptListenersInOrder) {
-    Journal();
-    auto scripted = Element("ButtonOf");
-    Ui("Listen", {scripted, std::string("first")});
-    Ui("ListenOnce", {scripted, std::string("once")});
-    Ui("Listen", {scripted, std::string("last")});
+// The UI events take script listeners through the domain's convertors only:
+// a domain that registered none refuses them and keeps nothing.
+TEST_F(UiApiTest, ADomainWithoutTheEventConvertorsRefusesListeners) {
+    struct Case {
+        const char* method;
+        const char* element;
+    };
+    const Case cases[] = {{"Listen", "ButtonOf"}, {"ListenToValue", "SliderOf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        try {
+            Ui(c.method, {Element(c.element), std::string("never")});
+            ADD_FAILURE() << "no exception";
+        } catch (const script::ScriptException& error) {
+            EXPECT_EQ(error.TypeName(), "System.ArgumentException");
+        }
+    }
+    EXPECT_EQ(std::get<int32_t>(Ui("ListenerCount", {Element("ButtonOf")})), 0);
     EXPECT_TRUE(button->Click());
-    EXPECT_EQ(Journal(), "first|once|last");
-    EXPECT_TRUE(button->Click());
-    EXPECT_EQ(Journal(), "first|last");
-    // One path from the native event: the script's listeners hang off one native listener.
-    EXPECT_EQ(button->onClick.ListenerCount(), 1u);
-    EXPECT_TRUE(std::get<bool>(Ui("SameEventTwice", {scripted})));
-    button->interactable = false;
-    EXPECT_FALSE(std::get<bool>(Ui("Press", {scripted})));
+    slider->SetValue(0.5f);
     EXPECT_EQ(Journal(), "");
-}
-
-TEST_F(UiApiTest, AFailingListenerIsLoggedAndTheOthersStillRun) {
-    Journal();
-    auto scripted = Element("ButtonOf");
-    Ui("ListenAndFail", {scripted});
-    Ui("Listen", {scripted, std::string("after")});
-    EXPECT_TRUE(std::get<bool>(Ui("Press", {scripted})));
-    EXPECT_EQ(Journal(), "after");
-    auto failures = log.Lines(base::LogLevel::Exception);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("System.InvalidOperationException: listener failed"), std::string::npos) << failures[0];
 }
 
 TEST_F(UiApiTest, ScriptsSetTextsAndSliders) {
