@@ -41,6 +41,15 @@ std::string Document(const std::vector<ordered_json>& objects) {
     return text + "]}\n";
 }
 
+// The script behaviour TitleGreeter bound to an object, its `title` member set
+// to that object's Text.
+ordered_json TitleGreeterBinding() {
+    ordered_json field = {{"fieldType", 12}, {"fieldName", "title"}, {"value", "${this}"}};
+    ordered_json record = {{"Namespace", "HotUpdateScripts"}, {"Class", "TitleGreeter"},  {"ActiveAfter", true},
+                           {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", {field}}};
+    return {{"type", "ClassBind"}, {"fields", {{"ScriptsToBind", {record}}}}};
+}
+
 std::string GameScene(const std::string& name) {
     return Document({
         {{"id", 1},
@@ -48,7 +57,10 @@ std::string GameScene(const std::string& name) {
          {"components",
           {Rect(0, 0, 1280, 720), {{"type", "Canvas"}, {"fields", {{"sortingOrder", 0}}}},
            {{"type", "CanvasScaler"}, {"fields", {{"referenceResolution", {{"x", 1280}, {"y", 720}}}}}}}}},
-        {{"id", 2}, {"name", "Title"}, {"parent", 1}, {"components", {Rect(0, 200, 1000, 60), Label(name, 40)}}},
+        {{"id", 2},
+         {"name", "Title"},
+         {"parent", 1},
+         {"components", {Rect(0, 200, 1000, 60), Label(name, 40), TitleGreeterBinding()}}},
         {{"id", 3},
          {"name", "Hint"},
          {"parent", 1},
@@ -92,6 +104,37 @@ namespace HotUpdateScripts
                         tag);
 }
 
+std::string Behaviour(const std::string& name) {
+    const std::string tag = CSharpText(name);
+    return base::Format(R"cs(// A script behaviour: the game scene binds it to the Title object (the
+// ClassBind component in Scene/Game.scene) and fills `title` with that
+// object's Text. The engine calls Start once and Update every frame.
+using Rovane.Core;
+using Rovane.Engine;
+
+namespace HotUpdateScripts
+{{
+    public class TitleGreeter : Behaviour
+    {{
+        public Text title;
+        float _shown;
+
+        void Start()
+        {{
+            Log.Print("{0}: " + sceneObject.name + " shows \"" + title.text + "\"");
+        }}
+
+        void Update()
+        {{
+            // Counts the seconds the title has been on screen.
+            _shown += Time.deltaTime;
+        }}
+    }}
+}}
+)cs",
+                        tag);
+}
+
 std::string Readme(const std::string& name, const std::string& platform) {
     return base::Format(R"md(# {0}
 
@@ -125,6 +168,7 @@ std::map<std::string, std::string> ProjectTemplate::Files(const std::string& nam
         {"README.md", Readme(name, project.Platform())},
         {PROGRAM_SOURCE, Program(name)},
         {RBEHAVIOUR_FILE, RBEHAVIOUR_SOURCE},
+        {BEHAVIOUR_SOURCE, Behaviour(name)},
         {GAME_SCENE, GameScene(name)},
         {GREETING, "Hello from the first version of the content.\n"},
         {PREFAB, Prefab()},

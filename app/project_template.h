@@ -15,6 +15,8 @@ namespace app {
 struct ProjectTemplate {
     // Paths below the project folder.
     static constexpr const char* PROGRAM_SOURCE = "Scripts/Program.cs";
+    // A script behaviour that the template's scene binds to its title.
+    static constexpr const char* BEHAVIOUR_SOURCE = "Scripts/TitleGreeter.cs";
     // The framework base class that bound script classes may derive from.
     static constexpr const char* RBEHAVIOUR_FILE = "Scripts/Framework/RBehaviour.cs";
     static constexpr const char* GAME_SCENE = "Assets/HotUpdateResources/Scene/Game.scene";

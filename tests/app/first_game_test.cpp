@@ -105,6 +105,7 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     // rovane new: the template, a key readable by its owner only.
     CommandResult made = Guide("rovane new mygame");
     for (const char* file : {"mygame/rovane.json", "mygame/hotfix.key", "mygame/Scripts/Program.cs",
+                             "mygame/Scripts/TitleGreeter.cs", "mygame/Scripts/Framework/RBehaviour.cs",
                              "mygame/Assets/HotUpdateResources/Scene/Game.scene",
                              "mygame/Assets/HotUpdateResources/TextAsset/Greeting.txt",
                              "mygame/Assets/HotUpdateResources/Prefab/Coin.prefab", "mygame/Shipped/ver"}) {
@@ -135,6 +136,8 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     EXPECT_EQ(play1.err, "");
     EXPECT_NE(play1.out.find("[Rovane] mygame: the game starts"), std::string::npos) << play1.out;
     EXPECT_NE(play1.out.find("[Rovane] mygame: Hello from the first version of the content."), std::string::npos);
+    // The template's script behaviour, bound to the title by the scene.
+    EXPECT_NE(play1.out.find("[Rovane] mygame: Title shows \"mygame\""), std::string::npos) << play1.out;
     EXPECT_EQ(Sent(server.Output()), (std::multiset<std::string>{"ver", "res"})) << server.Output();
     EXPECT_TRUE(base::FileExists(Path("device/DLC/res")));
 
