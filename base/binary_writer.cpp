@@ -11,6 +11,7 @@
 
 #include "base/binary_reader.h"
 #include "base/format.h"
+#include "base/io_buffer.h"
 #include "base/utf8.h"
 
 namespace base {
@@ -30,7 +31,7 @@ constexpr size_t KERNEL_CHUNK = size_t(1) << 30;
 
 BinaryWriter::BinaryWriter() = default;
 
-BinaryWriter::BinaryWriter(int fd) : _fd(fd), _buffer(BUFFER_SIZE) {}
+BinaryWriter::BinaryWriter(int fd) : _fd(fd), _buffer(std::make_unique<IoBuffer>(BUFFER_SIZE)) {}
 
 BinaryWriter BinaryWriter::CreateFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -68,16 +69,16 @@ void BinaryWriter::WriteBytes(const void* bytes, size_t count) {
         _memory.append(data, count);
         return;
     }
-    if (_pending + count <= _buffer.size()) {
-        std::memcpy(_buffer.data() + _pending, data, count);
+    if (_pending + count <= _buffer->size()) {
+        std::memcpy(_buffer->data() + _pending, data, count);
         _pending += count;
         return;
     }
     Flush();
-    if (count >= _buffer.size()) {
+    if (count >= _buffer->size()) {
         WriteToFile(data, count);
     } else {
-        std::memcpy(_buffer.data(), data, count);
+        std::memcpy(_buffer->data(), data, count);
         _pending = count;
     }
 }
@@ -113,7 +114,7 @@ void BinaryWriter::WriteString(std::string_view text) {
 }
 
 void BinaryWriter::CopyThroughBuffer(int fd, int64_t offset, int64_t count) {
-    std::vector<char> chunk(std::min<int64_t>(count, int64_t(BUFFER_SIZE)));
+    ScratchBuffer chunk;
     while (count > 0) {
         size_t want = static_cast<size_t>(std::min<int64_t>(count, int64_t(chunk.size())));
         ssize_t n = ::pread(fd, chunk.data(), want, offset);
@@ -161,7 +162,7 @@ void BinaryWriter::Flush() {
     if (_fd < 0 || _pending == 0) return;
     size_t pending = _pending;
     _pending = 0;
-    WriteToFile(_buffer.data(), pending);
+    WriteToFile(reinterpret_cast<const char*>(_buffer->data()), pending);
 }
 
 void BinaryWriter::StartWriteback() {

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace base {
+
+class IoBuffer;
 
 class BinaryWriter {
 public:
@@ -60,7 +63,7 @@ private:
     static constexpr size_t BUFFER_SIZE = 1 << 20;
 
     int _fd = -1;
-    std::vector<char> _buffer;  // file writers: pending bytes
+    std::unique_ptr<IoBuffer> _buffer;  // file writers: pending bytes
     size_t _pending = 0;
     int64_t _position = 0;
     int64_t _writebackStart = 0;

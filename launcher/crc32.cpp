@@ -48,4 +48,40 @@ uint32_t CRC32::Compute(uint32_t polynomial, uint32_t seed, std::span<const uint
     return ~detail::Crc32Bytewise(table.data(), seed, bytes.data(), bytes.size());
 }
 
+namespace {
+
+// Polynomials over GF(2) modulo the default polynomial, in the reflected bit
+// order of the register: bit 31 is x^0, bit 0 is x^31.
+constexpr uint32_t X0 = 1u << 31;
+
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = X0; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = (b & 1) ? (b >> 1) ^ CRC32::DefaultPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) modulo the polynomial, k = 0..63.
+constexpr std::array<uint32_t, 64> MakePowers() {
+    std::array<uint32_t, 64> powers{};
+    powers[0] = X0 >> 1;  // x^1
+    for (size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+    return powers;
+}
+
+constexpr std::array<uint32_t, 64> POWERS = MakePowers();
+
+}  // namespace
+
+uint32_t CRC32::Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
+    // crc(A B) = crc(A) * x^(8 * |B|) + crc(B): the seed's and the final
+    // inversion's contributions cancel between the two sides.
+    uint32_t shift = X0;
+    for (size_t k = 3; lengthB != 0 && k < POWERS.size(); lengthB >>= 1, ++k)
+        if (lengthB & 1) shift = MultiplyModP(POWERS[k], shift);
+    return MultiplyModP(shift, crcA) ^ crcB;
+}
+
 }  // namespace Rovane::Core

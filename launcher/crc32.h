@@ -38,6 +38,12 @@ public:
     static uint32_t Compute(uint32_t seed, std::span<const uint8_t> bytes);
     static uint32_t Compute(uint32_t polynomial, uint32_t seed, std::span<const uint8_t> bytes);
 
+    // The default checksum of A followed by B from the checksums of A and B
+    // (each computed alone, with the default seed) and the length of B, so
+    // that the pieces of one file can be hashed apart (on several threads)
+    // and joined.
+    static uint32_t Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB);
+
     // The 256-entry table of a reflected polynomial.
     static constexpr Table MakeTable(uint32_t polynomial) {
         Table table{};

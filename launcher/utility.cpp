@@ -1,37 +1,48 @@
 #include "launcher/utility.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/format.h"
+#include "base/io_buffer.h"
+#include "base/sequential_file.h"
 #include "base/utf8.h"
 #include "launcher/crc32.h"
 
 namespace Rovane::Core {
 namespace {
 
-constexpr size_t READ_PIECE = 1 << 20;
+// Files this long or longer are hashed in segments on several threads.
+constexpr int64_t MIN_SEGMENT = int64_t(32) << 20;
+constexpr int64_t MAX_SEGMENTS = 4;
+
+// Asked once: the answer costs a read of the system's processor list.
+int64_t Cores() {
+    static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
 
 std::span<const uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// Calls `consume(data, size)` for every piece of the stream up to its end.
+// Calls `consume(data, size)` for every piece of the stream up to its end,
+// through the thread's scratch buffer.
 template <typename Consume>
 void ReadPieces(std::istream& stream, Consume&& consume) {
-    std::vector<char> piece(READ_PIECE);
+    base::ScratchBuffer piece;
+    auto* data = reinterpret_cast<char*>(piece.data());
     while (stream) {
-        stream.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        stream.read(data, static_cast<std::streamsize>(piece.size()));
         auto got = stream.gcount();
-        if (got > 0) consume(piece.data(), static_cast<size_t>(got));
+        if (got > 0) consume(data, static_cast<size_t>(got));
     }
     if (stream.bad()) throw std::runtime_error("The stream could not be read.");
 }
@@ -92,30 +103,43 @@ std::string Utility::GetCRC32Hash(std::string_view text) {
 }
 
 std::string Utility::GetFileCRC32Hash(const std::string& path) {
-    // Opened without blocking, so that a FIFO without a writer cannot hold
-    // the caller; only a regular file has an end to read up to (a device
-    // such as /dev/zero never ends).
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), base::Format("Could not open file '{0}'", path));
-    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        throw std::system_error(errno, std::generic_category(), base::Format("Could not read '{0}'", path));
-    if (!S_ISREG(status.st_mode))
-        throw std::system_error(EINVAL, std::generic_category(), base::Format("'{0}' is not a regular file", path));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    CRC32 hasher;
-    std::vector<uint8_t> piece(READ_PIECE);
-    for (;;) {
-        ssize_t n = ::read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), base::Format("Could not read '{0}'", path));
-        if (n == 0) break;
-        hasher.HashCore(piece.data(), static_cast<size_t>(n));
+    base::SequentialFile file(path);
+    const int64_t length = file.Length();
+    const int64_t segments = length < 2 * MIN_SEGMENT ? 1 : std::min<int64_t>({MAX_SEGMENTS, Cores(), length / MIN_SEGMENT});
+    if (segments <= 1) {
+        CRC32 hasher;
+        file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); });
+        return ToHash(hasher.HashFinal());
     }
-    return ToHash(hasher.HashFinal());
+    // A large file is hashed in segments at once, each on its own thread and
+    // through that thread's buffer, and the checksums are joined: the reads
+    // and the hashing of one core are the limit otherwise.
+    std::vector<uint32_t> crcs(static_cast<size_t>(segments));
+    std::vector<int64_t> lengths(static_cast<size_t>(segments));
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(segments));
+    auto hashSegment = [&](size_t i) {
+        try {
+            const int64_t begin = length * int64_t(i) / segments;
+            const int64_t end = length * int64_t(i + 1) / segments;
+            CRC32 hasher;
+            lengths[i] = file.ForEachPieceAt(begin, end - begin,
+                                             [&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); });
+            crcs[i] = hasher.Value();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < crcs.size(); ++i) helpers.emplace_back(hashSegment, i);
+        hashSegment(0);
+    }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < crcs.size(); ++i) {
+        if (failures[i]) std::rethrow_exception(failures[i]);
+        crc = i == 0 ? crcs[i] : CRC32::Combine(crc, crcs[i], static_cast<uint64_t>(lengths[i]));
+    }
+    return ToHash(crc);
 }
 
 uint32_t Utility::GetCrc(std::span<const uint8_t> bytes) { return CRC32::Compute(bytes); }

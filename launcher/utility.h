@@ -1,8 +1,9 @@
 // Utility: content hash texts (CRC-32 as 8 lowercase hexadecimal digits, most
 // significant byte first), MD5 texts through OpenSSL's EVP interface, and
-// case-insensitive comparison of hash texts. Streams are read from their
-// current position to their end, in large pieces, never whole into memory.
-// Stateless: each call makes its own hasher, so any thread may call.
+// case-insensitive comparison of hash texts. Streams and files are read from
+// their current position to their end, in pieces, through the calling
+// thread's reused scratch buffer (base/io_buffer.h), never whole into memory.
+// Each call makes its own hasher, so any thread may call.
 #pragma once
 
 #include <cstdint>

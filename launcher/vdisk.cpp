@@ -36,12 +36,12 @@ void VDisk::WriteStream(int64_t len, base::BinaryReader& stream, base::BinaryWri
         stream.Seek(from + len);
         return;
     }
-    if (_buffers.empty()) _buffers.resize(BUFFER_SIZE);
+    if (!_buffers) _buffers = std::make_unique<base::IoBuffer>(BUFFER_SIZE);
     while (len > 0) {
-        size_t want = static_cast<size_t>(std::min<int64_t>(len, int64_t(_buffers.size())));
-        size_t got = stream.ReadSome(_buffers.data(), want);
+        size_t want = static_cast<size_t>(std::min<int64_t>(len, int64_t(_buffers->size())));
+        size_t got = stream.ReadSome(_buffers->data(), want);
         if (got == 0) throw base::EndOfStreamError();
-        writer.WriteBytes(_buffers.data(), got);
+        writer.WriteBytes(_buffers->data(), got);
         len -= static_cast<int64_t>(got);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 #include "base/binary_reader.h"
 #include "base/binary_writer.h"
+#include "base/io_buffer.h"
 #include "launcher/vfile.h"
 
 namespace Rovane::Core {
@@ -30,7 +32,7 @@ class VDisk {
 public:
     static constexpr std::string_view TEMPORARY_SUFFIX = ".new";
     // The copy buffer for sources without a file behind them.
-    static constexpr size_t BUFFER_SIZE = 1 << 20;
+    static constexpr size_t BUFFER_SIZE = base::IoBuffer::DEFAULT_SIZE;
     // Bytes written between requests to start writing them to the disk.
     static constexpr int64_t WRITEBACK_STEP = 16 << 20;
 
@@ -92,7 +94,7 @@ private:
     };
     void WriteDataFile(const std::string& path, const std::vector<Source>& sources, base::BinaryReader* oldData);
 
-    std::vector<uint8_t> _buffers;
+    std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
     VFileMap _data;
     int64_t _len = 0;
     int64_t _pos = 0;

@@ -74,6 +74,32 @@ TEST(CRC32Test, SeedAndPolynomialOverloads) {
     EXPECT_EQ(castagnoli.Value(), 0xE3069283u);
 }
 
+// The checksum of a whole from the checksums of two parts, for every split
+// of short and long inputs (lengths whose bits reach far into the powers of x).
+TEST(CRC32Test, CombineJoinsTheChecksumsOfTwoParts) {
+    std::mt19937_64 random(99);
+    std::vector<uint8_t> bytes(300000);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    std::vector<std::pair<size_t, size_t>> cases = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {5, 3}, {0, 4096}, {4096, 0},
+                                                    {7, 65535}, {65536, 65537}, {100000, 200000}, {299999, 1}};
+    for (int i = 0; i < 50; ++i) {
+        size_t a = random() % bytes.size();
+        cases.emplace_back(a, random() % (bytes.size() - a + 1));
+    }
+    for (auto [lengthA, lengthB] : cases) {
+        std::span<const uint8_t> a(bytes.data(), lengthA);
+        std::span<const uint8_t> b(bytes.data() + lengthA, lengthB);
+        EXPECT_EQ(CRC32::Combine(CRC32::Compute(a), CRC32::Compute(b), lengthB),
+                  CRC32::Compute({bytes.data(), lengthA + lengthB}))
+            << lengthA << " + " << lengthB;
+    }
+    // Long lengths: zeros after A leave a checksum that the bitwise walk confirms.
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    std::vector<uint8_t> whole = {'a', 'b', 'c'};
+    whole.insert(whole.end(), zeros.begin(), zeros.end());
+    EXPECT_EQ(CRC32::Combine(CRC32::Compute(Bytes("abc")), CRC32::Compute(zeros), zeros.size()), BitwiseCrc(whole));
+}
+
 // Every kernel must agree with the reference walk for any length, any
 // alignment and any starting value, including the lengths around each
 // kernel's block sizes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "base/files.h"
@@ -26,6 +27,23 @@ TEST(UtilityTest, ContentHashTextOfEveryInputKind) {
     base::WriteFileAtomic(folder / "f", "hello");
     EXPECT_EQ(Utility::GetFileCRC32Hash(folder / "f"), "3610a686");
     EXPECT_THROW(Utility::GetFileCRC32Hash(folder / "missing"), std::system_error);
+}
+
+// Large files are hashed in segments on several threads and the checksums
+// joined: the text must be the one of the whole file, for lengths that split
+// evenly and unevenly.
+TEST(UtilityTest, LargeFilesHashLikeTheirBytes) {
+    base::TemporaryFolder folder;
+    for (size_t length : {size_t(64) << 20, (size_t(97) << 20) + 12345}) {
+        std::string bytes(length, '\0');
+        uint64_t state = length;
+        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            std::memcpy(bytes.data() + i, &state, 8);
+        }
+        base::WriteFileAtomic(folder / "big", bytes);
+        EXPECT_EQ(Utility::GetFileCRC32Hash(folder / "big"), Utility::GetCRC32Hash(Bytes(bytes))) << length;
+    }
 }
 
 TEST(UtilityTest, StreamsAreHashedFromTheirCurrentPosition) {
