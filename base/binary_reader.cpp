@@ -17,9 +17,7 @@ BinaryReader::BinaryReader(std::string_view bytes)
     : _cursor(bytes.data()), _end(bytes.data() + bytes.size()), _length(static_cast<int64_t>(bytes.size())),
       _memory(bytes) {}
 
-BinaryReader::BinaryReader(int fd, int64_t length) : _fd(fd), _buffer(BUFFER_SIZE), _length(length) {
-    _cursor = _end = _buffer.data();
-}
+BinaryReader::BinaryReader(int fd, int64_t length) : _fd(fd), _length(length) {}
 
 BinaryReader BinaryReader::OpenFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -44,13 +42,24 @@ BinaryReader::~BinaryReader() {
     if (_fd >= 0) ::close(_fd);
 }
 
+int BinaryReader::ReleaseFileDescriptor() {
+    int fd = _fd;
+    if (fd < 0) return -1;
+    _fd = -1;
+    _cursor = _end = _buffer.get();
+    _length = _position;
+    return fd;
+}
+
 bool BinaryReader::Refill() {
     if (_fd < 0) return false;
     for (;;) {
-        ssize_t n = ::pread(_fd, _buffer.data(), _buffer.size(), _position);
+        // Readers that only hand their file to kernel copies never need it.
+        if (!_buffer) _buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
+        ssize_t n = ::pread(_fd, _buffer.get(), BUFFER_SIZE, _position);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
-        _cursor = _buffer.data();
+        _cursor = _buffer.get();
         _end = _cursor + n;
         return n > 0;
     }
@@ -60,7 +69,7 @@ size_t BinaryReader::ReadSome(void* destination, size_t count) {
     if (count == 0) return 0;
     if (Available() == 0) {
         // Large reads bypass the buffer.
-        if (_fd >= 0 && count >= _buffer.size()) {
+        if (_fd >= 0 && count >= BUFFER_SIZE) {
             for (;;) {
                 ssize_t n = ::pread(_fd, destination, count, _position);
                 if (n < 0 && errno == EINTR) continue;
@@ -68,7 +77,7 @@ size_t BinaryReader::ReadSome(void* destination, size_t count) {
                 _position += n;
                 // The buffer no longer holds the bytes just before _position:
                 // empty the window, or a Seek back would land on stale bytes.
-                _cursor = _end = _buffer.data();
+                _cursor = _end = _buffer.get();
                 return static_cast<size_t>(n);
             }
         }
@@ -140,12 +149,12 @@ void BinaryReader::Seek(int64_t position) {
         if (position > _length) _cursor = _end;  // reads past the end fail
         return;
     }
-    int64_t windowStart = _position - static_cast<int64_t>(_cursor - _buffer.data());
+    int64_t windowStart = _position - static_cast<int64_t>(_cursor - _buffer.get());
     int64_t windowEnd = _position + static_cast<int64_t>(Available());
     if (position >= windowStart && position <= windowEnd) {
-        _cursor = _buffer.data() + (position - windowStart);
+        _cursor = _buffer.get() + (position - windowStart);
     } else {
-        _cursor = _end = _buffer.data();
+        _cursor = _end = _buffer.get();
     }
     _position = position;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ public:
 
     // The open file for kernel-side copies; -1 for a memory reader.
     int FileDescriptor() const { return _fd; }
+    // Hands the open file to the caller, who closes it; the reader then
+    // reads nothing more. -1 for a memory reader.
+    int ReleaseFileDescriptor();
 
 private:
     BinaryReader(int fd, int64_t length);
@@ -70,7 +74,7 @@ private:
     static constexpr size_t BUFFER_SIZE = 64 * 1024;
 
     int _fd = -1;
-    std::vector<char> _buffer;
+    std::unique_ptr<char[]> _buffer;  // file readers: made at the first buffered read
     const char* _cursor = nullptr;  // next unread byte of the current window
     const char* _end = nullptr;     // end of the current window
     int64_t _position = 0;          // source position of _cursor

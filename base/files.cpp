@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,11 @@ void SyncFileAndFolder(const std::string& path) {
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
 }
 
+void SyncFolder(const std::string& path) {
+    std::string folder = FolderPart(path);
+    SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".writing";
     {
@@ -109,6 +115,16 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
     std::string folder = FolderPart(path);
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+void CloseInBackground(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: close here.
+        ::close(fd);
+    }
 }
 
 void CreateDirectories(const std::string& path) {

@@ -20,6 +20,16 @@ std::optional<std::string> ReadFile(const std::string& path);  // absent when un
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Makes `path` durable: fsync of the file, then of its folder.
 void SyncFileAndFolder(const std::string& path);
+// Makes the entry of `path` in its folder durable (after a rename): fsync of
+// the folder only, for a file whose content was synced already.
+void SyncFolder(const std::string& path);
+
+// Closes `fd` on a short-lived helper thread and returns at once. Closing the
+// last descriptor of a large file that was replaced (renamed over) frees its
+// blocks and cached pages, which takes a long time on some file systems; the
+// caller need not wait for it, and a crash meanwhile loses nothing (the file
+// is already gone from its folder). A negative `fd` is ignored.
+void CloseInBackground(int fd);
 
 void CreateDirectories(const std::string& path);  // with parents; no error when present
 void RemoveAll(const std::string& path);          // file or folder tree; no error when absent

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "base/files.h"
 #include "base/sequential_file.h"
 #include "bench/child_process.h"
+#include "bench/statistics.h"
 #include "launcher/crc32.h"
 #include "launcher/utility.h"
 
@@ -148,12 +148,10 @@ void BM_ReadSmallFiles(benchmark::State& state) {
     TimedSmall(state, [&](const std::string& path) { return ReadWhole(path, buffer, SMALL_SIZE); });
 }
 
-double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
 // Each pair runs interleaved so that both see the same load on the machine.
 #define HASH_BENCH(name)                                                                                   \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)        \
-        ->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
 HASH_BENCH(BM_Cat);
 HASH_BENCH(BM_RovaneHash);
 HASH_BENCH(BM_ReadLoop);

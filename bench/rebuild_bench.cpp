@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "bench/statistics.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 
@@ -101,10 +102,14 @@ void Copy(benchmark::State& state, bool sync) {
 void BM_Cp(benchmark::State& state) { Copy(state, false); }
 void BM_CpAndSync(benchmark::State& state) { Copy(state, true); }
 
-BENCHMARK(BM_UpdateDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_UpdateDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Run with --benchmark_enable_random_interleaving=true so that the rebuild
+// and its baselines take turns and see the same load on the machine.
+#define REBUILD_BENCH(name)                                                                                  \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
+        ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+REBUILD_BENCH(BM_UpdateDisk);
+REBUILD_BENCH(BM_Cp);
+REBUILD_BENCH(BM_CpAndSync);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "launcher/vdisk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -124,37 +127,57 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
         writer.WriteInt32(static_cast<int32_t>(sources.size()));
         for (const auto& source : sources) source.record->Serialize(writer);
         int64_t unsynced = 0;
-        for (const auto& source : sources) {
-            const VFile& record = *source.record;
+        for (size_t i = 0; i < sources.size();) {
             if (unsynced >= WRITEBACK_STEP) {
                 writer.StartWriteback();
                 unsynced = 0;
             }
-            unsynced += record.len;
-            if (beforeCopy) beforeCopy(record);
+            const Source& source = sources[i];
+            const VFile& record = *source.record;
             if (source.loosePath.empty()) {
-                oldData->Seek(record.offset);
-                WriteStream(record.len, *oldData, writer);
+                // Kept records that lie back to back in the old data file are
+                // copied as one range (up to a writeback step).
+                const int64_t from = record.offset;
+                int64_t length = 0;
+                for (; i < sources.size() && sources[i].loosePath.empty() && sources[i].record->offset == from + length &&
+                       length < WRITEBACK_STEP;
+                     ++i) {
+                    if (beforeCopy) beforeCopy(*sources[i].record);
+                    length += sources[i].record->len;
+                }
+                oldData->Seek(from);
+                WriteStream(length, *oldData, writer);
+                unsynced += length;
                 continue;
             }
+            ++i;
+            if (beforeCopy) beforeCopy(record);
             auto loose = base::BinaryReader::OpenFile(source.loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
                 throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
                                                           source.loosePath, loose.Length(), record.len));
             WriteStream(record.len, loose, writer);
+            unsynced += record.len;
         }
         writer.Sync();
         writer.Close();
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            throw std::system_error(errno, std::generic_category(),
-                                    base::Format("Could not replace '{0}'", path));
+        // The replaced file is held open across the rename, so that freeing it
+        // happens when this descriptor closes, off this thread, instead of
+        // inside the rename.
+        const int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            if (replaced >= 0) ::close(replaced);
+            throw std::system_error(error, std::generic_category(), base::Format("Could not replace '{0}'", path));
+        }
+        base::CloseInBackground(replaced);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         throw;
     }
-    base::SyncFileAndFolder(path);
+    base::SyncFolder(path);
 }
 
 void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
@@ -188,6 +211,8 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
         sources.push_back({&file, {}});
     }
     WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+    // The old data file is gone from the folder: this may be its last descriptor.
+    if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
     for (const auto& file : newFiles) {
         std::string path = JoinRecordPath(dir, file.name);

@@ -8,7 +8,9 @@
 // (name + TEMPORARY_SUFFIX), synced, and renamed over the old one only when
 // complete, so a crash or a failure at any point leaves a usable old or new
 // file. Kept contents are copied straight from the old data file at their
-// offsets (in the kernel where possible), never unpacked to loose files.
+// offsets (in the kernel where possible, neighbours as one range), never
+// unpacked to loose files; writing to the disk starts while the copy goes on.
+// The replaced file is freed on a helper thread (base::CloseInBackground).
 //
 // The disk owns its records. Main thread only (Versions holds the device's disk).
 #pragma once

@@ -1,6 +1,7 @@
 #include "base/binary_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -116,6 +117,24 @@ TEST(BinaryReaderTest, SeekAfterALargeReadReadsTheFileNotTheOldBuffer) {
         file.ReadBytes(got.data(), got.size());
         EXPECT_EQ(got, content.substr(static_cast<size_t>(afterLarge - back), 16)) << back;
     }
+}
+
+TEST(BinaryReaderTest, AReleasedFileBelongsToTheCallerAndTheReaderReadsNoMore) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "data", "abcdefgh");
+    auto file = BinaryReader::OpenFile(folder / "data");
+    EXPECT_EQ(file.ReadByte(), 'a');
+    int fd = file.ReleaseFileDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(file.FileDescriptor(), -1);
+    EXPECT_THROW(file.ReadByte(), base::EndOfStreamError);
+    char byte = 0;
+    EXPECT_EQ(::pread(fd, &byte, 1, 7), 1);
+    EXPECT_EQ(byte, 'h');
+    EXPECT_EQ(::close(fd), 0);
+    BinaryReader memory(std::string_view("xy"));
+    EXPECT_EQ(memory.ReleaseFileDescriptor(), -1);
+    EXPECT_EQ(memory.ReadByte(), 'x');
 }
 
 TEST(BinaryReaderTest, OpeningAMissingFileThrows) {

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -205,6 +207,9 @@ TEST_F(VDiskTest, UpdateResults) {
         {"nothing downloaded, nothing kept", {}, {}, {}},
         {"only kept files, in old order", {}, {2, 0}, {c, a}},
         {"files the server dropped are left out", {newC}, {0, 2}, {newC, a}},
+        {"neighbours in the old file kept together", {}, {0, 1, 2}, {a, b, c}},
+        {"a gap between kept files", {}, {0, 2}, {a, c}},
+        {"neighbours after a download of the first", {newA}, {0, 1, 2}, {newA, b, c}},
     };
     for (const auto& test : cases) {
         MakeOldDataFile({a, b, c});
@@ -214,6 +219,44 @@ TEST_F(VDiskTest, UpdateResults) {
         disk.Update(Path("res"), RecordsOf(test.downloads), saveFiles);
         EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(test.expected)) << test.what;
     }
+}
+
+// Kept neighbours are copied as ranges of at most one writeback step; the
+// result must not depend on where the ranges end.
+TEST_F(VDiskTest, ManyKeptNeighboursAreCarriedWholeAcrossWritebackSteps) {
+    std::vector<PackedFile> files;
+    int64_t total = 0;
+    for (int i = 0; total < 2 * VDisk::WRITEBACK_STEP + 1000; ++i) {
+        files.push_back({"f" + std::to_string(i), RandomContent(300001 + i, 100 + i)});
+        total += int64_t(files.back().content.size());
+    }
+    MakeOldDataFile(files);
+    int copies = 0;
+    disk.beforeCopy = [&](const VFile&) { ++copies; };
+    disk.Update(Path("res"), {}, disk.files);
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(files));
+    // The hook still sees every record once.
+    EXPECT_EQ(copies, int(files.size()));
+}
+
+// The replaced data file is freed off the caller's thread, but freed: no
+// descriptor of this process keeps it alive for long.
+TEST_F(VDiskTest, TheReplacedDataFileIsReleased) {
+    MakeOldDataFile({a, b, c});
+    disk.Update(Path("res"), {}, disk.files);
+    auto heldOpen = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(Path("res"), 0) == 0 && target.find("(deleted)") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    // Generous: the helper thread only has to run once.
+    for (int i = 0; i < 1000 && heldOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(heldOpen());
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({a, b, c}));
 }
 
 TEST_F(VDiskTest, DuplicateKeptRecordsAreCarriedOnce) {
