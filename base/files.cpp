@@ -117,13 +117,19 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
 }
 
-void CloseInBackground(int fd) {
-    if (fd < 0) return;
+void CloseInBackground(int fd) { CloseInBackground(std::vector<int>{fd}); }
+
+void CloseInBackground(std::vector<int> fds) {
+    std::erase_if(fds, [](int fd) { return fd < 0; });
+    if (fds.empty()) return;
+    auto closeAll = [](const std::vector<int>& all) {
+        for (int fd : all) ::close(fd);
+    };
     try {
-        std::thread([fd] { ::close(fd); }).detach();
+        std::thread([fds, closeAll] { closeAll(fds); }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: close here.
-        ::close(fd);
+        closeAll(fds);
     }
 }
 

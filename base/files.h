@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -25,11 +26,13 @@ void SyncFileAndFolder(const std::string& path);
 void SyncFolder(const std::string& path);
 
 // Closes `fd` on a short-lived helper thread and returns at once. Closing the
-// last descriptor of a large file that was replaced (renamed over) frees its
-// blocks and cached pages, which takes a long time on some file systems; the
-// caller need not wait for it, and a crash meanwhile loses nothing (the file
-// is already gone from its folder). A negative `fd` is ignored.
+// last descriptor of a large file that was replaced (renamed over) or removed
+// frees its blocks and cached pages, which takes a long time on some file
+// systems; the caller need not wait for it, and a crash meanwhile loses
+// nothing (the file is already gone from its folder). A negative `fd` is
+// ignored. The list form closes all of them on one helper thread.
 void CloseInBackground(int fd);
+void CloseInBackground(std::vector<int> fds);
 
 void CreateDirectories(const std::string& path);  // with parents; no error when present
 void RemoveAll(const std::string& path);          // file or folder tree; no error when absent

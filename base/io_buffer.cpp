@@ -28,7 +28,9 @@ size_t IoBuffer::PageSize() {
     return page;
 }
 
-void IoBuffer::Release::operator()(uint8_t* memory) const { std::free(memory); }
+void IoBuffer::Release::operator()(uint8_t* memory) const {
+    std::free(memory);
+}
 
 IoBuffer::IoBuffer(size_t size) {
     const size_t page = PageSize();

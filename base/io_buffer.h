@@ -17,7 +17,7 @@
 namespace base {
 
 class IoBuffer {
-public:
+  public:
     // Large enough that a read is worth its system call, small enough to stay
     // in a core's cache while the piece is used.
     static constexpr size_t DEFAULT_SIZE = 1 << 20;
@@ -34,7 +34,7 @@ public:
 
     static size_t PageSize();
 
-private:
+  private:
     struct Release {
         void operator()(uint8_t* memory) const;
     };
@@ -43,7 +43,7 @@ private:
 };
 
 class ScratchBuffer {
-public:
+  public:
     ScratchBuffer();
     ~ScratchBuffer();
     ScratchBuffer(const ScratchBuffer&) = delete;
@@ -52,7 +52,7 @@ public:
     uint8_t* data() const { return _buffer->data(); }
     size_t size() const { return _buffer->size(); }
 
-private:
+  private:
     IoBuffer* _buffer;
     // Set when the thread's buffer was in use and this lease made its own.
     std::unique_ptr<IoBuffer> _own;

@@ -45,7 +45,8 @@ size_t SequentialFile::ReadAt(uint8_t* destination, size_t count, int64_t offset
     for (;;) {
         ssize_t n = offset < 0 ? ::read(_fd, destination, count) : ::pread(_fd, destination, count, offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), Format("Could not read '{0}'", _path));
+        if (n < 0)
+            throw std::system_error(errno, std::generic_category(), Format("Could not read '{0}'", _path));
         return static_cast<size_t>(n);
     }
 }

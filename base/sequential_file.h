@@ -16,7 +16,7 @@
 namespace base {
 
 class SequentialFile {
-public:
+  public:
     // Throws std::system_error when `path` cannot be opened or is not a
     // regular file.
     explicit SequentialFile(const std::string& path);
@@ -49,7 +49,7 @@ public:
         return Pieces(&Call<Consume>, Context(consume), offset, length);
     }
 
-private:
+  private:
     using PieceCall = void (*)(void* context, const uint8_t* data, size_t size);
     template <typename Consume>
     static void Call(void* context, const uint8_t* data, size_t size) {

@@ -1,14 +1,12 @@
 // Downloads 1,000 files of 256 KiB from a local nginx: with the Downloader
-// driven by engine frames at a fixed rate, and with aria2c using 3
-// connections (three files at a time, one connection each) fetching the same
-// files, in the same run. Reports the wall time per run and the growth of the
-// process's peak resident memory during the Downloader's run.
+// alone driven by engine frames at a fixed rate (frame rate and window as
+// arguments), and with aria2c using 3 connections (three files at a time, one
+// connection each) fetching the same files, in the same run. Reports the wall
+// time per run and the growth of the process's peak resident memory during
+// the Downloader's run. The whole update through the launcher beside curl is
+// update_bench.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,13 +18,13 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "bench/bench_support.h"
+#include "bench/child_process.h"
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/utility.h"
 #include "tests/support/nginx_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,18 +68,6 @@ Served& Files() {
     return served;
 }
 
-int64_t StatusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::string(key).size()));
-    }
-    return 0;
-}
-
-// Lets the next VmHWM reading start from the current resident size.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_Downloader(benchmark::State& state) {
     Served& served = Files();
     auto sink = std::make_shared<NullSink>();
@@ -95,8 +81,9 @@ void BM_Downloader(benchmark::State& state) {
         base::CreateDirectories(save);
         state.ResumeTiming();
 
-        ResetPeakMemory();
-        const int64_t before = StatusKiB("VmRSS:");
+        ::malloc_trim(0);
+        bench::ResetPeakMemory();
+        const int64_t before = bench::StatusKiB("VmRSS:");
         {
             engine::Engine engine;
             engine.targetFrameRate = static_cast<int>(state.range(0));
@@ -112,29 +99,13 @@ void BM_Downloader(benchmark::State& state) {
             engine.Run([&] { return finished; });
             frames = engine.frameCount();
         }
-        peakGrowth = StatusKiB("VmHWM:") - before;
+        peakGrowth = bench::StatusKiB("VmHWM:") - before;
         if (!base::FileExists(save + "/" + served.names.back())) state.SkipWithError("the download did not finish");
     }
     base::Debug::RemoveSink(sink);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peakRssGrowthKiB"] = static_cast<double>(peakGrowth);
     state.SetBytesProcessed(state.iterations() * FILE_COUNT * static_cast<int64_t>(FILE_SIZE));
-}
-
-int RunProcess(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void BM_Aria2c(benchmark::State& state) {
@@ -150,9 +121,9 @@ void BM_Aria2c(benchmark::State& state) {
         base::RemoveAll(save);
         base::CreateDirectories(save);
         state.ResumeTiming();
-        int code = RunProcess({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
+        int code = bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
                                "--allow-overwrite=true", "--auto-file-renaming=false", "--summary-interval=0",
-                               "--console-log-level=error", "-q"});
+                               "--console-log-level=error", "-q"}).exitCode;
         if (code != 0) state.SkipWithError("aria2c failed");
     }
     state.SetBytesProcessed(state.iterations() * FILE_COUNT * static_cast<int64_t>(FILE_SIZE));

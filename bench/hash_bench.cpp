@@ -9,15 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
 #include "base/sequential_file.h"
+#include "bench/bench_support.h"
 #include "bench/child_process.h"
-#include "bench/statistics.h"
 #include "launcher/crc32.h"
 #include "launcher/utility.h"
 
@@ -91,13 +91,16 @@ void Timed(benchmark::State& state, Work&& work) {
             state.SkipWithError("the command failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
     state.SetBytesProcessed(state.iterations() * FILE_SIZE);
 }
 
 void BM_RovaneHash(benchmark::State& state) {
-    Timed(state, [] { return bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0; });
+    Timed(state, [] {
+        return bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0;
+    });
 }
 
 void BM_Cat(benchmark::State& state) {
@@ -112,7 +115,8 @@ void BM_HashOneThread(benchmark::State& state) {
     Timed(state, [] {
         base::SequentialFile file(File().path);
         Rovane::Core::CRC32 hasher;
-        return file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); }) == FILE_SIZE;
+        return file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); }) ==
+               FILE_SIZE;
     });
 }
 
@@ -134,13 +138,16 @@ void TimedSmall(benchmark::State& state, Work&& work) {
                 return;
             }
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
     state.SetBytesProcessed(state.iterations() * SMALL_FILES * int64_t(SMALL_SIZE));
 }
 
 void BM_HashSmallFiles(benchmark::State& state) {
-    TimedSmall(state, [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path).size() == 8; });
+    TimedSmall(state, [](const std::string& path) {
+        return Rovane::Core::Utility::GetFileCRC32Hash(path).size() == 8;
+    });
 }
 
 void BM_ReadSmallFiles(benchmark::State& state) {
@@ -148,10 +155,15 @@ void BM_ReadSmallFiles(benchmark::State& state) {
     TimedSmall(state, [&](const std::string& path) { return ReadWhole(path, buffer, SMALL_SIZE); });
 }
 
-// Each pair runs interleaved so that both see the same load on the machine.
-#define HASH_BENCH(name)                                                                                   \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)        \
-        ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+// The repetitions of every benchmark take turns (bench_support.h).
+#define HASH_BENCH(name)                       \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->UseManualTime()                      \
+        ->Iterations(3)                        \
+        ->Repetitions(5)                       \
+        ->ComputeStatistics("min", bench::Min) \
+        ->ReportAggregatesOnly(true)
 HASH_BENCH(BM_Cat);
 HASH_BENCH(BM_RovaneHash);
 HASH_BENCH(BM_ReadLoop);
@@ -162,4 +174,6 @@ HASH_BENCH(BM_HashSmallFiles);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::InterleavedMain(argc, argv);
+}

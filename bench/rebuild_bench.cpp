@@ -13,7 +13,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "bench/statistics.h"
+#include "bench/bench_support.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 
@@ -102,8 +102,7 @@ void Copy(benchmark::State& state, bool sync) {
 void BM_Cp(benchmark::State& state) { Copy(state, false); }
 void BM_CpAndSync(benchmark::State& state) { Copy(state, true); }
 
-// Run with --benchmark_enable_random_interleaving=true so that the rebuild
-// and its baselines take turns and see the same load on the machine.
+// The repetitions of the rebuild and its baselines take turns (bench_support.h).
 #define REBUILD_BENCH(name)                                                                                  \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
         ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
@@ -113,4 +112,4 @@ REBUILD_BENCH(BM_CpAndSync);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }

@@ -1,19 +1,30 @@
-// The whole update through the launcher, in engine frames: 1,000 files of
-// 256 KiB from nginx into a device that holds the old edition's data file,
-// the rebuild of that data file included; beside it aria2c fetching the same
-// files from the same server with three connections (-x3 -j3).
+// Whole updates through the launcher, in an engine paced at 60 frames per
+// second of real time, beside curl fetching the same files from the same
+// loopback nginx with 8 transfers at a time (--parallel --parallel-max 8), in
+// the same run. The device holds the old edition's "ver" and "res"; every
+// filler file is new on the server: 1,000 of 256 KiB, 10,000 of 16 KiB and 4
+// of 256 MiB. Per launcher run: the whole update (start to "Update complete",
+// the rebuild of the data file included) as the time, the download phase
+// ("StartDownload" to "OnFinished": every file fetched, verified and in
+// place) with the time before and after it, the frames, and the growth of the
+// process's peak resident memory; per curl run its peak resident memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "bench/bench_support.h"
+#include "bench/child_process.h"
 #include "launcher/iupdater.h"
 #include "launcher/updater.h"
 #include "tests/support/launcher_harness.h"
@@ -23,14 +34,50 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int FILES = 1000;
-constexpr size_t FILE_SIZE = 256 * 1024;
+constexpr int CONNECTIONS = 8;
 
-// A log sink that drops everything: the launcher logs several lines per file.
-class QuietLog final : public base::LogSink {
+// Drops the launcher's lines (several per file) and notes when the download
+// phase begins and ends and when the update completes.
+class PhaseLog final : public base::LogSink {
   public:
-    void Write(const base::LogEntry&) override {}
+    void Write(const base::LogEntry& entry) override {
+        std::optional<Clock::time_point>* mark = entry.text == "StartDownload"               ? &_begin
+                                                 : entry.text == "OnFinished"                ? &_end
+                                                 : entry.text == "OnMessage:Update complete" ? &_complete
+                                                                                             : nullptr;
+        if (mark == nullptr) return;
+        std::lock_guard lock(_mutex);
+        if (!*mark) *mark = Clock::now();
+    }
+    void Clear() {
+        std::lock_guard lock(_mutex);
+        _begin.reset();
+        _end.reset();
+        _complete.reset();
+    }
+    // Seconds from `start` to the download phase, of it, and from its end to "Update complete".
+    struct Phases {
+        double before = 0, downloads = 0, after = 0;
+    };
+    Phases Seconds(Clock::time_point start) const {
+        std::lock_guard lock(_mutex);
+        auto seconds = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double>(b - a).count();
+        };
+        Phases phases;
+        if (_begin) phases.before = seconds(start, *_begin);
+        if (_begin && _end) phases.downloads = seconds(*_begin, *_end);
+        if (_end && _complete) phases.after = seconds(*_end, *_complete);
+        return phases;
+    }
+
+  private:
+    mutable std::mutex _mutex;
+    std::optional<Clock::time_point> _begin;
+    std::optional<Clock::time_point> _end;
+    std::optional<Clock::time_point> _complete;
 };
 
 class CompletionListener final : public Rovane::Interface::IUpdater {
@@ -43,15 +90,25 @@ class CompletionListener final : public Rovane::Interface::IUpdater {
     bool complete = false;
 };
 
-struct Setup {
-    Setup() {
-        base::Debug::AddSink(quiet);
+std::shared_ptr<PhaseLog> Log() {
+    static std::shared_ptr<PhaseLog> log = [] {
+        auto sink = std::make_shared<PhaseLog>();
+        base::Debug::AddSink(sink);
+        return sink;
+    }();
+    return log;
+}
+
+// One workload published once: both editions, the app's shipped files (with
+// an older record than the device's, so the launcher goes straight to the
+// server), nginx serving the new edition, and curl's list of the same files.
+struct Workload {
+    Workload(int files, size_t size) : files(files), size(size) {
+        Log();
         testsupport::PublishOptions options;
-        options.fillerFiles = FILES;
-        options.fillerSize = FILE_SIZE;
+        options.fillerFiles = files;
+        options.fillerSize = size;
         content = testsupport::Publish(root / "content", options);
-        // The app ships an older record than the device's, so the launcher
-        // goes straight to the server.
         shipped = root / "shipped";
         base::CreateDirectories(shipped);
         fs::copy_file(content.shippedFolder + "/ver", shipped + "/ver");
@@ -61,8 +118,15 @@ struct Setup {
         ver.close();
         nginx = std::make_unique<test_support::NginxServer>(content.serverFolder);
         nginx->Start();
+        baseUrl = testsupport::PublishedContent::BaseUrl(nginx->BaseUrl());
+        curlList = root / "curl.txt";
+        std::ofstream list(curlList);
+        for (int i = 0; i < files; ++i) {
+            const std::string name = base::Format("filler_{0:d4}.bin", i);
+            list << "url = \"" << baseUrl << "Android/" << name << "\"\noutput = \"" << (root / "curl") << "/"
+                 << name << "\"\n";
+        }
     }
-    ~Setup() { base::Debug::RemoveSink(quiet); }
 
     // A device that holds the old edition: its "ver" and "res".
     std::string FreshDevice() {
@@ -74,85 +138,119 @@ struct Setup {
         return device;
     }
 
-    std::shared_ptr<QuietLog> quiet = std::make_shared<QuietLog>();
+    int files;
+    size_t size;
     base::TemporaryFolder root{"rovane-update-bench"};
     testsupport::PublishedContent content;
     std::string shipped;
     std::unique_ptr<test_support::NginxServer> nginx;
+    std::string baseUrl;
+    std::string curlList;
 };
 
-Setup& Shared() {
-    static Setup setup;
-    return setup;
+// One workload at a time lies on the disk: the largest takes several GiB.
+Workload& Published(int files, size_t size) {
+    static std::unique_ptr<Workload> current;
+    if (!current || current->files != files || current->size != size) {
+        current.reset();
+        current = std::make_unique<Workload>(files, size);
+    }
+    return *current;
 }
 
-void BM_UpdaterWholeUpdate(benchmark::State& state) {
-    Setup& setup = Shared();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        testsupport::LauncherRunOptions options;
-        options.baseURL = testsupport::PublishedContent::BaseUrl(setup.nginx->BaseUrl());
-        options.shippedFolder = setup.shipped;
-        options.dataFolder = setup.FreshDevice();
-        options.maxDownloads = 3;
-        CompletionListener listener;
+// The whole update through the launcher. Returns false when it did not complete.
+bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, int64_t& frames,
+                 int64_t& peakGrowth) {
+    testsupport::LauncherRunOptions options;
+    options.baseURL = workload.baseUrl;
+    options.shippedFolder = workload.shipped;
+    options.dataFolder = workload.FreshDevice();
+    options.maxDownloads = CONNECTIONS;
+    options.realTime = true;
+    CompletionListener listener;
+    Log()->Clear();
+    // Freed memory goes back first, so the peak shows what this run holds.
+    ::malloc_trim(0);
+    bench::ResetPeakMemory();
+    const int64_t before = bench::StatusKiB("VmRSS:");
+    const auto begin = Clock::now();
+    bool complete = false;
+    {
         testsupport::LauncherHarness launcher(options);
-        const auto begin = std::chrono::steady_clock::now();
         launcher.Start();
         // The update screen becomes the listener at the first frame; the
-        // benchmark's listener replaces it after that frame.
-        launcher.Frame();
+        // benchmark's replaces it after that frame.
+        launcher.engine().RunFrame();
         launcher.updater()->SetListener(&listener);
-        int64_t ran = 1;
-        while (!listener.complete && ran < 10000000) {
-            launcher.Frame();
-            ++ran;
-        }
-        const auto end = std::chrono::steady_clock::now();
-        frames += ran;
-        if (!listener.complete) {
+        complete = launcher.RunPaced([&] { return listener.complete; }, 600);
+        seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        frames = launcher.engine().frameCount();
+    }
+    peakGrowth = bench::StatusKiB("VmHWM:") - before;
+    phases = Log()->Seconds(begin);
+    return complete;
+}
+
+// curl fetching the same files. Returns false when it failed.
+bool RunCurl(Workload& workload, double& seconds, long& maxRss) {
+    const std::string out = workload.root / "curl";
+    base::RemoveAll(out);
+    base::CreateDirectories(out);
+    const auto begin = Clock::now();
+    auto result = bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
+                                   "--silent", "--show-error", "--fail", "-K", workload.curlList});
+    seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    maxRss = result.maxRssKiB;
+    base::RemoveAll(out);
+    return result.exitCode == 0;
+}
+
+// Each repetition runs the launcher and curl once, in turns; the time is the
+// launcher's whole update, the counters give curl's time beside it and the
+// ratio of the two, so that min and median of each come out of the same runs.
+void BM_Update(benchmark::State& state) {
+    Workload& workload =
+        Published(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)) << 10);
+    for (auto _ : state) {
+        double launcher = 0, curl = 0;
+        PhaseLog::Phases phases;
+        int64_t frames = 0, peakGrowth = 0;
+        long curlRss = 0;
+        if (!RunLauncher(workload, launcher, phases, frames, peakGrowth)) {
             state.SkipWithError("the update did not complete");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    }
-    state.counters["frames"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(FILES * FILE_SIZE));
-}
-
-void BM_Aria2cSameFiles(benchmark::State& state) {
-    Setup& setup = Shared();
-    const std::string list = setup.root / "aria2c.txt";
-    {
-        std::ofstream urls(list);
-        for (int i = 0; i < FILES; ++i) {
-            urls << testsupport::PublishedContent::BaseUrl(setup.nginx->BaseUrl()) << "Android/"
-                 << base::Format("filler_{0:d4}.bin", i) << "\n";
-        }
-    }
-    const std::string out = setup.root / "aria2c";
-    const std::string command = base::Format(
-        "aria2c -q -x3 -j3 --allow-overwrite=true --auto-file-renaming=false --file-allocation=none -d {0} "
-        "-i {1}",
-        out, list);
-    for (auto _ : state) {
-        base::RemoveAll(out);
-        base::CreateDirectories(out);
-        const auto begin = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const auto end = std::chrono::steady_clock::now();
-        if (status != 0) {
-            state.SkipWithError("aria2c failed");
+        if (!RunCurl(workload, curl, curlRss)) {
+            state.SkipWithError("curl failed");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        state.SetIterationTime(launcher);
+        state.counters["curl_ms"] = curl * 1000;
+        state.counters["before_ms"] = phases.before * 1000;
+        state.counters["downloads_ms"] = phases.downloads * 1000;
+        state.counters["after_ms"] = phases.after * 1000;
+        state.counters["whole_per_curl"] = launcher / curl;
+        state.counters["downloads_per_curl"] = phases.downloads / curl;
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["peakRssGrowthKiB"] = static_cast<double>(peakGrowth);
+        state.counters["curlMaxRssKiB"] = static_cast<double>(curlRss);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(FILES * FILE_SIZE));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * (state.range(1) << 10));
 }
+
+// Arguments: files, KiB per file.
+BENCHMARK(BM_Update)
+    ->ArgNames({"files", "KiB"})
+    ->Args({1000, 256})
+    ->Args({10000, 16})
+    ->Args({4, 256 * 1024})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Min)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK(BM_UpdaterWholeUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Aria2cSameFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_MAIN();

@@ -198,6 +198,11 @@ void WebRequests::Wait(std::chrono::nanoseconds timeout) {
         if (code != CURLM_OK) return;
         if (_woken.exchange(false)) return;
         Perform();
+        // A transfer that ended is finished now, not at the next frame: its
+        // handler and completion callbacks run here (this is the main thread),
+        // so whatever they start next starts at once.
+        FinishEnded();
+        ApplyDeferred();
     }
 }
 

@@ -5,8 +5,10 @@
 // transfers that ended (CompleteContent, done flags, completion callbacks);
 // between frames Wait() sleeps in curl_multi_poll and keeps the transfers
 // flowing until the timeout, so the loop never spins and bodies stream at
-// full speed. Finishing happens only in Poll(), so a request becomes done at
-// a fixed point of the frame.
+// full speed. Wait() finishes the transfers that end while it waits as well,
+// so a request becomes done when its last byte arrives, and what its
+// callbacks start (the next download) starts then, not at the next frame.
+// Both run on the main thread.
 //
 // The system keeps each in-flight request alive. While it lives, the first
 // system created is WebRequests::Current(), used by WebRequest::SendWebRequest();

@@ -2,28 +2,43 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
+#include "launcher/sha256_digest.h"
 
 namespace Rovane::Core {
 
+std::unique_ptr<ContentDigests> ContentCheck::MakeDigests() const {
+    auto digests = std::make_unique<ContentDigests>();
+    if (active()) digests->Add(std::make_unique<Sha256Digest>());
+    return digests;
+}
+
 void ContentCheck::Begin(const std::string& path, int64_t held) {
-    _hasher.reset();
-    if (!active()) return;
-    _hasher.emplace();
-    if (held > 0) Sha256::FeedFileRange(*_hasher, path, 0, held);
+    _digests = MakeDigests();
+    _digests->UpdateFromFile(path, held);
 }
 
 void ContentCheck::Feed(std::span<const uint8_t> bytes) {
-    if (_hasher) _hasher->Update(bytes);
+    if (_digests) _digests->Update(bytes.data(), bytes.size());
+}
+
+ContentDigests& ContentCheck::DigestsOf(const std::string& path, int64_t length) {
+    if (!_digests || _digests->Bytes() != length || (active() && !_digests->Find(Sha256Digest::KIND))) {
+        auto digests = MakeDigests();
+        digests->UpdateFromFile(path, length);
+        _digests = std::move(digests);
+    }
+    return *_digests;
+}
+
+std::string ContentCheck::Crc32Text(const std::string& path, int64_t length) {
+    return DigestsOf(path, length).Crc32().Text();
 }
 
 std::optional<std::string> ContentCheck::Verify(const std::string& name, const std::string& path,
                                                 int64_t length) {
     if (!active()) return std::nullopt;
-    // The file is not what was hashed (changed behind the transfer's back):
-    // it is judged by its own bytes.
-    const std::string digest =
-        _hasher && _hasher->length() == length ? _hasher->FinalHex() : Sha256::OfFile(path);
-    _hasher.reset();
+    const ContentDigest* sha = DigestsOf(path, length).Find(Sha256Digest::KIND);
+    const std::string digest = sha != nullptr ? sha->Text() : std::string();
     if (base::EqualsIgnoreCase(digest, sha256)) return std::nullopt;
     return base::Format(
         "Download File SHA-256 Exception: {0} is not the signed file (SHA-256 {1}, signed {2})", name, digest,

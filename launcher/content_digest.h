@@ -14,7 +14,7 @@
 namespace Rovane::Core {
 
 class ContentDigest {
-public:
+  public:
     virtual ~ContentDigest() = default;
     virtual std::string_view Kind() const = 0;
     virtual void Update(const uint8_t* data, size_t size) = 0;

@@ -19,7 +19,7 @@
 namespace Rovane::Core {
 
 class ContentDigests {
-public:
+  public:
     ContentDigests();
     ContentDigests(ContentDigests&&) noexcept = default;
     ContentDigests& operator=(ContentDigests&&) noexcept = default;
@@ -40,7 +40,7 @@ public:
     // The digest of that kind, or null.
     const ContentDigest* Find(std::string_view kind) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<ContentDigest>> _digests;
     Crc32Digest* _crc32 = nullptr;
     int64_t _bytes = 0;

@@ -1,9 +1,16 @@
 #include "launcher/crc32_digest.h"
 
+#include "launcher/crc32_kernels.h"
 #include "launcher/utility.h"
 
 namespace Rovane::Core {
 
-std::string Crc32Digest::Text() const { return Utility::ToHash(_hasher.Value()); }
+void Crc32Digest::Update(const uint8_t* data, size_t size) {
+    _state = detail::Crc32Fast(_state, data, size);
+}
+
+std::string Crc32Digest::Text() const {
+    return Utility::ToHash(Value());
+}
 
 }  // namespace Rovane::Core

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -52,7 +52,11 @@ std::string CallbackText(const std::function<void(Download&)>& callback) {
 
 Download::~Download() { Dispose(); }
 
-std::string Download::tempPath() const { return base::FolderPart(savePath) + "/" + hash; }
+std::string Download::tempPath() const {
+    const size_t slash = savePath.find_last_of("/\\");
+    return base::Concat(slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash), "/",
+                        hash);
+}
 
 std::string Download::ToString() const { return base::Format("{0}, size:{1}, hash:{2}", url, len, hash); }
 
@@ -130,12 +134,12 @@ void Download::Start() {
         return;
     }
     if (position >= len) {
-        base::Debug::Log(base::Format("Complete Download：{0}, size:{1}", url, position));
+        base::Debug::Log(base::Concat("Complete Download：", url, ", size:", position));
         Complete(false);
         return;
     }
     _request = engine::WebRequest::Get(url);
-    _request->SetRequestHeader("Range", base::Format("bytes={0}-", position));
+    _request->SetRequestHeader("Range", base::Concat("bytes=", position, "-"));
     _request->SetBandwidthCap(bandwidthCap);
     _request->SetDownloadHandler(shared_from_this());
     try {
@@ -144,7 +148,7 @@ void Download::Start() {
         Dispose();
         throw;
     }
-    base::Debug::Log(base::Format("Start Download：{0}, size:{1}", url, position));
+    base::Debug::Log(base::Concat("Start Download：", url, ", size:", position));
 }
 
 bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
@@ -164,7 +168,7 @@ bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
         }
         if (dataLength > 0) _check.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(dataLength)));
         position += dataLength;
-        base::Debug::Log(base::Format("File Saved: {0},{1} size: {2}", name, tempPath(), dataLength));
+        base::Debug::Log(base::Concat("File Saved: ", name, ",", tempPath(), " size: ", dataLength));
         return _running;
     }
     Fail(_request->error(), RequestFailureKind(*_request));
@@ -173,7 +177,7 @@ bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
 }
 
 void Download::ReceiveContentLength(int64_t contentLength) {
-    base::Debug::Log(base::Format("ReceiveContentLength: {0}", contentLength));
+    base::Debug::Log(base::Concat("ReceiveContentLength: ", contentLength));
 }
 
 void Download::CompleteContent() {
@@ -232,7 +236,11 @@ void Download::Complete(bool stop) {
     // (a full disk), the file keeps what reached it, for a resume.
     if (!FlushStream()) stop = true;
     Dispose();
-    if (!stop) CheckError();
+    if (stop) {
+        _check.End();
+        return;
+    }
+    CheckError();
 }
 
 void Download::Dispose() {
@@ -248,6 +256,7 @@ void Download::Dispose() {
 void Download::CheckError() {
     std::string path = tempPath();
     if (!base::FileExists(path)) {
+        _check.End();
         error = "文件不存在";
         failure = DownloadFailure::Verification;
         base::Debug::LogError(base::Format("File not exist: {0}", path));
@@ -255,17 +264,15 @@ void Download::CheckError() {
     }
     if (error.empty()) {
         try {
-            std::ifstream file(path, std::ios::binary);
-            if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
-            file.seekg(0, std::ios::end);
-            int64_t length = static_cast<int64_t>(file.tellg());
-            file.seekg(0, std::ios::beg);
-            if (length != len) error = base::Format("Download file length exception:{0}", length);
-            if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(Utility::GetCRC32Hash(file), hash)) {
+            const auto length = base::FileLength(path);
+            if (!length) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Cannot open " + path);
+            if (*length != len) error = base::Concat("Download file length exception:", *length);
+            // From the bytes as they arrived; the file is read only when it
+            // was not streamed (complete before the transfer) or changed.
+            if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))
                 error = "Download File Hash Excepton: " + hash;
-            }
             if (error.empty()) {
-                if (auto why = _check.Verify(name, path, length)) {
+                if (auto why = _check.Verify(name, path, *length)) {
                     error = *why;
                     refused = true;
                     base::Debug::LogError(error);
@@ -278,15 +285,18 @@ void Download::CheckError() {
             // without an error for a success that was never reported.
             error = base::ExceptionText(thrown);
             failure = DownloadFailure::File;
+            _check.End();
             throw;
         }
     }
+    // This transfer's digests end with its check.
+    _check.End();
     if (!error.empty()) {
         std::error_code ignored;
         fs::remove(path, ignored);
         return;
     }
-    base::Debug::Log(base::Format("Delete: {0}, Save:{1}", path, savePath));
+    base::Debug::Log(base::Concat("Delete: ", path, ", Save:", savePath));
     try {
         fs::rename(path, savePath);
     } catch (const fs::filesystem_error& thrown) {
@@ -297,7 +307,7 @@ void Download::CheckError() {
         base::Debug::LogError("Copy Failed: " + error);
         return;
     }
-    base::Debug::Log(base::Format("Complete Download：{0}, completed {1}", url, CallbackText(completed)));
+    base::Debug::Log(base::Concat("Complete Download：", url, ", completed ", CallbackText(completed)));
     if (completed) {
         auto callback = std::move(completed);
         completed = nullptr;

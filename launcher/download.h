@@ -7,12 +7,20 @@
 // manager, which restarts the record; a transfer that broke off keeps its
 // temporary file for that restart, one that delivered a wrong file loses it.
 //
+// The content is checked as it arrives: each piece written to the temporary
+// file also goes through the record's one pass of digests (ContentCheck: the
+// content hash, and the signed SHA-256 when there is one), which starts from
+// the bytes the temporary file held when the transfer resumed; so the
+// finished file is checked without being read again (only its length is
+// looked up). A file that was not streamed through them (complete before the
+// transfer) is read from the disk once, for every digest.
+//
 // Each failure also says what kind it is (`failure`), so that the manager can
 // tell a failure that repeats (a full disk, a server that is gone) from one
 // that differs every time. A failed write (a full disk) keeps what reached the
 // temporary file, like a broken connection, for a resume once there is room.
 // A record of a signed publication also knows its file's SHA-256: the bytes
-// are hashed as they are written (ContentCheck), and a finished file of the
+// are hashed on the same pass, and a finished file of the
 // right length and CRC-32 whose digest differs is refused (`refused`): it was
 // made to pass the other checks. With several download servers the record
 // holds its path below a base URL and the mirror list, and takes its `url`
@@ -142,6 +150,8 @@ private:
     bool _finished = false;
     // What the temporary file held when the request was sent.
     int64_t _resumedFrom = 0;
+    // The checks of this transfer's bytes as they arrive; its digests live
+    // from Start() to the check.
     ContentCheck _check;
 };
 

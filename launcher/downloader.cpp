@@ -13,6 +13,18 @@
 #include "launcher/mirror_list.h"
 
 namespace Rovane::Core {
+namespace {
+
+// Sets a flag for the length of a scope.
+struct Raised {
+    explicit Raised(bool& flag) : flag(flag) { flag = true; }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+    bool& flag;
+};
+
+}  // namespace
 
 Downloader::Downloader() : _seed(std::random_device{}()) {}
 
@@ -50,6 +62,8 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     // Counted as held until the record starts, so that a record waiting
     // beyond the window does not pull the progress below zero.
     download->position = held;
+    _totalLength += std::max<int64_t>(len, 0);
+    _settled += held;
     RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size()))};
     state.retry.initialDelay = retryDelay;
     state.retry.maxDelay = maxRetryDelay;
@@ -126,6 +140,7 @@ void Downloader::Stop() {
     _tostart.clear();
     for (auto& download : _progressing) {
         download->Complete(true);
+        Leave(*download);
         if (!Succeeded(*download) && download->id >= 0 && static_cast<size_t>(download->id) < _downloads.size()) {
             auto clone = download->Clone();
             // The clone holds what the temporary file holds, until it starts.
@@ -155,6 +170,8 @@ void Downloader::Clear() {
     _states.clear();
     _repeating = DownloadTrouble{};
     _troubled = false;
+    _totalLength = 0;
+    _settled = 0;
 }
 
 std::shared_ptr<engine::BandwidthCap> Downloader::bandwidthCap() {
@@ -170,6 +187,18 @@ std::shared_ptr<engine::BandwidthCap> Downloader::bandwidthCap() {
 void Downloader::OnFinished(Download& download) {
     if (download.id < 0 || static_cast<size_t>(download.id) >= _succeeded.size() || _succeeded[download.id]) return;
     _succeeded[download.id] = true;
+    // The record leaves the window now, so that the window holds running
+    // records only however many finish between two frames. While the
+    // per-frame poll walks the window, the poll takes it out instead.
+    if (!_polling) {
+        auto running = std::find_if(_progressing.rbegin(), _progressing.rend(),
+                                    [&](const auto& other) { return other.get() == &download; });
+        if (running != _progressing.rend()) {
+            _progressing.erase(std::next(running).base());
+            Leave(download);
+            base::Debug::Log("Finish Download：" + download.url);
+        }
+    }
     _repeating = DownloadTrouble{};
     if (download.mirrors) download.mirrors->Succeeded(download.mirror);
     const int32_t count = static_cast<int32_t>(_downloads.size());
@@ -182,12 +211,16 @@ void Downloader::OnFinished(Download& download) {
     }
     ++_finishedIndex;
     if (_finishedIndex == count) {
+        _started = false;
         if (onFinished) {
             base::Debug::Log("OnFinished");
             onFinished();
         }
-        _started = false;
+        return;
     }
+    // The next record starts from this completion (which may come while the
+    // engine waits for the network), not at the next frame.
+    if (_started) StartQueued();
 }
 
 bool Downloader::InWindow(const Download& download) const {
@@ -205,23 +238,33 @@ bool Downloader::TemporaryFileBusy(const Download& download) const {
 
 void Downloader::StartQueued() {
     // Records queued while this runs (a record that completes at its start
-    // queues the next) start in the same frame. A record whose temporary file
+    // queues the next) start in this same pass, by this loop: a completion
+    // inside it does not start a pass of its own, so a run of records that
+    // complete at their start never nests. A record whose temporary file
     // another running record is writing (same content hash in the same
     // folder) waits for it, so the two never write one file together.
+    if (_startingQueued) return;
+    Raised starting(_startingQueued);
     size_t index = 0;
-    while (maxDownloads > 0 && index < _tostart.size()) {
+    while (_started && maxDownloads > 0 && index < _tostart.size()) {
         auto download = _tostart[index];
         if (TemporaryFileBusy(*download)) {
             ++index;
             continue;
         }
         _tostart.erase(_tostart.begin() + static_cast<std::ptrdiff_t>(index));
+        Enter(*download);
         _progressing.push_back(download);
         StartRecord(*download);
     }
 }
 
+void Downloader::Enter(const Download& download) { _settled -= Counted(download); }
+
+void Downloader::Leave(const Download& download) { _settled += Counted(download); }
+
 void Downloader::PollRunning() {
+    Raised polling(_polling);
     size_t index = 0;
     while (index < _progressing.size() && _started) {
         auto download = _progressing[index];
@@ -240,6 +283,7 @@ void Downloader::PollRunning() {
             ++index;
         } else if (download->error.empty()) {
             _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
+            Leave(*download);
             base::Debug::Log("Finish Download：" + download->url);
         } else {
             if (NoteMirrorFailure(*download)) {
@@ -320,8 +364,11 @@ bool Downloader::NoteMirrorFailure(Download& download) {
 }
 
 void Downloader::Sample() {
-    int64_t missing = 0;
-    for (const auto& download : _downloads) missing += std::max<int64_t>(download->len, 0) - Counted(*download);
+    // Only the records in the window move; the others are summed as they
+    // leave it (_settled), so a frame costs the window, not every record.
+    int64_t counted = _settled;
+    for (const auto& download : _progressing) counted += Counted(*download);
+    const int64_t missing = _totalLength - counted;
     position = std::clamp<int64_t>(size - missing, 0, std::max<int64_t>(size, 0));
     const float elapsed = engine::Time::realtimeSinceStartup() - _startTime;
     if (elapsed - _lastTime < sampleTime) return;

@@ -4,8 +4,10 @@
 // manager starts the queued records, polls the running ones, restarts every
 // record that ended with an error, recomputes the bytes fetched and, at most
 // once per `sampleTime` seconds, the speed, reported through `onUpdate`.
-// Records run `maxDownloads` at a time in the order added: each success
-// queues the next record that has not succeeded. Success is tracked per
+// Records run `maxDownloads` at a time (the window counts files) in the order
+// added: each success queues the next record that has not succeeded and
+// starts it at once, also when the success comes while the engine waits for
+// the network between frames; failures are handled at the next frame. Success is tracked per
 // record, so after any stop and restart every record that has not reported
 // success runs again and `onFinished` is called once, when the last one does.
 //
@@ -144,6 +146,10 @@ private:
     // Another running record writes the temporary file this one would use.
     bool TemporaryFileBusy(const Download& download) const;
     void StartQueued();
+    // A record enters or leaves the window (_progressing): its counted bytes
+    // move out of or into _settled.
+    void Enter(const Download& download);
+    void Leave(const Download& download);
     void PollRunning();
     // A record that failed: the next mirror, and whether its file was
     // refused on every mirror.
@@ -167,6 +173,12 @@ private:
     float _lastTime = 0;
     int64_t _lastSize = 0;
     bool _started = false;
+    bool _startingQueued = false;
+    bool _polling = false;
+    // Sum of every record's length, and of the counted bytes of the records
+    // outside the window.
+    int64_t _totalLength = 0;
+    int64_t _settled = 0;
 };
 
 }  // namespace Rovane::Core

@@ -59,19 +59,17 @@ std::optional<std::string> RelativeRecordName(std::string_view path, std::string
     return file.substr(root.size());
 }
 
-const VFile* FindRecord(const VFileMap& records, std::string_view folder, std::string_view path) {
-    // The name exactly as the caller joined it, then its normal form.
-    std::string prefix = folder.empty() ? std::string() : JoinRecordPath(folder, "");
-    if (path.starts_with(prefix)) {
-        auto it = records.find(path.substr(prefix.size()));
-        if (it != records.end()) return &it->second;
+bool IsNormalRecordName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view segment = name.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        start = end + 1;
     }
-    if (auto relative = RelativeRecordName(path, folder)) {
-        auto it = records.find(*relative);
-        if (it != records.end()) return &it->second;
-    }
-    auto it = records.find(base::FinalComponent(path));
-    return it == records.end() ? nullptr : &it->second;
+    return true;
 }
 
 }  // namespace Rovane::Core::detail

@@ -1,37 +1,16 @@
 #include "launcher/sha256.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
+#include "base/sequential_file.h"
 #include "launcher/utility.h"
 
 namespace Rovane::Core {
-namespace {
-
-constexpr size_t READ_PIECE = 1 << 20;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (_fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
-    }
-    ~FileDescriptor() { ::close(_fd); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-  private:
-    int _fd;
-};
-
-}  // namespace
 
 void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
     EVP_MD_CTX_free(context);
@@ -72,6 +51,16 @@ std::string Sha256::FinalHex() {
     return Utility::ToHash({digest, size});
 }
 
+std::string Sha256::HexSoFar() const {
+    std::unique_ptr<evp_md_ctx_st, ContextFree> copy(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), _context.get()) != 1 ||
+        EVP_DigestFinal_ex(copy.get(), digest, &size) != 1)
+        throw std::runtime_error("SHA-256 final failed.");
+    return Utility::ToHash({digest, size});
+}
+
 std::string Sha256::Of(std::string_view bytes) {
     Sha256 hasher;
     hasher.Update(bytes);
@@ -80,21 +69,10 @@ std::string Sha256::Of(std::string_view bytes) {
 
 void Sha256::FeedFileRange(Sha256& hasher, const std::string& path, int64_t offset, int64_t length) {
     if (offset < 0 || length < 0) throw std::invalid_argument("negative file range");
-    FileDescriptor file(path);
-    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(length, READ_PIECE)));
-    while (length > 0) {
-        const size_t want =
-            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(piece.size())));
-        const ssize_t got = ::pread(file.get(), piece.data(), want, offset);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
-        }
-        if (got == 0) throw std::system_error(EIO, std::generic_category(), "Unexpected end of " + path);
-        hasher.Update(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)));
-        offset += got;
-        length -= got;
-    }
+    const base::SequentialFile file(path);
+    const int64_t fed = file.ForEachPieceAt(
+        offset, length, [&](const uint8_t* data, size_t size) { hasher.Update(std::span<const uint8_t>(data, size)); });
+    if (fed < length) throw std::system_error(EIO, std::generic_category(), "Unexpected end of " + path);
 }
 
 std::string Sha256::OfFileRange(const std::string& path, int64_t offset, int64_t length) {
@@ -104,18 +82,9 @@ std::string Sha256::OfFileRange(const std::string& path, int64_t offset, int64_t
 }
 
 std::string Sha256::OfFile(const std::string& path) {
-    FileDescriptor file(path);
+    base::SequentialFile file(path);
     Sha256 hasher;
-    std::vector<uint8_t> piece(READ_PIECE);
-    while (true) {
-        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
-        }
-        if (got == 0) break;
-        hasher.Update(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)));
-    }
+    file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.Update(std::span<const uint8_t>(data, size)); });
     return hasher.FinalHex();
 }
 

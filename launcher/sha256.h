@@ -1,8 +1,8 @@
 // Sha256: a streaming SHA-256 hasher on OpenSSL's EVP interface, fed piece by
-// piece (a download's body as it arrives, a file read in large pieces) and
-// finished once into 64 lowercase hexadecimal digits. The content checks of
-// signed publications compare these texts. One hasher per stream; not shared
-// between threads.
+// piece (a download's body as it arrives, a file read through the thread's
+// scratch buffer) and finished once into 64 lowercase hexadecimal digits. The
+// content checks of signed publications compare these texts. One hasher per
+// stream; not shared between threads.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ class Sha256 {
     // The digest of everything fed so far, as hexadecimal text; the hasher
     // starts over afterwards.
     std::string FinalHex();
+    // The digest of everything fed so far; the hasher goes on.
+    std::string HexSoFar() const;
     // Bytes fed since the start (or the last FinalHex).
     int64_t length() const { return _length; }
 

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "assets/assets.h"
+#include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -227,6 +230,11 @@ void Updater::SetListener(Interface::IUpdater* listener) {
         _listenerObject = object->weak_from_this();
         _listenerIsObject = true;
     }
+}
+
+const std::vector<VFile>& Updater::versions() const {
+    static const std::vector<VFile> none;
+    return _versions ? *_versions : none;
 }
 
 void Updater::OnStart() {
@@ -628,8 +636,8 @@ engine::Routine Updater::RequestVersions() {
             Debug::Log("Local is newer, no need update");
             co_return;
         }
-        _versions = Versions::LoadVersions(target, true);
-        if (_versions.empty()) {
+        _versions = Versions::LoadVersionList(target, true);
+        if (_versions->empty()) {
             OnComplete();
         } else {
             PrepareDownloads();
@@ -707,7 +715,7 @@ std::string Updater::ServerVersionsPath() const {
 }
 
 std::string Updater::ServerUrl(size_t mirror, const std::string& filename) const {
-    return base::Format("{0}{1}/{2}", _mirrors->BaseUrl(mirror), _platform, filename);
+    return base::Concat(_mirrors->BaseUrl(mirror), _platform, "/", filename);
 }
 
 void Updater::DiscardPending() {
@@ -748,11 +756,11 @@ std::string Updater::SignedDigest(const std::string& name) const {
     return file != nullptr ? file->sha256 : std::string();
 }
 
-bool Updater::MustDownload(const VFile& item, const SignedStatement* dataStatement) const {
-    if (Versions::IsNew(_savePath + item.name, item.len, item.hash)) return true;
+bool Updater::MustDownload(const VFile& item, const std::string& path, const SignedStatement* dataStatement) const {
+    if (Versions::IsNew(path, item.len, item.hash)) return true;
     // Under a statement, a file is kept only when it has the signed digest.
     return _statement && _trust &&
-           !_trust->Holds(*_statement, item, Versions::Disk(), dataStatement, _savePath + item.name);
+           !_trust->Holds(*_statement, item, Versions::Disk(), dataStatement, path);
 }
 
 void Updater::RecordDataStatement(bool verified) {
@@ -771,7 +779,7 @@ void Updater::PrepareDownloads() {
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
-            if (!_versions.empty()) AddDownload(_versions.front());
+            if (!versions().empty()) AddDownload(versions().front());
             // The whole data file comes, checked against the statement.
             _allJudged = true;
             base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
@@ -787,7 +795,7 @@ void Updater::PrepareDownloads() {
             Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
             Versions::Disk().Clear();
             base::RemoveAll(dataPath);
-            if (!_versions.empty()) AddDownload(_versions.front());
+            if (!versions().empty()) AddDownload(versions().front());
             _allJudged = true;
             base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
             return;
@@ -799,13 +807,18 @@ void Updater::PrepareDownloads() {
     std::optional<SignedStatement> dataStatement;
     if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
     try {
-        for (size_t i = 1; i < _versions.size(); ++i) {
-            const VFile& item = _versions[i];
-            Debug::Log(base::Format("i = {0} count {1}", i, _versions.size()));
-            if (MustDownload(item, dataStatement ? &*dataStatement : nullptr)) {
+        const std::vector<VFile>& records = versions();
+        const size_t count = records.size();
+        std::string path = _savePath;
+        for (size_t i = 1; i < count; ++i) {
+            const VFile& item = records[i];
+            Debug::Log(base::Concat("i = ", i, " count ", count));
+            path.resize(_savePath.size());
+            path += item.name;
+            if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
                 AddDownload(item);
             } else {
-                Debug::Log(base::Format("Old {0}{1}", _savePath, item.name));
+                Debug::Log(base::Concat("Old ", _savePath, item.name));
             }
         }
     } catch (const std::exception& exception) {
@@ -820,7 +833,7 @@ std::string Updater::GetDownloadURL(const std::string& filename) const { return 
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
-        downloader->AddDownload(GetDownloadURL(item.name), item.name, _savePath + item.name, item.hash,
+        downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
                                 item.len);
         const auto& download = downloader->downloads().back();
         download->sha256 = SignedDigest(item.name);
@@ -846,7 +859,7 @@ int64_t Updater::SpaceNeeded() const {
     const bool wholeDataFile = !downloads.empty() && downloads.front()->name == Versions::Dataname;
     if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
         // The merge writes the new data file beside the old one.
-        for (size_t i = 1; i < _versions.size(); ++i) needed += std::max<int64_t>(0, _versions[i].len);
+        for (size_t i = 1; i < versions().size(); ++i) needed += std::max<int64_t>(0, versions()[i].len);
     }
     return needed;
 }
@@ -876,12 +889,14 @@ void Updater::RestartDownloads() {
 }
 
 std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
+    std::unordered_set<std::string_view> queuedNames;
+    queuedNames.reserve(queued.size());
+    for (const VFile& file : queued) queuedNames.insert(file.name);
     std::vector<VFile> leftovers;
-    for (size_t i = 1; i < _versions.size(); ++i) {
-        const VFile& record = _versions[i];
-        bool isQueued = false;
-        for (const VFile& file : queued) isQueued = isQueued || file.name == record.name;
-        if (isQueued || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
+    const std::vector<VFile>& records = versions();
+    for (size_t i = 1; i < records.size(); ++i) {
+        const VFile& record = records[i];
+        if (queuedNames.contains(record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
         VFile file;
         file.name = record.name;
         file.len = record.len;
@@ -907,6 +922,7 @@ void Updater::OnComplete() {
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
+                newFiles.reserve(downloader->downloads().size());
                 for (const auto& download : downloader->downloads()) {
                     VFile file;
                     file.name = download->name;
@@ -955,16 +971,20 @@ void Updater::OnComplete() {
 
 void Updater::RemoveShadowingLooseFiles() {
     const VDisk& disk = Versions::Disk();
-    for (size_t i = 1; i < _versions.size(); ++i) {
-        const VFile& record = _versions[i];
-        const std::string path = _savePath + record.name;
-        if (!base::FileExists(path)) continue;
-        auto packed = disk.GetFile(path);
+    const std::vector<VFile>& records = versions();
+    std::string path = _savePath;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const VFile& record = records[i];
+        path.resize(_savePath.size());
+        path += record.name;
+        // The lookup first: only a loose file that the data file holds the same
+        // record for needs a look on the disk.
+        const VFile* packed = disk.FindFile(path);
         if (!packed || packed->name != record.name || packed->len != record.len ||
-            !Utility::VerifyCrc32Hash(packed->hash, record.hash))
+            !Utility::VerifyCrc32Hash(packed->hash, record.hash) || !base::FileExists(path))
             continue;
         std::error_code ignored;
-        if (std::filesystem::remove(path, ignored)) Debug::Log(base::Format("Delete:{0}", path));
+        if (std::filesystem::remove(path, ignored)) Debug::Log(base::Concat("Delete:", path));
     }
 }
 
@@ -1070,7 +1090,7 @@ void Updater::OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::
 void Updater::OnClear() {
     OnMessage("Data Clear Completed");
     OnProgress(0.0f);
-    _versions.clear();
+    _versions.reset();
     if (auto* downloader = _downloader.Get()) downloader->Clear();
     _step = Step::Wait;
     _reachabilityChanged = false;

@@ -121,7 +121,7 @@ class Updater final : public engine::Behaviour,
     Step step() const { return _step; }
     const std::string& savePath() const { return _savePath; }
     const std::string& platform() const { return _platform; }
-    const std::vector<VFile>& versions() const { return _versions; }
+    const std::vector<VFile>& versions() const;
     // True once completion has begun (the game scene is being loaded).
     bool completing() const { return _completing; }
     // The download servers (one unless `baseURL` names several).
@@ -193,9 +193,10 @@ class Updater final : public engine::Behaviour,
     // The signed digest of `name` in the publication being installed; empty
     // without one.
     std::string SignedDigest(const std::string& name) const;
-    // A packed file the device must download (it does not hold it, or not
-    // with its signed digest); `dataStatement`: the data file's statement.
-    bool MustDownload(const VFile& item, const SignedStatement* dataStatement) const;
+    // A packed file the device must download (it does not hold it at `path`
+    // or in the data file, or not with its signed digest); `dataStatement`:
+    // the data file's statement.
+    bool MustDownload(const VFile& item, const std::string& path, const SignedStatement* dataStatement) const;
     // Writes (or removes) the data file's statement after completion.
     void RecordDataStatement(bool verified);
 
@@ -213,7 +214,8 @@ class Updater final : public engine::Behaviour,
     engine::Ref<NetworkMonitor> _monitor;
     std::string _platform;
     std::string _savePath;
-    std::vector<VFile> _versions;
+    // The server's records, shared with Versions' map of them (held once).
+    std::shared_ptr<const std::vector<VFile>> _versions;
     engine::RoutineHandle _checking;
     bool _reachabilityChanged = false;
     bool _completing = false;

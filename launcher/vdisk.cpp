@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 
+#include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -19,8 +20,14 @@ using detail::CheckRecordName;
 using detail::JoinRecordPath;
 
 void VDisk::AddFile(VFile file) {
-    _data.insert_or_assign(file.name, file);
+    const bool moves = files.size() == files.capacity();
     files.push_back(std::move(file));
+    // The index views the names in the list: when the list moved, all of it again.
+    if (moves) {
+        _data.Rebuild(files);
+    } else {
+        _data.Add(files, files.size() - 1);
+    }
 }
 
 void VDisk::AddFile(std::string fileName, int64_t len, std::string hash) {
@@ -99,13 +106,17 @@ void VDisk::Reindex() {
         file.offset = _pos + _len;
         _len += file.len;
     }
-    // The map holds copies: keep their placement in step with the list, the
-    // later duplicate winning as it does for the map entry itself.
-    for (const auto& file : files) _data.insert_or_assign(file.name, file);
 }
 
-std::optional<VFile> VDisk::GetFile(std::string_view path, std::string_view hash) const {
-    const VFile* file = detail::FindRecord(_data, base::FolderPart(name), path);
+const VFile* VDisk::FindFile(std::string_view path) const {
+    const size_t slash = std::string_view(name).find_last_of("/\\");
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : std::string_view(name).substr(0, slash);
+    return detail::FindRecord([&](std::string_view key) { return _data.Find(files, key); }, folder, path);
+}
+
+std::optional<VFile> VDisk::GetFile(std::string_view path, std::string_view) const {
+    const VFile* file = FindFile(path);
     if (!file) return std::nullopt;
     return *file;
 }
@@ -188,18 +199,24 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
 
     std::vector<Source> sources;
     sources.reserve(newFiles.size() + saveFiles.size());
+    const std::string dataName = base::FinalComponent(dataPath);
+    const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     for (const auto& file : newFiles) {
         std::string loose = JoinRecordPath(dir, file.name);
         // The loose files are deleted once packed: one that is the data file
-        // itself would take the freshly built data file with it.
-        if (std::filesystem::path(loose).lexically_normal() == std::filesystem::path(dataPath).lexically_normal())
+        // itself would take the freshly built data file with it. (A checked
+        // name has no "." or ".." segment: only one that ends like the data
+        // file's name can be it.)
+        if (base::FinalComponent(file.name) == dataName &&
+            std::filesystem::path(loose).lexically_normal() == normalData)
             throw base::InvalidDataError(
                 base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
         sources.push_back({&file, std::move(loose)});
     }
 
     std::optional<base::BinaryReader> oldData;
-    std::set<std::string_view> carried;
+    std::unordered_set<std::string_view> carried;
+    carried.reserve(saveFiles.size());
     for (const auto& file : saveFiles) {
         // A loose file of that name is a fresh download: it replaces the kept copy.
         if (base::FileExists(JoinRecordPath(dir, file.name))) continue;
@@ -214,11 +231,21 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
+    // A large loose file is held open while it is removed, so that freeing
+    // its blocks happens on a helper thread (as for the old data file).
+    std::vector<int> removed;
     for (const auto& file : newFiles) {
         std::string path = JoinRecordPath(dir, file.name);
+        const int held = file.len >= FREE_IN_BACKGROUND_FROM ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
         std::error_code error;
-        if (std::filesystem::remove(path, error)) base::Debug::Log(base::Format("Delete:{0}", path));
+        if (std::filesystem::remove(path, error)) {
+            base::Debug::Log(base::Concat("Delete:", path));
+            removed.push_back(held);
+        } else if (held >= 0) {
+            ::close(held);
+        }
     }
+    base::CloseInBackground(std::move(removed));
 }
 
 void VDisk::Save() {

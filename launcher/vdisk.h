@@ -10,7 +10,8 @@
 // file. Kept contents are copied straight from the old data file at their
 // offsets (in the kernel where possible, neighbours as one range), never
 // unpacked to loose files; writing to the disk starts while the copy goes on.
-// The replaced file is freed on a helper thread (base::CloseInBackground).
+// The replaced file, and large packed loose files, are freed on a helper
+// thread (base::CloseInBackground).
 //
 // The disk owns its records. Main thread only (Versions holds the device's disk).
 #pragma once
@@ -26,6 +27,7 @@
 #include "base/binary_reader.h"
 #include "base/binary_writer.h"
 #include "base/io_buffer.h"
+#include "launcher/record_index.h"
 #include "launcher/vfile.h"
 
 namespace Rovane::Core {
@@ -37,6 +39,8 @@ public:
     static constexpr size_t BUFFER_SIZE = base::IoBuffer::DEFAULT_SIZE;
     // Bytes written between requests to start writing them to the disk.
     static constexpr int64_t WRITEBACK_STEP = 16 << 20;
+    // Packed loose files this large are freed on a helper thread.
+    static constexpr int64_t FREE_IN_BACKGROUND_FROM = 1 << 20;
 
     std::vector<VFile> files;
     std::string name;
@@ -73,6 +77,8 @@ public:
     // The record for the file at `path`: by its name relative to the data
     // file's folder, else by the final component. `hash` is not consulted.
     std::optional<VFile> GetFile(std::string_view path, std::string_view hash = {}) const;
+    // The same record in place (no copy), or null; valid until the disk changes.
+    const VFile* FindFile(std::string_view path) const;
 
     // Rebuilds the data file at `dataPath`: the loose files of `newFiles`
     // first, in order, then the records of `saveFiles` that have no loose
@@ -97,7 +103,7 @@ private:
     void WriteDataFile(const std::string& path, const std::vector<Source>& sources, base::BinaryReader* oldData);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
-    VFileMap _data;
+    RecordIndex _data;  // positions in `files` by name
     int64_t _len = 0;
     int64_t _pos = 0;
 };

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/files.h"
+#include "base/concat.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
@@ -49,6 +51,10 @@ int32_t Versions::LoadVersion(const std::string& filename) {
 }
 
 std::vector<VFile> Versions::LoadVersions(const std::string& filename, bool update) {
+    return *LoadVersionList(filename, update);
+}
+
+std::shared_ptr<const std::vector<VFile>> Versions::LoadVersionList(const std::string& filename, bool update) {
     auto& state = GetState();
     std::string rootDir = base::FolderPart(filename);
     VFileMap& data = update ? state.updateData : state.baseData;
@@ -57,32 +63,41 @@ std::vector<VFile> Versions::LoadVersions(const std::string& filename, bool upda
 
     auto reader = base::BinaryReader::OpenFile(filename);
     int32_t version = reader.ReadInt32();
-    base::Debug::Log(base::Format("LoadVersions:{0}", version));
+    base::Debug::Log(base::Concat("LoadVersions:", version));
     int32_t count = VFile::ReadCount(reader);
-    std::vector<VFile> files;
-    files.reserve(static_cast<size_t>(count));
+    auto files = std::make_shared<std::vector<VFile>>();
+    files->reserve(static_cast<size_t>(count));
+    // Each folder the names need is made once, not once per record.
+    std::unordered_set<std::string> folders;
     for (int32_t i = 0; i < count; ++i) {
         VFile file;
         file.Deserialize(reader);
         detail::CheckRecordName(file.name, filename);
-        data.insert_or_assign(file.name, file);
-        base::CreateDirectories(detail::JoinRecordPath(rootDir, base::FolderPart(file.name)));
-        files.push_back(std::move(file));
+        std::string folder = base::FolderPart(file.name);
+        if (!folders.contains(folder)) {
+            base::CreateDirectories(detail::JoinRecordPath(rootDir, folder));
+            folders.insert(std::move(folder));
+        }
+        files->push_back(std::move(file));
     }
-    return files;
+    std::shared_ptr<const std::vector<VFile>> list = std::move(files);
+    data = VFileMap(list);
+    return list;
 }
 
 bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash) {
     auto& state = GetState();
-    if (const VFile* shipped = detail::FindRecord(state.baseData, state.baseRoot, path)) {
-        if (shipped->name == Dataname) return false;
-        if (shipped->len == len && Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
+    if (!state.baseData.empty()) {
+        if (const VFile* shipped = detail::FindRecord(state.baseData, state.baseRoot, path)) {
+            if (shipped->name == Dataname) return false;
+            if (shipped->len == len && Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
+        }
     }
     if (state.disk.Exists()) {
-        auto packed = state.disk.GetFile(path, hash);
+        const VFile* packed = state.disk.FindFile(path);
         if (packed && packed->len == len && Utility::VerifyCrc32Hash(packed->hash, hash)) return false;
     }
-    if (!base::FileExists(path)) return true;
+    // One look at the file: a missing one (or a folder) has no length.
     auto length = base::FileLength(path);
     if (!length || *length != len) return true;
     if (verifyBy != VerifyBy::Hash) return false;
@@ -93,9 +108,14 @@ bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Lo
 
 void Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles) {
     auto& state = GetState();
+    // A record downloaded anew is not carried over (its loose file is the
+    // fresh download), so it need not be copied into the kept list at all.
+    std::unordered_set<std::string_view> downloaded;
+    downloaded.reserve(newFiles.size());
+    for (const auto& file : newFiles) downloaded.insert(file.name);
     std::vector<VFile> saveFiles;
     for (const auto& file : state.disk.files)
-        if (state.updateData.contains(file.name)) saveFiles.push_back(file);
+        if (state.updateData.contains(file.name) && !downloaded.contains(file.name)) saveFiles.push_back(file);
     state.disk.Update(savePath, newFiles, saveFiles);
 }
 

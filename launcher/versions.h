@@ -21,6 +21,7 @@
 #include "launcher/vdisk.h"
 #include "launcher/verify_by.h"
 #include "launcher/vfile.h"
+#include "launcher/vfile_map.h"
 
 namespace Rovane::Core {
 
@@ -40,6 +41,8 @@ public:
     // (update) or _baseData, and the folders their names need are created
     // beside the file. Missing or damaged files and unsafe names throw.
     static std::vector<VFile> LoadVersions(const std::string& filename, bool update);
+    // The same list, shared with the map it fills rather than copied.
+    static std::shared_ptr<const std::vector<VFile>> LoadVersionList(const std::string& filename, bool update);
     // True when the file that belongs at `path` must be downloaded.
     static bool IsNew(const std::string& path, int64_t len, std::string_view hash);
     // Loads the data file into the disk; false when there is no such file.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,5 @@ struct VFile {
     static std::vector<VFile> ReadList(base::BinaryReader& reader);
     static void WriteList(base::BinaryWriter& writer, const std::vector<VFile>& files);
 };
-
-// Records by name.
-using VFileMap = std::map<std::string, VFile, std::less<>>;
 
 }  // namespace Rovane::Core

@@ -12,7 +12,11 @@ TEST(IoBufferTest, SizesAreWholePagesAndTheMemoryIsPageAligned) {
     struct Case {
         size_t asked;
         size_t size;
-    } cases[] = {{0, page}, {1, page}, {page, page}, {page + 1, 2 * page}, {base::IoBuffer::DEFAULT_SIZE, base::IoBuffer::DEFAULT_SIZE}};
+    } cases[] = {{0, page},
+                 {1, page},
+                 {page, page},
+                 {page + 1, 2 * page},
+                 {base::IoBuffer::DEFAULT_SIZE, base::IoBuffer::DEFAULT_SIZE}};
     for (const auto& c : cases) {
         base::IoBuffer buffer(c.asked);
         EXPECT_EQ(buffer.size(), c.size) << c.asked;

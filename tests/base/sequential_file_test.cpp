@@ -22,7 +22,8 @@ std::string Pattern(size_t size) {
 std::string Collect(base::SequentialFile& file, int64_t limit) {
     std::string seen;
     int64_t consumed = file.ForEachPiece(
-        [&](const uint8_t* data, size_t size) { seen.append(reinterpret_cast<const char*>(data), size); }, limit);
+        [&](const uint8_t* data, size_t size) { seen.append(reinterpret_cast<const char*>(data), size); },
+        limit);
     EXPECT_EQ(consumed, static_cast<int64_t>(seen.size()));
     return seen;
 }
@@ -34,8 +35,14 @@ TEST(SequentialFileTest, PiecesCoverTheFileOrAPrefixOfIt) {
     struct Case {
         size_t length;
         int64_t limit;
-    } cases[] = {{0, -1}, {1, -1}, {piece - 1, -1}, {piece, -1}, {3 * piece + 5, -1},
-                 {3 * piece + 5, 0}, {3 * piece + 5, 10}, {3 * piece + 5, int64_t(piece) + 1},
+    } cases[] = {{0, -1},
+                 {1, -1},
+                 {piece - 1, -1},
+                 {piece, -1},
+                 {3 * piece + 5, -1},
+                 {3 * piece + 5, 0},
+                 {3 * piece + 5, 10},
+                 {3 * piece + 5, int64_t(piece) + 1},
                  {100, 1000}};
     for (const auto& c : cases) {
         const std::string bytes = Pattern(c.length);
@@ -69,9 +76,10 @@ TEST(SequentialFileTest, RangesAreReadWithoutMovingThePositionAndFromSeveralThre
     const size_t quarter = bytes.size() / 4;
     for (size_t i = 0; i < parts.size(); ++i) {
         threads.emplace_back([&, i] {
-            file.ForEachPieceAt(int64_t(i * quarter), int64_t(quarter), [&](const uint8_t* data, size_t size) {
-                parts[i].append(reinterpret_cast<const char*>(data), size);
-            });
+            file.ForEachPieceAt(int64_t(i * quarter), int64_t(quarter),
+                                [&](const uint8_t* data, size_t size) {
+                                    parts[i].append(reinterpret_cast<const char*>(data), size);
+                                });
         });
     }
     for (auto& thread : threads) thread.join();
@@ -80,7 +88,9 @@ TEST(SequentialFileTest, RangesAreReadWithoutMovingThePositionAndFromSeveralThre
     // A range past the end stops at the end.
     std::string tail;
     EXPECT_EQ(file.ForEachPieceAt(int64_t(bytes.size()) - 3, 100,
-                                  [&](const uint8_t* data, size_t size) { tail.append(reinterpret_cast<const char*>(data), size); }),
+                                  [&](const uint8_t* data, size_t size) {
+                                      tail.append(reinterpret_cast<const char*>(data), size);
+                                  }),
               3);
     EXPECT_EQ(tail, bytes.substr(bytes.size() - 3));
 }
@@ -89,7 +99,8 @@ TEST(SequentialFileTest, WhatIsNoReadableRegularFileIsRefusedWithoutWaiting) {
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "dir");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    for (const std::string& path : {folder / "missing", folder / "dir", folder / "fifo", std::string("/dev/zero")}) {
+    for (const std::string& path :
+         {folder / "missing", folder / "dir", folder / "fifo", std::string("/dev/zero")}) {
         EXPECT_THROW(base::SequentialFile file(path), std::system_error) << path;
     }
 }

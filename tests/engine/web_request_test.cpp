@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -306,6 +308,40 @@ TEST_F(WebRequestFaultTest, ARequestSentFromACompletionRuns) {
     ASSERT_TRUE(PumpUntil(requests, [&] { return second && second->isDone(); }));
     EXPECT_EQ(second->error(), "");
     EXPECT_EQ(second->downloadedBytes(), content.size());
+}
+
+// A transfer is finished when it ends, also while the system waits between
+// frames: its handler's end and its completion callbacks run inside Wait(),
+// and a request they send runs on in the same wait. No Poll() is needed.
+TEST_F(WebRequestFaultTest, TransfersThatEndWhileWaitingAreFinishedThere) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::shared_ptr<WebRequest>> chain;
+    std::vector<std::shared_ptr<RecordingHandler>> handlers;
+    std::vector<std::thread::id> callbackThreads;
+    std::function<void()> sendNext = [&] {
+        auto request = WebRequest::Get(server.Url("file"));
+        auto handler = std::make_shared<RecordingHandler>();
+        request->SetDownloadHandler(handler);
+        auto operation = request->SendWebRequest(requests);
+        operation->AddCompleted([&](engine::AsyncOperation&) {
+            callbackThreads.push_back(std::this_thread::get_id());
+            if (chain.size() < 5) sendNext();
+        });
+        chain.push_back(request);
+        handlers.push_back(handler);
+    };
+    sendNext();
+    for (int round = 0; round < 3000 && !(chain.size() == 5 && chain.back()->isDone()); ++round)
+        requests.Wait(std::chrono::milliseconds(10));
+    ASSERT_EQ(chain.size(), 5u);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_TRUE(chain[i]->isDone()) << i;
+        EXPECT_EQ(chain[i]->error(), "") << i;
+        EXPECT_EQ(handlers[i]->completions, 1) << i;
+        EXPECT_EQ(handlers[i]->body, content) << i;
+    }
+    ASSERT_EQ(callbackThreads.size(), 5u);
+    for (auto thread : callbackThreads) EXPECT_EQ(thread, caller);
 }
 
 TEST_F(WebRequestFaultTest, DroppingTheOperationKeepsTheTransferGoing) {

@@ -15,13 +15,17 @@ using Rovane::Core::ContentDigests;
 using Rovane::Core::Crc32Digest;
 using Rovane::Core::Utility;
 
-const uint8_t* Data(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* Data(const std::string& text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 // A second digest that joins the pass: the bytes it saw, as text.
 class Recorder final : public ContentDigest {
-public:
+  public:
     std::string_view Kind() const override { return "recorder"; }
-    void Update(const uint8_t* data, size_t size) override { seen.append(reinterpret_cast<const char*>(data), size); }
+    void Update(const uint8_t* data, size_t size) override {
+        seen.append(reinterpret_cast<const char*>(data), size);
+    }
     std::string Text() const override { return seen; }
     void Reset() override { seen.clear(); }
     std::string seen;

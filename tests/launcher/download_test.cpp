@@ -118,6 +118,26 @@ TEST_F(DownloadTest, ResumesFromWhatTheTemporaryFileHolds) {
     EXPECT_EQ(completions.size(), 1u);
 }
 
+// The bytes a resumed transfer starts from are part of the check: a held
+// prefix that differs from the server's file fails it once the rest arrives.
+TEST_F(DownloadTest, AWrongHeldPrefixFailsTheCheckAfterResuming) {
+    auto download = Make();
+    std::string wrong = content.substr(0, 60000);
+    wrong[12345] ^= 0x5A;
+    base::WriteFileAtomic(download->tempPath(), wrong);
+    download->Start();
+    Run(*download);
+    EXPECT_EQ(RangeOfRequest(0), "bytes=60000-");
+    EXPECT_EQ(download->error, "Download File Hash Excepton: " + Hash(content));
+    EXPECT_TRUE(completions.empty());
+    EXPECT_FALSE(base::FileExists(download->tempPath()));
+    download->Start();
+    Run(*download);
+    EXPECT_EQ(RangeOfRequest(1), "bytes=0-");
+    EXPECT_EQ(download->error, "");
+    EXPECT_TRUE(SavedIs(content));
+}
+
 TEST_F(DownloadTest, ABrokenConnectionKeepsTheBytesAndTheRestartResumes) {
     server.Inject("a.bin", FaultServer::Fault::CutAfter, 1, 40000);
     auto download = Make();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/files.h"
@@ -124,6 +125,61 @@ TEST_F(DownloaderTest, FiveRecordsRunThreeAtATimeAndEachSuccessQueuesTheNext) {
     EXPECT_FALSE(downloader->started());
     EXPECT_LE(maxRunning, 3);
     EXPECT_TRUE(AllSaved(5));
+}
+
+// A success starts the next record at once, also when it comes while the
+// engine waits for the network between frames: with a window of one, every
+// file arrives within the wait after the first frame, and the callbacks run
+// on the main thread.
+TEST_F(DownloaderTest, TheNextRecordStartsFromTheCompletionNotAtTheNextFrame) {
+    AddFiles(6);
+    downloader->maxDownloads = 1;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id finishedOn;
+    downloader->onFinished = [&] {
+        ++finishedCalls;
+        finishedOn = std::this_thread::get_id();
+    };
+    downloader->StartDownload();
+    Frame();
+    const int64_t frames = engine->frameCount();
+    auto* requests = engine::WebRequests::Current();
+    ASSERT_NE(requests, nullptr);
+    for (int round = 0; round < 500 && finishedCalls == 0; ++round) requests->Wait(std::chrono::milliseconds(10));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(engine->frameCount(), frames);
+    EXPECT_EQ(finishedOn, mainThread);
+    EXPECT_TRUE(AllSaved(6));
+    EXPECT_LE(maxRunning, 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(log.Count("Start Download：" + Url(i) + ", size:0"), 1u) << i;
+}
+
+// The finished file is checked from the bytes as they arrived: it is not
+// read again (a file that was complete before its transfer is, once).
+TEST_F(DownloaderTest, TheFinishedFileIsCheckedWithoutReadingItAgain) {
+    const std::string big = PatternBytes(8 << 20, 5);
+    server.Put("big.bin", big);
+    downloader->AddDownload(server.Url("big.bin"), "big.bin", save + "/big.bin", HashText(big), int64_t(big.size()));
+    const std::string already = PatternBytes(8 << 20, 6);
+    base::WriteFileAtomic(save + "/" + HashText(already), already);
+    downloader->AddDownload(server.Url("never.bin"), "already.bin", save + "/already.bin", HashText(already),
+                            int64_t(already.size()));
+    auto readBytes = [] {
+        std::string io = base::ReadFile("/proc/self/io").value_or("");
+        auto at = io.find("rchar: ");
+        return at == std::string::npos ? int64_t(-1) : std::stoll(io.substr(at + 7));
+    };
+    const int64_t before = readBytes();
+    ASSERT_GE(before, 0);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    const int64_t read = readBytes() - before;
+    EXPECT_EQ(base::ReadFile(save + "/big.bin"), big);
+    EXPECT_EQ(base::ReadFile(save + "/already.bin"), already);
+    // File reads (the process's read bytes; a socket's bytes are not among
+    // them): the complete file once, the downloaded one not at all.
+    EXPECT_GE(read, int64_t(already.size()));
+    EXPECT_LT(read, int64_t(already.size() + big.size() / 2));
 }
 
 TEST_F(DownloaderTest, FewerRecordsThanTheWindowAllStartAtOnce) {

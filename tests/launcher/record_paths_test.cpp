@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "launcher/vfile_map.h"
+
 namespace {
 
 namespace detail = Rovane::Core::detail;
@@ -66,6 +71,53 @@ TEST(RecordPathsTest, JoinAndRelativeNames) {
         {"/abs/a", "", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(detail::RelativeRecordName(c.path, c.folder), c.relative) << c.path;
+}
+
+// Every spelling of a record's path finds it: the plain one with one lookup,
+// the others through their normal form or the final component.
+TEST(RecordPathsTest, FindRecordFindsEverySpellingOfAPath) {
+    auto records = std::make_shared<const std::vector<Rovane::Core::VFile>>([] {
+        std::vector<Rovane::Core::VFile> list(3);
+        list[0].name = "a.bundle";
+        list[1].name = "sub/b.bundle";
+        list[2].name = "c";
+        return list;
+    }());
+    const Rovane::Core::VFileMap map(records);
+    struct Case {
+        std::string folder, path;
+        const char* found;  // the record's name, or null
+    } cases[] = {
+        {"/d/DLC", "/d/DLC/a.bundle", "a.bundle"},
+        {"/d/DLC/", "/d/DLC/a.bundle", "a.bundle"},
+        {"/d/DLC", "/d/DLC/sub/b.bundle", "sub/b.bundle"},
+        {"/d/DLC", "/d/DLC//sub/b.bundle", "sub/b.bundle"},
+        {"/d/DLC", "/d/DLC/./sub/b.bundle", "sub/b.bundle"},
+        {"/d/DLC", "/d/DLC/x/../sub/b.bundle", "sub/b.bundle"},
+        {"/d/DLC", "/elsewhere/a.bundle", "a.bundle"},  // by its final component
+        {"/d/DLC", "/d/DLC/other/b.bundle", nullptr},   // a name with a folder needs it
+        {"/d/DLC", "/d/DLCx/c", "c"},                   // not inside: by its final component
+        {"", "sub/b.bundle", "sub/b.bundle"},
+        {"", "a.bundle", "a.bundle"},
+        {"/d/DLC", "/d/DLC/missing", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Rovane::Core::VFile* file = detail::FindRecord(map, c.folder, c.path);
+        if (c.found == nullptr) {
+            EXPECT_EQ(file, nullptr) << c.path;
+        } else {
+            ASSERT_NE(file, nullptr) << c.path;
+            EXPECT_EQ(file->name, c.found) << c.path;
+            EXPECT_EQ(file, &(*records)[size_t(file - records->data())]) << "the list's own record";
+        }
+    }
+}
+
+TEST(RecordPathsTest, NormalNames) {
+    for (const char* name : {"a", "sub/a", ".hidden", "a..b"})
+        EXPECT_TRUE(detail::IsNormalRecordName(name)) << name;
+    for (const char* name : {"", "/a", "a//b", "./a", "a/.", "a/../b", "a\\b", "a/"})
+        EXPECT_FALSE(detail::IsNormalRecordName(name)) << name;
 }
 
 }  // namespace

@@ -154,9 +154,11 @@ TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwards
 
     server->Release();
     ASSERT_TRUE(launcher->RunUntil([&] { return Screen()->version.Get()->text == "Version: v1.0.0res2"; }));
-    // In the frame that completed the update the controller has gone on to
-    // load the game scene: its message, its progress (from 0 again) and the
-    // controller's own version text, which has no blank and the new number.
+    // The update completes when the last file arrives (between frames); in the
+    // next frame the controller has gone on to load the game scene: its
+    // message, its progress (from 0 again) and the controller's own version
+    // text, which has no blank and the new number.
+    ASSERT_TRUE(launcher->RunUntil([&] { return Screen()->progressText.Get()->text != "Initializing"; }, 1));
     const engine::RgbaImage done = Screenshot("update-screen-complete");
     ASSERT_EQ(Screen()->progressText.Get()->text, "Loading the game scene");
     const float loading = Screen()->progressBar.Get()->normalizedValue();

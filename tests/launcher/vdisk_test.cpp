@@ -98,6 +98,20 @@ TEST_F(VDiskTest, GetFileFindsPlainNamesAndNamesWithFolders) {
     EXPECT_FALSE(disk.GetFile(Path("other/c.bundle")));
 }
 
+// Records added one by one (the list grows and moves many times) are all found.
+TEST_F(VDiskTest, EveryAddedRecordIsFoundWhileTheListGrows) {
+    VDisk grown;
+    for (int i = 0; i < 1000; ++i) grown.AddFile("bundle_with_a_long_name_" + std::to_string(i), i, "h");
+    grown.AddFile("bundle_with_a_long_name_7", 7000, "later");
+    for (int i = 0; i < 1000; ++i) {
+        const VFile* file = grown.FindFile("bundle_with_a_long_name_" + std::to_string(i));
+        ASSERT_NE(file, nullptr) << i;
+        EXPECT_EQ(file->len, i == 7 ? 7000 : i) << i;
+    }
+    VDisk moved = std::move(grown);
+    EXPECT_EQ(moved.GetFile("bundle_with_a_long_name_999")->len, 999);
+}
+
 TEST_F(VDiskTest, GetFileFindsOddNamesAsWrittenAndInNormalForm) {
     PackedFile dotted{"x/./y.bundle", "y"};
     PackedFile doubled{"p//q.bundle", "q"};
@@ -239,16 +253,20 @@ TEST_F(VDiskTest, ManyKeptNeighboursAreCarriedWholeAcrossWritebackSteps) {
     EXPECT_EQ(copies, int(files.size()));
 }
 
-// The replaced data file is freed off the caller's thread, but freed: no
-// descriptor of this process keeps it alive for long.
-TEST_F(VDiskTest, TheReplacedDataFileIsReleased) {
+// The replaced data file and a large packed loose file are freed off the
+// caller's thread, but freed: no descriptor of this process keeps them alive
+// for long, and they are gone from the folder when Update returns.
+TEST_F(VDiskTest, TheReplacedDataFileAndLargeLooseFilesAreReleased) {
     MakeOldDataFile({a, b, c});
-    disk.Update(Path("res"), {}, disk.files);
+    PackedFile large{"large.bundle", RandomContent(size_t(VDisk::FREE_IN_BACKGROUND_FROM) + 5, 9)};
+    WriteBytes(Path(large.name), large.content);
+    disk.Update(Path("res"), RecordsOf({large}), {disk.files[0]});
+    EXPECT_FALSE(base::FileExists(Path(large.name)));
     auto heldOpen = [&] {
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
             std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-            if (!error && target.rfind(Path("res"), 0) == 0 && target.find("(deleted)") != std::string::npos)
+            if (!error && target.rfind(_folder.Path(), 0) == 0 && target.find("(deleted)") != std::string::npos)
                 return true;
         }
         return false;
@@ -256,7 +274,7 @@ TEST_F(VDiskTest, TheReplacedDataFileIsReleased) {
     // Generous: the helper thread only has to run once.
     for (int i = 0; i < 1000 && heldOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(heldOpen());
-    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({a, b, c}));
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({large, a}));
 }
 
 TEST_F(VDiskTest, DuplicateKeptRecordsAreCarriedOnce) {

@@ -31,13 +31,15 @@ void LauncherHarness::Start() {
     Rovane::Core::Versions::Reset();
     assets::Assets::Reset();
     engine::EngineOptions options;
-    options.clock = _clock;
+    if (_options.realTime) _systemClock = std::make_shared<engine::SystemClock>();
+    options.clock = _options.realTime ? std::shared_ptr<engine::Clock>(_systemClock) : _clock;
     options.persistentDataPath = _options.dataFolder;
     options.streamingAssetsPath = _options.shippedFolder;
     options.reachability = _reachability;
     options.poolThreads = 2;
     _engine = std::make_unique<engine::Engine>(std::move(options));
     _engine->application().platform = _options.platform;
+    _engine->targetFrameRate = static_cast<int>(1.0 / _options.frameSeconds + 0.5);
     _engine->application().version = _options.appVersion;
     _requests = std::make_unique<engine::WebRequests>();
     _engine->AddIoSource(_requests.get());
@@ -57,6 +59,16 @@ bool LauncherHarness::RunUntil(const std::function<bool()>& done, int maxFrames)
         if (done()) return true;
     }
     return false;
+}
+
+bool LauncherHarness::RunPaced(const std::function<bool()>& done, double maxSeconds) {
+    const double end = _engine->clock().Now() + maxSeconds;
+    bool held = false;
+    _engine->Run([&] {
+        held = done();
+        return held || _engine->clock().Now() >= end;
+    });
+    return held;
 }
 
 void LauncherHarness::RunFrames(int frames) {

@@ -36,6 +36,9 @@ struct LauncherRunOptions {
     engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
     int maxDownloads = 3;
     double frameSeconds = 1.0 / 60.0;
+    // The system's clock instead of the manual one, for RunPaced (benchmarks):
+    // frames then come at 1 / frameSeconds per second of real time.
+    bool realTime = false;
     std::string appVersion = "1.0.0";
 };
 
@@ -56,6 +59,10 @@ class LauncherHarness {
     // after `maxFrames` (a stuck update fails instead of hanging the test).
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000);
     void RunFrames(int frames);
+    // With realTime: the engine's own paced loop (frames at their rate, the
+    // network serviced while it waits between them) until `done` holds after
+    // a frame or `maxSeconds` of real time have passed; false on the latter.
+    bool RunPaced(const std::function<bool()>& done, double maxSeconds);
 
     // The launcher's behaviours while the launcher scene lives, else null.
     Rovane::Core::Updater* updater() const;
@@ -76,6 +83,7 @@ class LauncherHarness {
   private:
     LauncherRunOptions _options;
     std::shared_ptr<engine::ManualClock> _clock = std::make_shared<engine::ManualClock>(1000.0);
+    std::shared_ptr<engine::SystemClock> _systemClock;
     std::shared_ptr<engine::FixedReachabilityProbe> _reachability =
         std::make_shared<engine::FixedReachabilityProbe>(
             engine::InternetReachability::ReachableViaLocalAreaNetwork);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -94,7 +95,10 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
         base::RemoveAll(out + "/" + assets::BundleBuilder::MANIFEST_BUNDLE);
     }
     for (int i = 0; i < options.fillerFiles; ++i) {
-        base::WriteFileAtomic(out + "/" + FillerName(i), FillerBytes(version, i, options.fillerSize));
+        // Plain writes: thousands of fillers must not wait for the disk one by one.
+        const std::string bytes = FillerBytes(version, i, options.fillerSize);
+        std::ofstream(out + "/" + FillerName(i), std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size()));
         names.push_back(FillerName(i));
     }
     Rovane::Core::Versions::BuildVersions(out, names, version);
@@ -147,8 +151,12 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
                              (options.platformFolder.empty() ? std::string() : "/" + options.platformFolder);
     base::CreateDirectories(content.platformFolder);
     for (const auto& entry : fs::directory_iterator(v2)) {
-        fs::copy_file(entry.path(), content.platformFolder + "/" + entry.path().filename().string(),
-                      fs::copy_options::overwrite_existing);
+        // Linked where the file system allows: large sets need not lie on the disk twice.
+        const std::string target = content.platformFolder + "/" + entry.path().filename().string();
+        std::error_code linkFailure;
+        fs::remove(target, linkFailure);
+        fs::create_hard_link(entry.path(), target, linkFailure);
+        if (linkFailure) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
 
     content.shipped = ReadVersionFile(content.shippedFolder + "/ver");
