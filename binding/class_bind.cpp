@@ -5,14 +5,15 @@
 
 #include "assets/assets.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "binding/binding_call_bindings.h"
 #include "binding/class_bind_support.h"
-#include "hotfix/script_runtime_setup.h"
 #include "engine/engine.h"
 #include "engine/field_table.h"
 #include "engine/timers.h"
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
+#include "hotfix/script_runtime_setup.h"
 #include "script/asset_wrappers.h"
 #include "script/object_wrappers.h"
 #include "script/script_component_types.h"
@@ -32,12 +33,9 @@ std::string ErrorText(const std::exception& error) {
     return error.what();
 }
 
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
+// The start of both messages: "自动绑定" N "出错：" F "." fieldName.
+std::string MessageStart(const std::string& object, const std::string& type, const std::string& field) {
+    return "自动绑定" + object + "出错：" + type + "." + field;
 }
 
 script::ScriptObject WrapperOf(script::Domain& domain, engine::Object* object) {
@@ -198,7 +196,7 @@ void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBin
                 value = field.value;
                 break;
             case FieldType::Bool:
-                field.value = Lower(field.value);
+                field.value = base::ToLowerAscii(field.value);
                 value = field.value == "true";
                 break;
             case FieldType::SceneObject: {
@@ -233,8 +231,8 @@ void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBin
                 return;
         }
     } catch (const std::exception& error) {
-        Rovane::Core::Log::PrintError("自动绑定" + name() + "出错：" + typeName + "." + field.fieldName + "获取值" +
-                                      field.value + "出错：" + ErrorText(error) + "，已跳过");
+        Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value + "出错：" +
+                                      ErrorText(error) + "，已跳过");
         return;
     }
     record.SetBoundData(true);
@@ -243,8 +241,8 @@ void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBin
     try {
         assigned = support.SetField(instance, field.fieldName, value);
     } catch (const std::exception& error) {
-        Rovane::Core::Log::PrintError("自动绑定" + name() + "出错：" + typeName + "." + field.fieldName + "赋值出错：" +
-                                      ErrorText(error) + "，已跳过");
+        Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" + ErrorText(error) +
+                                      "，已跳过");
         return;
     }
     // Not caught: a failing property setter ends AddClass.
