@@ -95,11 +95,21 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
 
     ChildResult compiled = RunChild(arguments);
     std::vector<std::string> errors;
+    size_t errorCount = 0;
+    // A line that is no diagnostic (such as the place of a symbol the
+    // diagnostic names) belongs to the diagnostic before it.
+    bool inWarning = false;
     std::istringstream lines(compiled.output);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line.rfind("Compilation ", 0) == 0) continue;
         const std::string shown = Diagnostic(line);
         if (shown.find(": warning CS") != std::string::npos) {
+            inWarning = true;
+        } else if (shown.find(": error CS") != std::string::npos) {
+            inWarning = false;
+            ++errorCount;
+        }
+        if (inWarning) {
             if (warnings) warnings->push_back(shown);
         } else {
             errors.push_back(shown);
@@ -107,10 +117,11 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
     }
     if (compiled.exitCode != 0 || !base::FileExists(build.assembly)) {
         if (errors.empty()) errors.push_back(compiled.output.empty() ? "the compiler failed" : compiled.output);
-        throw ScriptCompileError(
-            base::Format("the scripts in {0} did not compile ({1} {2})", shownScripts, errors.size(),
-                         errors.size() == 1 ? "error" : "errors"),
-            std::move(errors));
+        if (errorCount == 0) errorCount = 1;  // the compiler failed without saying where
+        // The summary is made before the errors move into the exception.
+        std::string summary = base::Format("the scripts in {0} did not compile ({1} {2})", shownScripts,
+                                           errorCount, errorCount == 1 ? "error" : "errors");
+        throw ScriptCompileError(std::move(summary), std::move(errors));
     }
     base::WriteFileAtomic(stampPath, stamp);
     return build;

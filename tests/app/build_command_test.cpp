@@ -133,7 +133,15 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
              source.replace(source.find("Log.Print("), 10, "Log.Prnt(");
              t.Write(PROGRAM, source);
          },
-         {std::string(PROGRAM) + ":", ": error CS", "Prnt", "did not compile"}},
+         {std::string(PROGRAM) + ":", ": error CS", "Prnt", "did not compile (1 error)"}},
+        {"two compile errors, counted",
+         [](BuildCommandTest& t) {
+             std::string source = t.Read(PROGRAM);
+             source.replace(source.find("Log.Print("), 10, "Log.Prnt(");
+             source.replace(source.rfind("Log.Print("), 10, "Log.Pint(");
+             t.Write(PROGRAM, source);
+         },
+         {"Prnt", "Pint", "did not compile (2 errors)"}},
         {"no entry",
          [](BuildCommandTest& t) {
              std::string source = t.Read(PROGRAM);
