@@ -1,6 +1,7 @@
 // The class binder's calls into the class library of a script domain (the
 // script API's support class): value texts parsed with the class library's
-// number rules in the current culture, the declared type of a member, and
+// number rules in the invariant culture (a stored scene means the same on
+// every device), the declared type of a member, and
 // members filled through reflection, so that a stored binding behaves as the
 // same assignment written in script code would (widening of numbers, the
 // class library's error texts). Failures come back as ScriptException. Main

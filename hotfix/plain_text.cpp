@@ -3,6 +3,8 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "base/format.h"
@@ -36,42 +38,126 @@ bool IsString(MonoType* type) {
     return mono_type_get_type(type) == MONO_TYPE_STRING;
 }
 
-MonoObject* Invoke(MonoMethod* method, void** arguments) {
+bool IsFormatProvider(MonoType* type) {
+    MonoClass* klass = mono_class_from_mono_type(type);
+    return std::string_view(mono_class_get_namespace(klass)) == "System" &&
+           std::string_view(mono_class_get_name(klass)) == "IFormatProvider";
+}
+
+MonoObject* Invoke(MonoMethod* method, void** arguments, MonoObject* target = nullptr) {
     MonoObject* failure = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &failure);
+    MonoObject* result =
+        mono_runtime_invoke(method, script::detail::InvokeTarget(method, target), arguments, &failure);
     script::detail::ThrowIfManaged(failure);
     return result;
 }
 
+MonoObject* InvariantCulture() {
+    MonoClass* cultures = mono_class_from_name(mono_get_corlib(), "System.Globalization", "CultureInfo");
+    MonoProperty* invariant = mono_class_get_property_from_name(cultures, "InvariantCulture");
+    return Invoke(mono_property_get_get_method(invariant), nullptr);
+}
+
+// What Parse(text) allows for `plain`: NumberStyles.Float | AllowThousands
+// for floats and doubles, Number for decimals, Integer for the integers.
+int32_t DefaultStyles(MonoClass* plain) {
+    switch (mono_type_get_type(mono_class_get_type(plain))) {
+        case MONO_TYPE_R4:
+        case MONO_TYPE_R8:
+            return 0xE7;
+        case MONO_TYPE_VALUETYPE:
+            return 0x6F;
+        default:
+            return 0x07;
+    }
+}
+
+// A float's or double's text exactly as written by InvariantText (and any
+// other plain decimal text), read with correct rounding, so that it comes
+// back to the same bits (-0 included); none for other texts, which the class
+// library reads.
+template <typename T>
+std::optional<T> ReadExactly(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const size_t start = text[0] == '-' ? 1 : 0;
+    if (start >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.')) {
+        return std::nullopt;
+    }
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+MonoObject* BoxedExactly(MonoClass* plain, const std::string& text) {
+    switch (mono_type_get_type(mono_class_get_type(plain))) {
+        case MONO_TYPE_R4:
+            if (auto value = ReadExactly<float>(text)) return mono_value_box(mono_domain_get(), plain, &*value);
+            return nullptr;
+        case MONO_TYPE_R8:
+            if (auto value = ReadExactly<double>(text)) return mono_value_box(mono_domain_get(), plain, &*value);
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
-std::optional<std::string> DefaultText(MonoObject* value) {
-    static MonoMethod* const TO_STRING =
-        mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
-    MonoMethod* method = mono_object_get_virtual_method(value, TO_STRING);
-    MonoObject* failure = nullptr;
-    MonoObject* text =
-        mono_runtime_invoke(method, script::detail::InvokeTarget(method, value), nullptr, &failure);
-    script::detail::ThrowIfManaged(failure);
+std::optional<std::string> InvariantText(MonoObject* value) {
+    if (value == nullptr) return std::nullopt;
+    MonoClass* klass = mono_object_get_class(value);
+    switch (mono_type_get_type(mono_class_get_type(klass))) {
+        case MONO_TYPE_R4:
+            return base::ToText(*static_cast<float*>(mono_object_unbox(value)));
+        case MONO_TYPE_R8:
+            return base::ToText(*static_cast<double*>(mono_object_unbox(value)));
+        default:
+            break;
+    }
+    MonoMethod* method = nullptr;
+    void* iterator = nullptr;
+    while (MonoMethod* candidate = mono_class_get_methods(klass, &iterator)) {
+        if (std::string_view(mono_method_get_name(candidate)) != "ToString") continue;
+        if (mono_signature_get_param_count(mono_method_signature(candidate)) != 1) continue;
+        if (IsFormatProvider(ParameterType(candidate, 0))) {
+            method = candidate;
+            break;
+        }
+    }
+    MonoObject* text = nullptr;
+    if (method != nullptr) {
+        void* arguments[] = {InvariantCulture()};
+        text = Invoke(method, arguments, value);
+    } else {
+        static MonoMethod* const TO_STRING = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+        text = Invoke(mono_object_get_virtual_method(value, TO_STRING), nullptr, value);
+    }
     if (text == nullptr) return std::nullopt;
     return script::detail::ToUtf8(reinterpret_cast<MonoString*>(text));
 }
 
 MonoObject* Parse(MonoClass* plain, const std::string& text) {
-    MonoMethod* parse =
-        FindMethod(plain, "Parse", 1, [](MonoMethod* m) { return IsString(ParameterType(m, 0)); });
-    void* arguments[] = {script::detail::NewString(mono_domain_get(), text)};
+    if (MonoObject* exact = BoxedExactly(plain, text)) return exact;
+    MonoMethod* parse = FindMethod(plain, "Parse", 3, [](MonoMethod* m) {
+        return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2));
+    });
+    int32_t styles = DefaultStyles(plain);
+    void* arguments[] = {script::detail::NewString(mono_domain_get(), text), &styles, InvariantCulture()};
     return Invoke(parse, arguments);
 }
 
 MonoObject* TryParse(MonoClass* plain, const std::string& text) {
-    MonoMethod* tryParse = FindMethod(plain, "TryParse", 2, [plain](MonoMethod* m) {
-        MonoType* out = ParameterType(m, 1);
-        return IsString(ParameterType(m, 0)) && mono_type_is_byref(out) &&
+    if (MonoObject* exact = BoxedExactly(plain, text)) return exact;
+    MonoMethod* tryParse = FindMethod(plain, "TryParse", 4, [plain](MonoMethod* m) {
+        MonoType* out = ParameterType(m, 3);
+        return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2)) && mono_type_is_byref(out) &&
                mono_class_from_mono_type(out) == plain;
     });
     MonoObject* result = mono_object_new(mono_domain_get(), plain);  // zeroed storage for the out value
-    void* arguments[] = {script::detail::NewString(mono_domain_get(), text), mono_object_unbox(result)};
+    int32_t styles = DefaultStyles(plain);
+    void* arguments[] = {script::detail::NewString(mono_domain_get(), text), &styles, InvariantCulture(),
+                         mono_object_unbox(result)};
     MonoObject* parsed = Invoke(tryParse, arguments);
     return *static_cast<MonoBoolean*>(mono_object_unbox(parsed)) != 0 ? result : nullptr;
 }
@@ -83,6 +169,15 @@ MonoObject* Protect(MonoClass* protectedType, MonoClass* plain, void* value) {
                    protectedType;
     });
     void* arguments[] = {value};
+    return Invoke(convert, arguments);
+}
+
+MonoObject* Unprotect(MonoClass* protectedType, MonoClass* plain, MonoObject* value) {
+    MonoMethod* convert = FindMethod(protectedType, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
+        return mono_class_from_mono_type(ParameterType(m, 0)) == protectedType &&
+               mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) == plain;
+    });
+    void* arguments[] = {mono_object_unbox(value)};
     return Invoke(convert, arguments);
 }
 

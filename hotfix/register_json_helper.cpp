@@ -39,23 +39,27 @@ MonoClass* ProtectedClass(const std::string& name) {
     return type->Native();
 }
 
-script::JsonExporter TextExporter() {
-    return [](const std::any& value, script::JsonWriter& writer) {
+// The value's invariant text (a protected value's plain value's), as a JSON
+// string; a protected string holding null as null.
+script::JsonExporter TextExporter(MonoClass* (*plainClass)()) {
+    return [plainClass](const std::any& value, script::JsonWriter& writer) {
         script::ThreadAttachment attachment(AttachDomain());
-        MonoObject* managed = nullptr;
-        if (const float* plain = std::any_cast<float>(&value)) {
-            float copy = *plain;
-            managed = mono_value_box(mono_domain_get(), mono_get_single_class(), &copy);
+        MonoObject* plain = nullptr;
+        if (const float* single = std::any_cast<float>(&value)) {
+            float copy = *single;
+            plain = mono_value_box(mono_domain_get(), mono_get_single_class(), &copy);
         } else if (const auto* object = std::any_cast<script::ScriptObject>(&value)) {
-            managed = object->Get();
+            if (MonoObject* managed = object->Get()) {
+                plain = PlainText::Unprotect(mono_object_get_class(managed), plainClass(), managed);
+            }
         } else {
             throw std::invalid_argument("not a value of this type");
         }
-        std::optional<std::string> text = managed ? PlainText::DefaultText(managed) : std::nullopt;
+        std::optional<std::string> text = PlainText::InvariantText(plain);
         if (text) {
             writer.Write(*text);
         } else {
-            writer.WriteNull();  // a protected string holding null
+            writer.WriteNull();
         }
     };
 }
@@ -100,6 +104,13 @@ script::JsonImporter TextImporter(std::string typeKey, MonoClass* (*plainClass)(
     };
 }
 
+// A JSON number read as its text would be.
+script::JsonImporter NumberImporter(script::JsonImporter fromText) {
+    return [fromText = std::move(fromText)](const script::Json& json) -> std::any {
+        return fromText(script::Json(json.dump()));
+    };
+}
+
 MonoClass* DecimalClass() {
     return mono_class_from_name(mono_get_corlib(), "System", "Decimal");
 }
@@ -131,8 +142,12 @@ const std::vector<RegisterJsonHelper::Registration>& RegisterJsonHelper::Registr
             {"Rovane.Core.RDouble", &mono_get_double_class, TextRule::ParseOrZero},
         };
         std::vector<Registration> made;
-        for (const Row& row : rows)
-            made.push_back({row.key, TextExporter(), TextImporter(row.key, row.plain, row.rule)});
+        for (const Row& row : rows) {
+            script::JsonImporter importer = TextImporter(row.key, row.plain, row.rule);
+            // The protected numbers also read JSON numbers (the plain float reads them itself).
+            script::JsonImporter numbers = row.rule == TextRule::ParseOrZero ? NumberImporter(importer) : nullptr;
+            made.push_back({row.key, TextExporter(row.plain), std::move(importer), std::move(numbers)});
+        }
         return made;
     }();
     return table;
@@ -142,6 +157,10 @@ void RegisterJsonHelper::RegisterWith(script::JsonMapper& mapper) {
     for (const Registration& registration : Registrations()) {
         mapper.RegisterExporter(registration.typeKey, registration.exporter);
         mapper.RegisterImporter(script::JsonSourceKind::String, registration.typeKey, registration.importer);
+        if (registration.numberImporter) {
+            mapper.RegisterImporter(script::JsonSourceKind::Integer, registration.typeKey, registration.numberImporter);
+            mapper.RegisterImporter(script::JsonSourceKind::Float, registration.typeKey, registration.numberImporter);
+        }
     }
 }
 

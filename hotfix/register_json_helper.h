@@ -1,13 +1,16 @@
 // Register helper: teaches the process-wide JSON mapper the protected value
 // types and the plain 32-bit float. Each is written as a JSON string of its
-// default text form and read back from a JSON string (the importers take
-// effect only there): the float's text must be a number (anything else is an
-// error); a protected type's text that does not parse gives its zero value
-// (RBool is true only for "True", RChar needs exactly one character, RString
-// takes the text). Fifteen types, each exporter before its importer: 30
-// registrations in table order, made from function objects created once and
-// reused by every later run. The registrations do not depend on the domain.
-// Main thread; the functions run on whatever thread maps JSON.
+// text form in the invariant culture (floats and doubles as the shortest text
+// that reads back to the same bits) and read back from a JSON string, also in
+// the invariant culture, so that saved data means the same on every device:
+// the float's text must be a number (anything else is an error); a protected
+// type's text that does not parse gives its zero value (RBool is true only
+// for "True", RChar needs exactly one character, RString takes the text). The
+// protected number types also read a JSON number, as its text. Fifteen types,
+// each exporter before its importers, in table order, made from function
+// objects created once and reused by every later run. The registrations do
+// not depend on the domain. Main thread; the functions run on whatever thread
+// maps JSON.
 #pragma once
 
 #include <string>
@@ -24,6 +27,7 @@ public:
         std::string typeKey;  // "float", "Rovane.Core.RInt", ...
         script::JsonExporter exporter;
         script::JsonImporter importer;  // from a JSON string
+        script::JsonImporter numberImporter;  // from a JSON number (the protected numbers), or empty
     };
 
     void Register(script::Domain& appdomain) override;

@@ -1,10 +1,11 @@
 // What the shell's class binder asks of the class library: value texts parsed
-// with its own rules (current culture, the integer, float and decimal number
-// styles, range errors) and members filled through reflection (a field first,
+// with its own rules (the invariant culture, the integer, float and decimal
+// number styles, range errors) and members filled through reflection (a field first,
 // else a property; public and non-public, instance and static, base classes'
 // private fields included), so that a stored binding behaves as the same code
 // written in C# would.
 using System;
+using System.Globalization;
 using System.Reflection;
 using System.Runtime.ExceptionServices;
 
@@ -17,19 +18,24 @@ namespace Rovane.Engine.Internal
 
         // `kind` is the binder's value kind number: 0 Short (32 bits), 1 UShort,
         // 2 Int (16 bits), 3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double.
+        // Texts are read in the invariant culture: a scene means the same
+        // number on every device, whatever the player's language.
         static object ParseNumber(int kind, string text)
         {
+            CultureInfo c = CultureInfo.InvariantCulture;
+            const NumberStyles INTEGER = NumberStyles.Integer;
+            const NumberStyles FLOAT = NumberStyles.Float | NumberStyles.AllowThousands;
             switch (kind)
             {
-                case 0: return int.Parse(text);
-                case 1: return ushort.Parse(text);
-                case 2: return short.Parse(text);
-                case 3: return uint.Parse(text);
-                case 4: return long.Parse(text);
-                case 5: return ulong.Parse(text);
-                case 6: return float.Parse(text);
-                case 7: return decimal.Parse(text);
-                case 8: return double.Parse(text);
+                case 0: return int.Parse(text, INTEGER, c);
+                case 1: return ushort.Parse(text, INTEGER, c);
+                case 2: return short.Parse(text, INTEGER, c);
+                case 3: return uint.Parse(text, INTEGER, c);
+                case 4: return long.Parse(text, INTEGER, c);
+                case 5: return ulong.Parse(text, INTEGER, c);
+                case 6: return float.Parse(text, FLOAT, c);
+                case 7: return decimal.Parse(text, NumberStyles.Number, c);
+                case 8: return double.Parse(text, FLOAT, c);
                 default: throw new ArgumentOutOfRangeException("kind");
             }
         }

@@ -13,6 +13,10 @@ namespace Fixtures
         // The calling thread's culture (number formats).
         public static void UseGerman() { Thread.CurrentThread.CurrentCulture = new CultureInfo("de-DE"); }
         public static void UseInvariant() { Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture; }
+        public static void Use(string name) { Thread.CurrentThread.CurrentCulture = new CultureInfo(name); }
+        public static string CurrentName() { return CultureInfo.CurrentCulture.Name; }
+        // A value's invariant text, whatever the current culture.
+        public static string Invariant(object value) { return string.Format(CultureInfo.InvariantCulture, "{0}", value); }
     }
 
     // What the bound types saw, "a|b|c".

@@ -219,6 +219,42 @@ namespace Fixtures
             throw new ArgumentException(kind);
         }
 
+        // A float or double given by its bits, written to JSON and read back:
+        // "JSON|bits read back".
+        public static string BitsRoundTrip(string kind, long bits)
+        {
+            switch (kind)
+            {
+                case "float":
+                {
+                    string json = JsonMapper.ToJson(SingleOf(bits));
+                    return json + "|" + BitsOf(JsonMapper.ToObject<float>(json));
+                }
+                case "RFloat":
+                {
+                    string json = JsonMapper.ToJson((RFloat)SingleOf(bits));
+                    return json + "|" + BitsOf((float)JsonMapper.ToObject<RFloat>(json));
+                }
+                case "double":
+                {
+                    string json = JsonMapper.ToJson(BitConverter.Int64BitsToDouble(bits));
+                    return json + "|" + BitConverter.DoubleToInt64Bits(JsonMapper.ToObject<double>(json));
+                }
+                case "RDouble":
+                {
+                    string json = JsonMapper.ToJson((RDouble)BitConverter.Int64BitsToDouble(bits));
+                    return json + "|" + BitConverter.DoubleToInt64Bits((double)JsonMapper.ToObject<RDouble>(json));
+                }
+            }
+            throw new ArgumentException(kind);
+        }
+
+        static float SingleOf(long bits) { return BitConverter.ToSingle(BitConverter.GetBytes((int)bits), 0); }
+        static long BitsOf(float value) { return (uint)BitConverter.ToInt32(BitConverter.GetBytes(value), 0); }
+
+        // The name of the culture script code formats and parses in.
+        public static string CultureName() { return CultureInfo.CurrentCulture.Name; }
+
         public static Vault MakeVault(int coins, long gems, string code)
         {
             var vault = new Vault();

@@ -6,6 +6,8 @@
 
 #include "binding/class_bind_support.h"
 #include "script/script_exception.h"
+#include "script/script_method.h"
+#include "tests/support/device_locale.h"
 #include "tests/support/script_runtime_fixture.h"
 
 namespace {
@@ -59,15 +61,67 @@ TEST(ClassBindSupportTest, ParsesNumbersByKind) {
     }
 }
 
-// Decimal point and group separator are the current culture's.
-TEST(ClassBindSupportTest, NumbersFollowTheCurrentCulture) {
+struct CultureCase {
+    FieldType kind;
+    const char* text;
+    const char* read;  // the value's invariant text; null: an error
+};
+
+// What the texts of a stored scene mean never depends on the device's
+// language: the point is the decimal point, the comma groups digits.
+const CultureCase CULTURE_CASES[] = {
+    {FieldType::Float, "1.5", "1.5"},
+    {FieldType::Double, "-2.25", "-2.25"},
+    {FieldType::Double, "1,250.5", "1250.5"},
+    {FieldType::Decimal, "-2.75", "-2.75"},
+    {FieldType::Float, "2.5e3", "2500"},
+    {FieldType::Short, "-1500", "-1500"},
+    {FieldType::Float, "1,2,x", nullptr},
+};
+
+script::Value CallCultures(script::Domain& domain, const char* method, script::ValueList arguments = {}) {
+    auto found = script::ScriptMethod::Find(*domain.FindType("Fixtures.Cultures"), method,
+                                            static_cast<int>(arguments.size()));
+    if (!found) throw std::logic_error(std::string("no method Fixtures.Cultures.") + method);
+    return found->Invoke({}, arguments);
+}
+
+void ExpectInvariantNumbers(script::Domain& domain) {
+    ClassBindSupport support(domain);
+    for (const CultureCase& c : CULTURE_CASES) {
+        SCOPED_TRACE(c.text);
+        if (c.read == nullptr) {
+            EXPECT_THROW(support.ParseNumber(c.kind, c.text), script::ScriptException);
+            continue;
+        }
+        script::Value shown = CallCultures(domain, "Invariant", {support.ParseNumber(c.kind, c.text)});
+        EXPECT_EQ(std::get<std::string>(shown), c.read);
+    }
+}
+
+TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureWhateverTheThreadsCulture) {
     auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
-    ClassBindSupport support(*domain);
-    ASSERT_TRUE(domain->Invoke("Fixtures.Cultures", "UseGerman"));
-    EXPECT_EQ(support.ParseNumber(FieldType::Double, "1.250,5").ToString(), "1250,5");
-    EXPECT_EQ(support.ParseNumber(FieldType::Decimal, "-2,75").ToString(), "-2,75");
-    EXPECT_THROW(support.ParseNumber(FieldType::Float, "1,2,x"), script::ScriptException);
+    for (const char* culture : {"de-DE", "fr-FR", "en-US"}) {
+        SCOPED_TRACE(culture);
+        CallCultures(*domain, "Use", {std::string(culture)});
+        ExpectInvariantNumbers(*domain);
+    }
     ASSERT_TRUE(domain->Invoke("Fixtures.Cultures", "UseInvariant"));
+}
+
+// Run in a child process under each device locale (below).
+TEST(ClassBindSupportTest, DISABLED_NumbersAreReadInTheInvariantCultureUnderTheDeviceLocale) {
+    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
+    ASSERT_EQ(std::get<std::string>(CallCultures(*domain, "CurrentName")), testsupport::ExpectedCulture());
+    ExpectInvariantNumbers(*domain);
+}
+
+TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureUnderEachDeviceLocale) {
+    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
+        EXPECT_TRUE(testsupport::PassesUnderLocale(
+            "ClassBindSupportTest.DISABLED_NumbersAreReadInTheInvariantCultureUnderTheDeviceLocale", locale));
+    }
 }
 
 // The boxed value keeps its exact type: a 16-bit Int widens into an int

@@ -8,21 +8,44 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
+#include "base/format.h"
 #include "hotfix/register_json_helper.h"
 #include "script/detail/mono_support.h"
 #include "script/json_mapper.h"
 #include "script/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
+#include "tests/support/device_locale.h"
 
 namespace {
 
 using script::ScriptObject;
 
+struct ProtectedCase {
+    const char* kind;
+    const char* plain;  // the value, as invariant text
+    const char* json;   // what it is written as
+};
+
 class ScriptJsonTest : public hotfix_test::HotfixTest {
   protected:
+    // Each value is written as its JSON and read back from it.
+    template <size_t N>
+    void ExpectWrittenAndReadBack(const ProtectedCase (&cases)[N]) {
+        for (const auto& c : cases) {
+            const std::string written = Text("ProtectedToJson", {std::string(c.kind), std::string(c.plain)});
+            EXPECT_EQ(written, c.json) << c.kind;
+            std::string expected = c.plain;
+            if (std::string(c.kind) == "RChar") expected = std::to_string(static_cast<int>(c.plain[0]));
+            EXPECT_EQ(Text("ProtectedFromJson", {std::string(c.kind), written}), expected) << c.kind;
+        }
+    }
+
     void SetUp() override { LoadGameWithFixtures(); }
 
     script::Value Call(const char* method, script::ValueList arguments = {}) {
@@ -33,11 +56,6 @@ class ScriptJsonTest : public hotfix_test::HotfixTest {
     }
 };
 
-struct ProtectedCase {
-    const char* kind;
-    const char* plain;  // the value, as invariant text
-    const char* json;   // what it is written as
-};
 
 TEST_F(ScriptJsonTest, ProtectedValuesAreWrittenAsStringsAndReadBack) {
     const ProtectedCase cases[] = {
@@ -58,13 +76,7 @@ TEST_F(ScriptJsonTest, ProtectedValuesAreWrittenAsStringsAndReadBack) {
         {"RDecimal", "12.75", "\"12.75\""},
         {"RDouble", "-0.5", "\"-0.5\""},
     };
-    for (const auto& c : cases) {
-        const std::string written = Text("ProtectedToJson", {std::string(c.kind), std::string(c.plain)});
-        EXPECT_EQ(written, c.json) << c.kind;
-        std::string expected = c.plain;
-        if (std::string(c.kind) == "RChar") expected = std::to_string(static_cast<int>(c.plain[0]));
-        EXPECT_EQ(Text("ProtectedFromJson", {std::string(c.kind), written}), expected) << c.kind;
-    }
+    ExpectWrittenAndReadBack(cases);
 }
 
 struct ImportCase {
@@ -94,10 +106,122 @@ TEST_F(ScriptJsonTest, ImportersFollowTheirTextRules) {
             EXPECT_EQ(read, c.read) << c.kind << " " << c.json;
         }
     }
-    // A protected type's importer takes effect only where the JSON holds a string.
-    EXPECT_NE(Text("ProtectedFromJson", {std::string("RInt"), std::string("5")})
-                  .find("expected an object for Rovane.Core.RInt"),
+}
+
+// A JSON number reads into a protected number type as its text would.
+TEST_F(ScriptJsonTest, ProtectedNumberTypesAlsoReadJsonNumbers) {
+    const ImportCase cases[] = {
+        {"RInt", "5", "5"},          {"RInt", "-2147483648", "-2147483648"},
+        {"RInt", "99999999999", "0"}, {"RInt", "1.5", "0"},  // as their texts: out of range, not an integer
+        {"RByte", "255", "255"},     {"RSByte", "-128", "-128"},
+        {"RShort", "-300", "-300"},  {"RUShort", "65535", "65535"},
+        {"RUInt", "4000000000", "4000000000"},
+        {"RLong", "-9000000000", "-9000000000"},
+        {"RULong", "18000000000000000000", "18000000000000000000"},
+        {"RFloat", "0.25", "0.25"},  {"RDouble", "-2.5e3", "-2500"},
+        {"RDecimal", "12.75", "12.75"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text("ProtectedFromJson", {std::string(c.kind), std::string(c.json)}), c.read)
+            << c.kind << " " << c.json;
+    }
+    // Other kinds of JSON value are still no protected number.
+    EXPECT_NE(Text("ProtectedFromJson", {std::string("RInt"), std::string("true")}).find("error "),
               std::string::npos);
+}
+
+struct BitsCase {
+    const char* kind;
+    uint64_t bits;
+    const char* json;  // what it is written as
+};
+
+// Each value is written as the shortest text that reads back to its bits,
+// whatever the value: fixed cases, then 2,000 random values of each kind.
+TEST_F(ScriptJsonTest, FloatsAndDoublesAreWrittenShortestAndReadBackToTheSameBits) {
+    auto floatBits = [](float value) { return static_cast<uint64_t>(std::bit_cast<uint32_t>(value)); };
+    auto doubleBits = [](double value) { return std::bit_cast<uint64_t>(value); };
+    auto roundTrip = [this](const char* kind, uint64_t bits) {
+        const std::string result = Text("BitsRoundTrip", {std::string(kind), static_cast<int64_t>(bits)});
+        const size_t bar = result.rfind('|');
+        return std::pair(result.substr(0, bar), std::stoull(result.substr(bar + 1)));
+    };
+    const BitsCase cases[] = {
+        {"float", floatBits(293.519226f), "\"293.51923\""},
+        {"RFloat", floatBits(293.519226f), "\"293.51923\""},
+        {"float", floatBits(0.1f), "\"0.1\""},
+        {"RFloat", floatBits(-1.5f), "\"-1.5\""},
+        {"RFloat", floatBits(-0.0f), "\"-0\""},
+        {"RFloat", floatBits(3.4028235e38f), "\"3.4028235e+38\""},
+        {"RFloat", floatBits(1e-45f), "\"1e-45\""},
+        {"RFloat", floatBits(std::numeric_limits<float>::infinity()), "\"Infinity\""},
+        {"RDouble", doubleBits(293.519226), "\"293.519226\""},
+        {"RDouble", doubleBits(0.1 + 0.2), "\"0.30000000000000004\""},
+        {"RDouble", doubleBits(-0.0), "\"-0\""},
+        {"RDouble", doubleBits(5e-324), "\"5e-324\""},
+        {"RDouble", doubleBits(-std::numeric_limits<double>::infinity()), "\"-Infinity\""},
+        {"double", doubleBits(293.519226), "293.519226"},
+        {"double", doubleBits(0.1 + 0.2), "0.30000000000000004"},
+    };
+    for (const BitsCase& c : cases) {
+        auto [json, back] = roundTrip(c.kind, c.bits);
+        EXPECT_EQ(json, c.json) << c.kind;
+        EXPECT_EQ(back, c.bits) << c.kind << " " << json;
+    }
+
+    std::mt19937_64 random(20270103);
+    int changed = 0;
+    for (const char* kind : {"float", "RFloat", "double", "RDouble"}) {
+        const bool single = kind[0] == 'f' || kind[1] == 'F';
+        for (int i = 0; i < 2000; ++i) {
+            // Half random bit patterns (any magnitude), half values a game holds.
+            uint64_t bits;
+            if (i % 2 == 0) {
+                bits = single ? random() & 0xFFFFFFFFu : random();
+            } else {
+                const double value = std::uniform_real_distribution<double>(-10000, 10000)(random);
+                bits = single ? floatBits(static_cast<float>(value)) : doubleBits(value);
+            }
+            const bool finite = single ? std::isfinite(std::bit_cast<float>(static_cast<uint32_t>(bits)))
+                                       : std::isfinite(std::bit_cast<double>(bits));
+            if (!finite) continue;  // NaN has many bit patterns, one text
+            auto [json, back] = roundTrip(kind, bits);
+            if (back != bits) ++changed;
+            if (kind[0] == 'R') {
+                const std::string shortest =
+                    single ? base::ToText(std::bit_cast<float>(static_cast<uint32_t>(bits)))
+                           : base::ToText(std::bit_cast<double>(bits));
+                EXPECT_EQ(json, "\"" + shortest + "\"") << kind;
+            }
+        }
+    }
+    EXPECT_EQ(changed, 0);
+}
+
+// Run in a child process under each device locale (below).
+TEST_F(ScriptJsonTest, DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale) {
+    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
+    ASSERT_EQ(Text("CultureName"), testsupport::ExpectedCulture());
+    const ProtectedCase cases[] = {
+        {"float", "-1.5", "\"-1.5\""},
+        {"RFloat", "1234.5", "\"1234.5\""},
+        {"RDouble", "-0.125", "\"-0.125\""},
+        {"RDecimal", "12.75", "\"12.75\""},
+        {"RInt", "-5", "\"-5\""},
+    };
+    ExpectWrittenAndReadBack(cases);
+    // Text written with a point means the same number on every device.
+    for (const char* kind : {"float", "RFloat", "RDouble", "RDecimal"}) {
+        EXPECT_EQ(Text("ProtectedFromJson", {std::string(kind), std::string("\"1.5\"")}), "1.5") << kind;
+    }
+    EXPECT_EQ(base::Format("{0:f2} {1}", 1.5, 2.25f), "1.50 2.25");
+}
+
+TEST(ScriptJsonLocaleTest, NumbersReadAndWriteTheSameUnderEachDeviceLocale) {
+    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
+        EXPECT_TRUE(testsupport::PassesUnderLocale(
+            "ScriptJsonTest.DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale", locale));
+    }
 }
 
 TEST_F(ScriptJsonTest, ThePlainFloatIsAnErrorFromTextThatIsNoNumber) {

@@ -11,7 +11,14 @@ namespace testsupport {
 ChildTest::ChildTest(const std::string& test,
                      const std::vector<std::pair<std::string, std::string>>& environment) {
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        // A variable given here replaces the inherited one of that name.
+        const std::string inherited(*variable);
+        const std::string name = inherited.substr(0, inherited.find('='));
+        bool replaced = false;
+        for (const auto& given : environment) replaced = replaced || given.first == name;
+        if (!replaced) variables.push_back(inherited);
+    }
     for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
     std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + test,
                                           "--gtest_also_run_disabled_tests"};

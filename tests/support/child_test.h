@@ -15,7 +15,8 @@ namespace testsupport {
 
 class ChildTest {
   public:
-    // `test`: "Suite.DISABLED_Name"; `environment`: NAME=VALUE pairs added.
+    // `test`: "Suite.DISABLED_Name"; `environment`: NAME=VALUE pairs added
+    // (replacing inherited variables of the same names).
     ChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& environment);
     ~ChildTest();
     ChildTest(const ChildTest&) = delete;
