@@ -1,11 +1,8 @@
 #include "base/log.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 
 namespace base {
 namespace {
@@ -71,15 +68,7 @@ void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     std::erase(state.sinks, sink);
 }
 
-std::string ExceptionText(const std::exception& error) {
-    if (dynamic_cast<const SelfDescribedError*>(&error) != nullptr) return error.what();
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string type = status == 0 && demangled ? demangled.get() : mangled;
-    return type + ": " + error.what();
-}
+std::string ExceptionText(const std::exception& error) { return error.what(); }
 
 // The capture registers a small forwarder rather than itself so that the sink
 // list never holds a pointer to an object being destroyed.

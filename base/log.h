@@ -54,15 +54,15 @@ public:
 };
 
 // Marks an exception whose message already says what it is (a script's
-// exception carries its own type, message and call stack): ExceptionText
-// shows such a message alone, without the C++ type that carried it.
+// exception carries its own type, message and call stack).
 class SelfDescribedError {
 public:
     virtual ~SelfDescribedError() = default;
 };
 
-// The text form of a caught exception: its type name, ": ", its message
-// (for a SelfDescribedError the message alone).
+// The text form of a caught exception: its message. The C++ type that
+// carried it is the shell's business, never part of a log line or of what a
+// script sees.
 std::string ExceptionText(const std::exception& error);
 
 // Captures every log line while alive (for tests). While it is the only sink,

@@ -116,7 +116,6 @@ const Localization::KeyMap* Localization::FindLanguage(std::string_view code) {
 }
 
 void Localization::ChangeLanguage(std::string_view lang) {
-    if (lang.empty()) throw std::invalid_argument("ChangeLanguage needs a language code");
     _language = Lower(lang);
     _current = FindLanguage(_language);
     if (engine::Engine* current = engine::Engine::Current()) {

@@ -47,7 +47,7 @@ class Localization {
     static const std::string& CurrentLanguage() { return _language; }
     // Sets the language (lower-cased), stores it in the preferences and, once
     // the table is loaded, shows every registered text again. The code is not
-    // checked against the table. std::invalid_argument for an empty code.
+    // checked against the table; the empty code is a code like any other.
     static void ChangeLanguage(std::string_view lang);
     // The text for `key` in the current language, or "[invalid key: KEY]".
     // Loads the table on first use; throws what the load throws, and

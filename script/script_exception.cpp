@@ -19,7 +19,8 @@ ScriptException ScriptException::FromManaged(MonoObject* exception) {
     if (MonoProperty* property = mono_class_get_property_from_name(klass, "Message")) {
         MonoObject* failure = nullptr;
         MonoObject* text = mono_property_get_value(property, exception, nullptr, &failure);
-        if (failure == nullptr) message = detail::ToUtf8(reinterpret_cast<MonoString*>(text));
+        message = failure == nullptr ? detail::ToUtf8(reinterpret_cast<MonoString*>(text))
+                                     : detail::UnreadableMessage(failure);
     }
     ScriptException result(detail::ClassFullName(klass), message, detail::ObjectText(exception));
     result._exception = std::make_shared<detail::GcHandle>(exception);

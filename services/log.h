@@ -38,7 +38,7 @@ struct Log {
     static void PrintWarning(std::nullptr_t) { PrintWarning(std::string_view()); }
     static void PrintError(std::nullptr_t) { PrintError(std::string_view()); }
 
-    // A caught failure: its type name and message (base::ExceptionText), on one entry.
+    // A caught failure: its message (base::ExceptionText), on one entry.
     static void Print(const std::exception& error) { Print(TextOf(error)); }
     static void PrintWarning(const std::exception& error) { PrintWarning(TextOf(error)); }
     static void PrintError(const std::exception& error) { PrintError(TextOf(error)); }

@@ -264,8 +264,26 @@ namespace Fixtures
         public LoudFailure(string text) : base(text) { }
     }
 
+    // A script exception whose message cannot be read.
+    public class UnreadableFailure : Exception
+    {
+        public override string Message { get { throw new InvalidOperationException("no message today"); } }
+    }
+
     public static class Failures
     {
+        public static void ThrowUnreadable() { throw new UnreadableFailure(); }
+        public static void ReportUnreadable()
+        {
+            try
+            {
+                ThrowUnreadable();
+            }
+            catch (UnreadableFailure error)
+            {
+                Debug.LogException(error);
+            }
+        }
         public static void ThrowQuiet() { throw new QuietFailure(); }
         public static void ThrowLoud(string text) { throw new LoudFailure(text); }
         public static void Report(string text) { Debug.LogException(new LoudFailure(text)); }

@@ -41,8 +41,40 @@ std::string ObjectText(MonoObject* object) {
     MonoObject* failure = nullptr;
     if (method == nullptr) method = toString;
     MonoObject* text = mono_runtime_invoke(method, InvokeTarget(method, object), nullptr, &failure);
+    if (failure != nullptr && mono_object_isinst(object, mono_get_exception_class()) != nullptr) {
+        return UnreadableExceptionText(object, failure);
+    }
     if (failure != nullptr || text == nullptr) return ClassFullName(mono_object_get_class(object));
     return ToUtf8(reinterpret_cast<MonoString*>(text));
+}
+
+namespace {
+
+// A property of System.Exception read through the class library's own getter
+// (not a script's override); empty when that fails too.
+std::string BaseExceptionText(MonoObject* exception, const char* property) {
+    MonoProperty* found = mono_class_get_property_from_name(mono_get_exception_class(), property);
+    if (found == nullptr) return {};
+    MonoObject* failure = nullptr;
+    MonoObject* text = mono_property_get_value(found, exception, nullptr, &failure);
+    if (failure != nullptr || text == nullptr) return {};
+    return ToUtf8(reinterpret_cast<MonoString*>(text));
+}
+
+}  // namespace
+
+std::string UnreadableMessage(MonoObject* failure) {
+    std::string why = ClassFullName(mono_object_get_class(failure));
+    const std::string message = BaseExceptionText(failure, "Message");
+    if (!message.empty()) why += ": " + message;
+    return "the message could not be read (" + why + ")";
+}
+
+std::string UnreadableExceptionText(MonoObject* exception, MonoObject* failure) {
+    std::string text = ClassFullName(mono_object_get_class(exception)) + ": " + UnreadableMessage(failure);
+    const std::string stack = BaseExceptionText(exception, "StackTrace");
+    if (!stack.empty()) text += "\n" + stack;
+    return text;
 }
 
 void* InvokeTarget(MonoMethod* method, MonoObject* object) {

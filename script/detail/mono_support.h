@@ -16,8 +16,14 @@ namespace script::detail {
 std::string ToUtf8(MonoString* text);             // null → ""
 MonoString* NewString(MonoDomain* domain, std::string_view text);
 // The managed ToString() of an object ("" for null; the class name when
-// ToString itself throws).
+// ToString itself throws, for an exception UnreadableExceptionText).
 std::string ObjectText(MonoObject* object);
+// For an exception whose text cannot be made because reading its message
+// threw `failure`: "Type: the message could not be read (Failure: why)" and
+// the exception's stack on the following lines.
+std::string UnreadableExceptionText(MonoObject* exception, MonoObject* failure);
+// "the message could not be read (Failure: why)".
+std::string UnreadableMessage(MonoObject* failure);
 std::string ClassFullName(MonoClass* klass);      // "Namespace.Name", nested as "Outer/Inner"
 
 // What mono_runtime_invoke takes as `this` for `method` on `object`: the

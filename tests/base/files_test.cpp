@@ -70,7 +70,7 @@ TEST(LogTest, CaptureSeesLevelsAndText) {
     base::Debug::LogWarning("two");
     base::Debug::LogError("three");
     base::Debug::LogException(std::runtime_error("boom"));
-    EXPECT_EQ(log.AllLines(), (std::vector<std::string>{"one", "two", "three", "std::runtime_error: boom"}));
+    EXPECT_EQ(log.AllLines(), (std::vector<std::string>{"one", "two", "three", "boom"}));
     EXPECT_TRUE(log.Contains(base::LogLevel::Warning, "two"));
     EXPECT_FALSE(log.Contains(base::LogLevel::Info, "two"));
 }

@@ -260,7 +260,7 @@ TEST_F(WebRequestFaultTest, HandlerExceptionBecomesTheErrorAndIsLogged) {
     EXPECT_EQ(request->error(), "Download handler failed: disk on fire");
     EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
     EXPECT_EQ(handler->pieces, 1);
-    EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "std::runtime_error: disk on fire"));
+    EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "disk on fire"));
 }
 
 TEST_F(WebRequestFaultTest, AbortFromInsideTheHandlerStopsEverything) {

@@ -48,6 +48,25 @@ TEST_F(ExceptionAdapterTest, AScriptExceptionWithoutGetMessageGivesNoMessage) {
     });
 }
 
+// Caught in native code or logged by the script, an exception whose message
+// cannot be read still shows its type and its stack, and says so.
+TEST_F(ExceptionAdapterTest, AnExceptionWhoseMessageCannotBeReadKeepsItsTypeAndStack) {
+    const std::vector<std::string> expected = {"Fixtures.UnreadableFailure: the message could not be read",
+                                               "System.InvalidOperationException: no message today",
+                                               "at Fixtures.Failures.ThrowUnreadable"};
+    Caught("ThrowUnreadable", {}, [&](const ExceptionAdapter::Adaptor& error) {
+        EXPECT_EQ(error.TypeName(), "Fixtures.UnreadableFailure");
+        EXPECT_NE(error.script::ScriptException::Message().find("the message could not be read"), std::string::npos);
+        for (const std::string& text : expected) {
+            EXPECT_NE(std::string(error.what()).find(text), std::string::npos) << text << "\n" << error.what();
+        }
+    });
+    Call("Fixtures.Failures", "ReportUnreadable");
+    auto lines = log.Lines(base::LogLevel::Exception);
+    ASSERT_EQ(lines.size(), 1u);
+    for (const std::string& text : expected) EXPECT_NE(lines[0].find(text), std::string::npos) << text << "\n" << lines[0];
+}
+
 TEST_F(ExceptionAdapterTest, ExceptionsOfTheClassLibraryStayPlainScriptExceptions) {
     try {
         Call("Fixtures.Calls", "Throw");

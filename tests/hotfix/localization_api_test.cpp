@@ -54,6 +54,18 @@ TEST_F(LocalizationApiTest, ScriptsLookUpAndChangeTheLanguage) {
     EXPECT_EQ(Text("Get", {std::string("Title")}), "[invalid key: Title]");
 }
 
+// Any code is taken as given (lower-cased), the empty one too.
+TEST_F(LocalizationApiTest, ScriptsMayChooseAnyCodeTheEmptyOneIncluded) {
+    const struct {
+        const char* code;
+        const char* current;
+    } cases[] = {{"ZH-CN", "zh-cn"}, {"", ""}, {"xx-YY", "xx-yy"}, {"en", "en"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text("Change", {std::string(c.code)}), c.current) << c.code;
+        EXPECT_EQ(engine.preferences().GetString(std::string(Localization::LANGUAGE_KEY)), c.current);
+    }
+}
+
 TEST_F(LocalizationApiTest, ANullLanguageIsRefusedInTheScript) {
     EXPECT_EQ(Text("ChangeToNull"), "lang");
 }

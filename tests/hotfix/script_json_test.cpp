@@ -224,6 +224,22 @@ TEST(ScriptJsonLocaleTest, NumbersReadAndWriteTheSameUnderEachDeviceLocale) {
     }
 }
 
+// A mapping failure reaches the script as its own text, without the native
+// type that carried it.
+TEST_F(ScriptJsonTest, ErrorsReachScriptsWithoutNativeTypeNames) {
+    const ImportCase cases[] = {
+        {"RInt", "true", "expected an object for Rovane.Core.RInt"},
+        {"float", "\"abc\"", "the importer for float failed"},
+        {"RDouble", "{", "malformed JSON"},
+    };
+    for (const auto& c : cases) {
+        const std::string read = Text("ProtectedFromJson", {std::string(c.kind), std::string(c.json)});
+        EXPECT_EQ(read.rfind("error ", 0), 0u) << read;
+        EXPECT_NE(read.find(c.read), std::string::npos) << read;
+        EXPECT_EQ(read.find("::"), std::string::npos) << read;
+    }
+}
+
 TEST_F(ScriptJsonTest, ThePlainFloatIsAnErrorFromTextThatIsNoNumber) {
     script::JsonMapper& mapper = script::JsonMapper::Global();
     EXPECT_EQ(mapper.ToJson(1.5f), "\"1.5\"");

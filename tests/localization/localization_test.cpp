@@ -189,9 +189,15 @@ TEST_F(LocalizationTest, ChangeLanguageBeforeTheLoadOnlyStores) {
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
 }
 
-TEST_F(LocalizationTest, AnEmptyLanguageCodeIsRefused) {
-    EXPECT_THROW(Localization::ChangeLanguage(""), std::invalid_argument);
-    EXPECT_EQ(StoredLanguage(), "<none>");
+TEST_F(LocalizationTest, AnEmptyLanguageCodeIsStoredAndFallsBackLikeAnyOther) {
+    Table(BILINGUAL);
+    EXPECT_EQ(Localization::GetString("title"), "Title");
+    Localization::ChangeLanguage("");
+    EXPECT_EQ(Localization::CurrentLanguage(), "");
+    EXPECT_EQ(StoredLanguage(), "");
+    // No code of the table has an empty primary part: the fallback is zh-cn.
+    EXPECT_EQ(Localization::GetString("title"), "标题");
+    EXPECT_EQ(Localization::CurrentLanguage(), "zh-cn");
 }
 
 TEST_F(LocalizationTest, WithoutAnActiveAssetLoaderThereIsNoTableAndTheNextLookupTriesAgain) {

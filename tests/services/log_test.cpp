@@ -46,13 +46,13 @@ TEST(LogTest, EachOperationWritesOnePrefixedEntryAtItsLevel) {
     }
 }
 
-TEST(LogTest, ExceptionIsWrittenWithItsTypeAndFullTextOnOneEntry) {
+TEST(LogTest, ANativeExceptionIsWrittenWithItsFullTextOnOneEntryWithoutItsCppType) {
     base::CapturedLog log;
     Log::PrintError(std::runtime_error("first line\nsecond line"));
     auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].level, base::LogLevel::Error);
-    EXPECT_EQ(entries[0].text, "[Rovane Error] std::runtime_error: first line\nsecond line");
+    EXPECT_EQ(entries[0].text, "[Rovane Error] first line\nsecond line");
 }
 
 TEST(LogTest, CapturedExceptionPointerIsWrittenLikeTheException) {
@@ -71,7 +71,7 @@ TEST(LogTest, CapturedExceptionPointerIsWrittenLikeTheException) {
     }
     Log::PrintError(caught);
     EXPECT_EQ(log.Lines(base::LogLevel::Error),
-              (std::vector<std::string>{"[Rovane Error] std::invalid_argument: Key length",
+              (std::vector<std::string>{"[Rovane Error] Key length",
                                         "[Rovane Error] unknown exception"}));
 }
 
