@@ -42,15 +42,20 @@ MonoObject* RegisterCLRMethodRedirectionHelper::AddComponent(MonoObject* instanc
     if (script::ComponentCalls::IsApiClass(type)) return script::ComponentCalls::AddNative(object, type);
 
     std::shared_ptr<script::Domain> domain = CallingDomain();
-    auto made = domain->Instantiate(script::detail::ClassFullName(type), true);
-    if (!made) throw std::invalid_argument(script::detail::ClassFullName(type) + " is not a type of the script domain");
+    // The class itself, not its name: an instantiation of a generic class
+    // carries its type arguments only there.
+    const script::ScriptType scriptType(type, domain->Native());
+    if (!domain->IsScriptType(scriptType)) {
+        throw std::invalid_argument(script::detail::TypeText(type) + " is not a class of the game's scripts");
+    }
+    script::ScriptObject made = domain->Instantiate(scriptType, true);
     auto* adaptor = object.AddComponent<BehaviourAdapter::Adaptor>();
-    adaptor->SetILInstance(*made);
+    adaptor->SetILInstance(made);
     adaptor->SetAppDomain(domain);
-    script::detail::SetWrapperHandle(made->Get(), script::ObjectHandles::Handle(adaptor));
+    script::detail::SetWrapperHandle(made.Get(), script::ObjectHandles::Handle(adaptor));
     // The engine woke the adaptor when it was added, before it had an instance.
     adaptor->Awake();
-    return made->Get();
+    return made.Get();
 }
 
 MonoObject* RegisterCLRMethodRedirectionHelper::GetComponent(MonoObject* instance, MonoArray* typeArguments) {

@@ -154,16 +154,28 @@ bool Domain::Invoke(std::string_view type, std::string_view method) {
 std::optional<ScriptObject> Domain::Instantiate(std::string_view type, bool runConstructor) {
     auto found = FindType(type);
     if (!found) return std::nullopt;
-    MonoClass* klass = found->Native();
+    return Instantiate(*found, runConstructor);
+}
+
+ScriptObject Domain::Instantiate(const ScriptType& type, bool runConstructor) {
+    MonoClass* klass = type.Native();
     if ((mono_class_get_flags(klass) & 0x80 /* abstract */) != 0) {
-        throw std::invalid_argument(base::Format("{0} is abstract", type));
+        throw std::invalid_argument(base::Format("{0} is abstract", type.FullName()));
+    }
+    // A generic class (or a class nested in one) without type arguments:
+    // its name has arity marks, and its type is no instantiation.
+    if (type.FullName().find('`') != std::string::npos &&
+        mono_type_get_type(mono_class_get_type(klass)) != MONO_TYPE_GENERICINST) {
+        throw std::invalid_argument(base::Format("{0} is a generic class without its type arguments", type.FullName()));
     }
     detail::DomainScope scope(_native);
     MonoObject* object = mono_object_new(_native, klass);
     ScriptObject result = ScriptObject::Wrap(object);
-    if (runConstructor && !found->IsValueType()) {
+    if (runConstructor && !type.IsValueType()) {
         MonoMethod* constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
-        if (constructor == nullptr) throw std::invalid_argument(base::Format("{0} has no parameterless constructor", type));
+        if (constructor == nullptr) {
+            throw std::invalid_argument(base::Format("{0} has no parameterless constructor", type.FullName()));
+        }
         MonoObject* failure = nullptr;
         mono_runtime_invoke(constructor, object, nullptr, &failure);
         detail::ThrowIfManaged(failure);

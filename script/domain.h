@@ -78,6 +78,9 @@ public:
     // std::invalid_argument for an abstract type or a missing constructor;
     // ScriptException when the constructor throws.
     std::optional<ScriptObject> Instantiate(std::string_view type, bool runConstructor = true);
+    // The same for a type itself, such as an instantiation of a generic class
+    // with its type arguments (a name alone does not carry them).
+    ScriptObject Instantiate(const ScriptType& type, bool runConstructor = true);
 
     DelegateManager& Delegates() { return _delegates; }
     const DebugService& Debugger() const { return _debugger; }

@@ -51,12 +51,7 @@ struct ClassInfo {
     MonoClassField* size = nullptr;
 };
 
-std::string MonoTypeName(MonoClass* klass) {
-    char* name = mono_type_get_name(mono_class_get_type(klass));
-    std::string text = name ? name : detail::ClassFullName(klass);
-    mono_free(name);
-    return text;
-}
+std::string MonoTypeName(MonoClass* klass) { return detail::TypeText(klass); }
 
 const char* PlainKey(int code) {
     switch (code) {

@@ -124,9 +124,38 @@ namespace Fixtures
         public static void MoveTo(SceneObject target, float x) { target.transform.position = new Vector3(x, 0f, 0f); }
     }
 
+    // A generic script behaviour: each instantiation is a class of its own.
+    public class Tagged<T> : Behaviour
+    {
+        public T value;
+        void Awake() { Journal.Add("Awake " + typeof(T).Name); }
+        void Update() { Journal.Add("Update " + typeof(T).Name + " " + value); }
+    }
+
     // Calls of the scene object's generic component operations, as a game makes them.
     public static class Components
     {
+        public static string AddTagged(SceneObject target)
+        {
+            Tagged<int> number = target.AddComponent<Tagged<int>>();
+            Tagged<string> text = target.AddComponent<Tagged<string>>();
+            number.value = 5;
+            text.value = "five";
+            return number.GetType().Name + " " + ReferenceEquals(target.GetComponent<Tagged<int>>(), number) + " " +
+                   ReferenceEquals(target.GetComponent<Tagged<string>>(), text);
+        }
+        public static string AddClassLibraryGeneric(SceneObject target)
+        {
+            try
+            {
+                target.AddComponent<List<int>>();
+                return "added";
+            }
+            catch (Exception error)
+            {
+                return error.GetType().FullName + ": " + error.Message;
+            }
+        }
         public static SceneObject NewObject(string name) { return new SceneObject(name); }
         public static Recorder AddRecorder(SceneObject target) { return target.AddComponent<Recorder>(); }
         public static Recorder GetRecorder(SceneObject target) { return target.GetComponent<Recorder>(); }

@@ -31,6 +31,13 @@ std::string ClassFullName(MonoClass* klass) {
     return space.empty() ? name : space + "." + name;
 }
 
+std::string TypeText(MonoClass* klass) {
+    char* name = mono_type_get_name(mono_class_get_type(klass));
+    std::string text = name ? name : ClassFullName(klass);
+    mono_free(name);
+    return text;
+}
+
 std::string ObjectText(MonoObject* object) {
     if (object == nullptr) return {};
     // The virtual ToString through the ordinary invoke path: Mono's own

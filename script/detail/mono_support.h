@@ -25,6 +25,9 @@ std::string UnreadableExceptionText(MonoObject* exception, MonoObject* failure);
 // "the message could not be read (Failure: why)".
 std::string UnreadableMessage(MonoObject* failure);
 std::string ClassFullName(MonoClass* klass);      // "Namespace.Name", nested as "Outer/Inner"
+// The class as the runtime names a type, type arguments included
+// ("System.Collections.Generic.List<System.Int32>").
+std::string TypeText(MonoClass* klass);
 
 // What mono_runtime_invoke takes as `this` for `method` on `object`: the
 // unboxed value when the method belongs to a value type, else the object.

@@ -57,6 +57,25 @@ TEST_F(ComponentRedirectionTest, AnAddedScriptComponentComesBackAsTheSameInstanc
     EXPECT_EQ(Journal(), "Awake|OnEnable");
 }
 
+// Each instantiation of a generic script behaviour is made with its type
+// arguments, gets the engine's events and is found again by its own type.
+TEST_F(ComponentRedirectionTest, GenericScriptBehavioursAreAddedWithTheirTypeArguments) {
+    auto object = NewObject("Hero");
+    EXPECT_EQ(std::get<std::string>(Components("AddTagged", {object})), "Tagged`1 True True");
+    EXPECT_EQ(Journal(), "Awake Int32|Awake String");
+    EXPECT_EQ(Native(object)->GetComponents<BehaviourAdapter::Adaptor>().size(), 2u);
+    Frame();
+    EXPECT_EQ(Journal(), "Update Int32 5|Update String five");
+}
+
+TEST_F(ComponentRedirectionTest, AGenericClassOfTheClassLibraryIsRefusedWithAClearException) {
+    auto object = NewObject("Hero");
+    const std::string refused = std::get<std::string>(Components("AddClassLibraryGeneric", {object}));
+    EXPECT_EQ(refused.rfind("System.ArgumentException: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("System.Collections.Generic.List<System.Int32> is not a class of the game's scripts"), std::string::npos) << refused;
+    EXPECT_TRUE(Native(object)->GetComponents<BehaviourAdapter::Adaptor>().empty());
+}
+
 TEST_F(ComponentRedirectionTest, ABaseScriptTypeDoesNotFindADerivedInstance) {
     auto object = NewObject("Hero");
     Components("AddDerived", {object});

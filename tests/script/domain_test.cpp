@@ -95,6 +95,10 @@ TEST_F(DomainTest, InstantiationFailures) {
     EXPECT_EQ(domain->Instantiate("Fixtures.Missing"), std::nullopt);
     EXPECT_THROW(domain->Instantiate("Fixtures.ThrowingConstructor"), script::ScriptException);
     EXPECT_TRUE(domain->Instantiate("Fixtures.ThrowingConstructor", false).has_value());
+    // A generic class's name does not carry its type arguments: refused, with or without the constructor.
+    for (bool construct : {true, false}) {
+        EXPECT_THROW(domain->Instantiate("Fixtures.Tagged`1", construct), std::invalid_argument) << construct;
+    }
 }
 
 TEST_F(DomainTest, FindsTypesOfTheLoadedAssembliesAndTheApi) {
