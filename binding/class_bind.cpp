@@ -65,6 +65,22 @@ std::optional<script::ScriptObject> ComponentFor(script::Domain& domain, const e
     return std::nullopt;
 }
 
+// Binds now the binders of `target` that are waiting for their turn, so
+// that a member naming a script component bound there finds it whatever the
+// order in which the binders woke. Their own failures are reported as their
+// pass would report them.
+void BindWaitingBinders(engine::SceneObject& target, const ClassBind& asking) {
+    if (!target.activeInHierarchy()) return;  // such a binder has not woken: it binds nothing yet
+    for (ClassBind* binder : target.GetComponents<ClassBind>()) {
+        if (binder == &asking || binder->binding() || !binder->enabled()) continue;
+        try {
+            binder->Bind();
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        }
+    }
+}
+
 }  // namespace
 
 engine::Scene* ClassBind::ActiveScene() {
@@ -214,8 +230,13 @@ void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBin
                 if (target == nullptr) return;
                 auto memberType = support.MemberType(instance, field.fieldName);
                 if (!memberType) return;
+                if (Init::appdomain->IsScriptType(*memberType)) BindWaitingBinders(*target, *this);
                 auto component = ComponentFor(*Init::appdomain, *target, *memberType);
-                if (!component) return;
+                if (!component) {
+                    Rovane::Core::Log::PrintWarning(MessageStart(name(), typeName, field.fieldName) + "找不到" +
+                                                    target->name + "上的" + memberType->Name() + "组件，已跳过");
+                    return;
+                }
                 value = *component;
                 break;
             }

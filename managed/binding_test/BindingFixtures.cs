@@ -104,6 +104,7 @@ namespace Fixtures
     public class Marker : Behaviour
     {
         public string tag;
+        public Bound owner;
     }
 
     public class Player : RBehaviour

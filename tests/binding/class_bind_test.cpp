@@ -173,6 +173,75 @@ TEST_F(ClassBindTest, FindsSceneObjectsAndComponents) {
     }
 }
 
+struct OrderCase {
+    const char* name;
+    bool referencingFirst;  // the object whose field names the other's component comes first
+    bool refersBack;        // the other names this one's component too
+};
+
+// A field naming a script component bound on another object gets it, also
+// when that object's binder would run later.
+TEST_F(ClassBindTest, ReferencesBetweenBoundObjectsResolveWhateverTheirOrder) {
+    const OrderCase cases[] = {
+        {"referenced object first", false, false},
+        {"referencing object first", true, false},
+        {"each names the other", true, true},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        json markerFields = json::array();
+        if (c.refersBack) markerFields.push_back(FieldRecord(FieldType::EngineComponent, "owner", "Holder"));
+        json holder = {{"id", 1},
+                       {"name", "Holder"},
+                       {"components", json::array({BinderComponent(json::array({Record(
+                                          "Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker",
+                                                                            "Tagged")}))}))})}};
+        json tagged = {{"id", 2},
+                       {"name", "Tagged"},
+                       {"components", json::array({BinderComponent(json::array({Record("Marker", markerFields)}))})}};
+        auto roots = Load(c.referencingFirst ? json::array({holder, tagged}) : json::array({tagged, holder}));
+        Wait();
+        engine::SceneObject* holderObject = roots[c.referencingFirst ? 0 : 1];
+        engine::SceneObject* taggedObject = roots[c.referencingFirst ? 1 : 0];
+        auto bound = InstanceOn(*holderObject, "Bound");
+        auto marker = InstanceOn(*taggedObject, "Marker");
+        ASSERT_TRUE(bound);
+        ASSERT_TRUE(marker);
+        script::Value named = Member(bound, "marker");
+        ASSERT_TRUE(std::holds_alternative<script::ScriptObject>(named));
+        EXPECT_EQ(std::get<script::ScriptObject>(named), marker);
+        if (c.refersBack) {
+            script::Value back = Member(marker, "owner");
+            ASSERT_TRUE(std::holds_alternative<script::ScriptObject>(back));
+            EXPECT_EQ(std::get<script::ScriptObject>(back), bound);
+        }
+        // Each binder bound once and is gone.
+        EXPECT_EQ(holderObject->GetComponents<BehaviourAdapter::Adaptor>().size(), 1u);
+        EXPECT_EQ(taggedObject->GetComponents<BehaviourAdapter::Adaptor>().size(), 1u);
+        EXPECT_EQ(holderObject->GetComponent<ClassBind>(), nullptr);
+        EXPECT_EQ(taggedObject->GetComponent<ClassBind>(), nullptr);
+        EXPECT_TRUE(log.Lines(base::LogLevel::Warning).empty()) << log.Lines(base::LogLevel::Warning).front();
+        EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty());
+        for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
+            engine::Object::DestroyImmediate(root);
+        }
+    }
+}
+
+// An object that has no component of the member's type: a warning names
+// the member and the object.
+TEST_F(ClassBindTest, AComponentTheNamedObjectLacksIsSkippedWithAWarning) {
+    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker", "Panel"),
+                                                                     FieldRecord(FieldType::EngineComponent, "label", "Root")}))}));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Member(InstanceOn(*holder, "Bound"), "marker")));
+    EXPECT_EQ(log.Lines(base::LogLevel::Warning),
+              (std::vector<std::string>{
+                  "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.marker找不到Panel上的Marker组件，已跳过",
+                  "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.label找不到Root上的Text组件，已跳过"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ClassBindTest, AnEngineComponentRecordKeepsTheObjectPartOfItsValue) {
     auto roots = Load(json::array({
         {{"id", 1}, {"name", "Label"}, {"components", json::array({{{"type", "Text"}}})}},
