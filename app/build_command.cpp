@@ -109,7 +109,9 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     }
 }
 
-// The game assembly loaded for inspection: its classes and its entry.
+constexpr const char* FIELD_CHECK_TYPE = "Rovane.Engine.Internal.ClassBindSupport";
+
+// The game assembly loaded for inspection: its classes, their members and its entry.
 class AssemblyCheck {
 public:
     explicit AssemblyCheck(const ScriptBuild& build) {
@@ -121,6 +123,19 @@ public:
     bool HasClass(const std::string& fullName) const {
         auto type = _domain->FindType(fullName);
         return type && _domain->IsScriptType(*type);
+    }
+    // Why a stored field record would not fill the member of `fullName`
+    // (the binder's own rules, in the script API), or none.
+    std::optional<std::string> CheckField(const std::string& fullName, const std::string& member, int kind,
+                                          const std::string& value) const {
+        auto type = _domain->FindType(fullName);
+        if (!type) return std::nullopt;
+        auto support = _domain->FindType(FIELD_CHECK_TYPE);
+        auto check = support ? script::ScriptMethod::Find(*support, "CheckField", 4) : std::nullopt;
+        if (!check) throw std::runtime_error(base::Format("the script API lacks {0}.CheckField", FIELD_CHECK_TYPE));
+        script::Value problem = check->Invoke({}, {type->ReflectionObject(), member, kind, value});
+        if (auto* text = std::get_if<std::string>(&problem)) return *text;
+        return std::nullopt;
     }
     bool HasEntry(const std::string& type, const std::string& method) const {
         auto found = _domain->FindType(type);
@@ -200,6 +215,10 @@ int Build(const BuildArguments& arguments) {
     Rovane::Core::AppSetup::RegisterTypes();
     ContentValidator validator;
     validator.hasClass = [&assembly](const std::string& name) { return assembly.HasClass(name); };
+    validator.checkField = [&assembly](const std::string& name, const std::string& member, int kind,
+                                       const std::string& value) {
+        return assembly.CheckField(name, member, kind, value);
+    };
     const std::vector<std::string> problems = validator.CheckProject(arguments.project);
     if (!problems.empty()) {
         for (const auto& line : problems) std::fprintf(stderr, "%s\n", line.c_str());

@@ -288,7 +288,61 @@ private:
             const std::string full = ContentValidator::BoundClassName(ns, cls);
             if (!_validator.hasClass(full)) {
                 Report(at, base::Format("binds the class {0}, which the game assembly does not have", full));
+                continue;
             }
+            auto require = record.find("RequireBindFields");
+            auto fieldRecords = record.find("Fields");
+            // Without RequireBindFields the binder does not read the records.
+            if (require == record.end() || !require->is_boolean() || !require->get<bool>()) continue;
+            if (fieldRecords == record.end() || !fieldRecords->is_array()) continue;
+            for (size_t k = 0; k < fieldRecords->size(); ++k) {
+                CheckFieldRecord((*fieldRecords)[k], full, base::Format("{0}, Fields[{1}]", at, k));
+            }
+        }
+    }
+
+    // One `_ClassField` of a record that binds the class `full`.
+    void CheckFieldRecord(const json& field, const std::string& full, const std::string& at) {
+        if (!field.is_object()) {
+            Report(at, "a field record is an object");
+            return;
+        }
+        auto sceneObject = field.find("sceneObject");
+        if (sceneObject != field.end() && sceneObject->is_object()) {
+            auto id = sceneObject->find("ref");
+            if (id != sceneObject->end() && id->is_number_integer() && _ids.count(id->get<int64_t>()) == 0) {
+                Report(at, base::Format("field sceneObject refers to the object id {0}, which the document does not "
+                                        "have",
+                                        id->get<int64_t>()));
+            }
+        }
+        auto kind = field.find("fieldType");
+        auto name = field.find("fieldName");
+        auto value = field.find("value");
+        if (kind == field.end() || !kind->is_number_integer()) {
+            Report(at, base::Format("field fieldType: expected the number of a value kind (0 Short, 1 UShort, 2 Int, "
+                                    "3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double, 9 String, 10 Bool, "
+                                    "11 SceneObject, 12 EngineComponent, 13 HotUpdateResource), found {0}",
+                                    kind == field.end() ? std::string("nothing") : kind->dump()));
+            return;
+        }
+        if (name == field.end() || !name->is_string()) {
+            Report(at, "field fieldName: expected the name of a member");
+            return;
+        }
+        if (value != field.end() && !value->is_string() && !value->is_null()) {
+            Report(at, base::Format("field value: expected a string, found {0}", value->dump()));
+            return;
+        }
+        if (!_validator.checkField) return;
+        const std::string text = value != field.end() && value->is_string() ? value->get<std::string>() : "";
+        const int64_t number = kind->get<int64_t>();
+        if (number < 0 || number > 13) {
+            Report(at, base::Format("field fieldType: there is no value kind {0} (0 to 13)", number));
+            return;
+        }
+        if (auto problem = _validator.checkField(full, name->get<std::string>(), static_cast<int>(number), text)) {
+            Report(at, base::Format("field {0}: {1}", name->get<std::string>(), *problem));
         }
     }
 

@@ -5,7 +5,11 @@
 // stored field that the field table does not know, a value that does not fit
 // its field, a reference to an object id the document lacks, and a binding
 // record (component type "ClassBind", field "ScriptsToBind") that names a
-// class the game assembly does not have.
+// class the game assembly does not have, and the field records of a record
+// that fills members (`RequireBindFields`): a kind that is not one of the
+// value kinds' numbers, a member the class lacks, a value its kind cannot
+// read or that its member cannot hold, a `sceneObject` reference to an
+// object id the document lacks.
 //
 // Known types and fields come from the field table, so a type is known once
 // it is registered. Until the class binder registers "ClassBind", its stored
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,12 @@ public:
     // True when the game assembly has a class of this full name; null: bound
     // classes are not checked.
     std::function<bool(const std::string& fullName)> hasClass;
+    // Why a field record (`fieldType` number, `fieldName`, `value`) would not
+    // fill its member of the class `fullName` (which the assembly has), or
+    // none when it would; null: members and kinds are not checked.
+    std::function<std::optional<std::string>(const std::string& fullName, const std::string& member, int kind,
+                                             const std::string& value)>
+        checkField;
 
     // Every problem of the scenes and prefabs below PROJECT/Assets, one line
     // each ("FILE: PLACE: what"), FILE shown below `projectFolder` as given.

@@ -56,6 +56,10 @@ std::string ScriptType::Name() const { return mono_class_get_name(_class); }
 std::string ScriptType::Namespace() const { return mono_class_get_namespace(_class); }
 bool ScriptType::IsValueType() const { return mono_class_is_valuetype(_class) != 0; }
 
+ScriptObject ScriptType::ReflectionObject() const {
+    return ScriptObject::Wrap(reinterpret_cast<MonoObject*>(mono_type_get_object(_domain, mono_class_get_type(_class))));
+}
+
 std::optional<ScriptType> ScriptType::BaseType() const {
     MonoClass* parent = mono_class_get_parent(_class);
     if (parent == nullptr) return std::nullopt;

@@ -35,6 +35,8 @@ public:
     std::string Name() const;
     std::string Namespace() const;
     bool IsValueType() const;
+    // The type as scripts see typeof(T) (a System.Type of this domain).
+    ScriptObject ReflectionObject() const;
     std::optional<ScriptType> BaseType() const;
     // True when this type derives from `base` (directly or not) or implements
     // it; false for the type itself.

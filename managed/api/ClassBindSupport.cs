@@ -40,6 +40,73 @@ namespace Rovane.Engine.Internal
             }
         }
 
+        static readonly string[] KIND_NAMES = {
+            "Short", "UShort", "Int", "UInt", "Long", "ULong", "Float", "Decimal", "Double", "String", "Bool",
+            "SceneObject", "EngineComponent", "HotUpdateResource" };
+
+        // A member of the value's type, assigned as the binder assigns: the
+        // class library's conversions, and no code of the game runs.
+        sealed class Slot<T>
+        {
+            public T value;
+
+            public Slot() { value = default(T); }
+        }
+
+        // Whether a stored field record would fill the member `name` of
+        // `type` on a device, checked without an instance: null when it would,
+        // else why not (a member the class lacks, a property without a
+        // setter, a value its kind cannot read, a kind whose values the
+        // member cannot hold). The object and resource kinds are found at
+        // run time; only their member is checked.
+        static string CheckField(Type type, string name, int kind, string text)
+        {
+            FieldInfo field = FindField(type, name);
+            PropertyInfo property = field == null ? type.GetProperty(name, ANY_MEMBER) : null;
+            if (field == null && property == null) return type.FullName + " has no field or property " + name;
+            if (property != null && property.GetSetMethod(true) == null)
+                return "the property " + type.FullName + "." + name + " cannot be set";
+            Type memberType = field != null ? field.FieldType : property.PropertyType;
+            if (kind < 0 || kind >= KIND_NAMES.Length) return "there is no value kind " + kind;
+            object value;
+            switch (kind)
+            {
+                case 9: value = text ?? ""; break;
+                case 10: value = false; break;
+                case 11: return Holds(memberType, typeof(SceneObject)) ? null : Misfit(kind, memberType);
+                case 12:
+                case 13: return null;
+                default:
+                    try
+                    {
+                        value = ParseNumber(kind, text);
+                    }
+                    catch (Exception error)
+                    {
+                        return "the value \"" + text + "\" is no " + KIND_NAMES[kind] + ": " + error.Message;
+                    }
+                    break;
+            }
+            if (memberType.IsByRef || memberType.IsPointer || memberType.ContainsGenericParameters) return null;
+            object slot = Activator.CreateInstance(typeof(Slot<>).MakeGenericType(memberType));
+            try
+            {
+                slot.GetType().GetField("value").SetValue(slot, value);
+            }
+            catch (ArgumentException)
+            {
+                return Misfit(kind, memberType);
+            }
+            return null;
+        }
+
+        static bool Holds(Type memberType, Type valueType) { return memberType.IsAssignableFrom(valueType); }
+
+        static string Misfit(int kind, Type memberType)
+        {
+            return "a " + KIND_NAMES[kind] + " value does not fit the member's type " + memberType.FullName;
+        }
+
         // The declared type of the member `name` of the instance's class: its
         // field, else its property; null when it has neither.
         static Type MemberType(object instance, string name)

@@ -56,6 +56,14 @@ public:
         return scene.substr(0, end) + "," + object + "\n]}\n";
     }
 
+    // The scene with one more object "Greeter" that binds TitleGreeter and
+    // fills members from `fields` (JSON object texts).
+    std::string SceneWithGreeterFields(const std::string& fields) const {
+        return SceneWith(R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+            {"Namespace": "HotUpdateScripts", "Class": "TitleGreeter", "ActiveAfter": true, "RequireBindFields": true,
+             "UseConstructor": true, "Fields": [)" + fields + "]}]}}]}");
+    }
+
     base::TemporaryFolder folder{"rovane-build-test"};
     RunSettings settings;
 };
@@ -127,6 +135,29 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
          },
          {SCENE, "object 9 \"Canvas/Player\"", "ScriptsToBind[1]",
           "binds the class HotUpdateScripts.PlayerController, which the game assembly does not have"}},
+        {"binding field of a member the class lacks",
+         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 12, "fieldName": "titel", "value": "Title"})")); },
+         {SCENE, "object 9 \"Greeter\"", "ScriptsToBind[0], Fields[0]",
+          "field titel: HotUpdateScripts.TitleGreeter has no field or property titel"}},
+        {"binding field whose kind is a name, not a number",
+         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": "Int", "fieldName": "_shown", "value": "1"})")); },
+         {SCENE, "ScriptsToBind[0], Fields[0]", "field fieldType: expected the number of a value kind", "found \"Int\""}},
+        {"binding field of a kind number that does not exist",
+         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 14, "fieldName": "_shown", "value": "1"})")); },
+         {SCENE, "ScriptsToBind[0], Fields[0]", "there is no value kind 14"}},
+        {"binding field whose value its kind cannot read",
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 6, "fieldName": "_shown", "value": "0.5"}, {"fieldType": 6, "fieldName": "_shown", "value": "fast"})"));
+         },
+         {SCENE, "ScriptsToBind[0], Fields[1]", "field _shown: the value \"fast\" is no Float"}},
+        {"binding field whose kind its member cannot hold",
+         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 9, "fieldName": "_shown", "value": "x"})")); },
+         {SCENE, "ScriptsToBind[0], Fields[0]", "field _shown: a String value does not fit the member's type System.Single"}},
+        {"binding field referring to a missing object",
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 11, "fieldName": "title", "value": "", "sceneObject": {"ref": 42}})"));
+         },
+         {SCENE, "ScriptsToBind[0], Fields[0]", "field sceneObject refers to the object id 42, which the document does not have"}},
         {"compile error",
          [](BuildCommandTest& t) {
              std::string source = t.Read(PROGRAM);
@@ -180,6 +211,25 @@ TEST_F(BuildCommandTest, ABindingRecordOfAnExistingClassBuilds) {
     CommandResult unbound = Rovane({"build", "game", "--version", "2", "--out", "server"});
     EXPECT_EQ(unbound.exitCode, 1);
     EXPECT_NE(unbound.err.find("binds the class Program,"), std::string::npos) << unbound.err;
+}
+
+TEST_F(BuildCommandTest, FieldRecordsThatFillTheirMembersBuild) {
+    NewProject();
+    const std::string scene = Read(SCENE);
+    // The binder's widening (a Short, 32 bits, into a float), objects by name and by reference.
+    Write(SCENE, SceneWithGreeterFields(R"({"fieldType": 6, "fieldName": "_shown", "value": "1.5"},
+        {"fieldType": 0, "fieldName": "_shown", "value": "-3"},
+        {"fieldType": 6, "fieldName": "_shown", "value": "1,250.5"},
+        {"fieldType": 12, "fieldName": "title", "value": "Title.Text"},
+        {"fieldType": 12, "fieldName": "title", "value": "", "sceneObject": {"ref": 2}})"));
+    CommandResult filled = Rovane({"build", "game", "--version", "1", "--out", "server"});
+    EXPECT_EQ(filled.exitCode, 0) << filled.err;
+    // Without RequireBindFields the binder never reads the records.
+    Write(SCENE, scene);
+    Write(SCENE, SceneWith(R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+        {"Class": "TitleGreeter", "RequireBindFields": false, "Fields": [{"fieldType": 9, "fieldName": "gone", "value": "x"}]}]}}]})"));
+    CommandResult unread = Rovane({"build", "game", "--version", "2", "--out", "server"});
+    EXPECT_EQ(unread.exitCode, 0) << unread.err;
 }
 
 TEST_F(BuildCommandTest, AVersionNotAboveThePublishedOneIsRefusedUnlessForced) {

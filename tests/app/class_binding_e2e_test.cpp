@@ -81,7 +81,7 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
     ASSERT_NE(titleId, 0) << scene.dump();
     json fields = json::array({
         Field(2, "count", "-5"),  // Int: 16 bits, into an int member
-        Field(0, "small", "12"),  // Short gives 32 bits: they do not fit a short member
+        Field(0, "small", "12"),  // Short gives 32 bits: they do not fit a short member (the build says so)
         Field(6, "speed", "2.5"),
         Field(7, "price", "19.90"),
         Field(9, "title", "Bound from the scene"),
@@ -96,7 +96,18 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
                                                              {"fields", {{"ScriptsToBind", json::array({Record("Probe", fields),
                                                                                                          Record("Hero", json::array())})}}}}})}});
     base::WriteFileAtomic(scenePath, scene.dump(1));
+    // The build checks the records against the compiled classes: the Short
+    // record's 32-bit value would not fit the short member on a device.
+    CommandResult refused = RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings);
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_NE(refused.err.find("ScriptsToBind[0], Fields[1]: field small: a Short value does not fit the member's "
+                               "type System.Int16"),
+              std::string::npos)
+        << refused.err;
 
+    auto& stored = scene["objects"].back()["components"][0]["fields"]["ScriptsToBind"][0]["Fields"];
+    stored.erase(stored.begin() + 1);
+    base::WriteFileAtomic(scenePath, scene.dump(1));
     CommandResult built = RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings);
     ASSERT_EQ(built.exitCode, 0) << built.err << built.out;
 
@@ -113,9 +124,6 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
     EXPECT_NE(played.out.find("[Rovane] probe: count=-5 small=0 speed=2.5 price=19.90 title=Bound from the scene "
                               "flag=True target=Title label=game greeting=Hello from the first version of the content."),
               std::string::npos)
-        << played.out << played.err;
-    // The Short record's 32-bit value does not fit the short member: message B, the rest goes on.
-    EXPECT_NE((played.out + played.err).find("自动绑定Binder出错：HotUpdateScripts.Probe.small赋值出错："), std::string::npos)
         << played.out << played.err;
     EXPECT_NE(played.out.find("[Rovane] hero on Binder"), std::string::npos) << played.out;
     EXPECT_EQ(server.Stop(), 0);
