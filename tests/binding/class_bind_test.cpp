@@ -10,6 +10,7 @@
 #include "hotfix/behaviour_adapter.h"
 #include "script/object_wrappers.h"
 #include "tests/binding/binding_fixture.h"
+#include "tests/support/device_locale.h"
 
 namespace {
 
@@ -107,6 +108,31 @@ TEST_F(ClassBindTest, ReadsEachKindOfValue) {
         for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
             engine::Object::DestroyImmediate(root);
         }
+    }
+}
+
+// Run in a child process under each device locale (below): a stored scene's
+// numbers mean the same whatever the device's language.
+TEST_F(ClassBindTest, DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale) {
+    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
+    ASSERT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "CurrentName")), testsupport::ExpectedCulture());
+    auto* holder = BindScene(json::array({Record(
+        "Bound", json::array({FieldRecord(FieldType::Float, "floatValue", "1.5"),
+                              FieldRecord(FieldType::Double, "doubleValue", "-1,250.25"),
+                              FieldRecord(FieldType::Decimal, "decimalValue", "19.90")}))}));
+    auto instance = InstanceOn(*holder, "Bound");
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(std::get<float>(Member(instance, "floatValue")), 1.5f);
+    EXPECT_EQ(std::get<double>(Member(instance, "doubleValue")), -1250.25);
+    EXPECT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "Invariant", {Member(instance, "decimalValue")})),
+              "19.90");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST(ClassBindLocaleTest, ASceneBindsTheSameNumbersUnderEachDeviceLocale) {
+    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
+        EXPECT_TRUE(testsupport::PassesUnderLocale(
+            "ClassBindTest.DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale", locale));
     }
 }
 
