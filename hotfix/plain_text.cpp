@@ -5,7 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 
 #include "base/format.h"
 #include "script/detail/mono_support.h"
@@ -21,17 +25,45 @@ MonoType* ParameterType(MonoMethod* method, int index) {
     return type;
 }
 
-// The static method `name` of `klass` whose parameters match `accept`.
+// What a method was looked up for: the class, a second class the choice
+// depends on (or null), and the name with its parameter count.
+using LookupKey = std::tuple<MonoClass*, MonoClass*, std::string, uint32_t>;
+
+// The method `name` of `klass` whose parameters match `accept`, looked up
+// once per key (classes live as long as their domains, which live for the
+// process); none when `klass` has none.
 template <typename Accept>
-MonoMethod* FindMethod(MonoClass* klass, const char* name, uint32_t parameters, Accept accept) {
+MonoMethod* LookUpMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters, Accept accept) {
+    static std::mutex mutex;
+    static std::map<LookupKey, MonoMethod*> found;
+    LookupKey key(klass, also, name, parameters);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = found.find(key); it != found.end()) return it->second;
+    }
+    MonoMethod* chosen = nullptr;
     void* iterator = nullptr;
     while (MonoMethod* method = mono_class_get_methods(klass, &iterator)) {
         if (std::string_view(mono_method_get_name(method)) != name) continue;
         if (mono_signature_get_param_count(mono_method_signature(method)) != parameters) continue;
-        if (accept(method)) return method;
+        if (accept(method)) {
+            chosen = method;
+            break;
+        }
     }
-    throw std::logic_error(
-        base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
+    std::lock_guard lock(mutex);
+    found.emplace(std::move(key), chosen);
+    return chosen;
+}
+
+// The same, required: std::logic_error when `klass` has no such method.
+template <typename Accept>
+MonoMethod* FindMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters, Accept accept) {
+    MonoMethod* method = LookUpMethod(klass, also, name, parameters, accept);
+    if (method == nullptr) {
+        throw std::logic_error(base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
+    }
+    return method;
 }
 
 bool IsString(MonoType* type) {
@@ -53,9 +85,9 @@ MonoObject* Invoke(MonoMethod* method, void** arguments, MonoObject* target = nu
 }
 
 MonoObject* InvariantCulture() {
-    MonoClass* cultures = mono_class_from_name(mono_get_corlib(), "System.Globalization", "CultureInfo");
-    MonoProperty* invariant = mono_class_get_property_from_name(cultures, "InvariantCulture");
-    return Invoke(mono_property_get_get_method(invariant), nullptr);
+    static MonoMethod* const GET = mono_property_get_get_method(mono_class_get_property_from_name(
+        mono_class_from_name(mono_get_corlib(), "System.Globalization", "CultureInfo"), "InvariantCulture"));
+    return Invoke(GET, nullptr);
 }
 
 // What Parse(text) allows for `plain`: NumberStyles.Float | AllowThousands
@@ -115,16 +147,8 @@ std::optional<std::string> InvariantText(MonoObject* value) {
         default:
             break;
     }
-    MonoMethod* method = nullptr;
-    void* iterator = nullptr;
-    while (MonoMethod* candidate = mono_class_get_methods(klass, &iterator)) {
-        if (std::string_view(mono_method_get_name(candidate)) != "ToString") continue;
-        if (mono_signature_get_param_count(mono_method_signature(candidate)) != 1) continue;
-        if (IsFormatProvider(ParameterType(candidate, 0))) {
-            method = candidate;
-            break;
-        }
-    }
+    MonoMethod* method =
+        LookUpMethod(klass, nullptr, "ToString", 1, [](MonoMethod* m) { return IsFormatProvider(ParameterType(m, 0)); });
     MonoObject* text = nullptr;
     if (method != nullptr) {
         void* arguments[] = {InvariantCulture()};
@@ -139,7 +163,7 @@ std::optional<std::string> InvariantText(MonoObject* value) {
 
 MonoObject* Parse(MonoClass* plain, const std::string& text) {
     if (MonoObject* exact = BoxedExactly(plain, text)) return exact;
-    MonoMethod* parse = FindMethod(plain, "Parse", 3, [](MonoMethod* m) {
+    MonoMethod* parse = FindMethod(plain, nullptr, "Parse", 3, [](MonoMethod* m) {
         return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2));
     });
     int32_t styles = DefaultStyles(plain);
@@ -149,7 +173,7 @@ MonoObject* Parse(MonoClass* plain, const std::string& text) {
 
 MonoObject* TryParse(MonoClass* plain, const std::string& text) {
     if (MonoObject* exact = BoxedExactly(plain, text)) return exact;
-    MonoMethod* tryParse = FindMethod(plain, "TryParse", 4, [plain](MonoMethod* m) {
+    MonoMethod* tryParse = FindMethod(plain, nullptr, "TryParse", 4, [plain](MonoMethod* m) {
         MonoType* out = ParameterType(m, 3);
         return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2)) && mono_type_is_byref(out) &&
                mono_class_from_mono_type(out) == plain;
@@ -163,7 +187,7 @@ MonoObject* TryParse(MonoClass* plain, const std::string& text) {
 }
 
 MonoObject* Protect(MonoClass* protectedType, MonoClass* plain, void* value) {
-    MonoMethod* convert = FindMethod(protectedType, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
+    MonoMethod* convert = FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
         return mono_class_from_mono_type(ParameterType(m, 0)) == plain &&
                mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) ==
                    protectedType;
@@ -173,7 +197,7 @@ MonoObject* Protect(MonoClass* protectedType, MonoClass* plain, void* value) {
 }
 
 MonoObject* Unprotect(MonoClass* protectedType, MonoClass* plain, MonoObject* value) {
-    MonoMethod* convert = FindMethod(protectedType, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
+    MonoMethod* convert = FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
         return mono_class_from_mono_type(ParameterType(m, 0)) == protectedType &&
                mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) == plain;
     });
