@@ -41,6 +41,7 @@ struct RunArguments {
     bool development = false;
     std::optional<double> play;
     std::vector<std::string> androidMessages;
+    bool watch = false;
 };
 
 // A folder as an absolute path: file URLs and later changes of the working
@@ -96,6 +97,10 @@ int Run(RunArguments& arguments) {
     options.ui = ParseUiKind(arguments.ui);
     options.answer = *engine::ParseDialogAnswer(arguments.answer);
     options.playSeconds = arguments.play;
+    if (arguments.watch) {
+        options.watch = project;
+        options.watchCompiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
+    }
     for (const std::string& message : arguments.androidMessages) {
         const auto colon = message.find(':');
         options.androidMessages.emplace_back(message.substr(0, colon), message.substr(colon + 1));
@@ -117,8 +122,8 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                         "project's, else the host's, " + HostPlatformName() + ")");
     command->add_option("--key-file", arguments->keyFile,
                         "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
-    command->add_option("--project", arguments->project,
-                        "a game project (rovane new): its key file, platform and shipped files");
+    auto* project = command->add_option("--project", arguments->project,
+                                        "a game project (rovane new): its key file, platform and shipped files");
     command->add_option("--base-url", arguments->baseUrls,
                         "root of the resources on the download server; several (repeated, or separated by "
                         "commas) are mirrors tried in turn")
@@ -159,6 +164,9 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
+    command->add_flag("--watch", arguments->watch,
+                      "development: reload the project's changed scripts and text assets while the game plays")
+        ->needs(project);
     command->add_flag("--verbose", arguments->run.verbose, "show every engine log line");
     command->add_option("--language", arguments->run.language,
                         "store this language code (en, zh-cn, ...) as the player's choice before the run")

@@ -107,10 +107,10 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
     }
     if (compiled.exitCode != 0 || !base::FileExists(build.assembly)) {
         if (errors.empty()) errors.push_back(compiled.output.empty() ? "the compiler failed" : compiled.output);
-        throw ScriptCompileError(
-            base::Format("the scripts in {0} did not compile ({1} {2})", shownScripts, errors.size(),
-                         errors.size() == 1 ? "error" : "errors"),
-            std::move(errors));
+        // The summary first: the diagnostics move into the exception.
+        std::string summary = base::Format("the scripts in {0} did not compile ({1} {2})", shownScripts, errors.size(),
+                                           errors.size() == 1 ? "error" : "errors");
+        throw ScriptCompileError(std::move(summary), std::move(errors));
     }
     base::WriteFileAtomic(stampPath, stamp);
     return build;
