@@ -1,0 +1,60 @@
+// The second edition of the live-reload test's behaviours: `removed` is gone,
+// `changedType` has another type, `added` is new, Leftover is gone; OnReload
+// reports what the reload carried over.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using Rovane.Core;
+using Rovane.Engine;
+
+namespace ReloadFixtures
+{
+    public struct Stats
+    {
+        public int hits;
+        public string label;
+    }
+
+    public class Item
+    {
+        public string name;
+        public int count;
+        public int extra = 3;
+    }
+
+    public enum Mood { Calm, Busy }
+
+    public class Tracker : Behaviour
+    {
+        public int frames;
+        public string title = "t";
+        public List<int> history = new List<int>();
+        public Stats stats;
+        public Item item;
+        public Tracker peer;
+        public SceneObject home;
+        public Vector3 spot;
+        public Mood mood = Mood.Calm;
+        public int[] marks;
+        public Action callback;
+        public int changedType = 9;
+        public int added = 42;
+
+        void Awake() { Log.Print(sceneObject.name + " v2 Awake"); }
+        void OnEnable() { Log.Print(sceneObject.name + " v2 OnEnable"); }
+        void Start() { Log.Print(sceneObject.name + " v2 Start"); }
+        void OnDisable() { Log.Print(sceneObject.name + " v2 OnDisable"); }
+        void Update() { frames++; }
+
+        void OnReload()
+        {
+            Log.Print(sceneObject.name + " v2 OnReload frames=" + frames + " title=" + title + " history=" +
+                      string.Join(",", history) + " stats=" + stats.hits + "/" + stats.label + " item=" +
+                      (item == null ? "none" : item.name + ":" + item.count + ":" + item.extra) + " peerBack=" +
+                      (peer.peer == this) + " peerLive=" + (peer == peer.sceneObject.GetComponent<Tracker>()) +
+                      " home=" + (home == null ? "none" : home.name) + " spot=" + spot.x + "," + spot.y + "," + spot.z +
+                      " mood=" + mood + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " callback=" +
+                      (callback == null ? "none" : "set") + " changedType=" + changedType + " added=" + added);
+        }
+    }
+}
