@@ -52,7 +52,6 @@ LiveReload::LiveReload(Options options) : _options(std::move(options)) {
     _compile.scriptsFolder = _options.project.scripts;
     _compile.outputFolder =
         (fs::path(_options.project.folder) / ProjectTemplate::BUILD_FOLDER / WATCH_FOLDER).string();
-    _compile.apiAssembly = script::Runtime::Get().ApiAssemblyPath();
     _compile.compiler = _options.compiler;
 }
 
@@ -84,6 +83,8 @@ void LiveReload::Poll(bool gameStarted) {
     }
     if (_pending && gameStarted && !_compiling.valid() && now - _lastChange >= _options.settle) {
         _pending = false;
+        // The runtime runs once the game has started.
+        _compile.apiAssembly = script::Runtime::Get().ApiAssemblyPath();
         _compiling = std::async(std::launch::async, [compile = _compile] {
             Compiled compiled;
             const auto start = std::chrono::steady_clock::now();

@@ -8,21 +8,16 @@
 // checks (bench/live_reload_bench measures those).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/files.h"
-#include "hotfix/dll_mgr.h"
-#include "tests/support/command_runner.h"
+#include "tests/app/project_run_fixture.h"
 
 namespace {
 
 using testing_support::BackgroundRovane;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
 
 std::string CounterSource(const std::string& edition, const std::string& extra = "") {
     return "using Rovane.Core;\n"
@@ -64,50 +59,16 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return found;
 }
 
-class LiveReloadTest : public ::testing::TestWithParam<const char*> {
+class LiveReloadTest : public project_run::ProjectRunTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
-        settings.folder = folder.Path();
-        settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::nullopt}};
-        ASSERT_EQ(RunRovane({"new", "game"}, settings).exitCode, 0);
-        Write("game/Scripts/Counter.cs", CounterSource("v1"));
-        std::string program = *base::ReadFile(Path("game/Scripts/Program.cs"));
-        const std::string anchor = "Loom.QueueOnMainThread(OnFirstFrame, null);";
-        ASSERT_NE(program.find(anchor), std::string::npos);
-        program.insert(program.find(anchor), "new SceneObject(\"Counter\").AddComponent<Counter>();\n            ");
-        Write("game/Scripts/Program.cs", program);
-        auto built = RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings);
-        ASSERT_EQ(built.exitCode, 0) << built.err;
+        ProjectRunTest::SetUp();
+        Publish(CounterSource("v1"));
     }
-
-    std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
-    void Write(const std::string& relative, const std::string& text) const { base::WriteFileAtomic(Path(relative), text); }
-
-    // Waits until the output holds `part` after `from`; the output from there.
-    std::string WaitAfter(BackgroundRovane& game, size_t from, const std::string& part) {
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-            const std::string output = game.Output();
-            if (output.size() > from && output.find(part, from) != std::string::npos) return output.substr(from);
-        }
-        ADD_FAILURE() << "no \"" << part << "\" in:\n" << game.Output().substr(std::min(from, game.Output().size()));
-        return "";
-    }
-
-    base::TemporaryFolder folder{"rovane-live-reload"};
-    RunSettings settings;
 };
 
 TEST_P(LiveReloadTest, ASavedScriptRunsAtOnceWithTheGameStateKept) {
-    BackgroundRovane server({"serve", "server", "--port", "0"}, settings);
-    ASSERT_TRUE(server.WaitForOutput("(Ctrl+C stops)")) << server.Output();
-    std::smatch port;
-    const std::string banner = server.Output();
-    ASSERT_TRUE(std::regex_search(banner, port, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"))) << banner;
-    std::vector<std::string> run = {"run", "--project", "game", "--data", "device", "--ui", "headless", "--seconds",
-                                    "300", "--watch", "--base-url", "http://127.0.0.1:" + port[1].str() + "/DLC/"};
-    if (std::string(GetParam()) == "jit") run.push_back("--jit");
+    const std::vector<std::string> run = RunCommand({"--watch"});
     const std::vector<std::string> published = {"server/DLC/ver", "server/DLC/res", "game/hotfix.key",
                                                 "game/Build/HotUpdateScripts.dll"};
     std::vector<std::string> before;
@@ -145,7 +106,7 @@ TEST_P(LiveReloadTest, ASavedScriptRunsAtOnceWithTheGameStateKept) {
     EXPECT_EQ(game.Output().find("v3 count"), std::string::npos);
 
     game.Stop();
-    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server->Stop(), 0);
     // Nothing published changed: the server's files, the key, the build's assembly.
     for (size_t i = 0; i < published.size(); ++i) {
         EXPECT_EQ(base::ReadFile(Path(published[i])).value_or("missing"), before[i]) << published[i];
