@@ -30,11 +30,13 @@ namespace ReloadFixtures
         public List<int> history = new List<int>();
         public Stats stats;
         public Item item;
+        public List<Item> bag = new List<Item>();
         public Tracker peer;
         public SceneObject home;
         public Vector3 spot;
         public Mood mood = Mood.Calm;
         public int[] marks;
+        public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
         public float changedType = 1.5f;
         public int removed = 5;
@@ -76,10 +78,14 @@ namespace ReloadFixtures
             a.title = "t!";
             a.stats = new Stats { hits = 2, label = "x" };
             a.item = new Item { name = "i", count = 4 };
+            a.bag.Add(a.item);
+            a.bag.Add(new Item { name = "j", count = 5 });
             a.home = SceneObject.Find("B");
             a.spot = new Vector3(1f, 2f, 3f);
             a.mood = Mood.Busy;
             a.marks = new[] { 7, 8 };
+            a.scores["gold"] = 3;
+            a.scores["silver"] = 1;
             a.callback = () => { };
             a.changedType = 2.5f;
             b.enabled = false;

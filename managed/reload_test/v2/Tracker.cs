@@ -31,11 +31,13 @@ namespace ReloadFixtures
         public List<int> history = new List<int>();
         public Stats stats;
         public Item item;
+        public List<Item> bag = new List<Item>();
         public Tracker peer;
         public SceneObject home;
         public Vector3 spot;
         public Mood mood = Mood.Calm;
         public int[] marks;
+        public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
         public int changedType = 9;
         public int added = 42;
@@ -50,10 +52,12 @@ namespace ReloadFixtures
         {
             Log.Print(sceneObject.name + " v2 OnReload frames=" + frames + " title=" + title + " history=" +
                       string.Join(",", history) + " stats=" + stats.hits + "/" + stats.label + " item=" +
-                      (item == null ? "none" : item.name + ":" + item.count + ":" + item.extra) + " peerBack=" +
+                      (item == null ? "none" : item.name + ":" + item.count + ":" + item.extra) + " bag=" + bag.Count +
+                      (bag.Count == 2 ? ":" + bag[1].name + ":" + (bag[0] == item) : "") + " peerBack=" +
                       (peer.peer == this) + " peerLive=" + (peer == peer.sceneObject.GetComponent<Tracker>()) +
                       " home=" + (home == null ? "none" : home.name) + " spot=" + spot.x + "," + spot.y + "," + spot.z +
-                      " mood=" + mood + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " callback=" +
+                      " mood=" + mood + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " scores=" +
+                      string.Join(",", scores.Keys) + "/" + string.Join(",", scores.Values) + " callback=" +
                       (callback == null ? "none" : "set") + " changedType=" + changedType + " added=" + added);
         }
     }
