@@ -11,6 +11,7 @@
 #include "app/live_reload.h"
 #include "app/startup_watch.h"
 #include "base/format.h"
+#include "base/log.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
@@ -143,8 +144,14 @@ int RunApp(const RunOptions& options) {
         LiveReload::Options watch;
         watch.project = *options.watch;
         watch.compiler = options.watchCompiler;
-        watch.say = WriteLine;
-        watch.warn = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        if (terminal) {
+            // The full-screen view owns the terminal: its log rows show them.
+            watch.say = [](const std::string& line) { base::Debug::Log(line); };
+            watch.warn = [](const std::string& line) { base::Debug::LogWarning(line); };
+        } else {
+            watch.say = WriteLine;
+            watch.warn = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        }
         liveReload = std::make_unique<LiveReload>(std::move(watch));
     }
     bool messagesSent = false;

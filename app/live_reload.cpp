@@ -108,7 +108,8 @@ void LiveReload::Load(Compiled& compiled) {
         for (const std::string& line : compiled.diagnostics) _options.warn(line);
         return;
     }
-    if (compiled.build->reused) return;  // saved without a change
+    // Saved without a change since the code last loaded here.
+    if (compiled.build->reused && _reloads > 0) return;
     auto image = base::ReadFile(compiled.build->assembly);
     std::optional<std::string> symbols;
     if (_options.project.symbols) symbols = base::ReadFile(compiled.build->symbols);
