@@ -53,26 +53,19 @@ bool IsScriptClass(Domain* domain, MonoClass* klass) {
 
 }  // namespace
 
-struct FieldTransfer::Field {
-    MonoClassField* field;
-    std::string name;
-    std::string typeName;
-};
-
 namespace {
 
-// The instance fields of `object`'s class and its bases, the most derived
-// first; of an engine object only those its script classes declare.
-std::vector<std::pair<MonoClassField*, std::string>> InstanceFields(MonoObject* object) {
-    const bool engineObject = detail::IsApiInstance(object, ENGINE_OBJECT);
-    Domain* domain = DomainOf(object);
-    std::vector<std::pair<MonoClassField*, std::string>> fields;
-    for (MonoClass* klass = mono_object_get_class(object); klass != nullptr; klass = mono_class_get_parent(klass)) {
-        if (engineObject && !IsScriptClass(domain, klass)) continue;
+// The instance fields of `klass` and its bases, the most derived first; of an
+// engine object only those its script classes declare.
+std::vector<MonoClassField*> InstanceFields(MonoClass* klass, Domain* domain) {
+    MonoClass* engineObject = detail::ApiClass(ENGINE_OBJECT);
+    const bool engine = engineObject != nullptr && (klass == engineObject || mono_class_is_subclass_of(klass, engineObject, false));
+    std::vector<MonoClassField*> fields;
+    for (; klass != nullptr; klass = mono_class_get_parent(klass)) {
+        if (engine && !IsScriptClass(domain, klass)) continue;
         void* iterator = nullptr;
         while (MonoClassField* field = mono_class_get_fields(klass, &iterator)) {
-            if ((mono_field_get_flags(field) & (FIELD_STATIC | FIELD_LITERAL)) != 0) continue;
-            fields.emplace_back(field, mono_field_get_name(field));
+            if ((mono_field_get_flags(field) & (FIELD_STATIC | FIELD_LITERAL)) == 0) fields.push_back(field);
         }
     }
     return fields;
@@ -94,56 +87,55 @@ void FieldTransfer::Map(MonoObject* old, MonoObject* replacement) { Remember(old
 
 FieldTransfer::Outcome FieldTransfer::Carry(MonoObject* from, MonoObject* to) {
     detail::DomainScope scope(_target.Native());
-    std::map<std::string, Field> sources;
-    for (const auto& [field, name] : InstanceFields(from)) {
-        sources.emplace(name, Field{field, name, TypeName(mono_field_get_type(field))});
-    }
     Outcome outcome;
-    for (const auto& [field, name] : InstanceFields(to)) {
-        auto source = sources.find(name);
-        if (source == sources.end()) continue;  // a new field: its initial value stays
-        Field target{field, name, TypeName(mono_field_get_type(field))};
-        if (source->second.typeName != target.typeName) continue;  // another type: the initial value stays
-        if (CarryField(from, source->second, to, target)) {
-            outcome.carried.push_back(name);
-        } else {
-            outcome.dropped.push_back(name);
-        }
-    }
+    CarryFields({reinterpret_cast<char*>(from), false, mono_object_get_class(from), DomainOf(from)},
+                {reinterpret_cast<char*>(to), false, mono_object_get_class(to), &_target}, &outcome);
     return outcome;
 }
 
-bool FieldTransfer::CarryField(MonoObject* from, const Field& source, MonoObject* to, const Field& target) {
-    MonoType* type = mono_field_get_type(target.field);
+void FieldTransfer::CarryFields(const Place& from, const Place& to, Outcome* outcome) {
+    std::map<std::string, MonoClassField*> sources;
+    for (MonoClassField* field : InstanceFields(from.klass, from.domain)) sources.emplace(mono_field_get_name(field), field);
+    for (MonoClassField* field : InstanceFields(to.klass, to.domain)) {
+        const std::string name = mono_field_get_name(field);
+        auto source = sources.find(name);
+        // A new field, or one of another type: its initial value stays.
+        if (source == sources.end()) continue;
+        if (TypeName(mono_field_get_type(source->second)) != TypeName(mono_field_get_type(field))) continue;
+        const bool carried = CarryField(from, source->second, to, field);
+        if (outcome != nullptr) (carried ? outcome->carried : outcome->dropped).push_back(name);
+    }
+}
+
+bool FieldTransfer::CarryField(const Place& from, MonoClassField* source, const Place& to, MonoClassField* target) {
+    MonoType* type = mono_field_get_type(target);
     if (mono_type_is_byref(type)) return false;
+    auto address = [](const Place& place, MonoClassField* field) {
+        return place.data + mono_field_get_offset(field) - (place.unboxed ? sizeof(MonoObject) : 0);
+    };
+    char* read = address(from, source);
+    char* write = address(to, target);
     MonoClass* klass = mono_class_from_mono_type(type);
-    const int kind = mono_type_get_type(type);
-    if (IsPrimitive(kind) || ((kind == MONO_TYPE_VALUETYPE) && mono_class_is_enum(klass))) {
-        alignas(8) unsigned char value[16] = {};
-        mono_field_get_value(from, source.field, value);
-        mono_field_set_value(to, target.field, value);
+    if (IsPlainValue(klass)) {
+        std::memcpy(write, read, mono_class_value_size(klass, nullptr));
         return true;
     }
     if (mono_class_is_valuetype(klass)) {
-        // A struct: its fields are carried one by one into a boxed copy.
-        MonoObject* boxed = mono_field_get_value_object(mono_object_get_domain(from), source.field, from);
-        MonoObject* made = nullptr;
-        if (!Rebuild(boxed, klass, made) || made == nullptr) return false;
-        mono_field_set_value(to, target.field, mono_object_unbox(made));
+        // A struct (a Nullable too): its fields one by one, in place.
+        MonoClass* sourceClass = mono_class_from_mono_type(mono_field_get_type(source));
+        CarryFields({read, true, sourceClass, from.domain}, {write, true, klass, to.domain}, nullptr);
         return true;
     }
-    switch (kind) {
+    switch (mono_type_get_type(type)) {
         case MONO_TYPE_STRING:
         case MONO_TYPE_CLASS:
         case MONO_TYPE_OBJECT:
         case MONO_TYPE_SZARRAY:
         case MONO_TYPE_ARRAY:
         case MONO_TYPE_GENERICINST: {
-            MonoObject* old = nullptr;
-            mono_field_get_value(from, source.field, &old);
             MonoObject* made = nullptr;
-            if (!Rebuild(old, klass, made)) return false;
-            mono_field_set_value(to, target.field, made);
+            if (!Rebuild(*reinterpret_cast<MonoObject**>(read), klass, made)) return false;
+            mono_gc_wbarrier_generic_store(write, made);
             return true;
         }
         default:
@@ -191,14 +183,20 @@ bool FieldTransfer::Rebuild(MonoObject* old, MonoClass* declared, MonoObject*& m
     MonoClass* newClass = TargetClass(DomainOf(old), oldClass, declared);
     if (newClass == nullptr) return false;
     made = mono_object_new(target, newClass);
-    if (IsPlainValue(newClass)) {
-        std::memcpy(mono_object_unbox(made), mono_object_unbox(old), mono_class_value_size(newClass, nullptr));
+    Remember(old, made);
+    if (mono_class_is_valuetype(newClass)) {
+        // A boxed value.
+        if (IsPlainValue(newClass)) {
+            std::memcpy(mono_object_unbox(made), mono_object_unbox(old), mono_class_value_size(newClass, nullptr));
+        } else {
+            CarryFields({static_cast<char*>(mono_object_unbox(old)), true, oldClass, DomainOf(old)},
+                        {static_cast<char*>(mono_object_unbox(made)), true, newClass, &_target}, nullptr);
+        }
         return true;
     }
-    Remember(old, made);
     // A script class's constructor gives fields it did not have before their
     // initial values; framework classes are copied whole.
-    if (_target.IsScriptType(ScriptType(newClass, target)) && !mono_class_is_valuetype(newClass)) {
+    if (_target.IsScriptType(ScriptType(newClass, target))) {
         if (MonoMethod* constructor = mono_class_get_method_from_name(newClass, ".ctor", 0)) {
             MonoObject* failure = nullptr;
             mono_runtime_invoke(constructor, made, nullptr, &failure);
@@ -232,11 +230,8 @@ bool FieldTransfer::CopyArray(MonoObject* old, MonoClass* declared, MonoObject*&
         }
         const int oldSize = mono_class_array_element_size(oldElement);
         for (uintptr_t i = 0; i < length; ++i) {
-            MonoObject* boxed = mono_value_box(mono_object_get_domain(old), oldElement,
-                                               mono_array_addr_with_size(source, oldSize, i));
-            MonoObject* value = nullptr;
-            if (!Rebuild(boxed, element, value) || value == nullptr) return false;
-            mono_gc_wbarrier_value_copy(mono_array_addr_with_size(copy, size, i), mono_object_unbox(value), 1, element);
+            CarryFields({mono_array_addr_with_size(source, oldSize, i), true, oldElement, DomainOf(old)},
+                        {mono_array_addr_with_size(copy, size, i), true, element, &_target}, nullptr);
         }
         return true;
     }

@@ -50,13 +50,21 @@ public:
     Outcome Carry(MonoObject* from, MonoObject* to);
 
 private:
-    struct Field;
-    bool CarryField(MonoObject* from, const Field& source, MonoObject* to, const Field& target);
+    // Where a value's fields lie: an object (offsets count from its header)
+    // or unboxed struct data (in an object, an array, another struct).
+    struct Place {
+        char* data;
+        bool unboxed;
+        MonoClass* klass;
+        Domain* domain;  // the script domain it belongs to (null: none)
+    };
+    void CarryFields(const Place& from, const Place& to, Outcome* outcome);
+    bool CarryField(const Place& from, MonoClassField* source, const Place& to, MonoClassField* target);
     // The value `old` (an object of another domain) as an object of the
     // target domain; false when it cannot be carried. `declared` is the class
     // the target field declares (null: unknown).
     bool Rebuild(MonoObject* old, MonoClass* declared, MonoObject*& made);
-    // The class of the target domain for objects of `old` (a class of `source`).
+    // The class of the target domain for values of `old` (a class of `source`).
     MonoClass* TargetClass(Domain* source, MonoClass* old, MonoClass* declared);
     bool CopyArray(MonoObject* old, MonoClass* declared, MonoObject*& made);
     void Remember(MonoObject* old, MonoObject* made);

@@ -35,6 +35,8 @@ namespace ReloadFixtures
         public SceneObject home;
         public Vector3 spot;
         public Mood mood = Mood.Calm;
+        public int? best;
+        public object boxed;
         public int[] marks;
         public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
@@ -83,6 +85,8 @@ namespace ReloadFixtures
             a.home = SceneObject.Find("B");
             a.spot = new Vector3(1f, 2f, 3f);
             a.mood = Mood.Busy;
+            a.best = 12;
+            a.boxed = new Stats { hits = 6, label = "y" };
             a.marks = new[] { 7, 8 };
             a.scores["gold"] = 3;
             a.scores["silver"] = 1;

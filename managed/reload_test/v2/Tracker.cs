@@ -36,6 +36,8 @@ namespace ReloadFixtures
         public SceneObject home;
         public Vector3 spot;
         public Mood mood = Mood.Calm;
+        public int? best;
+        public object boxed;
         public int[] marks;
         public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
@@ -56,7 +58,8 @@ namespace ReloadFixtures
                       (bag.Count == 2 ? ":" + bag[1].name + ":" + (bag[0] == item) : "") + " peerBack=" +
                       (peer.peer == this) + " peerLive=" + (peer == peer.sceneObject.GetComponent<Tracker>()) +
                       " home=" + (home == null ? "none" : home.name) + " spot=" + spot.x + "," + spot.y + "," + spot.z +
-                      " mood=" + mood + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " scores=" +
+                      " mood=" + mood + " best=" + (best.HasValue ? best.Value.ToString() : "none") + " boxed=" +
+                      (boxed is Stats ? ((Stats)boxed).hits + "/" + ((Stats)boxed).label : "none") + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " scores=" +
                       string.Join(",", scores.Keys) + "/" + string.Join(",", scores.Values) + " callback=" +
                       (callback == null ? "none" : "set") + " changedType=" + changedType + " added=" + added);
         }
