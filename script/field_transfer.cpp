@@ -194,16 +194,23 @@ bool FieldTransfer::Rebuild(MonoObject* old, MonoClass* declared, MonoObject*& m
         }
         return true;
     }
-    // A script class's constructor gives fields it did not have before their
-    // initial values; framework classes are copied whole.
-    if (_target.IsScriptType(ScriptType(newClass, target))) {
-        if (MonoMethod* constructor = mono_class_get_method_from_name(newClass, ".ctor", 0)) {
-            MonoObject* failure = nullptr;
-            mono_runtime_invoke(constructor, made, nullptr, &failure);
-            detail::ThrowIfManaged(failure);
-        }
+    // The constructor first: a script class's new fields get their initial
+    // values, and a field that cannot be carried keeps what it made.
+    if (MonoMethod* constructor = mono_class_get_method_from_name(newClass, ".ctor", 0)) {
+        MonoObject* failure = nullptr;
+        mono_runtime_invoke(constructor, made, nullptr, &failure);
+        detail::ThrowIfManaged(failure);
     }
-    Carry(old, made);
+    Outcome outcome;
+    CarryFields({reinterpret_cast<char*>(old), false, oldClass, DomainOf(old)},
+                {reinterpret_cast<char*>(made), false, newClass, &_target}, &outcome);
+    // A framework object is carried whole or not at all: its fields hang
+    // together (a list's count and its items).
+    if (!outcome.dropped.empty() && !IsScriptClass(&_target, newClass)) {
+        _made.erase(old);
+        made = nullptr;
+        return false;
+    }
     return true;
 }
 

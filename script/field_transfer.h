@@ -9,10 +9,12 @@
 // engine objects (scene objects, components) as their wrapper in the target
 // domain, objects announced with Map() (the replaced behaviours) as their
 // replacement, and any other object (a script class, a list, a dictionary,
-// an array) as a copy made of the same class in the target domain with its
-// fields carried the same way; shared and cyclic references stay shared.
-// Delegates, and objects whose class the target domain lacks, cannot be
-// carried: their field keeps its initial value. Only fields declared by script
+// an array) as a copy made of the same class in the target domain (its
+// parameterless constructor run, when it has one) with its fields carried the
+// same way; shared and cyclic references stay shared. Delegates, objects
+// whose class the target domain lacks, and framework objects holding such
+// values (a list of delegates) cannot be carried: their field keeps its
+// initial value. Only fields declared by script
 // classes are carried for engine objects (the engine's part of a behaviour
 // belongs to its native side). One transfer per reload; main thread.
 #pragma once

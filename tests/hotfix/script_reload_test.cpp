@@ -84,12 +84,12 @@ TEST_F(ScriptReloadTest, BehavioursKeepTheirObjectsAndStateAndRunTheNewCode) {
     EXPECT_EQ(Printed("A v2 OnReload"),
               std::vector<std::string>{"A v2 OnReload frames=3 title=t! history=1,2,3 stats=2/x item=i:4:3 bag=2:j:True peerBack=True "
                                        "peerLive=True home=B spot=1,2,3 mood=Busy best=12 boxed=6/y marks=7,8 scores=gold,silver/3,1 "
-                                       "callback=none "
+                                       "callback=none actions=0 "
                                        "changedType=9 added=42"});
     EXPECT_EQ(Printed("B v2 OnReload"),
               std::vector<std::string>{"B v2 OnReload frames=0 title=t history= stats=0/ item=none bag=0 peerBack=True "
                                        "peerLive=True home=none spot=0,0,0 mood=Calm best=none boxed=none marks=none scores=/ "
-                                       "callback=none "
+                                       "callback=none actions=0 "
                                        "changedType=9 added=42"});
     // The enabled behaviour is disabled by its old code and enabled by its
     // new; the disabled one sees neither. Nothing wakes or starts again.

@@ -40,6 +40,7 @@ namespace ReloadFixtures
         public int[] marks;
         public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
+        public List<Action> actions = new List<Action>();
         public float changedType = 1.5f;
         public int removed = 5;
 
@@ -91,6 +92,7 @@ namespace ReloadFixtures
             a.scores["gold"] = 3;
             a.scores["silver"] = 1;
             a.callback = () => { };
+            a.actions.Add(a.callback);
             a.changedType = 2.5f;
             b.enabled = false;
             new SceneObject("C").AddComponent<Leftover>();

@@ -41,6 +41,7 @@ namespace ReloadFixtures
         public int[] marks;
         public Dictionary<string, int> scores = new Dictionary<string, int>();
         public Action callback;
+        public List<Action> actions = new List<Action>();
         public int changedType = 9;
         public int added = 42;
 
@@ -61,7 +62,7 @@ namespace ReloadFixtures
                       " mood=" + mood + " best=" + (best.HasValue ? best.Value.ToString() : "none") + " boxed=" +
                       (boxed is Stats ? ((Stats)boxed).hits + "/" + ((Stats)boxed).label : "none") + " marks=" + (marks == null ? "none" : string.Join(",", marks)) + " scores=" +
                       string.Join(",", scores.Keys) + "/" + string.Join(",", scores.Values) + " callback=" +
-                      (callback == null ? "none" : "set") + " changedType=" + changedType + " added=" + added);
+                      (callback == null ? "none" : "set") + " actions=" + actions.Count + " changedType=" + changedType + " added=" + added);
         }
     }
 }
