@@ -10,7 +10,7 @@
 namespace app {
 
 class FileWatcher {
-public:
+  public:
     virtual ~FileWatcher() = default;
     // Paths of the files changed since the last call (each once, in the order
     // first seen), as the watched folder's path joined with the file's path

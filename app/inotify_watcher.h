@@ -13,7 +13,7 @@
 namespace app {
 
 class InotifyWatcher : public FileWatcher {
-public:
+  public:
     // Folders that do not exist are skipped. std::system_error when inotify
     // cannot be had.
     explicit InotifyWatcher(const std::vector<std::string>& folders);
@@ -23,7 +23,7 @@ public:
 
     std::vector<std::string> TakeChanges() override;
 
-private:
+  private:
     void WatchTree(const std::string& folder);
     int _descriptor = -1;
     std::unordered_map<int, std::string> _folders;  // by watch descriptor

@@ -35,7 +35,9 @@ bool IsTextAsset(const fs::path& relative) {
     return extension != ".scene" && extension != ".prefab" && extension != ".asset";
 }
 
-bool Below(const fs::path& relative) { return !relative.empty() && relative.begin()->string() != ".."; }
+bool Below(const fs::path& relative) {
+    return !relative.empty() && relative.begin()->string() != "..";
+}
 
 }  // namespace
 
@@ -73,11 +75,11 @@ void LiveReload::Poll(bool gameStarted) {
         } else if (Below(inProject) && inProject.begin()->string() == ASSETS_FOLDER && !Ignored(inProject) &&
                    IsTextAsset(inProject) && base::FileExists(file.string())) {
             assets::Assets::Loader().ReloadFromFile(inProject.generic_string(), file.string());
-            _options.say(base::Format("watch: {0} changed; its next load reads the new text", inProject.generic_string()));
+            _options.say(base::Format("watch: {0} changed; its next load reads the new text",
+                                      inProject.generic_string()));
         }
     }
-    if (_compiling.valid() &&
-        _compiling.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (_compiling.valid() && _compiling.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         Compiled compiled = _compiling.get();
         Load(compiled);
     }
@@ -96,7 +98,8 @@ void LiveReload::Poll(bool gameStarted) {
             } catch (const std::exception& error) {
                 compiled.failure = error.what();
             }
-            compiled.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            compiled.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             return compiled;
         });
     }
@@ -104,7 +107,8 @@ void LiveReload::Poll(bool gameStarted) {
 
 void LiveReload::Load(Compiled& compiled) {
     if (!compiled.build) {
-        _options.warn(base::Format("watch: {0}; the game keeps running the last good code", compiled.failure));
+        _options.warn(
+            base::Format("watch: {0}; the game keeps running the last good code", compiled.failure));
         for (const std::string& line : compiled.diagnostics) _options.warn(line);
         return;
     }
@@ -124,15 +128,17 @@ void LiveReload::Load(Compiled& compiled) {
             ScriptReload::Reload(*image, symbols ? std::optional<std::string_view>(*symbols) : std::nullopt);
         ++_reloads;
         const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        _options.say(base::Format("watch: reloaded the scripts ({0} {1} replaced; compiled in {2:f2} s, loaded in {3:f2} s)",
-                                  outcome.replaced, outcome.replaced == 1 ? "behaviour" : "behaviours",
-                                  compiled.seconds, loaded));
+        _options.say(base::Format(
+            "watch: reloaded the scripts ({0} {1} replaced; compiled in {2:f2} s, loaded in {3:f2} s)",
+            outcome.replaced, outcome.replaced == 1 ? "behaviour" : "behaviours", compiled.seconds, loaded));
         for (const std::string& missing : outcome.missing) {
-            _options.warn(base::Format("watch: the scripts no longer have {0}; its behaviours keep their old code", missing));
+            _options.warn(base::Format(
+                "watch: the scripts no longer have {0}; its behaviours keep their old code", missing));
         }
     } catch (const std::exception& error) {
-        _options.warn(base::Format("watch: the new scripts could not be loaded ({0}); the game keeps running the last good code",
-                                   base::ExceptionText(error)));
+        _options.warn(base::Format(
+            "watch: the new scripts could not be loaded ({0}); the game keeps running the last good code",
+            base::ExceptionText(error)));
     }
 }
 

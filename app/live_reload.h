@@ -24,7 +24,7 @@
 namespace app {
 
 class LiveReload {
-public:
+  public:
     struct Options {
         ProjectFile project;
         // Null: an InotifyWatcher on the scripts and assets folders.
@@ -51,7 +51,7 @@ public:
     // Reloads done so far (the compile errors not counted).
     int reloads() const { return _reloads; }
 
-private:
+  private:
     struct Compiled {
         std::optional<ScriptBuild> build;
         std::string failure;

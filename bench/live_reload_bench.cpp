@@ -30,12 +30,15 @@ extern char** environ;
 
 namespace {
 
-std::string Rovane() { return std::string(ROVANE_BINARY_DIR) + "/rovane"; }
+std::string Rovane() {
+    return std::string(ROVANE_BINARY_DIR) + "/rovane";
+}
 
 // A background process, its output (both streams) in a file.
 class Background {
-public:
-    Background(std::vector<std::string> arguments, const std::string& folder, const std::string& output) : _output(output) {
+  public:
+    Background(std::vector<std::string> arguments, const std::string& folder, const std::string& output)
+        : _output(output) {
         arguments.insert(arguments.begin(), Rovane());
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -43,7 +46,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -72,7 +76,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     pid_t _pid = -1;
     std::string _output;
 };
@@ -85,15 +89,19 @@ int Run(const std::vector<std::string>& arguments, const std::string& folder) {
 
 // One behaviour class per index: a few fields of each kind a reload carries.
 std::string Classes(int count) {
-    std::string text = "using System.Collections.Generic;\nusing Rovane.Engine;\nnamespace HotUpdateScripts\n{\n";
+    std::string text =
+        "using System.Collections.Generic;\nusing Rovane.Engine;\nnamespace HotUpdateScripts\n{\n";
     for (int i = 0; i < count; ++i) {
         text += base::Format(
-            "    public class Part{0} : Behaviour {{ public int frames; public float speed = {0}; public string label = "
-            "\"p{0}\"; public List<int> marks = new List<int> {{ 1, 2 }}; public Vector3 spot; void Update() {{ frames++; }} }}\n",
+            "    public class Part{0} : Behaviour {{ public int frames; public float speed = {0}; public "
+            "string label = "
+            "\"p{0}\"; public List<int> marks = new List<int> {{ 1, 2 }}; public Vector3 spot; void Update() "
+            "{{ frames++; }} }}\n",
             i);
     }
     text += "    public static class Parts\n    {\n        public static void AddAll()\n        {\n";
-    for (int i = 0; i < count; ++i) text += base::Format("            new SceneObject(\"P{0}\").AddComponent<Part{0}>();\n", i);
+    for (int i = 0; i < count; ++i)
+        text += base::Format("            new SceneObject(\"P{0}\").AddComponent<Part{0}>();\n", i);
     return text + "        }\n    }\n}\n";
 }
 
@@ -102,7 +110,8 @@ std::string Edited(int edition) {
         "using Rovane.Core;\nusing Rovane.Engine;\nnamespace HotUpdateScripts\n{{\n"
         "    public class Edited : Behaviour\n    {{\n        public int frames;\n"
         "        void Update() {{ frames++; }}\n"
-        "        void OnReload() {{ Log.Print(\"edition {0} runs after \" + frames + \" frames\"); }}\n    }}\n}}\n",
+        "        void OnReload() {{ Log.Print(\"edition {0} runs after \" + frames + \" frames\"); }}\n    "
+        "}}\n}}\n",
         edition);
 }
 
@@ -121,14 +130,15 @@ struct Session {
         program.insert(program.find(anchor), added);
         base::WriteFileAtomic(folder / "game/Scripts/Program.cs", program);
         Run({"build", "game", "--version", "1", "--out", "server"}, folder.Path());
-        server = std::make_unique<Background>(std::vector<std::string>{"serve", "server", "--port", "0"}, folder.Path(),
-                                              folder.Path() + "/serve.log");
+        server = std::make_unique<Background>(std::vector<std::string>{"serve", "server", "--port", "0"},
+                                              folder.Path(), folder.Path() + "/serve.log");
         server->WaitFor("(Ctrl+C stops)");
         std::smatch port;
         const std::string banner = server->Output();
         std::regex_search(banner, port, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"));
-        std::vector<std::string> run = {"run", "--project", "game", "--data", "device", "--ui", "headless",
-                                        "--watch", "--base-url", "http://127.0.0.1:" + port[1].str() + "/DLC/"};
+        std::vector<std::string> run = {
+            "run",  "--project", "game",    "--data",     "device",
+            "--ui", "headless",  "--watch", "--base-url", "http://127.0.0.1:" + port[1].str() + "/DLC/"};
         if (jit) run.push_back("--jit");
         game = std::make_unique<Background>(run, folder.Path(), folder.Path() + "/run.log");
         ready = game->WaitFor("[Rovane] game: first frame");
@@ -166,17 +176,33 @@ void SaveToRunning(benchmark::State& state, int parts, bool jit) {
     state.counters["min_ms"] = seconds.front() * 1000;
     state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
     if (resident.size() > 1) {
-        state.counters["KiB_per_reload"] =
-            static_cast<double>(resident.back() - resident.front()) / static_cast<double>(resident.size() - 1);
+        state.counters["KiB_per_reload"] = static_cast<double>(resident.back() - resident.front()) /
+                                           static_cast<double>(resident.size() - 1);
     }
 }
 
-void BM_TemplateProject(benchmark::State& state) { SaveToRunning(state, 0, state.range(0) == 1); }
-void BM_TwoHundredClasses(benchmark::State& state) { SaveToRunning(state, 200, state.range(0) == 1); }
+void BM_TemplateProject(benchmark::State& state) {
+    SaveToRunning(state, 0, state.range(0) == 1);
+}
+void BM_TwoHundredClasses(benchmark::State& state) {
+    SaveToRunning(state, 200, state.range(0) == 1);
+}
 
 // Arg 0: the interpreter, 1: the JIT. One game per run; each iteration one save.
-BENCHMARK(BM_TemplateProject)->ArgName("jit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(BM_TwoHundredClasses)->ArgName("jit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_TemplateProject)
+    ->ArgName("jit")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK(BM_TwoHundredClasses)
+    ->ArgName("jit")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 }  // namespace
 

@@ -28,7 +28,8 @@ struct Replacement {
 
 void Collect(engine::SceneObject& object, std::vector<BehaviourAdapter::Adaptor*>& adaptors) {
     for (auto* adaptor : object.GetComponents<BehaviourAdapter::Adaptor>()) {
-        if (!adaptor->IsDestroyed() && adaptor->ILInstance() && adaptor->AppDomain() != nullptr) adaptors.push_back(adaptor);
+        if (!adaptor->IsDestroyed() && adaptor->ILInstance() && adaptor->AppDomain() != nullptr)
+            adaptors.push_back(adaptor);
     }
     for (engine::SceneObject* child : object.Children()) Collect(*child, adaptors);
 }

@@ -24,7 +24,7 @@
 #include <vector>
 
 class ScriptReload {
-public:
+  public:
     struct Outcome {
         int replaced = 0;                  // behaviours now running the new code
         std::vector<std::string> missing;  // classes of live behaviours the new assembly lacks

@@ -15,7 +15,7 @@
 namespace script {
 
 class DebuggerAgent {
-public:
+  public:
     static constexpr const char* LOOPBACK = "127.0.0.1";
 
     // Gives the agent's options to Mono: listen on `address` (a loopback
@@ -25,7 +25,7 @@ public:
     static void Configure(const std::string& address, bool wait);
 
     struct Request {
-        std::string address;          // as the agent will listen: "127.0.0.1:PORT"
+        std::string address;                 // as the agent will listen: "127.0.0.1:PORT"
         std::optional<std::string> warning;  // set when another host was asked for
     };
     // Reads "PORT" or "HOST:PORT" (PORT 1 to 65535). Another host than the

@@ -28,7 +28,9 @@ std::string TypeName(MonoType* type) {
     return text;
 }
 
-std::string ClassTypeName(MonoClass* klass) { return TypeName(mono_class_get_type(klass)); }
+std::string ClassTypeName(MonoClass* klass) {
+    return TypeName(mono_class_get_type(klass));
+}
 
 bool IsPrimitive(int kind) {
     return (kind >= MONO_TYPE_BOOLEAN && kind <= MONO_TYPE_R8) || kind == MONO_TYPE_I || kind == MONO_TYPE_U;
@@ -45,7 +47,9 @@ bool IsDelegate(MonoClass* klass) {
 }
 
 // The script domain an object belongs to (null for the root domain).
-Domain* DomainOf(MonoObject* object) { return Runtime::Get().FindDomain(mono_object_get_domain(object)); }
+Domain* DomainOf(MonoObject* object) {
+    return Runtime::Get().FindDomain(mono_object_get_domain(object));
+}
 
 bool IsScriptClass(Domain* domain, MonoClass* klass) {
     return domain != nullptr && domain->IsScriptType(ScriptType(klass, domain->Native()));
@@ -59,7 +63,8 @@ namespace {
 // engine object only those its script classes declare.
 std::vector<MonoClassField*> InstanceFields(MonoClass* klass, Domain* domain) {
     MonoClass* engineObject = detail::ApiClass(ENGINE_OBJECT);
-    const bool engine = engineObject != nullptr && (klass == engineObject || mono_class_is_subclass_of(klass, engineObject, false));
+    const bool engine = engineObject != nullptr &&
+                        (klass == engineObject || mono_class_is_subclass_of(klass, engineObject, false));
     std::vector<MonoClassField*> fields;
     for (; klass != nullptr; klass = mono_class_get_parent(klass)) {
         if (engine && !IsScriptClass(domain, klass)) continue;
@@ -83,7 +88,9 @@ void FieldTransfer::Remember(MonoObject* old, MonoObject* made) {
     _made[old] = made;
 }
 
-void FieldTransfer::Map(MonoObject* old, MonoObject* replacement) { Remember(old, replacement); }
+void FieldTransfer::Map(MonoObject* old, MonoObject* replacement) {
+    Remember(old, replacement);
+}
 
 FieldTransfer::Outcome FieldTransfer::Carry(MonoObject* from, MonoObject* to) {
     detail::DomainScope scope(_target.Native());
@@ -95,7 +102,8 @@ FieldTransfer::Outcome FieldTransfer::Carry(MonoObject* from, MonoObject* to) {
 
 void FieldTransfer::CarryFields(const Place& from, const Place& to, Outcome* outcome) {
     std::map<std::string, MonoClassField*> sources;
-    for (MonoClassField* field : InstanceFields(from.klass, from.domain)) sources.emplace(mono_field_get_name(field), field);
+    for (MonoClassField* field : InstanceFields(from.klass, from.domain))
+        sources.emplace(mono_field_get_name(field), field);
     for (MonoClassField* field : InstanceFields(to.klass, to.domain)) {
         const std::string name = mono_field_get_name(field);
         auto source = sources.find(name);
@@ -107,7 +115,8 @@ void FieldTransfer::CarryFields(const Place& from, const Place& to, Outcome* out
     }
 }
 
-bool FieldTransfer::CarryField(const Place& from, MonoClassField* source, const Place& to, MonoClassField* target) {
+bool FieldTransfer::CarryField(const Place& from, MonoClassField* source, const Place& to,
+                               MonoClassField* target) {
     MonoType* type = mono_field_get_type(target);
     if (mono_type_is_byref(type)) return false;
     auto address = [](const Place& place, MonoClassField* field) {
@@ -168,7 +177,8 @@ bool FieldTransfer::Rebuild(MonoObject* old, MonoClass* declared, MonoObject*& m
     MonoDomain* target = _target.Native();
     if (oldClass == mono_get_string_class()) {
         auto* text = reinterpret_cast<MonoString*>(old);
-        made = reinterpret_cast<MonoObject*>(mono_string_new_utf16(target, mono_string_chars(text), mono_string_length(text)));
+        made = reinterpret_cast<MonoObject*>(
+            mono_string_new_utf16(target, mono_string_chars(text), mono_string_length(text)));
         Remember(old, made);
         return true;
     }
@@ -187,7 +197,8 @@ bool FieldTransfer::Rebuild(MonoObject* old, MonoClass* declared, MonoObject*& m
     if (mono_class_is_valuetype(newClass)) {
         // A boxed value.
         if (IsPlainValue(newClass)) {
-            std::memcpy(mono_object_unbox(made), mono_object_unbox(old), mono_class_value_size(newClass, nullptr));
+            std::memcpy(mono_object_unbox(made), mono_object_unbox(old),
+                        mono_class_value_size(newClass, nullptr));
         } else {
             CarryFields({static_cast<char*>(mono_object_unbox(old)), true, oldClass, DomainOf(old)},
                         {static_cast<char*>(mono_object_unbox(made)), true, newClass, &_target}, nullptr);
@@ -231,8 +242,9 @@ bool FieldTransfer::CopyArray(MonoObject* old, MonoClass* declared, MonoObject*&
     if (mono_class_is_valuetype(element)) {
         const int size = mono_class_array_element_size(element);
         if (IsPlainValue(element)) {
-            if (length > 0) std::memcpy(mono_array_addr_with_size(copy, size, 0), mono_array_addr_with_size(source, size, 0),
-                                        static_cast<size_t>(size) * length);
+            if (length > 0)
+                std::memcpy(mono_array_addr_with_size(copy, size, 0),
+                            mono_array_addr_with_size(source, size, 0), static_cast<size_t>(size) * length);
             return true;
         }
         const int oldSize = mono_class_array_element_size(oldElement);

@@ -34,7 +34,7 @@ class GcHandle;
 class Domain;
 
 class FieldTransfer {
-public:
+  public:
     explicit FieldTransfer(Domain& target);
     ~FieldTransfer();
     FieldTransfer(const FieldTransfer&) = delete;
@@ -51,7 +51,7 @@ public:
     // Carries the fields of `from` into `to` (an object of the target domain).
     Outcome Carry(MonoObject* from, MonoObject* to);
 
-private:
+  private:
     // Where a value's fields lie: an object (offsets count from its header)
     // or unboxed struct data (in an object, an array, another struct).
     struct Place {

@@ -17,10 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class InotifyWatcherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(Path("Scripts/Framework")); }
     std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
-    static void WriteInPlace(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static void WriteInPlace(const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+    }
 
     base::TemporaryFolder folder{"rovane-watcher"};
 };
@@ -34,8 +36,9 @@ TEST_F(InotifyWatcherTest, ReportsEachChangedFileOnce) {
     // Written aside and renamed into place, as editors save.
     WriteInPlace(Path("Scripts/Framework/Base.cs.new"), "c");
     fs::rename(Path("Scripts/Framework/Base.cs.new"), Path("Scripts/Framework/Base.cs"));
-    EXPECT_EQ(watcher.TakeChanges(), (std::vector<std::string>{Path("Scripts/Game.cs"), Path("Scripts/Framework/Base.cs.new"),
-                                                               Path("Scripts/Framework/Base.cs")}));
+    EXPECT_EQ(watcher.TakeChanges(),
+              (std::vector<std::string>{Path("Scripts/Game.cs"), Path("Scripts/Framework/Base.cs.new"),
+                                        Path("Scripts/Framework/Base.cs")}));
     EXPECT_TRUE(watcher.TakeChanges().empty());
 
     fs::remove(Path("Scripts/Game.cs"));

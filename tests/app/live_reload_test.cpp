@@ -28,11 +28,16 @@ std::string CounterSource(const std::string& edition, const std::string& extra =
            "    {\n"
            "        public int count;\n"
            "        void Awake() { Log.Print(\"Counter: Awake\"); }\n"
-           "        void OnReload() { Log.Print(\"Counter: reloaded, \" + Assets.LoadText(\"Greeting.txt\").Trim()); }\n"
+           "        void OnReload() { Log.Print(\"Counter: reloaded, \" + "
+           "Assets.LoadText(\"Greeting.txt\").Trim()); }\n"
            "        void Update()\n"
            "        {\n"
-           "            count++" + extra + ";\n"
-           "            if (count % 5 == 0) Log.Print(\"" + edition + " count \" + count + \" on \" + sceneObject.handle);\n"
+           "            count++" +
+           extra +
+           ";\n"
+           "            if (count % 5 == 0) Log.Print(\"" +
+           edition +
+           " count \" + count + \" on \" + sceneObject.handle);\n"
            "        }\n"
            "    }\n"
            "}\n";
@@ -60,7 +65,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 }
 
 class LiveReloadTest : public project_run::ProjectRunTest {
-protected:
+  protected:
     void SetUp() override {
         ProjectRunTest::SetUp();
         Publish(CounterSource("v1"));
@@ -72,7 +77,8 @@ TEST_P(LiveReloadTest, ASavedScriptRunsAtOnceWithTheGameStateKept) {
     const std::vector<std::string> published = {"server/DLC/ver", "server/DLC/res", "game/hotfix.key",
                                                 "game/Build/HotUpdateScripts.dll"};
     std::vector<std::string> before;
-    for (const std::string& file : published) before.push_back(base::ReadFile(Path(file)).value_or("missing"));
+    for (const std::string& file : published)
+        before.push_back(base::ReadFile(Path(file)).value_or("missing"));
     BackgroundRovane game(run, settings);
     WaitAfter(game, 0, "v1 count 10 ");
 
@@ -99,7 +105,8 @@ TEST_P(LiveReloadTest, ASavedScriptRunsAtOnceWithTheGameStateKept) {
     const size_t beforeError = game.Output().size();
     Write("game/Scripts/Counter.cs", CounterSource("v3", " oops"));
     const std::string error = WaitAfter(game, beforeError, "error CS");
-    EXPECT_TRUE(std::regex_search(error, std::regex(R"(game/Scripts/Counter\.cs:12:\d+: error CS\d+)"))) << error;
+    EXPECT_TRUE(std::regex_search(error, std::regex(R"(game/Scripts/Counter\.cs:12:\d+: error CS\d+)")))
+        << error;
     EXPECT_NE(error.find("the game keeps running the last good code"), std::string::npos) << error;
     const size_t afterError = game.Output().size();
     WaitAfter(game, afterError, "[Rovane] v2 count");

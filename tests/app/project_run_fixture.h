@@ -26,7 +26,7 @@ using testing_support::RunRovane;
 using testing_support::RunSettings;
 
 class ProjectRunTest : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
@@ -41,11 +41,13 @@ protected:
         std::string program = base::ReadFile(Path("game/Scripts/Program.cs")).value_or("");
         const std::string anchor = "Loom.QueueOnMainThread(OnFirstFrame, null);";
         ASSERT_NE(program.find(anchor), std::string::npos);
-        program.insert(program.find(anchor), "new SceneObject(\"Counter\").AddComponent<Counter>();\n            ");
+        program.insert(program.find(anchor),
+                       "new SceneObject(\"Counter\").AddComponent<Counter>();\n            ");
         Write("game/Scripts/Program.cs", program);
         auto built = RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings);
         ASSERT_EQ(built.exitCode, 0) << built.err;
-        server = std::make_unique<BackgroundRovane>(std::vector<std::string>{"serve", "server", "--port", "0"}, settings);
+        server = std::make_unique<BackgroundRovane>(
+            std::vector<std::string>{"serve", "server", "--port", "0"}, settings);
         ASSERT_TRUE(server->WaitForOutput("(Ctrl+C stops)")) << server->Output();
         std::smatch port;
         const std::string banner = server->Output();
@@ -55,25 +57,30 @@ protected:
 
     // `rovane run` of the project, headless, in the test's mode, with `extra`.
     std::vector<std::string> RunCommand(const std::vector<std::string>& extra) const {
-        std::vector<std::string> run = {"run", "--project", "game", "--data", "device", "--ui", "headless",
-                                        "--seconds", "300", "--base-url", baseUrl};
+        std::vector<std::string> run = {"run",      "--project", "game", "--data",     "device", "--ui",
+                                        "headless", "--seconds", "300",  "--base-url", baseUrl};
         if (std::string(GetParam()) == "jit") run.push_back("--jit");
         run.insert(run.end(), extra.begin(), extra.end());
         return run;
     }
 
     std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
-    void Write(const std::string& relative, const std::string& text) const { base::WriteFileAtomic(Path(relative), text); }
+    void Write(const std::string& relative, const std::string& text) const {
+        base::WriteFileAtomic(Path(relative), text);
+    }
 
     // Waits until the output holds `part` after its first `from` bytes; the
     // output from there (empty, with a failure, when it never does).
     static std::string WaitAfter(BackgroundRovane& game, size_t from, const std::string& part) {
         for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+             std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
             const std::string output = game.Output();
-            if (output.size() > from && output.find(part, from) != std::string::npos) return output.substr(from);
+            if (output.size() > from && output.find(part, from) != std::string::npos)
+                return output.substr(from);
         }
-        ADD_FAILURE() << "no \"" << part << "\" in:\n" << game.Output().substr(std::min(from, game.Output().size()));
+        ADD_FAILURE() << "no \"" << part << "\" in:\n"
+                      << game.Output().substr(std::min(from, game.Output().size()));
         return "";
     }
 

@@ -83,7 +83,8 @@ std::vector<std::string> Listeners(int port) {
 }
 
 bool WaitForListener(int port) {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); std::chrono::steady_clock::now() < deadline;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
         if (!Listeners(port).empty()) return true;
     }
@@ -110,7 +111,7 @@ ClientResult RunClient(const std::vector<std::string>& arguments) {
 }
 
 class RunDebuggerTest : public project_run::ProjectRunTest {
-protected:
+  protected:
     void SetUp() override {
         ProjectRunTest::SetUp();
         Publish(COUNTER);
@@ -124,17 +125,21 @@ TEST_P(RunDebuggerTest, ADebuggerStopsStepsAndSeesTheScriptsValues) {
     // Held before its entry until the debugger is there.
     EXPECT_EQ(game.Output().find("the game starts"), std::string::npos) << game.Output();
 
-    ClientResult client = RunClient({std::to_string(port), "Scripts/Counter.cs", "12", "doubled", "count", "3"});
+    ClientResult client =
+        RunClient({std::to_string(port), "Scripts/Counter.cs", "12", "doubled", "count", "3"});
     EXPECT_EQ(client.exitCode, 0) << client.output;
     // Symbols came with the assembly from memory: files and lines are known.
-    EXPECT_NE(client.output.find("breakpoint at game/Scripts/Counter.cs:12 in HotUpdateScripts.Counter.Update\n"),
-              std::string::npos) << client.output;
+    EXPECT_NE(
+        client.output.find("breakpoint at game/Scripts/Counter.cs:12 in HotUpdateScripts.Counter.Update\n"),
+        std::string::npos)
+        << client.output;
     // The third pass: the field holds 2, the local twice that.
     EXPECT_NE(client.output.find("hit 3 at line 12: local doubled = 4, field count = 2\n"), std::string::npos)
         << client.output;
     EXPECT_NE(client.output.find("stepped to line 13\n"), std::string::npos) << client.output;
     EXPECT_NE(client.output.find("exception System.InvalidOperationException thrown at line 16 in Update\n"),
-              std::string::npos) << client.output;
+              std::string::npos)
+        << client.output;
     EXPECT_NE(client.output.find("detached\n"), std::string::npos) << client.output;
 
     // The game goes on after the debugger left.
@@ -149,7 +154,8 @@ TEST_P(RunDebuggerTest, TheDebuggerListensOnTheLoopbackAddressOnly) {
     WaitAfter(game, 0, "[Rovane] count 5 ");
     ASSERT_TRUE(WaitForListener(port)) << game.Output();
     EXPECT_EQ(Listeners(port), std::vector<std::string>{"0100007F"});
-    EXPECT_NE(game.Output().find("listens on 127.0.0.1 only, not on 0.0.0.0"), std::string::npos) << game.Output();
+    EXPECT_NE(game.Output().find("listens on 127.0.0.1 only, not on 0.0.0.0"), std::string::npos)
+        << game.Output();
     game.Stop();
 }
 

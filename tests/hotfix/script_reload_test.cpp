@@ -5,6 +5,8 @@
 // the swap is OnDisable (old), OnEnable and OnReload (new), never a second
 // Awake or Start; the old routines stop. An image that cannot be loaded
 // changes nothing.
+#include "hotfix/script_reload.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +15,13 @@
 #include "engine/scene_object.h"
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
-#include "hotfix/script_reload.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace hotfix_test {
 namespace {
 
 class ScriptReloadTest : public HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         PrepareDevelopmentMode();
         init->Load();
@@ -81,16 +82,19 @@ TEST_F(ScriptReloadTest, BehavioursKeepTheirObjectsAndStateAndRunTheNewCode) {
 
     // Carried by name and type; new fields and changed types get their
     // initial values, delegates stay behind, references follow the reload.
-    EXPECT_EQ(Printed("A v2 OnReload"),
-              std::vector<std::string>{"A v2 OnReload frames=3 title=t! history=1,2,3 stats=2/x item=i:4:3 bag=2:j:True peerBack=True "
-                                       "peerLive=True home=B spot=1,2,3 mood=Busy best=12 boxed=6/y marks=7,8 scores=gold,silver/3,1 "
-                                       "callback=none actions=0 "
-                                       "changedType=9 added=42"});
+    EXPECT_EQ(
+        Printed("A v2 OnReload"),
+        std::vector<std::string>{
+            "A v2 OnReload frames=3 title=t! history=1,2,3 stats=2/x item=i:4:3 bag=2:j:True peerBack=True "
+            "peerLive=True home=B spot=1,2,3 mood=Busy best=12 boxed=6/y marks=7,8 scores=gold,silver/3,1 "
+            "callback=none actions=0 "
+            "changedType=9 added=42"});
     EXPECT_EQ(Printed("B v2 OnReload"),
-              std::vector<std::string>{"B v2 OnReload frames=0 title=t history= stats=0/ item=none bag=0 peerBack=True "
-                                       "peerLive=True home=none spot=0,0,0 mood=Calm best=none boxed=none marks=none scores=/ "
-                                       "callback=none actions=0 "
-                                       "changedType=9 added=42"});
+              std::vector<std::string>{
+                  "B v2 OnReload frames=0 title=t history= stats=0/ item=none bag=0 peerBack=True "
+                  "peerLive=True home=none spot=0,0,0 mood=Calm best=none boxed=none marks=none scores=/ "
+                  "callback=none actions=0 "
+                  "changedType=9 added=42"});
     // The enabled behaviour is disabled by its old code and enabled by its
     // new; the disabled one sees neither. Nothing wakes or starts again.
     EXPECT_EQ(Printed("A v"), (std::vector<std::string>{Printed("A v1 OnDisable").at(0), "A v2 OnEnable",
@@ -125,7 +129,8 @@ TEST_F(ScriptReloadTest, ReloadingTwiceCarriesTheStateOnAgain) {
     Frame(2);
     log.Clear();
     ReloadSecondEdition();
-    EXPECT_EQ(Printed("A v2 OnReload frames=5 "), std::vector<std::string>(1, Printed("A v2 OnReload").at(0)));
+    EXPECT_EQ(Printed("A v2 OnReload frames=5 "),
+              std::vector<std::string>(1, Printed("A v2 OnReload").at(0)));
 }
 
 }  // namespace
