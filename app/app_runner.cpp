@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/console_log.h"
+#include "app/live_reload.h"
 #include "app/startup_watch.h"
 #include "base/format.h"
+#include "base/log.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
@@ -137,9 +139,25 @@ int RunApp(const RunOptions& options) {
 
     setup.LoadLauncherScene();
     RunLimits limits(options);
+    std::unique_ptr<LiveReload> liveReload;
+    if (options.watch) {
+        LiveReload::Options watch;
+        watch.project = *options.watch;
+        watch.compiler = options.watchCompiler;
+        if (terminal) {
+            // The full-screen view owns the terminal: its log rows show them.
+            watch.say = [](const std::string& line) { base::Debug::Log(line); };
+            watch.warn = [](const std::string& line) { base::Debug::LogWarning(line); };
+        } else {
+            watch.say = WriteLine;
+            watch.warn = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        }
+        liveReload = std::make_unique<LiveReload>(std::move(watch));
+    }
     bool messagesSent = false;
     engine.Run([&] {
         const bool done = limits.Done(engine);
+        if (liveReload) liveReload->Poll(limits.started());
         if (!messagesSent && limits.started()) {
             messagesSent = true;
             for (const auto& [object, text] : options.androidMessages) {

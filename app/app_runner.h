@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/project_file.h"
 #include "engine/ui/headless_renderer.h"
 #include "launcher/app_setup.h"
 
@@ -43,6 +44,10 @@ struct RunOptions {
     std::optional<std::string> language;
     // The verb, for the failure line ("run", "demo").
     std::string verb = "run";
+    // Set: reload this project's changed scripts and text assets while the
+    // game plays (app/live_reload.h), compiling with `watchCompiler`.
+    std::optional<ProjectFile> watch;
+    std::string watchCompiler = "mcs";
 };
 
 // "window", "terminal", "headless"; Auto for anything else (the empty text).

@@ -5,6 +5,7 @@
 // ROVANE_HOTFIX_KEY: without any, the run stops at once (a development run
 // needs none). Symbol files travel with the assembly when the build shipped
 // them, so script exceptions name their files and lines.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/trusted_key.h"
+#include "script/debugger_agent.h"
 
 namespace app {
 
@@ -41,6 +43,10 @@ struct RunArguments {
     bool development = false;
     std::optional<double> play;
     std::vector<std::string> androidMessages;
+    bool watch = false;
+    std::string debugPort;
+    bool debugWait = false;
+    bool debugAny = false;
 };
 
 // A folder as an absolute path: file URLs and later changes of the working
@@ -96,6 +102,19 @@ int Run(RunArguments& arguments) {
     options.ui = ParseUiKind(arguments.ui);
     options.answer = *engine::ParseDialogAnswer(arguments.answer);
     options.playSeconds = arguments.play;
+    if (!arguments.debugPort.empty()) {
+        const script::DebuggerAgent::Request debugger = script::DebuggerAgent::Parse(arguments.debugPort);
+        if (debugger.warning) std::fprintf(stderr, "rovane: run: warning: %s\n", debugger.warning->c_str());
+        options.app.debuggerAddress = debugger.address;
+        options.app.debugWait = arguments.debugWait;
+        std::printf("the script debugger listens on %s%s\n", debugger.address.c_str(),
+                    arguments.debugWait ? "; the game waits for it before it starts" : "");
+        std::fflush(stdout);
+    }
+    if (arguments.watch) {
+        options.watch = project;
+        options.watchCompiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
+    }
     for (const std::string& message : arguments.androidMessages) {
         const auto colon = message.find(':');
         options.androidMessages.emplace_back(message.substr(0, colon), message.substr(colon + 1));
@@ -117,8 +136,8 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                         "project's, else the host's, " + HostPlatformName() + ")");
     command->add_option("--key-file", arguments->keyFile,
                         "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
-    command->add_option("--project", arguments->project,
-                        "a game project (rovane new): its key file, platform and shipped files");
+    auto* project = command->add_option("--project", arguments->project,
+                                        "a game project (rovane new): its key file, platform and shipped files");
     command->add_option("--base-url", arguments->baseUrls,
                         "root of the resources on the download server; several (repeated, or separated by "
                         "commas) are mirrors tried in turn")
@@ -159,11 +178,35 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
+    command->add_flag("--watch", arguments->watch,
+                      "development: reload the project's changed scripts and text assets while the game plays")
+        ->needs(project);
+    auto* debugPort = command->add_option("--debug-port", arguments->debugPort,
+                                          "development: the script debugger listens on 127.0.0.1:PORT (a development "
+                                          "or project run; other runs need --debug-any)")
+                          ->type_name("PORT");
+    command->add_flag("--debug-wait", arguments->debugWait,
+                      "with --debug-port: hold the game before it starts until a debugger attaches")
+        ->needs(debugPort);
+    command->add_flag("--debug-any", arguments->debugAny,
+                      "allow --debug-port in a run that is neither a development nor a project run")
+        ->needs(debugPort);
     command->add_flag("--verbose", arguments->run.verbose, "show every engine log line");
     command->add_option("--language", arguments->run.language,
                         "store this language code (en, zh-cn, ...) as the player's choice before the run")
         ->check([](const std::string& code) { return code.empty() ? std::string("the language code is empty") : std::string(); });
     command->callback([&action, arguments] {
+        if (!arguments->debugPort.empty()) {
+            try {
+                script::DebuggerAgent::Parse(arguments->debugPort);
+            } catch (const std::invalid_argument& error) {
+                throw CLI::ValidationError("--debug-port", error.what());
+            }
+            if (!arguments->development && arguments->project.empty() && !arguments->debugAny) {
+                throw CLI::ValidationError("--debug-port", "the script debugger is for development runs (--development "
+                                                           "or --project DIR); --debug-any allows it in any run");
+            }
+        }
         action = [arguments] { return Run(*arguments); };
     });
 }

@@ -78,7 +78,17 @@ std::string AssetLoader::BundlePath(const std::string& name) const {
     return basePath + name;
 }
 
+void AssetLoader::ReloadFromFile(const std::string& path, const std::string& file) {
+    _reloadedFiles[path] = file;
+    auto found = _assets.find(path);
+    if (found == _assets.end()) return;
+    _replaced.push_back(std::move(found->second));
+    _assets.erase(found);
+    UnloadUnused();
+}
+
 std::string AssetLoader::ProjectFile(const std::string& path) const {
+    if (auto reloaded = _reloadedFiles.find(path); reloaded != _reloadedFiles.end()) return reloaded->second;
     // Paths come from scripts and stored records: none may leave the project.
     if (path.empty() || path.front() == '/' || path.front() == '\\') return {};
     size_t start = 0;
@@ -180,7 +190,7 @@ std::shared_ptr<AssetRequest> AssetLoader::Load(const std::string& path, const s
         return found->second;
     }
     std::shared_ptr<AssetRequest> request;
-    if (runtimeMode)
+    if (runtimeMode && _reloadedFiles.count(url) == 0)
         request =
             std::make_shared<BundleAssetRequest>(url, type, mapped ? BundleOf(url) : std::string(), async);
     else
@@ -247,6 +257,11 @@ void AssetLoader::UnloadUnused() {
         if (!unused(scene)) return false;
         scene->Unload();
         if (_runningScene == scene) _runningScene.reset();
+        return true;
+    });
+    std::erase_if(_replaced, [&](const auto& request) {
+        if (!unused(request)) return false;
+        request->Unload();
         return true;
     });
     for (auto it = _assets.begin(); it != _assets.end();) {

@@ -71,6 +71,12 @@ class AssetLoader {
     // Reads a manifest into the maps (the manifest request calls it).
     void OnLoadManifest(const Manifest& manifest);
 
+    // A live reload during development: the asset of the project path `path`
+    // ("Assets/HotUpdateResources/TextAsset/Greeting.txt") is read from the
+    // file `file` from its next load on, whatever the bundles hold; a loaded
+    // copy is not handed out again (it goes once nobody holds it).
+    void ReloadFromFile(const std::string& path, const std::string& file);
+
     // True when `path` names a loadable asset: mapped by the manifest, or in
     // development mode a file of the project.
     bool IsMapped(const std::string& path) const;
@@ -111,6 +117,8 @@ class AssetLoader {
     std::vector<std::shared_ptr<AssetRequest>> _loading;
     std::shared_ptr<AssetRequest> _runningScene;
     std::vector<std::shared_ptr<AssetRequest>> _scenes;
+    std::map<std::string, std::string> _reloadedFiles;  // asset path -> file
+    std::vector<std::shared_ptr<AssetRequest>> _replaced;  // stale copies still held
 };
 
 }  // namespace assets

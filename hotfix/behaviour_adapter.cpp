@@ -141,6 +141,15 @@ void BehaviourAdapter::Adaptor::SetAppDomain(std::shared_ptr<script::Domain> app
     Bind();
 }
 
+void BehaviourAdapter::Adaptor::ReplaceILInstance(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance) {
+    const bool awaked = _awaked;
+    Unbind();
+    _appdomain = std::move(appdomain);
+    _caches = std::make_unique<Caches>();
+    SetILInstance(std::move(instance));
+    _awaked = awaked;
+}
+
 void BehaviourAdapter::Adaptor::Bind() {
     if (!_instance || !_appdomain || _batch != nullptr) return;
     auto* registration = dynamic_cast<BehaviourAdapter*>(_appdomain->FindCrossBindingAdaptor("Rovane.Engine.Behaviour").get());

@@ -97,6 +97,11 @@ public:
     // tells the engine which of them it defines (the others cost nothing).
     void SetILInstance(script::ScriptObject instance);
     void SetAppDomain(std::shared_ptr<script::Domain> appdomain);
+    // A reload of the scripts: `instance`, of the class of the same name in
+    // the newer `appdomain`, takes the place of the current one. The engine's
+    // life-cycle state stays (no second Awake or Start, `awaked` kept); the
+    // method lookups and the frame batch follow the new instance.
+    void ReplaceILInstance(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
 
     // Set by the class binder for subclasses of "Rovane.Core.RBehaviour" (false at first).
     bool isRBehaviour() const { return _isRBehaviour; }

@@ -25,7 +25,8 @@ namespace Rovane::Core {
 
 namespace {
 
-void ConfigureScriptRuntime(script::ExecutionMode mode) {
+void ConfigureScriptRuntime(const AppOptions& options) {
+    const script::ExecutionMode mode = options.scriptMode;
     if (script::Runtime::IsStarted()) {
         if (script::Runtime::Get().Settings().mode != mode) {
             throw std::logic_error(base::Format("the script runtime already runs with the {0}",
@@ -35,6 +36,8 @@ void ConfigureScriptRuntime(script::ExecutionMode mode) {
     }
     script::RuntimeSettings settings;
     settings.mode = mode;
+    settings.debuggerAddress = options.debuggerAddress;
+    settings.debugWait = options.debugWait;
     script::Runtime::Configure(settings);
 }
 
@@ -66,7 +69,7 @@ AppSetup::AppSetup(AppOptions options) : _options(std::move(options)) {
         if (!platform) throw std::invalid_argument(base::Format("unknown platform '{0}'", _options.platform));
     }
     RegisterTypes();
-    ConfigureScriptRuntime(_options.scriptMode);
+    ConfigureScriptRuntime(_options);
 
     engine::EngineOptions engineOptions;
     engineOptions.clock = _options.clock;

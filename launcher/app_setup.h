@@ -45,6 +45,10 @@ struct AppOptions {
     std::optional<bool> recovery;
     std::optional<int64_t> maxBytesPerSecond;
     script::ExecutionMode scriptMode = script::ExecutionMode::Interpreter;
+    // Set ("127.0.0.1:PORT"): the script debugger listens there; with
+    // `debugWait` the game waits before its entry until one attaches.
+    std::string debuggerAddress;
+    bool debugWait = false;
     // Seams for tests; null: the system's.
     std::shared_ptr<engine::Clock> clock;
     std::shared_ptr<engine::ReachabilityProbe> reachability;

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "script/debugger_agent.h"
 #include "script/detail/unhandled_exception_hook.h"
 
 #ifndef ROVANE_MANAGED_BUILD_DIR
@@ -110,7 +111,8 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     }
     mono_set_assemblies_path(searchPath.c_str());
     mono_config_parse(nullptr);
-    if (_settings.debugSymbols) mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    if (!_settings.debuggerAddress.empty()) DebuggerAgent::Configure(_settings.debuggerAddress, _settings.debugWait);
+    if (_settings.debugSymbols || !_settings.debuggerAddress.empty()) mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     _root = mono_jit_init_version("Rovane", "v4.0.30319");
     if (_root == nullptr) throw std::runtime_error("the script runtime did not start");
     detail::InstallUnhandledExceptionHook();

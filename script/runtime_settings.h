@@ -16,6 +16,11 @@ struct RuntimeSettings {
     std::string managedFolder;
     // Load symbol files given with assemblies (call stacks with files and lines).
     bool debugSymbols = true;
+    // Set ("127.0.0.1:PORT"): Mono's soft debugger agent listens there
+    // (script/debugger_agent.h); `debugWait` holds the runtime's start until
+    // a debugger has attached and resumed it.
+    std::string debuggerAddress;
+    bool debugWait = false;
 
     friend bool operator==(const RuntimeSettings&, const RuntimeSettings&) = default;
 };
