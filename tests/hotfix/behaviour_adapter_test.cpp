@@ -43,7 +43,7 @@ TEST_F(BehaviourAdapterTest, AScriptBehaviourGetsTheEnginesEventsInOrder) {
     auto recorder = Object(Call("Fixtures.Components", "AddRecorder", {object}));
     EXPECT_EQ(Journal(), "Awake|OnEnable");
     Frame();
-    EXPECT_EQ(Journal(), "Start|Update|LateUpdate");
+    EXPECT_EQ(Journal(), "Start|FixedUpdate|Update|LateUpdate");
     Frame(2);
     EXPECT_EQ(Journal(), "FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
     Call("Fixtures.Components", "SetEnabled", {recorder, false});
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     BehaviourAdapter, ForwardingFlagsTest,
     ::testing::Values(
         FlagCase{"Fixtures.Recorder", true, false,
-                 "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
+                 "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
         FlagCase{"Fixtures.RecorderWithoutAwake", true, false,
-                 "Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
+                 "Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
         FlagCase{"Fixtures.Recorder", true, true, "Awake"}, FlagCase{"Fixtures.Recorder", false, false, "Awake"},
         FlagCase{"Fixtures.Recorder", false, true, "Awake"},
         FlagCase{"Fixtures.RecorderWithoutAwake", true, true, ""},
@@ -116,7 +116,7 @@ TEST_F(BehaviourAdapterTest, InADomainWithoutTheRegistrationEachEventIsForwarded
     adaptor->Awake();
     Frame(2);
     EXPECT_EQ(std::get<std::string>(CallIn(*bare, "Fixtures.Journal", "Take")),
-              "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
+              "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
     // With the set-up's registration the same adaptor joins the domain's batch.
     SetInstance(*adaptor, "Fixtures.Recorder");
     EXPECT_NE(adaptor->frameBatch(), nullptr);
