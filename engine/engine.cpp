@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/repeated_exceptions.h"
 #include "engine/behaviour.h"
 #include "engine/frame_batch.h"
 #include "engine/engine_types.h"
@@ -38,6 +39,8 @@ void Engine::Construct(EngineOptions options) {
     _clock = options.clock ? std::move(options.clock) : std::make_shared<SystemClock>();
     _startClock = _clock->Now();
     _frameClock = _startClock;
+    // The log's repeat counting follows the engine's clock (a manual one in tests).
+    base::RepeatedExceptions::Global().SetClock([clock = _clock] { return clock->Now(); });
     _timers = std::make_unique<Timers>(*_clock, _mainThread);
     _pool = std::make_unique<ThreadPool>(options.poolThreads);
     // Between frames the count names the frame that ended, so routines
@@ -59,6 +62,8 @@ void Engine::Construct(EngineOptions options) {
 
 Engine::~Engine() {
     Shutdown();
+    base::RepeatedExceptions::Global().Flush();
+    base::RepeatedExceptions::Global().SetClock({});
     _mainThread.SetWakeHook({});
     _pool.reset();
     currentEngine.store(nullptr);

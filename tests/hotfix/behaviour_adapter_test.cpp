@@ -2,6 +2,7 @@
 // order of the engine's events, the forwarding flags, failures and statics.
 #include "hotfix/behaviour_adapter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,9 +139,24 @@ TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOther
     Frame(2);
     EXPECT_EQ(Journal(), "a|c|a|c");
     auto failures = log.Lines(base::LogLevel::Exception);
-    ASSERT_EQ(failures.size(), 2u);
+    ASSERT_EQ(failures.size(), 1u);  // the second frame's is a repeat, counted
     EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos) << failures[0];
     EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+}
+
+// A script that fails in every frame is reported once in full; its repeats
+// are counted and summarised about once a second of the engine's clock.
+TEST_F(BehaviourAdapterTest, AnUpdateThatFailsInEveryFrameIsSummarisedOnceASecond) {
+    Call("Fixtures.Components", "AddUpdater", {NewObject("b"), std::string("b"), true});
+    Frame(150);  // 3 s at 50 frames a second
+    auto failures = log.Lines(base::LogLevel::Exception);
+    ASSERT_GE(failures.size(), 3u);
+    EXPECT_LE(failures.size(), 4u);
+    EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+    for (size_t i = 1; i < failures.size(); ++i) {
+        EXPECT_THAT(failures[i], ::testing::MatchesRegex(R"(\(the exception was thrown [0-9]+ more times in 1\.0 s: )"
+                                                         R"(System\.InvalidOperationException: update of b failed\))"));
+    }
 }
 
 // The script behaviours' Updates go to the script domain in one call per run,
