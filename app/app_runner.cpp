@@ -15,7 +15,7 @@
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
-#include "hotfix/register_android_helper.h"
+#include "launcher/startup_messages.h"
 #include "localization/localization.h"
 
 namespace app {
@@ -154,16 +154,12 @@ int RunApp(const RunOptions& options) {
         }
         liveReload = std::make_unique<LiveReload>(std::move(watch));
     }
-    bool messagesSent = false;
+    // Sent once the game has started and the scene's binders have bound its receivers.
+    Rovane::Core::StartupMessages messages(options.androidMessages);
     engine.Run([&] {
         const bool done = limits.Done(engine);
         if (liveReload) liveReload->Poll(limits.started());
-        if (!messagesSent && limits.started()) {
-            messagesSent = true;
-            for (const auto& [object, text] : options.androidMessages) {
-                engine.androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
-            }
-        }
+        messages.Poll(limits.started());
         return done;
     });
     engine.renderer = nullptr;

@@ -34,7 +34,8 @@ struct RunOptions {
     std::optional<double> playSeconds;
     double startTimeout = 120;
     // Messages for the Android bridge, (scene object, JSON text), sent to
-    // the object's "CallEngineAction" once the game has started.
+    // the object's "CallEngineAction" once the game has started and the
+    // scene's class binders have bound.
     std::vector<std::pair<std::string, std::string>> androidMessages;
     bool verbose = false;
     // A reason not to start (a missing key), reported with exit 1 after the

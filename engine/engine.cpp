@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/repeated_exceptions.h"
 #include "engine/behaviour.h"
 #include "engine/frame_batch.h"
 #include "engine/engine_types.h"
@@ -38,9 +39,13 @@ void Engine::Construct(EngineOptions options) {
     _clock = options.clock ? std::move(options.clock) : std::make_shared<SystemClock>();
     _startClock = _clock->Now();
     _frameClock = _startClock;
+    // The log's repeat counting follows the engine's clock (a manual one in tests).
+    base::RepeatedExceptions::Global().SetClock([clock = _clock] { return clock->Now(); });
     _timers = std::make_unique<Timers>(*_clock, _mainThread);
     _pool = std::make_unique<ThreadPool>(options.poolThreads);
-    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); });
+    // Between frames the count names the frame that ended, so routines
+    // started there resume in the next one.
+    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); }, [this] { return _frameCount; });
     _application = std::make_unique<Application>(*this);
     if (!options.persistentDataPath.empty()) _application->persistentDataPath = options.persistentDataPath;
     if (!options.streamingAssetsPath.empty()) _application->streamingAssetsPath = options.streamingAssetsPath;
@@ -57,6 +62,8 @@ void Engine::Construct(EngineOptions options) {
 
 Engine::~Engine() {
     Shutdown();
+    base::RepeatedExceptions::Global().Flush();
+    base::RepeatedExceptions::Global().SetClock({});
     _mainThread.SetWakeHook({});
     _pool.reset();
     currentEngine.store(nullptr);
@@ -86,7 +93,9 @@ void Engine::Shutdown() {
 //   2. the main-thread queue: due timers, then work posted from other threads;
 //   3. asynchronous scene loads asked for before this frame;
 //   4. fixed physics steps: the real delta accumulates; each whole
-//      fixedDeltaTime step raises FixedUpdate, then checks the colliders
+//      fixedDeltaTime step first starts the behaviours not yet started (so
+//      that Start comes before their first FixedUpdate and contact events),
+//      raises FixedUpdate, then checks the colliders
 //      (physics_world.h) and raises, for the pairs that stopped touching,
 //      OnTriggerExit / OnCollisionExit, then for new pairs ...Enter, then
 //      for lasting pairs ...Stay: each group in the order of the pairs'
@@ -94,7 +103,8 @@ void Engine::Shutdown() {
 //      the older collider first, in component order;
 //   5. Start for behaviours not yet started;
 //   6. Update;
-//   7. stepped routines;
+//   7. stepped routines (a routine started in this frame, before this
+//      point, resumes in the next frame);
 //   8. LateUpdate;
 //   9. deferred destroys, then scene loads asked for during the frame;
 //  10. the renderer hook.
@@ -155,6 +165,7 @@ void Engine::RunFixedSteps() {
     constexpr double EPSILON = 1e-9;
     while (fixedDeltaTime > 0 && _fixedTime + fixedDeltaTime <= _gameTime + EPSILON) {
         _fixedTime += fixedDeltaTime;
+        RunStarts();
         _inFixedStep = true;
         RunPass<&Behaviour::FixedUpdate, BehaviourEvents::FixedUpdate>(_fixedUpdates);
         _physics->Step();

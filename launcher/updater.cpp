@@ -371,6 +371,13 @@ std::string Updater::GetBasePath() {
 void Updater::StartUpdate() {
     OnStart();
     if (_checking.IsRunning()) StopCoroutine(_checking);
+    if (development) {
+        // The content project's own files are played: there is nothing to
+        // compare with or fetch from a server.
+        Debug::Log("Development mode: the project's files, no update check");
+        StartCoroutine(LoadGameScene());
+        return;
+    }
     auto check = std::make_shared<CatchableEnumerator>(Checking().Share(), [this] { CoroutingCatch(); });
     _checking = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(check));
 }

@@ -81,6 +81,8 @@ class Updater final : public engine::Behaviour,
     std::string baseURL = DEFAULT_BASE_URL;
     std::string gameScene = DEFAULT_GAME_SCENE;
     bool enableVFS = true;
+    // Plays the content project's files (the asset loader's development
+    // mode) without a version check: no server is asked.
     bool development = false;
     // The public key (PEM) publications must be signed with; empty: none.
     std::string trustedKey;

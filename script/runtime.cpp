@@ -130,7 +130,15 @@ void Runtime::InstallCallBindings(const CallBindingTable& table) {
         entry.binding->id = static_cast<int>(_bindings.size());
         _bindingByName.emplace(entry.binding->name, _bindings.size());
         _bindings.push_back(entry);
-        mono_add_internal_call(entry.binding->name, entry.thunk);
+        // Raw: the thunk runs in the state of the script that called it, so the
+        // runtime calls it makes (stack walks, lookups, invokes) may take the
+        // runtime's locks. A call registered the ordinary way runs as if it
+        // had left the runtime (GC-safe), and such a call's first contended
+        // runtime lock aborted the process ("Cannot transition thread ...
+        // from STATE_BLOCKING"). A thread that blocks inside a thunk is
+        // suspended by signal for a collection (hybrid suspend), as the main
+        // thread is while it waits between frames.
+        mono_dangerous_add_raw_internal_call(entry.binding->name, entry.thunk);
     }
 }
 

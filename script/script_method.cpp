@@ -20,6 +20,25 @@ std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::stri
     return std::nullopt;
 }
 
+std::optional<ScriptMethod> ScriptMethod::FindTakingTexts(const ScriptType& type, std::string_view name,
+                                                         int textCount) {
+    for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
+        void* methods = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &methods)) {
+            if (name != mono_method_get_name(method)) continue;
+            MonoMethodSignature* signature = mono_method_signature(method);
+            if (signature == nullptr || static_cast<int>(mono_signature_get_param_count(signature)) != textCount) continue;
+            bool texts = true;
+            void* parameters = nullptr;
+            while (MonoType* parameter = mono_signature_get_params(signature, &parameters)) {
+                if (mono_type_get_type(parameter) != MONO_TYPE_STRING || mono_type_is_byref(parameter)) texts = false;
+            }
+            if (texts) return ScriptMethod(method, type.Domain());
+        }
+    }
+    return std::nullopt;
+}
+
 std::string ScriptMethod::Name() const { return mono_method_get_name(_method); }
 
 bool ScriptMethod::IsStatic() const {

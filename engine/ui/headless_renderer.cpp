@@ -82,6 +82,8 @@ void HeadlessRenderer::Render() {
 void HeadlessRenderer::Flush() {
     for (LabelState& state : _labels) {
         if (!state.pending) continue;
+        // Only what is shown is written: a hidden label's count waits until it shows.
+        if (Text* label = state.label.Get(); label != nullptr && !label->isActiveAndEnabled()) continue;
         state.written = *state.pending;
         state.pending.reset();
         state.writtenAt = RealTime();

@@ -64,7 +64,8 @@ public:
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
     void Render();
-    // Writes the label texts still held back by the interval.
+    // Writes the label texts still held back by the interval (of the labels
+    // that are shown: active in the hierarchy and enabled).
     void Flush();
 
     const std::vector<AnsweredDialog>& answered() const { return _answered; }

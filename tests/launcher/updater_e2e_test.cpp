@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/assets.h"
 #include "base/files.h"
 #include "engine/application.h"
 #include "engine/scene_object.h"
@@ -75,6 +76,19 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
     RunToGame(*second);
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
     ExpectDeviceHoldsVersion2();
+}
+
+// Development mode plays the project's own files: the server is never asked.
+TEST_F(LauncherE2ETest, DevelopmentModeGoesToTheGameSceneWithoutAskingTheServer) {
+    Publish();
+    StartServer();
+    configure = [](Rovane::Core::LauncherSettings& settings) { settings.development = true; };
+    auto launcher = Launch();
+    ASSERT_TRUE(launcher->RunUntil([&] { return log.Contains("OnMessage:Initializing"); }, 200));
+    for (int frame = 0; frame < 20; ++frame) launcher->Frame();
+    EXPECT_TRUE(Fetched().empty()) << Fetched().front();
+    EXPECT_FALSE(log.Contains("OnMessage:Obtaining version information..."));
+    EXPECT_FALSE(assets::Assets::Loader().runtimeMode);
 }
 
 TEST_F(LauncherE2ETest, ShippedLooseFilesAreCopiedOneByOneAndTheMissingDataFileIsDownloadedWhole) {
