@@ -113,8 +113,15 @@ std::string CreateKeyFile(const std::string& path) {
 }
 
 std::string ReadKeyFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found) Fail(base::Format("the key file {0} does not exist", path));
+    if (type == fs::file_type::directory) Fail(base::Format("the key file {0} is a folder, not a key file", path));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(base::Format("the key file {0} cannot be read: {1}", path, std::strerror(errno)));
+    ::close(fd);
     auto bytes = base::ReadFile(path);
-    if (!bytes) Fail(base::Format("cannot read the key file {0}", path));
+    if (!bytes) Fail(base::Format("the key file {0} cannot be read", path));
     std::string key = TrimmedKey(*bytes);
     if (!Rovane::Core::CryptoHelper::IsValidKey(key)) {
         Fail(base::Format("the key in {0} is not usable: it must be 16, 24 or 32 bytes of UTF-8 text", path));

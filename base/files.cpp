@@ -48,6 +48,9 @@ std::optional<int64_t> FileLength(const std::string& path) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    // A folder opens as a stream on Linux and reports an enormous size.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes;

@@ -14,7 +14,7 @@ bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);
 std::optional<int64_t> FileLength(const std::string& path);
 
-std::optional<std::string> ReadFile(const std::string& path);  // absent when unreadable
+std::optional<std::string> ReadFile(const std::string& path);  // absent when unreadable or a folder
 // Writes `bytes` to a temporary file beside `path`, syncs it, renames it over
 // `path` and syncs the folder: a crash leaves the old or the new content.
 // Throws std::system_error on failure (the old file is then untouched).
