@@ -73,14 +73,10 @@ std::string BundleBuilder::BundleNameForFolder(std::string_view folder) {
     return name + std::string(engine::AssetBundle::EXTENSION);
 }
 
-BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
-                                           const std::string& outputFolder) const {
+std::vector<std::string> BundleBuilder::PackedFiles(const std::string& projectRoot) {
     const fs::path assetsRoot = fs::path(projectRoot) / "Assets";
     if (!base::DirectoryExists(assetsRoot.string()))
         throw std::runtime_error(base::Format("{0} holds no Assets folder.", projectRoot));
-    Rules rules = ReadRules(projectRoot);
-
-    // Every file, by project path ("Assets/..."), in a stable order.
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator();
          ++it) {
@@ -108,6 +104,14 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
         files.push_back(path);
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
+                                           const std::string& outputFolder) const {
+    // Every file, by project path ("Assets/..."), in a stable order.
+    const std::vector<std::string> files = PackedFiles(projectRoot);
+    Rules rules = ReadRules(projectRoot);
 
     auto bundleFor = [&](const std::string& path) {
         std::string folder = base::FolderPart(path);

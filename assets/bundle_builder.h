@@ -41,6 +41,12 @@ class BundleBuilder {
     };
     Result Build(const std::string& projectRoot, const std::string& outputFolder) const;
 
+    // The project paths ("Assets/...") of the files Build packs, in byte
+    // order: hidden files, "~" folders and the project's own manifest left
+    // out. Throws std::runtime_error naming a symbolic link that leads out of
+    // the project, a path that is not UTF-8, or a project without Assets.
+    static std::vector<std::string> PackedFiles(const std::string& projectRoot);
+
     // The default bundle name of a folder path.
     static std::string BundleNameForFolder(std::string_view folder);
 };

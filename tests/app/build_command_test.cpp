@@ -225,4 +225,43 @@ TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesI
     EXPECT_FALSE(base::FileExists(Path("server/DLC/ver.sig")));
 }
 
+// Links are packed under their own names when they stay in the project (as
+// build-bundles packs them); one that leads out is refused by name and
+// nothing is published, whether it points at a file or a folder.
+TEST_F(BuildCommandTest, ALinkOutOfTheProjectIsRefusedByNameAndOneInsideIsPublished) {
+    Write("secret.txt", "not for the server\n");
+    fs::create_directories(Path("outside"));
+    Write("outside/notes.txt", "not for the server either\n");
+    const std::string link = "game/Assets/HotUpdateResources/TextAsset/Linked.txt";
+    struct Case {
+        const char* what;
+        std::string target;  // what the link points to
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a file out of the project", Path("secret.txt"), true},
+        {"a relative link out of the project", "../../../../secret.txt", true},
+        {"a folder out of the project", Path("outside"), true},
+        {"a file inside the project", "Greeting.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewProject();
+        base::RemoveAll(Path("server"));
+        fs::create_symlink(c.target, Path(link));
+        CommandResult result = Rovane({"build", "game", "--version", "1", "--out", "server"});
+        if (c.refused) {
+            EXPECT_EQ(result.exitCode, 1) << result.out;
+            EXPECT_NE(result.err.find(link + " is a symbolic link that leads out of the project"), std::string::npos)
+                << result.err;
+            EXPECT_FALSE(fs::exists(Path("server/DLC/ver"))) << "nothing is published";
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(Read("server/DLC/res").find(Read("game/Assets/HotUpdateResources/TextAsset/Greeting.txt")),
+                  std::string::npos);
+        EXPECT_NE(Read("server/DLC/res").find("Assets/HotUpdateResources/TextAsset/Linked.txt"), std::string::npos);
+    }
+}
+
 }  // namespace
