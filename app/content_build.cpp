@@ -69,7 +69,7 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
     fs::remove_all(outputFolder);
     base::CreateDirectories(outputFolder);
     assets::BundleBuilder builder;
-    builder.hashText = [](std::string_view bytes) { return Rovane::Core::Utility::GetCRC32Hash(bytes); };
+    builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
     std::vector<std::string> names = builder.Build(stage.string(), outputFolder).bundles;
     Rovane::Core::Versions::BuildVersions(outputFolder, names, content.version);
     return names;

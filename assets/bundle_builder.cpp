@@ -155,25 +155,30 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
     for (const auto& name : order) {
         engine::BundleWriter writer;
         for (const auto& path : contents[name]) {
-            auto bytes = base::ReadFile(projectRoot + "/" + path);
-            if (!bytes) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+            const std::string source = projectRoot + "/" + path;
             std::string reason;
-            auto type = AssetKind::TypeFor(path, *bytes, &reason);
-            if (!type) throw std::runtime_error(base::Format("{0}: {1}", path, reason));
-            writer.Add(path, *type, std::move(*bytes));
+            if (AssetKind::NeedsContent(path)) {
+                auto bytes = base::ReadFile(source);
+                if (!bytes) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+                auto type = AssetKind::TypeFor(path, *bytes, &reason);
+                if (!type) throw std::runtime_error(base::Format("{0}: {1}", path, reason));
+                writer.Add(path, *type, std::move(*bytes));
+            } else {
+                writer.AddFile(path, *AssetKind::TypeFor(path, {}), source);
+            }
 
             std::string dir = base::FolderPart(path);
             auto [at, added] = dirIndex.emplace(dir, static_cast<int32_t>(manifest.dirs.size()));
             if (added) manifest.dirs.push_back(dir);
             manifest.assets.push_back({indexOf[name], at->second, base::FinalComponent(path)});
         }
-        std::string bytes = writer.ToBytes();
-        base::WriteFileAtomic(outputFolder + "/" + name, bytes);
+        const std::string bundlePath = outputFolder + "/" + name;
+        const uint64_t length = writer.WriteToFile(bundlePath);
         BundleRef ref;
         ref.id = indexOf[name];
         ref.name = name;
-        ref.len = static_cast<int64_t>(bytes.size());
-        ref.hash = hashText ? hashText(bytes) : std::string();
+        ref.len = static_cast<int64_t>(length);
+        ref.hash = hashFile ? hashFile(bundlePath) : std::string();
         for (const auto& rule : rules.bundles)
             if (rule.name == name)
                 for (const auto& dep : rule.deps) {

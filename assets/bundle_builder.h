@@ -14,7 +14,9 @@
 // file inside the project is packed under the link's name; one that leads out
 // of the project is refused. Failures (an unreadable project, a bad rule, a
 // data asset without a class, such a link) throw std::runtime_error with a
-// message that names the cause. Any thread; one build at a time per folder.
+// message that names the cause. Files other than data assets are streamed
+// into their bundles, never held in memory whole. Any thread; one build at a
+// time per folder.
 #pragma once
 
 #include <functional>
@@ -31,9 +33,9 @@ class BundleBuilder {
     static constexpr const char* RULES_FILE = "bundles.json";
     static constexpr const char* MANIFEST_BUNDLE = "manifest.bundle";
 
-    // The hash text recorded for each bundle (the content hash of a layer
-    // above; empty when unset).
-    std::function<std::string(std::string_view bytes)> hashText;
+    // The hash text recorded for each bundle, from the bundle file written
+    // (the content hash of a layer above; empty when unset).
+    std::function<std::string(const std::string& bundlePath)> hashFile;
 
     struct Result {
         Manifest manifest;

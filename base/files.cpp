@@ -120,6 +120,25 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
 }
 
+void CopyFileAtomic(const std::string& from, const std::string& to) {
+    const std::string temporary = to + ".writing";
+    std::error_code error;
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) {
+        try {
+            SyncPath(temporary, O_RDONLY);
+        } catch (const std::system_error& failure) {
+            error = failure.code();
+        }
+    }
+    if (!error && ::rename(temporary.c_str(), to.c_str()) != 0) error.assign(errno, std::generic_category());
+    if (error) {
+        ::unlink(temporary.c_str());
+        throw std::system_error(error, "copy " + from + " to " + to);
+    }
+    SyncFolder(to);
+}
+
 void CloseInBackground(int fd) { CloseInBackground(std::vector<int>{fd}); }
 
 void CloseInBackground(std::vector<int> fds) {

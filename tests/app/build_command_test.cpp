@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/binary_reader.h"
 #include "base/files.h"
+#include "launcher/utility.h"
+#include "launcher/vfile.h"
 #include "launcher/signed_statement.h"
 #include "launcher/trusted_key.h"
 #include "launcher/versions.h"
@@ -262,6 +266,37 @@ TEST_F(BuildCommandTest, ALinkOutOfTheProjectIsRefusedByNameAndOneInsideIsPublis
                   std::string::npos);
         EXPECT_NE(Read("server/DLC/res").find("Assets/HotUpdateResources/TextAsset/Linked.txt"), std::string::npos);
     }
+}
+
+// An asset several times larger than the memory the build may use is packed,
+// hashed and published without being held in memory (a sparse file: no disk
+// blocks for the source).
+TEST_F(BuildCommandTest, AnAssetLargerThanTheMemoryLimitBuilds) {
+    constexpr uint64_t MIB = 1024 * 1024;
+    constexpr uint64_t ASSET = 1024 * MIB;
+    NewProject();
+    const std::string large = Path("game/Assets/HotUpdateResources/Other/Large.bin");
+    fs::create_directories(base::FolderPart(large));
+    { std::ofstream(large, std::ios::binary).put('\0'); }
+    fs::resize_file(large, ASSET);
+    settings.addressSpaceLimit = 512 * MIB;
+    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
+    settings.addressSpaceLimit = 0;
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string bundle = Path("server/DLC/assets_hotupdateresources_other.bundle");
+    ASSERT_GT(base::FileLength(bundle).value_or(0), static_cast<int64_t>(ASSET));
+    auto ver = base::BinaryReader::OpenFile(Path("server/DLC/ver"));
+    ver.ReadInt32();
+    const std::vector<Rovane::Core::VFile> records = Rovane::Core::VFile::ReadList(ver);
+    bool listed = false;
+    for (const auto& record : records) {
+        if (record.name != "assets_hotupdateresources_other.bundle") continue;
+        listed = true;
+        EXPECT_EQ(record.len, *base::FileLength(bundle));
+        EXPECT_EQ(record.hash, Rovane::Core::Utility::GetFileCRC32Hash(bundle));
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_GT(base::FileLength(Path("server/DLC/res")).value_or(0), static_cast<int64_t>(ASSET));
 }
 
 }  // namespace
