@@ -15,6 +15,7 @@
 #include "engine/ui/window_renderer.h"
 #include "hotfix/register_android_helper.h"
 #include "localization/localization.h"
+#include "script/stack_overflow_report.h"
 
 namespace app {
 
@@ -103,6 +104,9 @@ int RunApp(const RunOptions& options) {
         return Fail(options, "--ui terminal needs a terminal on standard input");
     }
     if (options.refusal) return Fail(options, *options.refusal);
+    // An overflow the interpreter cannot turn into an exception ends the
+    // process with a line of the same shape as the other failures.
+    script::StackOverflowReport::SetLinePrefix(base::Format("rovane: {0}: ", options.verb));
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();

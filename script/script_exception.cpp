@@ -7,6 +7,7 @@
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/runtime.h"
+#include "script/stack_overflow_report.h"
 
 namespace script {
 
@@ -21,7 +22,15 @@ ScriptException ScriptException::FromManaged(MonoObject* exception) {
         MonoObject* text = mono_property_get_value(property, exception, nullptr, &failure);
         if (failure == nullptr) message = detail::ToUtf8(reinterpret_cast<MonoString*>(text));
     }
-    ScriptException result(detail::ClassFullName(klass), message, detail::ObjectText(exception));
+    std::string typeName = detail::ClassFullName(klass);
+    std::string text = detail::ObjectText(exception);
+    if (typeName == StackOverflowReport::TYPE_NAME) {
+        // Thousands of frames of the same call say less than its name.
+        StackOverflowReport::Description overflow = StackOverflowReport::Describe(text);
+        message = std::move(overflow.message);
+        text = std::move(overflow.text);
+    }
+    ScriptException result(std::move(typeName), message, std::move(text));
     result._exception = std::make_shared<detail::GcHandle>(exception);
     return result;
 }
