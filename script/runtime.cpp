@@ -14,6 +14,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "script/detail/unhandled_exception_hook.h"
+#include "script/script_heartbeat.h"
 #include "script/stack_overflow_report.h"
 
 #ifndef ROVANE_MANAGED_BUILD_DIR
@@ -118,6 +119,7 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     // The JIT turns an overflow into the script's exception; the interpreter's
     // would end the process without a word.
     if (_settings.mode == ExecutionMode::Interpreter) StackOverflowReport::Install();
+    ScriptHeartbeat::WatchThisThread();
     InstallCallBindings(EngineCallBindings());
 }
 
