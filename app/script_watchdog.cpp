@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -15,6 +17,29 @@ namespace {
 
 constexpr std::chrono::milliseconds LOOK_EVERY{50};
 constexpr std::chrono::milliseconds STACK_WAIT{500};
+constexpr std::chrono::milliseconds ABORT_WAIT{2000};
+
+// Each line after the first indented: the console keeps a stack of "at"
+// lines for exceptions only.
+std::string Indented(std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) text.insert(at + 1, "  ");
+    return "  " + text;
+}
+
+// The innermost frame of an exception's text ("  at A.B () [0x00000] in F.cs:3"),
+// without the instruction offset: "at A.B () in F.cs:3".
+std::optional<std::string> FirstFrame(const std::string& text) {
+    const size_t at = text.find("\n  at ");
+    if (at == std::string::npos) return std::nullopt;
+    const size_t end = text.find('\n', at + 1);
+    std::string frame = text.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+    if (size_t offset = frame.find(" [0x"); offset != std::string::npos) {
+        const size_t close = frame.find(']', offset);
+        if (close != std::string::npos) frame.erase(offset, close + 1 - offset);
+    }
+    while (!frame.empty() && frame.back() == ' ') frame.pop_back();
+    return frame;
+}
 
 double Seconds(ScriptWatchdog::Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -93,16 +118,13 @@ void ScriptWatchdog::Check(Clock::time_point now) {
         std::string report;
         if (!frames.empty()) {
             where = script::DebugService::Describe({frames.front()});
-            // Indented: the console keeps a stack of "at" lines for exceptions only.
-            std::string stack = script::DebugService::Describe(frames);
-            for (size_t at = stack.find('\n'); at != std::string::npos; at = stack.find('\n', at + 1))
-                stack.insert(at + 1, "  ");
-            report = base::Format("The game's script has not returned for {0:f1} s:\n  {1}", ran, stack);
+            report = base::Format("The game's script has not returned for {0:f1} s:\n{1}", ran,
+                                  Indented(script::DebugService::Describe(frames)));
         } else {
             where = "in " + script::ScriptHeartbeat::CalledMethod(call->method);
             report = base::Format(
                 "The game's script has not returned for {0:f1} s: it was called {1} (the interpreter shows "
-                "no deeper frame while the call runs)",
+                "its frames when the run ends)",
                 ran, where);
         }
         base::Debug::LogError(report);
@@ -115,8 +137,17 @@ void ScriptWatchdog::Check(Clock::time_point now) {
     const bool quit = !pastLimit && _options.quitRequested && _options.quitRequested();
     if (!pastLimit && !quit) return;
     lock.lock();
-    const std::string where = _where;
+    std::string where = _where;
     lock.unlock();
+    if (where.starts_with("in ")) {
+        // The interpreter's frames show once its call is aborted: the run
+        // ends here, so the script is not needed any more.
+        const std::string aborted = script::ScriptHeartbeat::AbortWatched(ABORT_WAIT);
+        if (auto frame = FirstFrame(aborted)) {
+            base::Debug::LogError("The game's script was stopped where it ran:\n" + Indented(aborted));
+            where = *frame;
+        }
+    }
     _options.end(base::Format("rovane: {0}: the game's script has not returned for {1:f1} s ({2}): {3}",
                               _options.verb, ran, pastLimit ? "the run's time is up" : "the player quit", where));
 }

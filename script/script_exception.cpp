@@ -7,6 +7,7 @@
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/runtime.h"
+#include "script/script_heartbeat.h"
 #include "script/stack_overflow_report.h"
 
 namespace script {
@@ -36,6 +37,8 @@ ScriptException ScriptException::FromManaged(MonoObject* exception) {
 }
 
 void ScriptException::Throw(MonoObject* exception) {
+    // A script stopped by the watchdog hands its stack over here and goes no further.
+    ScriptHeartbeat::OnManagedException(exception);
     MonoDomain* native = mono_object_get_domain(exception);
     Domain* domain = Runtime::IsStarted() ? Runtime::Get().FindDomain(native) : nullptr;
     if (domain != nullptr && domain->IsScriptType(ScriptType(mono_object_get_class(exception), native))) {

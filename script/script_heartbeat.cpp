@@ -4,13 +4,16 @@
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-debug.h>
+#include <mono/metadata/threads.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "base/format.h"
 #include "script/detail/mono_support.h"
@@ -22,6 +25,11 @@ namespace {
 thread_local bool watched = false;
 thread_local int depth = 0;
 pthread_t watchedThread{};
+MonoThread* watchedMonoThread = nullptr;
+std::atomic<bool> abortRequested{false};
+std::mutex abortMutex;
+std::condition_variable abortAnswered;
+std::optional<std::string> abortText;
 std::atomic<bool> hasWatchedThread{false};
 
 // Written by the watched thread: the serial last, so a reader that sees a
@@ -108,6 +116,7 @@ ScriptHeartbeat::Scope::~Scope() {
 void ScriptHeartbeat::WatchThisThread() {
     watched = true;
     watchedThread = pthread_self();
+    watchedMonoThread = mono_thread_current();
     hasWatchedThread.store(true);
 }
 
@@ -155,6 +164,28 @@ std::string ScriptHeartbeat::CalledMethod(MonoMethod* method) {
         }
     }
     return name;
+}
+
+std::string ScriptHeartbeat::AbortWatched(std::chrono::milliseconds wait) {
+    if (!hasWatchedThread.load() || watched || watchedMonoThread == nullptr || !running.load()) return {};
+    ThreadAttachment attachment(mono_get_root_domain());
+    abortRequested.store(true);
+    mono_thread_stop(watchedMonoThread);
+    std::unique_lock lock(abortMutex);
+    abortAnswered.wait_for(lock, wait, [] { return abortText.has_value(); });
+    return abortText.value_or(std::string());
+}
+
+void ScriptHeartbeat::OnManagedException(MonoObject* exception) {
+    if (!watched || !abortRequested.load() || exception == nullptr) return;
+    std::string text = detail::ObjectText(exception);
+    {
+        std::lock_guard lock(abortMutex);
+        abortText = std::move(text);
+    }
+    abortAnswered.notify_all();
+    // The process ends from the watchdog; this thread runs nothing more.
+    while (true) ::pause();
 }
 
 }  // namespace script

@@ -51,6 +51,18 @@ public:
     // "Namespace.Type.Method" with the file and line where it begins, when
     // the symbols tell.
     static std::string CalledMethod(MonoMethod* method);
+
+    // For a run that ends with the call still running: aborts the watched
+    // thread's script (a ThreadAbortException, which the interpreter raises
+    // at its next instruction) and returns the exception's text with its
+    // stack; the watched thread then never runs script code again (it waits
+    // for the process to end). Empty when no answer came within `wait`.
+    // Any thread but the watched one.
+    static std::string AbortWatched(std::chrono::milliseconds wait);
+    // Called with every managed exception that reaches native code (also
+    // one a script hands to the log): on the watched thread, after
+    // AbortWatched, hands the exception over and never returns.
+    static void OnManagedException(MonoObject* exception);
 };
 
 }  // namespace script

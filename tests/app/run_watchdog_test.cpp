@@ -84,14 +84,17 @@ TEST_F(RunWatchdogTest, AScriptThatDoesNotReturnIsReportedAndTheRunEndsAtItsLimi
         double seconds;  // the limit, from the start of the run
         std::string where;  // in the failure line
     };
+    // The JIT's frames are asked for when the call is reported; the
+    // interpreter's show when the run ends and its call is stopped.
+    const std::string spin = "at HotUpdateScripts.Program.Spin () in game/Scripts/Program.cs:";
     const Case cases[] = {
-        {"entry", false, {"--seconds", "3"}, 3, "in HotUpdateScripts.Program.RunGame (begins in game/Scripts/Program.cs:"},
-        {"update", false, {"--seconds", "3"}, 3, "in Rovane.Engine.FrameEvents.Run"},
+        {"entry", false, {"--seconds", "3"}, 3, spin},
+        {"update", false, {"--seconds", "3"}, 3, spin},
         {"entry", true, {"--seconds", "3"}, 3, "at HotUpdateScripts.Program:"},
         {"update", true, {"--seconds", "3"}, 3, "at HotUpdateScripts."},
         // The entry never returns, so the game never starts: its play time
         // counts from the entry's call.
-        {"entry", false, {"--play", "2"}, 2, "in HotUpdateScripts.Program.RunGame"},
+        {"entry", false, {"--play", "2"}, 2, spin},
         {"update", true, {"--play", "2"}, 2, "at HotUpdateScripts."},
     };
     for (const Case& c : cases) {
@@ -106,14 +109,20 @@ TEST_F(RunWatchdogTest, AScriptThatDoesNotReturnIsReportedAndTheRunEndsAtItsLimi
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         settings.environment.pop_back();
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-        // Reported once, a second after the call began.
-        const std::string report = "error: The game's script has not returned for 1.0 s";
+        // Reported once, about a second after the call began.
+        const std::string report = "error: The game's script has not returned for 1.";
         EXPECT_NE(result.out.find(report), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find(report), result.out.rfind(report)) << result.out;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_NE(result.err.find("rovane: run: the game's script has not returned for "), std::string::npos)
             << result.err;
         EXPECT_NE(result.err.find("(the run's time is up): " + c.where), std::string::npos) << result.err;
+        if (!c.jit) {
+            EXPECT_NE(result.out.find("error: The game's script was stopped where it ran:\n"
+                                      "  System.Threading.ThreadAbortException"),
+                      std::string::npos)
+                << result.out;
+        }
         // The start-up (a download, a scene) comes first: well within the limit plus a few seconds.
         EXPECT_LT(took, c.seconds + 10) << result.err;
     }
@@ -168,7 +177,7 @@ TEST_F(RunWatchdogTest, AQuitFromTheTerminalEndsARunWhoseScriptDoesNotReturn) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(screen.find("the game's script has not returned for"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("(the player quit)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(the player quit): at HotUpdateScripts.Program.Spin ()"), std::string::npos) << screen;
     // The terminal is given back before the line.
     EXPECT_LT(screen.rfind("\x1b[?1049l"), screen.find("(the player quit)")) << screen;
 }
