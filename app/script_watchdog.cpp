@@ -22,7 +22,8 @@ constexpr std::chrono::milliseconds ABORT_WAIT{2000};
 // Each line after the first indented: the console keeps a stack of "at"
 // lines for exceptions only.
 std::string Indented(std::string text) {
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) text.insert(at + 1, "  ");
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        text.insert(at + 1, "  ");
     return "  " + text;
 }
 
@@ -47,18 +48,8 @@ double Seconds(ScriptWatchdog::Clock::duration duration) {
 
 }  // namespace
 
-ScriptWatchdog::ScriptWatchdog(ScriptWatchdogOptions options) : _options(std::move(options)) {
-    if (!_options.end) {
-        _options.end = [beforeExit = _options.beforeExit](const std::string& line) {
-            std::fflush(stdout);
-            if (beforeExit) beforeExit();
-            std::fprintf(stderr, "%s\n", line.c_str());
-            std::fflush(stderr);
-            ::_exit(1);
-        };
-    }
-    if (_options.thread) _thread = std::thread([this] { Loop(); });
-}
+ScriptWatchdog::ScriptWatchdog(ScriptWatchdogOptions options)
+    : _options(std::move(options)), _thread([this] { Loop(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog() {
     {
@@ -80,9 +71,12 @@ void ScriptWatchdog::SetPlayTime(std::optional<double> seconds, bool started) {
     _started = started;
 }
 
-std::string ScriptWatchdog::Report() const {
-    std::lock_guard lock(_mutex);
-    return _report;
+void ScriptWatchdog::End(const std::string& line) {
+    std::fflush(stdout);
+    if (_options.beforeExit) _options.beforeExit();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    ::_exit(1);
 }
 
 void ScriptWatchdog::Loop() {
@@ -131,7 +125,6 @@ void ScriptWatchdog::Check(Clock::time_point now) {
         lock.lock();
         _reportedSerial = call->serial;
         _where = where;
-        _report = report;
         lock.unlock();
     }
     const bool quit = !pastLimit && _options.quitRequested && _options.quitRequested();
@@ -148,8 +141,8 @@ void ScriptWatchdog::Check(Clock::time_point now) {
             where = *frame;
         }
     }
-    _options.end(base::Format("rovane: {0}: the game's script has not returned for {1:f1} s ({2}): {3}",
-                              _options.verb, ran, pastLimit ? "the run's time is up" : "the player quit", where));
+    End(base::Format("rovane: {0}: the game's script has not returned for {1:f1} s ({2}): {3}", _options.verb,
+                     ran, pastLimit ? "the run's time is up" : "the player quit", where));
 }
 
 }  // namespace app

@@ -7,8 +7,8 @@
 // begins). While such a call runs, the main thread cannot end the run: when
 // the run's time limit passes, or the player asks to quit, the watchdog
 // writes the run's failure line, lets the view put the terminal back, and
-// ends the process with exit 1. Made and set by the main thread; Check() runs
-// on the watchdog's thread (or a test's).
+// ends the process with exit 1. Made and set by the main thread; it looks
+// from its own thread.
 #pragma once
 
 #include <chrono>
@@ -31,16 +31,13 @@ struct ScriptWatchdogOptions {
     // (the view's input read from the watchdog's thread; the main thread is
     // held in the script meanwhile).
     std::function<bool()> quitRequested;
-    // Ends the process with the failure line; the default writes it to
-    // standard error, runs `beforeExit` and exits 1 at once.
-    std::function<void(const std::string& line)> end;
+    // Run before the failure line is written and the process exits (puts
+    // the terminal back).
     std::function<void()> beforeExit;
-    // Whether the thread runs (tests call Check themselves).
-    bool thread = true;
 };
 
 class ScriptWatchdog {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     // A run's limit may be passed by this much before the stuck call ends it
     // (the frame loop ends a run that is not stuck on its own).
@@ -57,13 +54,11 @@ public:
     // what may not return, and the play time counts from its call.
     void SetPlayTime(std::optional<double> seconds, bool started);
 
+  private:
+    void Loop();
     // One look at the heartbeat at `now`.
     void Check(Clock::time_point now);
-    // The report logged for the stuck call; empty while none is.
-    std::string Report() const;
-
-private:
-    void Loop();
+    [[noreturn]] void End(const std::string& line);
 
     ScriptWatchdogOptions _options;
     mutable std::mutex _mutex;
@@ -74,7 +69,6 @@ private:
     bool _started = false;
     uint64_t _reportedSerial = 0;
     std::string _where;
-    std::string _report;
     std::thread _thread;
 };
 

@@ -16,7 +16,7 @@ constexpr uint32_t METHOD_DEF_TOKEN = 0x06000000;
 // Bounds-checked little-endian reads of the image; a read outside it ends the
 // walk (nothing is marked).
 class Bytes {
-public:
+  public:
     explicit Bytes(const std::string& image) : _image(image) {}
     bool Has(size_t at, size_t count) const { return at <= _image.size() && count <= _image.size() - at; }
     uint32_t Read(size_t at, size_t count) const {
@@ -30,7 +30,7 @@ public:
     uint32_t U32(size_t at) const { return Read(at, 4); }
     struct OutOfImage {};
 
-private:
+  private:
     const std::string& _image;
 };
 
@@ -70,13 +70,13 @@ std::optional<size_t> OperandSize(const Bytes& bytes, size_t at, size_t& opcodeS
         if (second == 0x12 || second == 0x19) return 1;
         return std::nullopt;
     }
-    if (op >= 0x0E && op <= 0x13) return 1;                // ldarg.s ... stloc.s
-    if (op == 0x1F) return 1;                               // ldc.i4.s
-    if (op == 0x20 || op == 0x22) return 4;                 // ldc.i4, ldc.r4
-    if (op == 0x21 || op == 0x23) return 8;                 // ldc.i8, ldc.r8
-    if (op >= 0x27 && op <= 0x29) return 4;                 // jmp, call, calli
-    if (op >= 0x2B && op <= 0x37) return 1;                 // short branches
-    if (op >= 0x38 && op <= 0x44) return 4;                 // branches
+    if (op >= 0x0E && op <= 0x13) return 1;                    // ldarg.s ... stloc.s
+    if (op == 0x1F) return 1;                                  // ldc.i4.s
+    if (op == 0x20 || op == 0x22) return 4;                    // ldc.i4, ldc.r4
+    if (op == 0x21 || op == 0x23) return 8;                    // ldc.i8, ldc.r8
+    if (op >= 0x27 && op <= 0x29) return 4;                    // jmp, call, calli
+    if (op >= 0x2B && op <= 0x37) return 1;                    // short branches
+    if (op >= 0x38 && op <= 0x44) return 4;                    // branches
     if (op == 0x45) return 4 + size_t(bytes.U32(at + 1)) * 4;  // switch
     if (op == 0x6F || (op >= 0x70 && op <= 0x75) || op == 0x79 || (op >= 0x7B && op <= 0x81) || op == 0x8C ||
         op == 0x8D || op == 0x8F || (op >= 0xA3 && op <= 0xA5) || op == 0xC2 || op == 0xC6 || op == 0xD0 ||
@@ -85,8 +85,8 @@ std::optional<size_t> OperandSize(const Bytes& bytes, size_t at, size_t& opcodeS
     if (op == 0xDE) return 1;  // leave.s
     if (op <= 0x0D || (op >= 0x14 && op <= 0x1E) || op == 0x25 || op == 0x26 || op == 0x2A ||
         (op >= 0x46 && op <= 0x6E) || op == 0x76 || op == 0x7A || (op >= 0x82 && op <= 0x8B) || op == 0x8E ||
-        (op >= 0x90 && op <= 0xA2) || (op >= 0xB3 && op <= 0xBA) || op == 0xC3 || (op >= 0xD1 && op <= 0xDC) ||
-        op == 0xDF || op == 0xE0)
+        (op >= 0x90 && op <= 0xA2) || (op >= 0xB3 && op <= 0xBA) || op == 0xC3 ||
+        (op >= 0xD1 && op <= 0xDC) || op == 0xDF || op == 0xE0)
         return 0;
     return std::nullopt;
 }
@@ -116,7 +116,8 @@ std::vector<uint32_t> Callees(const Bytes& bytes, size_t body, uint32_t methodCo
         if (opcodeSize == 1 && (op == 0x27 || op == 0x28 || op == 0x6F || op == 0x73)) {
             const uint32_t token = bytes.U32(at + 1);
             const uint32_t row = token & 0x00FFFFFF;
-            if ((token & 0xFF000000) == METHOD_DEF_TOKEN && row >= 1 && row <= methodCount) callees.push_back(row);
+            if ((token & 0xFF000000) == METHOD_DEF_TOKEN && row >= 1 && row <= methodCount)
+                callees.push_back(row);
         }
         at += opcodeSize + *operand;
     }
@@ -167,7 +168,8 @@ std::vector<uint32_t> OnCycles(const std::vector<std::vector<uint32_t>>& calls) 
                     onStack[member] = false;
                     component.push_back(member);
                 } while (member != node);
-                const bool selfCall = std::find(calls[node].begin(), calls[node].end(), node) != calls[node].end();
+                const bool selfCall =
+                    std::find(calls[node].begin(), calls[node].end(), node) != calls[node].end();
                 if (component.size() > 1 || selfCall)
                     for (size_t each : component) result.push_back(static_cast<uint32_t>(each));
             }
@@ -233,12 +235,12 @@ std::vector<uint32_t> Mark(std::string& image) {
         return most < (1u << (16 - bits)) ? 2 : 4;
     };
     const std::array<size_t, 6> rowSizes = {
-        2 + strings + 3 * guids,                                          // Module
-        coded({0x00, 0x1A, 0x23, 0x01}, 2) + 2 * strings,                 // TypeRef
+        2 + strings + 3 * guids,                                                     // Module
+        coded({0x00, 0x1A, 0x23, 0x01}, 2) + 2 * strings,                            // TypeRef
         4 + 2 * strings + coded({0x02, 0x01, 0x1B}, 2) + index(0x04) + index(0x06),  // TypeDef
-        index(0x04),                                                      // FieldPtr
-        2 + strings + blobs,                                              // Field
-        index(0x06),                                                      // MethodPtr
+        index(0x04),                                                                 // FieldPtr
+        2 + strings + blobs,                                                         // Field
+        index(0x06),                                                                 // MethodPtr
     };
     size_t methods = at;
     for (int t = 0; t < 6; ++t) methods += size_t(rows[t]) * rowSizes[t];

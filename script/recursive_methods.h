@@ -21,7 +21,7 @@
 namespace script {
 
 class RecursiveMethods {
-public:
+  public:
     // MethodImplAttributes.NoInlining.
     static constexpr uint16_t NO_INLINING = 0x0008;
 

@@ -7,13 +7,13 @@
 #include <mono/metadata/threads.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "base/format.h"
 #include "script/detail/mono_support.h"
@@ -89,7 +89,8 @@ std::optional<StackFrame> Resolve(const RawFrame& raw) {
     frame.method = name ? name : "?";
     mono_free(name);
     if (frame.method.find("(wrapper") == 0) return std::nullopt;
-    if (MonoDebugSourceLocation* location = mono_debug_lookup_source_location(raw.method, raw.nativeOffset, raw.domain)) {
+    if (MonoDebugSourceLocation* location =
+            mono_debug_lookup_source_location(raw.method, raw.nativeOffset, raw.domain)) {
         if (location->source_file != nullptr) frame.file = location->source_file;
         frame.line = static_cast<int>(location->row);
         frame.ilOffset = static_cast<int>(location->il_offset);
@@ -156,10 +157,12 @@ std::vector<StackFrame> ScriptHeartbeat::WatchedStack(std::chrono::milliseconds 
 std::string ScriptHeartbeat::CalledMethod(MonoMethod* method) {
     if (method == nullptr) return "a script method";
     ThreadAttachment attachment(mono_get_root_domain());
-    std::string name = detail::ClassFullName(mono_method_get_class(method)) + "." + mono_method_get_name(method);
+    std::string name =
+        detail::ClassFullName(mono_method_get_class(method)) + "." + mono_method_get_name(method);
     if (MonoDebugMethodInfo* info = mono_debug_lookup_method(method)) {
         if (MonoDebugSourceLocation* location = mono_debug_method_lookup_location(info, 0)) {
-            if (location->source_file != nullptr) name += base::Format(" (begins in {0}:{1})", location->source_file, location->row);
+            if (location->source_file != nullptr)
+                name += base::Format(" (begins in {0}:{1})", location->source_file, location->row);
             mono_debug_free_source_location(location);
         }
     }

@@ -22,11 +22,11 @@
 namespace script {
 
 class ScriptHeartbeat {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     class Scope {
-    public:
+      public:
         explicit Scope(MonoMethod* method);
         ~Scope();
         Scope(const Scope&) = delete;

@@ -24,7 +24,8 @@ constexpr uintptr_t GUARD_REACH = 256 * 1024;
 
 std::string MethodOfFrame(std::string_view frame) {
     frame.remove_prefix(std::min(frame.size(), FRAME_PREFIX.size()));
-    for (std::string_view end : {std::string_view(" ("), std::string_view(" [0x"), std::string_view(" in "), std::string_view(" <0x")}) {
+    for (std::string_view end : {std::string_view(" ("), std::string_view(" [0x"), std::string_view(" in "),
+                                 std::string_view(" <0x")}) {
         if (size_t at = frame.find(end); at != std::string_view::npos) frame = frame.substr(0, at);
     }
     while (!frame.empty() && frame.back() == ' ') frame.remove_suffix(1);
@@ -126,7 +127,8 @@ StackOverflowReport::Description StackOverflowReport::Describe(std::string_view 
 
 void StackOverflowReport::SetLinePrefix(std::string prefix) {
     linePrefix = std::move(prefix);
-    StoreLine(linePrefix + OverflowMessage(lastMethods.empty() ? std::string("the game's script") : lastMethods) + "\n");
+    StoreLine(linePrefix +
+              OverflowMessage(lastMethods.empty() ? std::string("the game's script") : lastMethods) + "\n");
 }
 
 void StackOverflowReport::Install() {
@@ -137,7 +139,8 @@ void StackOverflowReport::Install() {
         if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
             void* low = nullptr;
             size_t size = 0;
-            if (pthread_attr_getstack(&attributes, &low, &size) == 0) stackLow = reinterpret_cast<uintptr_t>(low);
+            if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+                stackLow = reinterpret_cast<uintptr_t>(low);
             pthread_attr_destroy(&attributes);
         }
         if (!currentLine.load()) SetCycleMethods({});

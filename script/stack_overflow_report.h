@@ -18,7 +18,7 @@
 namespace script {
 
 class StackOverflowReport {
-public:
+  public:
     static constexpr std::string_view TYPE_NAME = "System.StackOverflowException";
 
     struct Description {

@@ -23,7 +23,7 @@ using testing_support::RunRovane;
 using testing_support::RunSettings;
 
 class KeyFileTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
@@ -42,7 +42,8 @@ public:
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+            << std::strerror(errno);
         ::close(fd);
     }
 

@@ -4,8 +4,8 @@
 // with exit 1 and that reason, and a quit from the terminal view still ends
 // it. The runs are given far more time than they need; how long they took is
 // checked against the limit they were given.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* PROGRAM = "game/Scripts/Program.cs";
 
 class RunWatchdogTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
@@ -49,7 +49,8 @@ public:
              "        public static void Spin()\n        {\n            while (true) turns++;\n        }\n\n"
              "        static void OnFirstFrame");
         Edit("    public static class Program",
-             "    public class Spinner : Behaviour\n    {\n        void Update() { Program.Spin(); }\n    }\n\n"
+             "    public class Spinner : Behaviour\n    {\n        void Update() { Program.Spin(); }\n    "
+             "}\n\n"
              "    public static class Program");
         ASSERT_EQ(RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings).exitCode, 0);
         server = std::make_unique<Rovane::Core::DownloadServer>(folder.Path() + "/server");
@@ -65,8 +66,15 @@ public:
         base::WriteFileAtomic(path, text);
     }
     std::vector<std::string> Run(const std::vector<std::string>& extra) const {
-        std::vector<std::string> arguments = {"run",        "--project", "game", "--data", "device",
-                                              "--base-url", server->BaseUrl() + "DLC/", "--script-timeout", "1"};
+        std::vector<std::string> arguments = {"run",
+                                              "--project",
+                                              "game",
+                                              "--data",
+                                              "device",
+                                              "--base-url",
+                                              server->BaseUrl() + "DLC/",
+                                              "--script-timeout",
+                                              "1"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
     }
@@ -81,7 +89,7 @@ TEST_F(RunWatchdogTest, AScriptThatDoesNotReturnIsReportedAndTheRunEndsAtItsLimi
         const char* stuck;
         bool jit;
         std::vector<std::string> limit;
-        double seconds;  // the limit, from the start of the run
+        double seconds;     // the limit, from the start of the run
         std::string where;  // in the failure line
     };
     // The JIT's frames are asked for when the call is reported; the
@@ -177,7 +185,8 @@ TEST_F(RunWatchdogTest, AQuitFromTheTerminalEndsARunWhoseScriptDoesNotReturn) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(screen.find("the game's script has not returned for"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("(the player quit): at HotUpdateScripts.Program.Spin ()"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(the player quit): at HotUpdateScripts.Program.Spin ()"), std::string::npos)
+        << screen;
     // The terminal is given back before the line.
     EXPECT_LT(screen.rfind("\x1b[?1049l"), screen.find("(the player quit)")) << screen;
 }

@@ -28,7 +28,8 @@ TEST(RecursiveMethodsTest, MarksTheMethodsOnCallCyclesAndNothingElse) {
         names.push_back(script::detail::ClassFullName(mono_method_get_class(method)) + "." +
                         mono_method_get_name(method));
     }
-    for (const char* name : {"Fixtures.Recursion.Forever", "Fixtures.Recursion.Ping", "Fixtures.Recursion.Pong"})
+    for (const char* name :
+         {"Fixtures.Recursion.Forever", "Fixtures.Recursion.Ping", "Fixtures.Recursion.Pong"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     for (const char* name : {"Fixtures.Recursion.Countdown", "Fixtures.Recursion.Helper",
                              "Fixtures.Recursion.ReferToThem", "Fixtures.Recursion.Overflow"})

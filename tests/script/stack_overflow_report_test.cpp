@@ -26,14 +26,18 @@ TEST(StackOverflowReportTest, NamesTheRecursingMethodsAndFoldsTheirRepeats) {
     const std::string ping = "Game.Program.Ping (System.Int32 n) [0x00001] in Program.cs:30 ";
     const std::string pong = "Game.Program.Pong (System.Int32 n) [0x00001] in Program.cs:31 ";
     const Case cases[] = {
-        {"one method", "System.StackOverflowException: The requested operation caused a stack overflow." +
-                           Frames(recurse, 500) + Frames("Game.Program.RunGame () [0x0000c] in Program.cs:12 ", 1),
+        {"one method",
+         "System.StackOverflowException: The requested operation caused a stack overflow." +
+             Frames(recurse, 500) + Frames("Game.Program.RunGame () [0x0000c] in Program.cs:12 ", 1),
          "the script's stack overflowed in Game.Program.Recurse: a recursion that never ends",
-         "\n  at " + recurse + "\n  ... the same call repeated 499 more times\n  at Game.Program.RunGame () [0x0000c] in Program.cs:12 "},
+         "\n  at " + recurse +
+             "\n  ... the same call repeated 499 more times\n  at Game.Program.RunGame () [0x0000c] in "
+             "Program.cs:12 "},
         {"two methods round", "System.StackOverflowException: x" + Frames(ping + "\n  at " + pong, 300),
          "the script's stack overflowed in Game.Program.Ping, Game.Program.Pong: a recursion that never ends",
          "\n  at " + ping + "\n  at " + pong + "\n  ... the same 2 calls repeated 299 more times"},
-        {"no stack", "System.StackOverflowException: x", "the script's stack overflowed in a script method: a recursion that never ends", ""},
+        {"no stack", "System.StackOverflowException: x",
+         "the script's stack overflowed in a script method: a recursion that never ends", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,8 +58,9 @@ TEST(StackOverflowReportTest, AScriptsOverflowNamesTheMethod) {
             FAIL() << "no overflow";
         } catch (const script::ScriptException& error) {
             EXPECT_EQ(error.TypeName(), "System.StackOverflowException");
-            EXPECT_EQ(error.Message(),
-                      "the script's stack overflowed in Fixtures.Recursion.Forever: a recursion that never ends");
+            EXPECT_EQ(
+                error.Message(),
+                "the script's stack overflowed in Fixtures.Recursion.Forever: a recursion that never ends");
             EXPECT_NE(std::string(error.what()).find("... the same call repeated"), std::string::npos);
             EXPECT_LT(std::string(error.what()).size(), 2000u);
         }
