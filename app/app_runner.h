@@ -43,6 +43,9 @@ struct RunOptions {
     std::optional<std::string> refusal;
     // Set: stored as the player's language before the launcher starts.
     std::optional<std::string> language;
+    // Seconds a call into the game's script may run before the watchdog
+    // reports it (app/script_watchdog.h).
+    double scriptTimeout = 5;
     // The verb, for the failure line ("run", "demo").
     std::string verb = "run";
     // Set: reload this project's changed scripts and text assets while the

@@ -85,11 +85,9 @@ std::string Bytes(int64_t count) { return base::Format("{0} bytes", count); }
 void PublishInto(const std::string& packed, const std::vector<VFile>& records, const std::vector<VFile>& previous,
                  const std::string& target) {
     auto copy = [&](const std::string& name) {
-        auto bytes = base::ReadFile(packed + "/" + name);
-        if (!bytes) throw std::runtime_error(base::Format("cannot read {0}/{1}", packed, name));
         const std::string path = target + "/" + name;
         base::CreateDirectories(base::FolderPart(path));
-        base::WriteFileAtomic(path, *bytes);
+        base::CopyFileAtomic(packed + "/" + name, path);
     };
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));

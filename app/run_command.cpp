@@ -176,6 +176,10 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
             return colon == std::string::npos || colon == 0 ? std::string("expected OBJECT:JSON") : std::string();
         });
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
+    command->add_option("--script-timeout", arguments->run.scriptTimeout,
+                        "report a call into the game's script that has not returned after S seconds")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
     command->add_flag("--watch", arguments->watch,

@@ -15,6 +15,8 @@
 #include "base/log.h"
 #include "script/debugger_agent.h"
 #include "script/detail/unhandled_exception_hook.h"
+#include "script/script_heartbeat.h"
+#include "script/stack_overflow_report.h"
 
 #ifndef ROVANE_MANAGED_BUILD_DIR
 #define ROVANE_MANAGED_BUILD_DIR ""
@@ -116,6 +118,10 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     _root = mono_jit_init_version("Rovane", "v4.0.30319");
     if (_root == nullptr) throw std::runtime_error("the script runtime did not start");
     detail::InstallUnhandledExceptionHook();
+    // The JIT turns an overflow into the script's exception; the interpreter's
+    // would end the process without a word.
+    if (_settings.mode == ExecutionMode::Interpreter) StackOverflowReport::Install();
+    ScriptHeartbeat::WatchThisThread();
     InstallCallBindings(EngineCallBindings());
 }
 

@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "script/detail/mono_support.h"
 #include "script/detail/value_marshal.h"
+#include "script/script_heartbeat.h"
 
 namespace script {
 
@@ -65,6 +66,7 @@ ScriptObject ScriptMethod::InvokeForObject(const ScriptObject& instance, const V
     }
     detail::ArgumentPack pack(_domain, mono_method_signature(method), arguments);
     MonoObject* failure = nullptr;
+    ScriptHeartbeat::Scope call(method);
     MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
     detail::ThrowIfManaged(failure);
     return ScriptObject::Wrap(result);

@@ -295,6 +295,18 @@ void WindowRenderer::Render() {
     }
 }
 
+bool WindowRenderer::QuitRequested() {
+    if (_impl->window == nullptr) return false;
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        quit = quit || event.type == SDL_QUIT ||
+               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+               (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE));
+    }
+    return quit;
+}
+
 RgbaImage WindowRenderer::LastFrame() const {
     return _impl->painted ? _impl->painter.Frame() : RgbaImage();
 }

@@ -60,6 +60,11 @@ class WindowRenderer {
     WindowRenderer& operator=(const WindowRenderer&) = delete;
 
     void Render();
+    // Takes the window's pending input and tells whether it asks to quit
+    // (closing the window, q or Escape); the rest is dropped. For a thread
+    // that watches while the one that renders is held (a script that does not
+    // return), never at the same time as Render().
+    bool QuitRequested();
 
     // The frame on screen; empty before the first.
     RgbaImage LastFrame() const;

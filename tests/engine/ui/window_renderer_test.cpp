@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,6 +205,33 @@ TEST_F(WindowRendererTest, ClosingTheWindowEscapeOrQuitAskTheAppToQuit) {
         EXPECT_TRUE(engine->application().isQuitRequested()) << way;
     }
     EXPECT_TRUE(clicks.empty());
+}
+
+// Asked by the watchdog while a script holds the main thread: the same ways
+// to quit count, other input does not, and nothing is pressed.
+TEST_F(WindowRendererTest, QuitRequestedTellsAQuitFromOtherInput) {
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void()> push;
+        bool quit;
+    };
+    const uint32_t id = window->windowId();
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a click", [id] { PushClick(id, 100, 100); }, false},
+        {"a key", [id] { test_support::PushKey(id, 'a'); }, false},
+        {"q", [id] { test_support::PushKey(id, 'q'); }, true},
+        {"Escape", [id] { test_support::PushKey(id, 27); }, true},
+        {"closing the window", [id] { test_support::PushWindowClose(id); }, true},
+        {"quit", [] { test_support::PushQuit(); }, true},
+    };
+    for (const Case& c : cases) {
+        c.push();
+        EXPECT_EQ(window->QuitRequested(), c.quit) << c.what;
+    }
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(engine->application().isQuitRequested());
 }
 
 TEST_F(WindowRendererTest, AFrameIsPaintedOnlyWhenItShowsSomethingNew) {
