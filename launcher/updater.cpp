@@ -27,6 +27,7 @@
 #include "launcher/content_check.h"
 #include "launcher/content_recovery.h"
 #include "launcher/downloader.h"
+#include "launcher/file_fetch.h"
 #include "launcher/message_box.h"
 #include "launcher/mirror_list.h"
 #include "launcher/network_monitor.h"
@@ -53,94 +54,6 @@ constexpr const char* SEARCH_PATHS[] = {
     "Assets/HotUpdateResources/UI",
 };
 
-// A file handler that also hashes what it writes (a signed file's check).
-class CheckedFileHandler final : public engine::DownloadHandlerFile {
-  public:
-    CheckedFileHandler(std::string path, std::string sha256) : engine::DownloadHandlerFile(std::move(path)) {
-        check.sha256 = std::move(sha256);
-        check.Begin(this->path(), 0);
-    }
-    bool ReceiveData(const uint8_t* data, int dataLength) override {
-        if (!engine::DownloadHandlerFile::ReceiveData(data, dataLength)) return false;
-        if (dataLength > 0) check.Feed(std::span<const uint8_t>(data, static_cast<size_t>(dataLength)));
-        return true;
-    }
-    ContentCheck check;
-};
-
-// A body fetched into a file. The body goes to a temporary file beside the
-// target and replaces the target only when the transfer succeeded, so a
-// failed or interrupted fetch (an error page, a process killed half-way)
-// never leaves a damaged file under the target's name. With an expected
-// SHA-256 the body is hashed as it arrives and a body with another digest
-// does not replace the target either (refused()). A bandwidth cap, when
-// given, is shared with the downloads.
-class FileFetch {
-  public:
-    static constexpr const char* SUFFIX = ".fetch";
-
-    FileFetch(const std::string& url, std::string path, std::string sha256 = {},
-              std::shared_ptr<engine::BandwidthCap> cap = nullptr)
-        : _path(std::move(path)), _temporary(_path + SUFFIX) {
-        std::error_code ignored;
-        std::filesystem::remove(_temporary, ignored);
-        _request = engine::WebRequest::Get(url);
-        if (sha256.empty()) {
-            _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
-        } else {
-            _checked = std::make_shared<CheckedFileHandler>(_temporary, std::move(sha256));
-            _request->SetDownloadHandler(_checked);
-        }
-        _request->SetBandwidthCap(std::move(cap));
-        _operation = _request->SendWebRequest();
-    }
-    bool refused() const { return _refused; }
-    FileFetch(const FileFetch&) = delete;
-    FileFetch& operator=(const FileFetch&) = delete;
-    ~FileFetch() {
-        if (_request) _request->Dispose();
-        if (!_finished) {
-            std::error_code ignored;
-            std::filesystem::remove(_temporary, ignored);
-        }
-    }
-
-    const std::shared_ptr<engine::AsyncOperation>& operation() const { return _operation; }
-    bool isDone() const { return _request->isDone(); }
-    float progress() const { return _request->downloadProgress(); }
-
-    // After the request is done: moves the body into place on success and
-    // releases the request. Returns the request's error text (empty on success).
-    std::string Finish() {
-        std::string error = _request->error();
-        _request->Dispose();
-        std::error_code failure;
-        if (error.empty() && _checked) {
-            auto length = base::FileLength(_temporary).value_or(0);
-            if (auto why = _checked->check.Verify(base::FinalComponent(_path), _temporary, length)) {
-                error = *why;
-                _refused = true;
-            }
-        }
-        if (error.empty()) {
-            std::filesystem::rename(_temporary, _path, failure);
-            if (failure)
-                error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
-        }
-        if (!error.empty()) std::filesystem::remove(_temporary, failure);
-        _finished = true;
-        return error;
-    }
-
-  private:
-    std::string _path;
-    std::string _temporary;
-    std::shared_ptr<engine::WebRequest> _request;
-    std::shared_ptr<engine::AsyncOperation> _operation;
-    std::shared_ptr<CheckedFileHandler> _checked;
-    bool _finished = false;
-    bool _refused = false;
-};
 
 std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
     struct statvfs status {};
