@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "engine/download_handler_file.h"
 #include "engine/web_request.h"
+#include "launcher/cache_safe_url.h"
 #include "launcher/content_check.h"
 
 namespace Rovane::Core {
@@ -26,19 +27,22 @@ class CheckedFileHandler final : public engine::DownloadHandlerFile {
     ContentCheck check;
 };
 
-FileFetch::FileFetch(const std::string& url, std::string path, std::string sha256,
-                     std::shared_ptr<engine::BandwidthCap> cap)
-    : _path(std::move(path)), _temporary(_path + SUFFIX) {
+FileFetch::FileFetch(const std::string& url, std::string path, Options options)
+    : _path(std::move(path)), _temporary(_path + SUFFIX), _accept(std::move(options.accept)) {
     std::error_code ignored;
     std::filesystem::remove(_temporary, ignored);
-    _request = engine::WebRequest::Get(url);
-    if (sha256.empty()) {
-        _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
+    _request = engine::WebRequest::Get(options.uncached ? CacheSafeUrl::Fresh(url) : url);
+    if (options.uncached && CacheSafeUrl::IsHttp(url)) _request->SetRequestHeader("Cache-Control", CacheSafeUrl::NO_CACHE);
+    std::shared_ptr<engine::DownloadHandlerFile> handler;
+    if (options.sha256.empty()) {
+        handler = std::make_shared<engine::DownloadHandlerFile>(_temporary);
     } else {
-        _checked = std::make_shared<CheckedFileHandler>(_temporary, std::move(sha256));
-        _request->SetDownloadHandler(_checked);
+        _checked = std::make_shared<CheckedFileHandler>(_temporary, std::move(options.sha256));
+        handler = _checked;
     }
-    _request->SetBandwidthCap(std::move(cap));
+    handler->maxBytes = options.maxBytes;
+    _request->SetDownloadHandler(std::move(handler));
+    _request->SetBandwidthCap(std::move(options.cap));
     _operation = _request->SendWebRequest();
 }
 
@@ -54,8 +58,16 @@ bool FileFetch::isDone() const { return _request->isDone(); }
 
 float FileFetch::progress() const { return _request->downloadProgress(); }
 
+int64_t FileFetch::received() const { return static_cast<int64_t>(_request->downloadedBytes()); }
+
+void FileFetch::Abandon(const std::string& reason) {
+    if (_request->isDone()) return;
+    _abandoned = reason;
+    _request->Abort();
+}
+
 std::string FileFetch::Finish() {
-    std::string error = _request->error();
+    std::string error = _abandoned.empty() ? _request->error() : _abandoned;
     _request->Dispose();
     std::error_code failure;
     if (error.empty() && _checked) {
@@ -64,6 +76,10 @@ std::string FileFetch::Finish() {
             error = *why;
             _refused = true;
         }
+    }
+    if (error.empty() && _accept) {
+        error = _accept(_temporary);
+        _rejected = !error.empty();
     }
     if (error.empty()) {
         std::filesystem::rename(_temporary, _path, failure);

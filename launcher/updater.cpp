@@ -33,7 +33,10 @@
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
 #include "launcher/trusted_key.h"
+#include "launcher/rate_floor.h"
+#include "launcher/record_paths.h"
 #include "launcher/utility.h"
+#include "launcher/version_file.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {
@@ -406,7 +409,7 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
             base::RemoveAll(destination);
         }
         auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination,
-                                                 shippedDigest(std::string(Versions::Dataname)));
+                                                 FileFetch::Options::Digest(shippedDigest(std::string(Versions::Dataname))));
         while (!fetch->isDone()) {
             OnMessage("Copying files " + destination);
             OnProgress(fetch->progress());
@@ -424,7 +427,7 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
             const std::string destination = _savePath + versions[i].name;
             if (!signedCopy) base::RemoveAll(destination);
             auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination,
-                                                     shippedDigest(versions[i].name));
+                                                     FileFetch::Options::Digest(shippedDigest(versions[i].name)));
             co_yield fetch->operation();
             const std::string error = fetch->Finish();
             if (fetch->refused()) refusal = error;
@@ -480,14 +483,29 @@ engine::Routine Updater::RequestVersions() {
     const std::string target = ServerVersionsPath();
     std::string error;
     std::string refusal;
+    bool unreadable = false;
     size_t mirror = _mirrors->Choose(0);
     for (size_t attempt = 0; attempt < _mirrors->size(); ++attempt) {
         {
-            Downloader* downloader = _downloader.Get();
+            // The record replaces the device's only once it reads as one.
+            FileFetch::Options options = ServerFetchOptions(MAX_VERSIONS_BYTES);
+            options.accept = [](const std::string& path) -> std::string {
+                try {
+                    for (const VFile& file : VersionFile::ReadFile(path).files) detail::CheckRecordName(file.name, path);
+                    return {};
+                } catch (const std::exception& error) {
+                    return base::Format("the server's version file cannot be read: {0}", base::ExceptionText(error));
+                }
+            };
             auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, std::string(Versions::Filename)), target,
-                                                     std::string(), downloader ? downloader->bandwidthCap() : nullptr);
-            co_yield fetch->operation();
+                                                     std::move(options));
+            co_yield AwaitFetch(fetch);
             error = fetch->Finish();
+            unreadable = fetch->rejected();
+            if (!error.empty()) {
+                Debug::LogError(base::Format("Failed to obtain the server version from {0}: {1}",
+                                             _mirrors->BaseUrl(mirror), error));
+            }
         }
         if (error.empty() && (_trust || !_trustProblem.empty())) {
             std::string why;
@@ -512,6 +530,13 @@ engine::Routine Updater::RequestVersions() {
     if (!error.empty() && !refusal.empty()) {
         DiscardPending();
         Refuse(refusal);
+        co_return;
+    }
+    if (!error.empty() && unreadable) {
+        DiscardPending();
+        OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
+                 &Updater::StartUpdate, &Updater::Quit);
+        Debug::Log("== End RequestVersions ==");
         co_return;
     }
     if (!error.empty()) {
@@ -580,10 +605,9 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
     const std::string path = _savePath + SignedStatement::FILE_NAME + ".new";
     std::string fetchError;
     {
-        Downloader* downloader = _downloader.Get();
-        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path, std::string(),
-                                                 downloader ? downloader->bandwidthCap() : nullptr);
-        co_yield fetch->operation();
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path,
+                                                 ServerFetchOptions(MAX_STATEMENT_BYTES));
+        co_yield AwaitFetch(fetch);
         fetchError = fetch->Finish();
     }
     std::optional<std::string> statement = fetchError.empty() ? base::ReadFile(path) : std::nullopt;
@@ -596,6 +620,35 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
     } catch (const TrustError& error) {
         *refusal = error.what();
         if (!fetchError.empty()) *refusal += " (" + fetchError + ")";
+    }
+}
+
+FileFetch::Options Updater::ServerFetchOptions(int64_t maxBytes) {
+    FileFetch::Options options;
+    Downloader* downloader = _downloader.Get();
+    options.cap = downloader ? downloader->bandwidthCap() : nullptr;
+    options.maxBytes = maxBytes;
+    options.uncached = true;
+    return options;
+}
+
+engine::Routine Updater::AwaitFetch(std::shared_ptr<FileFetch> fetch) {
+    // A fetch as slow as a stalled download is given up like one, unless the
+    // user's cap is what holds it down.
+    Downloader* downloader = _downloader.Get();
+    const double minimum = downloader ? downloader->minBytesPerSecond : RateFloor::MIN_BYTES_PER_SECOND;
+    const double window = downloader ? downloader->slowTime : RateFloor::SLOW_TIME;
+    const bool capped = downloader && downloader->maxBytesPerSecond > 0 &&
+                        static_cast<double>(downloader->maxBytesPerSecond) < minimum;
+    RateFloor floor(capped ? 0 : minimum, window);
+    floor.Start(engine::Time::realtimeSinceStartup(), 0);
+    while (!fetch->isDone()) {
+        if (floor.TooSlow(engine::Time::realtimeSinceStartup(), fetch->received())) {
+            fetch->Abandon(base::Format("The transfer is too slow: under {0} bytes per second for {1} seconds",
+                                        minimum, window));
+            break;
+        }
+        co_yield engine::NextFrame{};
     }
 }
 
