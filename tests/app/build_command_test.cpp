@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +226,35 @@ TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesI
     // Unsigned: the earlier statement would vouch for other bytes, so it goes.
     ASSERT_EQ(Rovane({"build", "game", "--version", "2", "--out", "server"}).exitCode, 0);
     EXPECT_FALSE(base::FileExists(Path("server/DLC/ver.sig")));
+}
+
+// Staged, a build leaves the live server folder as it is (it is only read for
+// the version) and lists the staged files in the order they are uploaded.
+TEST_F(BuildCommandTest, AStagedBuildWritesTheStageAndListsTheUploadOrder) {
+    NewProject();
+    ASSERT_EQ(Rovane({"build", "game", "--version", "1", "--out", "server"}).exitCode, 0);
+    const std::string live = Read("server/DLC/ver");
+    ASSERT_EQ(Rovane({"keygen", "--out", "release"}).exitCode, 0);
+    CommandResult staged = Rovane({"build", "game", "--version", "2", "--out", "server", "--stage", "stage",
+                                   "--sign-key", "release.key", "--upload-order", "order.txt"});
+    ASSERT_EQ(staged.exitCode, 0) << staged.err;
+    EXPECT_EQ(Read("server/DLC/ver"), live);
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("stage/DLC/ver")), 2);
+    std::vector<std::string> order;
+    std::istringstream lines(Read("order.txt"));
+    for (std::string line; std::getline(lines, line);) order.push_back(line);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"DLC/res", "DLC/ver.sig", "DLC/ver"}));
+    // Every line is a staged file, and every staged file is listed.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("stage")))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, order.size());
+    for (const std::string& name : order) EXPECT_TRUE(base::FileExists(Path("stage/" + name))) << name;
+    // A version not above the live one is still refused.
+    CommandResult again = Rovane({"build", "game", "--version", "1", "--out", "server", "--stage", "other"});
+    EXPECT_EQ(again.exitCode, 1);
 }
 
 }  // namespace
