@@ -90,9 +90,9 @@ class Updater final : public engine::Behaviour,
 
     // Beside the device's "ver": the server's, until it is installed.
     static constexpr const char* PENDING_VERSIONS = "ver.new";
-    // The most bytes a server's "ver" and "ver.sig" may have: far more than
-    // any publication needs (a million records), so a server that sends more
-    // is broken or hostile, and the fetch fails.
+    // The most bytes a server's "ver" and "ver.sig" may have: several times
+    // what 100,000 files with 40-character names need (about 6 and 12 MiB),
+    // so a server that sends more is broken or hostile, and the fetch fails.
     static constexpr int64_t MAX_VERSIONS_BYTES = int64_t{64} << 20;
     static constexpr int64_t MAX_STATEMENT_BYTES = int64_t{64} << 20;
 
