@@ -49,8 +49,9 @@ void UploadOrder::Write(const std::vector<std::string>& order, const std::string
 void UploadOrder::AddOptions(CLI::App& command, std::string& stage, std::string& uploadOrder,
                              const std::string& stageHelp) {
     command.add_option("--stage", stage, stageHelp);
-    command.add_option("--upload-order", uploadOrder,
-                       "write the order of upload (content, res, ver.sig, ver) to this file (-: standard output)");
+    command.add_option(
+        "--upload-order", uploadOrder,
+        "write the order of upload (content, res, ver.sig, ver) to this file (-: standard output)");
 }
 
 }  // namespace app

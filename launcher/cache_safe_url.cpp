@@ -11,15 +11,17 @@
 namespace Rovane::Core {
 namespace {
 
-std::string_view Separator(const std::string& url) { return url.find('?') == std::string::npos ? "?" : "&"; }
+std::string_view Separator(const std::string& url) {
+    return url.find('?') == std::string::npos ? "?" : "&";
+}
 
 // A query value with every byte but letters, digits and "-._~" escaped.
 std::string QueryValue(std::string_view text) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string value;
     for (unsigned char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             value += static_cast<char>(c);
         } else {
             value += '%';
@@ -34,7 +36,8 @@ std::string QueryValue(std::string_view text) {
 
 bool CacheSafeUrl::IsHttp(const std::string& url) {
     const std::string_view text(url);
-    return base::EqualsIgnoreCase(text.substr(0, 7), "http://") || base::EqualsIgnoreCase(text.substr(0, 8), "https://");
+    return base::EqualsIgnoreCase(text.substr(0, 7), "http://") ||
+           base::EqualsIgnoreCase(text.substr(0, 8), "https://");
 }
 
 std::string CacheSafeUrl::ForRecord(const std::string& url, const std::string& hash) {

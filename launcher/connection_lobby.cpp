@@ -19,13 +19,16 @@ namespace {
 constexpr int SLICE_MILLISECONDS = 100;
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
 
-ConnectionLobby::ConnectionLobby(Settings settings, Ready ready) : _settings(settings), _ready(std::move(ready)) {
-    if (::pipe2(_wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("Cannot make the lobby's wake-up pipe");
+ConnectionLobby::ConnectionLobby(Settings settings, Ready ready)
+    : _settings(settings), _ready(std::move(ready)) {
+    if (::pipe2(_wake, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw std::runtime_error("Cannot make the lobby's wake-up pipe");
     _thread = std::thread([this] { Run(); });
 }
 
@@ -35,7 +38,9 @@ ConnectionLobby::~ConnectionLobby() {
     ::close(_wake[1]);
 }
 
-size_t ConnectionLobby::waiting() const { return _count.load(); }
+size_t ConnectionLobby::waiting() const {
+    return _count.load();
+}
 
 void ConnectionLobby::Add(int socket, std::string bytes, size_t served) {
     {
@@ -75,7 +80,8 @@ void ConnectionLobby::Wake() {
 }
 
 void ConnectionLobby::Answer(int socket, const char* status) {
-    const std::string answer = std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string answer =
+        std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     [[maybe_unused]] ssize_t sent = ::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
@@ -111,7 +117,8 @@ void ConnectionLobby::TakeIncoming() {
         if (_waiting.size() <= std::max<size_t>(_settings.capacity, 1)) continue;
         // Full: the one that waited longest without a word goes, else the
         // one that waited longest.
-        auto silent = std::find_if(_waiting.begin(), _waiting.end(), [](const Waiting& w) { return w.bytes.empty(); });
+        auto silent =
+            std::find_if(_waiting.begin(), _waiting.end(), [](const Waiting& w) { return w.bytes.empty(); });
         auto leaving = silent != _waiting.end() ? silent : _waiting.begin();
         Close(leaving->socket);
         _waiting.erase(leaving);

@@ -78,10 +78,10 @@ class ConnectionLobby {
 
     Settings _settings;
     Ready _ready;
-    mutable std::mutex _mutex;       // guards _incoming and _stopping
+    mutable std::mutex _mutex;  // guards _incoming and _stopping
     std::list<Waiting> _incoming;
     bool _stopping = false;
-    std::list<Waiting> _waiting;     // the lobby thread's own; oldest first
+    std::list<Waiting> _waiting;  // the lobby thread's own; oldest first
     std::atomic<size_t> _count{0};
     int _wake[2] = {-1, -1};
     std::thread _thread;

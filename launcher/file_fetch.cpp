@@ -32,7 +32,8 @@ FileFetch::FileFetch(const std::string& url, std::string path, Options options)
     std::error_code ignored;
     std::filesystem::remove(_temporary, ignored);
     _request = engine::WebRequest::Get(options.uncached ? CacheSafeUrl::Fresh(url) : url);
-    if (options.uncached && CacheSafeUrl::IsHttp(url)) _request->SetRequestHeader("Cache-Control", CacheSafeUrl::NO_CACHE);
+    if (options.uncached && CacheSafeUrl::IsHttp(url))
+        _request->SetRequestHeader("Cache-Control", CacheSafeUrl::NO_CACHE);
     std::shared_ptr<engine::DownloadHandlerFile> handler;
     if (options.sha256.empty()) {
         handler = std::make_shared<engine::DownloadHandlerFile>(_temporary);
@@ -54,11 +55,17 @@ FileFetch::~FileFetch() {
     }
 }
 
-bool FileFetch::isDone() const { return _request->isDone(); }
+bool FileFetch::isDone() const {
+    return _request->isDone();
+}
 
-float FileFetch::progress() const { return _request->downloadProgress(); }
+float FileFetch::progress() const {
+    return _request->downloadProgress();
+}
 
-int64_t FileFetch::received() const { return static_cast<int64_t>(_request->downloadedBytes()); }
+int64_t FileFetch::received() const {
+    return static_cast<int64_t>(_request->downloadedBytes());
+}
 
 void FileFetch::Abandon(const std::string& reason) {
     if (_request->isDone()) return;
@@ -83,7 +90,8 @@ std::string FileFetch::Finish() {
     }
     if (error.empty()) {
         std::filesystem::rename(_temporary, _path, failure);
-        if (failure) error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
+        if (failure)
+            error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
     }
     if (!error.empty()) std::filesystem::remove(_temporary, failure);
     _finished = true;

@@ -2,7 +2,8 @@
 
 namespace Rovane::Core {
 
-RateFloor::RateFloor(double bytesPerSecond, double window) : _bytesPerSecond(bytesPerSecond), _window(window) {}
+RateFloor::RateFloor(double bytesPerSecond, double window)
+    : _bytesPerSecond(bytesPerSecond), _window(window) {}
 
 void RateFloor::Start(double now, int64_t bytes) {
     _windowStart = now;

@@ -15,7 +15,7 @@
 namespace Rovane::Core {
 
 class RateFloor {
-public:
+  public:
     // The defaults of the launcher scene: a few KiB a second, over half a minute.
     static constexpr double MIN_BYTES_PER_SECOND = 4096;
     static constexpr double SLOW_TIME = 30;
@@ -31,7 +31,7 @@ public:
     double bytesPerSecond() const { return _bytesPerSecond; }
     double window() const { return _window; }
 
-private:
+  private:
     double _bytesPerSecond;
     double _window;
     double _windowStart = 0;

@@ -14,10 +14,13 @@ bool IsTokenChar(unsigned char c) {
 }
 
 bool IsToken(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsTokenChar(static_cast<unsigned char>(c)); });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return IsTokenChar(static_cast<unsigned char>(c)); });
 }
 
-bool IsWhitespace(char c) { return c == ' ' || c == '\t'; }
+bool IsWhitespace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimWhitespace(std::string_view text) {
     while (!text.empty() && IsWhitespace(text.front())) text.remove_prefix(1);
@@ -31,7 +34,8 @@ std::vector<std::string_view> Elements(std::string_view value) {
     size_t start = 0;
     while (true) {
         size_t comma = value.find(',', start);
-        elements.push_back(TrimWhitespace(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        elements.push_back(TrimWhitespace(
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -90,7 +94,8 @@ std::optional<std::string> RequestHeadCheck::Problem(std::string_view head) {
     const std::string_view target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
     const std::string_view version = requestLine.substr(lastSpace + 1);
     if (!IsToken(method)) return "a malformed method";
-    if (target.empty() || std::any_of(target.begin(), target.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+    if (target.empty() ||
+        std::any_of(target.begin(), target.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
         return "a malformed request target";
     if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[5] < '0' || version[5] > '9' ||
         version[6] != '.' || version[7] < '0' || version[7] > '9')
@@ -103,14 +108,16 @@ std::optional<std::string> RequestHeadCheck::Problem(std::string_view head) {
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) return "an empty line inside the head";
-        if (IsWhitespace(line.front())) return "a field line that starts with whitespace (obsolete line folding)";
+        if (IsWhitespace(line.front()))
+            return "a field line that starts with whitespace (obsolete line folding)";
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) return "a field line without a colon";
         const std::string_view name = line.substr(0, colon);
         if (IsWhitespace(name.back())) return "whitespace between a field name and its colon";
         if (!IsToken(name)) return "a malformed field name";
         const std::string_view value = TrimWhitespace(line.substr(colon + 1));
-        if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return (c < ' ' && c != '\t') || c == 0x7f; }))
+        if (std::any_of(value.begin(), value.end(),
+                        [](unsigned char c) { return (c < ' ' && c != '\t') || c == 0x7f; }))
             return "a control character in a field value";
         if (base::EqualsIgnoreCase(name, "Host")) ++hosts;
         if (base::EqualsIgnoreCase(name, "Content-Length")) {
@@ -129,7 +136,8 @@ std::optional<std::string> RequestHeadCheck::Problem(std::string_view head) {
         }
     }
     if (hasTransferEncoding && contentLength) return "both Transfer-Encoding and Content-Length";
-    if (hasTransferEncoding && !base::EqualsIgnoreCase(lastCoding, "chunked")) return "a transfer coding that does not end with chunked";
+    if (hasTransferEncoding && !base::EqualsIgnoreCase(lastCoding, "chunked"))
+        return "a transfer coding that does not end with chunked";
     if (hosts > 1) return "more than one Host field";
     if (hosts == 0 && version == "HTTP/1.1") return "an HTTP/1.1 request without a Host field";
     return std::nullopt;

@@ -12,7 +12,8 @@ using Rovane::Core::CacheSafeUrl;
 TEST(CacheSafeUrlTest, ARecordCarriesItsHashInLowerCase) {
     EXPECT_EQ(CacheSafeUrl::ForRecord("http://cdn.example/DLC/Android/a.bundle", "0F8FE9D7"),
               "http://cdn.example/DLC/Android/a.bundle?crc=0f8fe9d7");
-    EXPECT_EQ(CacheSafeUrl::ForRecord("https://cdn.example/a?x=1", "abc"), "https://cdn.example/a?x=1&crc=abc");
+    EXPECT_EQ(CacheSafeUrl::ForRecord("https://cdn.example/a?x=1", "abc"),
+              "https://cdn.example/a?x=1&crc=abc");
     // A hash that is no plain text is escaped, never breaks the query.
     EXPECT_EQ(CacheSafeUrl::ForRecord("http://h/a", "a b&c"), "http://h/a?crc=a%20b%26c");
 }

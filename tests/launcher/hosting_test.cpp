@@ -31,7 +31,8 @@ namespace {
 // The first nginx block of the guide, listening on the test's port and
 // serving the test's folder.
 std::string GuideServerBlock() {
-    const std::string guide = base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/docs/hosting.md").value_or("");
+    const std::string guide =
+        base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/docs/hosting.md").value_or("");
     const size_t start = guide.find("```nginx\n");
     const size_t end = guide.find("```", start + 9);
     if (start == std::string::npos || end == std::string::npos) return {};
@@ -102,8 +103,8 @@ class HostingTest : public LauncherE2ETest {
         }
     }
     void ExpectNoFailedCheck() const {
-        for (const char* failure : {"Download File Hash Excepton", "Download file length exception", "Download Error",
-                                    "refused", "Refused"}) {
+        for (const char* failure : {"Download File Hash Excepton", "Download file length exception",
+                                    "Download Error", "refused", "Refused"}) {
             for (auto level : {base::LogLevel::Error, base::LogLevel::Warning, base::LogLevel::Info})
                 for (const auto& line : log.Lines(level))
                     EXPECT_EQ(line.find(failure), std::string::npos) << line;
@@ -115,7 +116,8 @@ class HostingTest : public LauncherE2ETest {
 
 TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom) {
     const std::string block = GuideServerBlock();
-    ASSERT_FALSE(block.empty()) << "docs/hosting.md has no nginx block with 'listen 80;' and 'root /srv/rovane;'";
+    ASSERT_FALSE(block.empty())
+        << "docs/hosting.md has no nginx block with 'listen 80;' and 'root /srv/rovane;'";
     Publish();
     test_support::NginxServer origin(content.serverFolder, block);
     port = origin.Start();
@@ -126,7 +128,8 @@ TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom
     EXPECT_EQ(ver->status, 200);
     EXPECT_EQ(ver->get_header_value("Cache-Control"), "no-cache");
     const auto& bundle = content.published.back();
-    auto file = client.Get(("/DLC/Android/" + bundle.name + "?crc=" + bundle.hash).c_str(), {{"Range", "bytes=3-"}});
+    auto file =
+        client.Get(("/DLC/Android/" + bundle.name + "?crc=" + bundle.hash).c_str(), {{"Range", "bytes=3-"}});
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 206);
     EXPECT_EQ(file->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
@@ -162,7 +165,8 @@ TEST_F(HostingTest, TheLauncherAsksInTheCacheSafeForms) {
     std::vector<std::string> versionQueries;
     for (const auto& seen : server.Requests()) {
         if (seen.path == "DLC/Android/ver" || seen.path == "DLC/Android/ver.sig") {
-            EXPECT_TRUE(std::regex_match(seen.query, std::regex("t=[0-9]+"))) << seen.path << "?" << seen.query;
+            EXPECT_TRUE(std::regex_match(seen.query, std::regex("t=[0-9]+")))
+                << seen.path << "?" << seen.query;
             EXPECT_EQ(seen.cacheControl.value_or("none"), "no-cache") << seen.path;
             versionQueries.push_back(seen.query);
             continue;
@@ -183,7 +187,9 @@ TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
     testsupport::PublishOptions options;
     if (signedMode) {
         options.signingKey = &key;
-        configure = [this](Rovane::Core::LauncherSettings& settings) { settings.trustedKey = key.PublicPem(); };
+        configure = [this](Rovane::Core::LauncherSettings& settings) {
+            settings.trustedKey = key.PublicPem();
+        };
     }
     Publish(options);
     test_support::NginxServer origin(content.serverFolder, GuideServerBlock());

@@ -28,7 +28,8 @@ TEST_P(RateFloorTest, FindsATransferUnderTheFloorWithinTwoWindows) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, RateFloorTest,
                          ::testing::Values(FloorCase{"Silent", 0, true}, FloorCase{"OneByteASecond", 1, true},
-                                           FloorCase{"JustUnder", 95, true}, FloorCase{"AtTheFloor", 100, false},
+                                           FloorCase{"JustUnder", 95, true},
+                                           FloorCase{"AtTheFloor", 100, false},
                                            FloorCase{"Fast", 100000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -40,7 +40,9 @@ struct HostileCase {
     const char* logged;
 };
 
-void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
+void PrintTo(const HostileCase& hostile, std::ostream* out) {
+    *out << hostile.name;
+}
 
 // The start of a gzip stream, then bytes that are no version file.
 std::string GzipBody() {
@@ -63,9 +65,12 @@ class HostileServerTest : public LauncherE2ETest, public ::testing::WithParamInt
     // The file the bytes of the misbehaving answer are written to.
     std::string Temporary(const HostileCase& hostile, const std::string& file) const {
         switch (hostile.target) {
-            case Target::File: return TemporaryPath(file);
-            case Target::Ver: return SavePath() + (hostile.signedMode ? "ver.new.fetch" : "ver.fetch");
-            case Target::Statement: return SavePath() + "ver.sig.new.fetch";
+            case Target::File:
+                return TemporaryPath(file);
+            case Target::Ver:
+                return SavePath() + (hostile.signedMode ? "ver.new.fetch" : "ver.fetch");
+            case Target::Statement:
+                return SavePath() + "ver.sig.new.fetch";
         }
         return {};
     }
@@ -125,7 +130,8 @@ TEST_P(HostileServerTest, EndsBoundedWithTheRightMessageAndTheDeviceAsItWas) {
         return;
     }
     ASSERT_NE(launcher->Dialog(), nullptr);
-    EXPECT_EQ(launcher->Dialog()->ContentText().rfind(hostile.dialog, 0), 0u) << launcher->Dialog()->ContentText();
+    EXPECT_EQ(launcher->Dialog()->ContentText().rfind(hostile.dialog, 0), 0u)
+        << launcher->Dialog()->ContentText();
     // The content on the device is the shipped one, untouched; the server's
     // record replaced the device's (a fresh device has none) only where it
     // should: unsigned, once it was read.
@@ -139,26 +145,28 @@ TEST_P(HostileServerTest, EndsBoundedWithTheRightMessageAndTheDeviceAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileServerTest,
-    ::testing::Values(
-        HostileCase{"EndlessBody", false, Target::File, Fault::Endless, "The download keeps failing：",
-                    "the server sent more than the file's"},
-        HostileCase{"EndlessBodySigned", true, Target::File, Fault::Endless, "The download keeps failing：",
-                    "the server sent more than the file's"},
-        HostileCase{"LongerBody", false, Target::File, Fault::Overlong, "", "the server sent more than the file's"},
-        HostileCase{"LongerBodySigned", true, Target::File, Fault::Overlong, "",
-                    "the server sent more than the file's"},
-        HostileCase{"EndlessVer", false, Target::Ver, Fault::Endless,
-                    "Failed to obtain the server version. Procedure：", "is larger than"},
-        HostileCase{"EndlessVerSigned", true, Target::Ver, Fault::Endless,
-                    "Failed to obtain the server version. Procedure：", "is larger than"},
-        HostileCase{"EndlessStatement", true, Target::Statement, Fault::Endless, "The update was refused：",
-                    "is larger than"},
-        HostileCase{"OneByteASecond", false, Target::File, Fault::Trickle, "The download keeps failing：",
-                    "The transfer is too slow"},
-        HostileCase{"OneByteASecondVer", false, Target::Ver, Fault::Trickle,
-                    "Failed to obtain the server version. Procedure：", "The transfer is too slow"},
-        HostileCase{"GzipVer", false, Target::Ver, Fault::WrongContent, "Failed to load the version file. Procedure",
-                    "the server's version file cannot be read"}),
+    ::testing::Values(HostileCase{"EndlessBody", false, Target::File, Fault::Endless,
+                                  "The download keeps failing：", "the server sent more than the file's"},
+                      HostileCase{"EndlessBodySigned", true, Target::File, Fault::Endless,
+                                  "The download keeps failing：", "the server sent more than the file's"},
+                      HostileCase{"LongerBody", false, Target::File, Fault::Overlong, "",
+                                  "the server sent more than the file's"},
+                      HostileCase{"LongerBodySigned", true, Target::File, Fault::Overlong, "",
+                                  "the server sent more than the file's"},
+                      HostileCase{"EndlessVer", false, Target::Ver, Fault::Endless,
+                                  "Failed to obtain the server version. Procedure：", "is larger than"},
+                      HostileCase{"EndlessVerSigned", true, Target::Ver, Fault::Endless,
+                                  "Failed to obtain the server version. Procedure：", "is larger than"},
+                      HostileCase{"EndlessStatement", true, Target::Statement, Fault::Endless,
+                                  "The update was refused：", "is larger than"},
+                      HostileCase{"OneByteASecond", false, Target::File, Fault::Trickle,
+                                  "The download keeps failing：", "The transfer is too slow"},
+                      HostileCase{"OneByteASecondVer", false, Target::Ver, Fault::Trickle,
+                                  "Failed to obtain the server version. Procedure：",
+                                  "The transfer is too slow"},
+                      HostileCase{"GzipVer", false, Target::Ver, Fault::WrongContent,
+                                  "Failed to load the version file. Procedure",
+                                  "the server's version file cannot be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
