@@ -136,6 +136,7 @@ std::optional<std::string> RequestHeadCheck::Problem(std::string_view head) {
         }
     }
     if (hasTransferEncoding && contentLength) return "both Transfer-Encoding and Content-Length";
+    if (hasTransferEncoding && version == "HTTP/1.0") return "Transfer-Encoding in an HTTP/1.0 request";
     if (hasTransferEncoding && !base::EqualsIgnoreCase(lastCoding, "chunked"))
         return "a transfer coding that does not end with chunked";
     if (hosts > 1) return "more than one Host field";

@@ -6,7 +6,8 @@
 // between a field name and its colon; a field name that is no token; a
 // control character in a field value; a Content-Length that is not one
 // plain number (a negative or 19-digit one, or several different ones);
-// Transfer-Encoding beside Content-Length, or not ending with chunked; an
+// Transfer-Encoding beside Content-Length, in HTTP/1.0, or not ending with
+// chunked; an
 // HTTP/1.1 request without one Host field. Lines end with CRLF or a bare LF;
 // empty lines before the request line are ignored, as the RFC allows.
 // Plain functions; any thread.

@@ -284,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET /data HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 0"},
         HeadCase{"BadRequestLine", "GET /data"},
         HeadCase{"NoHost", "GET /data HTTP/1.1"},
-        HeadCase{"TwoHosts", "GET /data HTTP/1.1\r\nHost: x\r\nHost: y"}),
+        HeadCase{"TwoHosts", "GET /data HTTP/1.1\r\nHost: x\r\nHost: y"},
+        // An empty line first: the checks let it through (the RFC allows
+        // ignoring it), httplib answers 400 itself; the connection closes all
+        // the same.
+        HeadCase{"RefusedByTheParser", "\r\nGET /data HTTP/1.1\r\nHost: x"}),
     [](const auto& info) { return info.param.name; });
 
 // Heads the checks let through are served, kept-alive requests one after

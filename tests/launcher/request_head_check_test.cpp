@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"LengthAndChunked", REQUEST + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
                  true},
         HeadCase{"ChunkedNotLast", REQUEST + "Transfer-Encoding: chunked, gzip\r\n\r\n", true},
+        HeadCase{"ChunkedInHttp10", "GET / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", true},
         HeadCase{"NoVersion", "GET /\r\nHost: h\r\n\r\n", true},
         HeadCase{"BadVersion", "GET / HTTP/11\r\nHost: h\r\n\r\n", true},
         HeadCase{"SpaceInTarget", "GET /a b HTTP/1.1\r\nHost: h\r\n\r\n", true},
