@@ -64,7 +64,8 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     download->position = held;
     _totalLength += std::max<int64_t>(len, 0);
     _settled += held;
-    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size())), false, 0, 0, 0, 0, RateFloor()};
+    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size())),
+                      false, 0, 0, 0, 0, RateFloor()};
     state.retry.initialDelay = retryDelay;
     state.retry.maxDelay = maxRetryDelay;
     state.kept = held;
@@ -331,7 +332,8 @@ bool Downloader::FloorApplies() const {
     if (!_cap || maxBytesPerSecond <= 0) return true;
     const auto running = std::count_if(_progressing.begin(), _progressing.end(),
                                        [](const auto& download) { return download->running(); });
-    return static_cast<double>(_cap->bytesPerSecond()) >= minBytesPerSecond * static_cast<double>(std::max<long>(running, 1));
+    return static_cast<double>(_cap->bytesPerSecond()) >=
+           minBytesPerSecond * static_cast<double>(std::max<long>(running, 1));
 }
 
 void Downloader::NoteFailure(Download& download) {

@@ -17,9 +17,10 @@
 // that delivers nothing for `stallTime` seconds is ended and retried from its
 // temporary file, and so is one that delivers fewer than `minBytesPerSecond`
 // over `slowTime` seconds (RateFloor), unless the bandwidth cap is what holds
-// it down (the cap leaves each running transfer less than the floor). When retries fail the same way `troubleAfter` times in a
-// row (any records, no success or progress between them; the bytes of a
-// transfer under the floor are no progress), the manager stops
+// it down (the cap leaves each running transfer less than the floor). When
+// retries fail the same way `troubleAfter` times in a row (any records, no
+// success or progress between them; the bytes of a transfer under the floor
+// are no progress), the manager stops
 // and tells `onTrouble` (the controller asks the user); without `onTrouble` it
 // keeps retrying at its pace. `size` grows by what a record loses (a restart from
 // byte 0 after a failed check), so `position` stays within 0..`size` and only

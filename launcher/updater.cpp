@@ -32,9 +32,9 @@
 #include "launcher/mirror_list.h"
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
-#include "launcher/trusted_key.h"
 #include "launcher/rate_floor.h"
 #include "launcher/record_paths.h"
+#include "launcher/trusted_key.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
 #include "launcher/versions.h"
@@ -408,8 +408,9 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
         } else {
             base::RemoveAll(destination);
         }
-        auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination,
-                                                 FileFetch::Options::Digest(shippedDigest(std::string(Versions::Dataname))));
+        auto fetch = std::make_shared<FileFetch>(
+            basePath + std::string(Versions::Dataname), destination,
+            FileFetch::Options::Digest(shippedDigest(std::string(Versions::Dataname))));
         while (!fetch->isDone()) {
             OnMessage("Copying files " + destination);
             OnProgress(fetch->progress());
@@ -491,7 +492,8 @@ engine::Routine Updater::RequestVersions() {
             FileFetch::Options options = ServerFetchOptions(MAX_VERSIONS_BYTES);
             options.accept = [](const std::string& path) -> std::string {
                 try {
-                    for (const VFile& file : VersionFile::ReadFile(path).files) detail::CheckRecordName(file.name, path);
+                    for (const VFile& file : VersionFile::ReadFile(path).files)
+                        detail::CheckRecordName(file.name, path);
                     return {};
                 } catch (const std::exception& error) {
                     return base::Format("the server's version file cannot be read: {0}", base::ExceptionText(error));
