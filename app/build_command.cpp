@@ -13,9 +13,12 @@
 //    (content_build.h) in DIR/Build/;
 // 5. with --sign-key, the publication is signed ("ver.sig", see
 //    `rovane publish`);
-// 6. the files are copied into SERVER/DLC/<platform folder>/ ("ver" and its
-//    statement last, so a device never sees a version whose files are not
-//    there yet).
+// 6. the files are copied into SERVER/DLC/<platform folder>/ ("res", the
+//    statement and "ver" last, so a device never sees a version whose files
+//    are not there yet), or with --stage STAGE into STAGE/DLC/<platform
+//    folder>/ (an empty folder; SERVER is then only read), for a sync to a
+//    web server or object storage in the order --upload-order FILE lists
+//    (UploadOrder; paths relative to STAGE, or to SERVER).
 //
 // It prints what a device on the previous version downloads (names, sizes)
 // and what a new device downloads.
@@ -29,6 +32,7 @@
 #include "app/content_build.h"
 #include "app/content_validator.h"
 #include "app/platform_folder.h"
+#include "app/upload_order.h"
 #include "app/project_file.h"
 #include "app/project_template.h"
 #include "app/script_compiler.h"
@@ -64,6 +68,8 @@ struct BuildArguments {
     std::string platform;
     std::string keyFile;
     bool force = false;
+    std::string stage;
+    std::string uploadOrder;
     SigningOptions signing;
 };
 
@@ -91,15 +97,15 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     };
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
-    copy(std::string(Versions::Filename));
     // A signed publication's statement, else none (an earlier one would
-    // vouch for other bytes).
+    // vouch for other bytes); "ver" last.
     const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
     if (base::FileExists(packed + "/" + statement)) {
         copy(statement);
     } else {
         base::RemoveAll(target + "/" + statement);
     }
+    copy(std::string(Versions::Filename));
     for (size_t i = 1; i < previous.size(); ++i) {
         bool kept = false;
         for (const VFile& record : records) kept = kept || record.name == previous[i].name;
@@ -160,6 +166,13 @@ int Build(const BuildArguments& arguments) {
     const std::string platform = arguments.platform.empty() ? project.Platform() : arguments.platform;
     const std::string target = ServerPlatformFolder(arguments.server, platform);
     if (arguments.version <= 0) return Fail("--version must be a positive number");
+    // Staged, the publication goes into STAGE in the server's layout.
+    const std::string written =
+        arguments.stage.empty() ? target : ServerPlatformFolder(arguments.stage, platform);
+    if (!arguments.stage.empty() && fs::exists(arguments.stage) &&
+        (!fs::is_directory(arguments.stage) || !fs::is_empty(arguments.stage))) {
+        return Fail(base::Format("the staging folder {0} must be empty or not exist yet", arguments.stage));
+    }
 
     // 1. The version.
     const std::string publishedVer = target + "/" + std::string(Versions::Filename);
@@ -243,10 +256,21 @@ int Build(const BuildArguments& arguments) {
     if (std::string line = signer.Apply(packed); !line.empty()) Say(line);
 
     // 6. Publish.
-    base::CreateDirectories(target);
-    PublishInto(packed, records, previous, target);
+    base::CreateDirectories(written);
+    PublishInto(packed, records, arguments.stage.empty() ? previous : std::vector<VFile>{}, written);
     Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
-                     bundles.size(), target, platform));
+                     bundles.size(), written, platform));
+    if (!arguments.uploadOrder.empty()) {
+        const std::string root = arguments.stage.empty() ? arguments.server : arguments.stage;
+        std::string prefix = fs::path(written).lexically_relative(root).generic_string();
+        prefix = prefix == "." ? std::string() : prefix + "/";
+        std::vector<std::string> files;
+        for (const VFile& record : records) files.push_back(record.name);
+        files.emplace_back(Versions::Filename);
+        if (base::FileExists(written + "/" + Rovane::Core::SignedStatement::FILE_NAME))
+            files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
+        UploadOrder::Write(UploadOrder::Of(files, prefix), arguments.uploadOrder);
+    }
 
     if (publishedVersion >= 0) {
         const VersionDiff diff = CompareVersions(previous, records);
@@ -272,6 +296,8 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
     command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
     command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
+                            "write the publication into this empty folder (server layout) instead of --out");
     AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Build(*arguments); };

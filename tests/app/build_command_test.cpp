@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -355,6 +356,35 @@ TEST_F(BuildCommandTest, AnAssetLargerThanTheMemoryLimitBuilds) {
     }
     EXPECT_TRUE(listed);
     EXPECT_GT(base::FileLength(Path("server/DLC/res")).value_or(0), static_cast<int64_t>(ASSET));
+}
+
+// Staged, a build leaves the live server folder as it is (it is only read for
+// the version) and lists the staged files in the order they are uploaded.
+TEST_F(BuildCommandTest, AStagedBuildWritesTheStageAndListsTheUploadOrder) {
+    NewProject();
+    ASSERT_EQ(Rovane({"build", "game", "--version", "1", "--out", "server"}).exitCode, 0);
+    const std::string live = Read("server/DLC/ver");
+    ASSERT_EQ(Rovane({"keygen", "--out", "release"}).exitCode, 0);
+    CommandResult staged = Rovane({"build", "game", "--version", "2", "--out", "server", "--stage", "stage",
+                                   "--sign-key", "release.key", "--upload-order", "order.txt"});
+    ASSERT_EQ(staged.exitCode, 0) << staged.err;
+    EXPECT_EQ(Read("server/DLC/ver"), live);
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("stage/DLC/ver")), 2);
+    std::vector<std::string> order;
+    std::istringstream lines(Read("order.txt"));
+    for (std::string line; std::getline(lines, line);) order.push_back(line);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"DLC/res", "DLC/ver.sig", "DLC/ver"}));
+    // Every line is a staged file, and every staged file is listed.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("stage")))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, order.size());
+    for (const std::string& name : order) EXPECT_TRUE(base::FileExists(Path("stage/" + name))) << name;
+    // A version not above the live one is still refused.
+    CommandResult again = Rovane({"build", "game", "--version", "1", "--out", "server", "--stage", "other"});
+    EXPECT_EQ(again.exitCode, 1);
 }
 
 }  // namespace

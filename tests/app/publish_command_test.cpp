@@ -39,6 +39,44 @@ TEST(PublishCommandTest, PublishesEveryFileSortedWithRelativeNames) {
               testing_support::VersionFileImage(5, {PackedFile{"res", res}, alpha, upper, nested, zeta}));
 }
 
+// Staged, the publication goes into its own folder and the folder it came
+// from stays as it is; the upload order lists content first, "ver" last.
+TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    base::TemporaryFolder folder;
+    PackedFile zeta{"zeta.bundle", "z"};
+    PackedFile nested{"dir/n.bundle", "nested"};
+    for (const auto& file : {zeta, nested}) WriteBytes(folder / ("src/" + file.name), file.content);
+    WriteBytes(folder / "src/ver", "live ver");
+
+    auto result = RunRovane({"publish", folder / "src", "--version", "2", "--stage", folder / "stage",
+                             "--upload-order", folder / "order.txt"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadBytes(folder / "src/ver"), "live ver");
+    EXPECT_FALSE(base::FileExists(folder / "src/res"));
+    const std::string res = ReadBytes(folder / "stage/res");
+    EXPECT_EQ(res, testing_support::DataFileImage({nested, zeta}));
+    EXPECT_EQ(ReadBytes(folder / "stage/ver"),
+              testing_support::VersionFileImage(2, {PackedFile{"res", res}, nested, zeta}));
+    EXPECT_EQ(ReadBytes(folder / "stage/dir/n.bundle"), "nested");
+    EXPECT_EQ(ReadBytes(folder / "order.txt"), "dir/n.bundle\nzeta.bundle\nres\nver\n");
+
+    // Signed, to standard output: the statement just before "ver".
+    Rovane::Core::SigningKey::Generate().SaveFiles(folder / "release");
+    auto listed = RunRovane({"publish", folder / "src", "--version", "3", "--stage", folder / "signed",
+                             "--sign-key", folder / "release.key", "--upload-order", "-"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("dir/n.bundle\nzeta.bundle\nres\nver.sig\nver\n"), std::string::npos) << listed.out;
+
+    // A staging folder that holds something, or lies inside the folder, is refused.
+    auto busy = RunRovane({"publish", folder / "src", "--version", "4", "--stage", folder / "stage"});
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_NE(busy.err.find("must be empty"), std::string::npos) << busy.err;
+    auto inside = RunRovane({"publish", folder / "src", "--version", "4", "--stage", folder / "src/next"});
+    EXPECT_EQ(inside.exitCode, 1);
+    EXPECT_NE(inside.err.find("lies inside"), std::string::npos) << inside.err;
+}
+
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());

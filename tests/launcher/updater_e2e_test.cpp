@@ -434,7 +434,9 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
     EXPECT_EQ(dialog->ContentText(), "Failed to load the version file. Procedure");
     EXPECT_EQ(dialog->OkText(), "retry");
     EXPECT_EQ(dialog->NoText(), "exit");
-    EXPECT_FALSE(log.Lines(base::LogLevel::Exception).empty());
+    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
+    // The damaged record replaced nothing: a fresh device still has no "ver".
+    EXPECT_FALSE(base::FileExists(SavePath() + "ver"));
     EXPECT_EQ(launcher->updater()->step(), Step::Versions);
     EXPECT_TRUE(log.Contains("== End RequestVersions =="));
 
