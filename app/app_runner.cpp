@@ -10,6 +10,7 @@
 #include "app/console_log.h"
 #include "app/startup_watch.h"
 #include "base/format.h"
+#include "engine/input/input_timeline.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
@@ -103,6 +104,14 @@ int RunApp(const RunOptions& options) {
         return Fail(options, "--ui terminal needs a terminal on standard input");
     }
     if (options.refusal) return Fail(options, *options.refusal);
+    std::optional<engine::InputTimeline> timeline;
+    if (!options.inputFile.empty()) {
+        try {
+            timeline = engine::InputTimeline::ReadFile(options.inputFile);
+        } catch (const engine::InputTimelineError& error) {
+            return Fail(options, error.what());
+        }
+    }
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();
@@ -138,14 +147,18 @@ int RunApp(const RunOptions& options) {
     setup.LoadLauncherScene();
     RunLimits limits(options);
     bool messagesSent = false;
+    double gameStart = 0;
     engine.Run([&] {
         const bool done = limits.Done(engine);
         if (!messagesSent && limits.started()) {
             messagesSent = true;
+            gameStart = engine.realtimeSinceStartup();
             for (const auto& [object, text] : options.androidMessages) {
                 engine.androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
             }
         }
+        // Queued now, the events are the next frame's input.
+        if (timeline && limits.started()) timeline->Feed(engine.input(), engine.realtimeSinceStartup() - gameStart);
         return done;
     });
     engine.renderer = nullptr;
@@ -174,7 +187,7 @@ int RunApp(const RunOptions& options) {
 
     if (limits.failure()) return Fail(options, *limits.failure());
     if (userQuit) {
-        std::printf("%s\n", base::Format("rovane: {0}: the user quit (q)", options.verb).c_str());
+        std::printf("%s\n", base::Format("rovane: {0}: the user quit", options.verb).c_str());
         return 0;
     }
     // The launcher quits on its own only when it gives up (the user declined a retry).

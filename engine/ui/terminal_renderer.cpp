@@ -16,6 +16,10 @@ constexpr std::string_view BOLD = "\x1b[1m";
 constexpr std::string_view DIM = "\x1b[2m";
 constexpr std::string_view RESET = "\x1b[0m";
 constexpr std::string_view FOOTER = "Left/Right choose   Enter press   letter: that button   q quit";
+// In the game's scene the keys are the game's.
+constexpr std::string_view GAME_FOOTER = "keys go to the game   Ctrl+X quit";
+// Ctrl+X: the quit key that no game needs (the terminal keeps Ctrl+C, Ctrl+S and Ctrl+Q for itself).
+constexpr char QUIT_BYTE = '\x18';
 
 bool IsWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -108,7 +112,9 @@ std::vector<ButtonSelection::Key> TerminalRenderer::DecodeKeys(std::string_view 
             }
             continue;
         }
-        if (c == '\r' || c == '\n') {
+        if (c == QUIT_BYTE) {
+            keys.push_back({KeyKind::Quit});
+        } else if (c == '\r' || c == '\n') {
             keys.push_back({KeyKind::Enter});
         } else if (c == '\t') {
             keys.push_back({KeyKind::Next});
@@ -123,7 +129,13 @@ void TerminalRenderer::Render() {
     UiSnapshot snapshot = UiSnapshot::Take();
     _selection.Follow(snapshot);
     if (_options.readInput) {
-        std::vector<Key> keys = DecodeKeys(_options.readInput());
+        const std::string bytes = _options.readInput();
+        Engine* engine = Engine::Current();
+        if (engine != nullptr) _keys.Feed(bytes, engine->realtimeSinceStartup(), !snapshot.dialogs.empty(), engine->input());
+        // In the game's scene the keys are the game's; dialogs keep theirs.
+        const bool screenKeys = !snapshot.dialogs.empty() || engine == nullptr || engine->input().screenKeys;
+        std::vector<Key> keys = DecodeKeys(bytes);
+        if (!screenKeys) std::erase_if(keys, [](const Key& key) { return key.kind != KeyKind::Quit; });
         if (!keys.empty() && _selection.HandleKeys(snapshot, keys)) {
             // The presses may have closed a dialog or changed texts.
             snapshot = UiSnapshot::Take();
@@ -147,7 +159,10 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
     const size_t left = (width - titleWidth) / 2;
     lines[0] = std::string(INVERSE) + std::string(left, ' ') + title + std::string(width - titleWidth - left, ' ') +
                std::string(RESET);
-    lines[static_cast<size_t>(rows) - 1] = std::string(DIM) + Fit(FOOTER, width) + std::string(RESET);
+    const Engine* engine = Engine::Current();
+    const bool gameKeys = snapshot.dialogs.empty() && engine != nullptr && !engine->input().screenKeys;
+    lines[static_cast<size_t>(rows) - 1] =
+        std::string(DIM) + Fit(gameKeys ? GAME_FOOTER : FOOTER, width) + std::string(RESET);
 
     // The latest log lines, above the bottom row; the screen's elements end above them.
     size_t end = static_cast<size_t>(rows) - 1;

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/window_input.h"
 
 namespace engine {
 
@@ -169,6 +170,9 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
             return true;
         }
         case SDL_KEYDOWN: {
+            // In the game's scene the keys are the game's; dialogs keep theirs.
+            Engine* engine = Engine::Current();
+            if (snapshot.dialogs.empty() && engine != nullptr && !engine->input().screenKeys) return false;
             std::optional<ButtonSelection::Key> key = KeyOf(event.key);
             if (!key) return false;
             return selection.HandleKeys(snapshot, {*key});
@@ -276,6 +280,9 @@ void WindowRenderer::Render() {
     impl.selection.Follow(snapshot);
     UiDrawList list = impl.Layout(snapshot);
     for (const SDL_Event& input : events) {
+        if (Engine* engine = Engine::Current()) {
+            ForwardWindowEvent(input, impl.WindowPixels().second, !snapshot.dialogs.empty(), engine->input());
+        }
         if (!impl.HandleInput(input, list, snapshot)) continue;
         // The press may have closed a dialog or changed the screen.
         snapshot = UiSnapshot::Take();
