@@ -209,6 +209,64 @@ TEST_F(TerminalRendererTest, WithoutADialogKeysPressTheScreensButtonsAndQQuits) 
     EXPECT_TRUE(renderer->userQuit());
 }
 
+// A terminal sends no releases: a key is held while its repeats keep coming
+// and released RELEASE_AFTER seconds after the last one.
+TEST_F(TerminalRendererTest, KeysReachTheGamesInputAndAreReleasedWhenTheirRepeatsStop) {
+    BuildScreen();
+    engine->input().screenKeys = false;  // the game's scene
+    const engine::Input& input = engine->input();
+    keys = "s\x1b[D";
+    Render();
+    Render();
+    EXPECT_TRUE(presses.empty()) << "no caption shortcut in the game's scene";
+    EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::S));
+    EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::LeftArrow));
+    // Repeats every 0.1 s keep the arrow held; S sends none.
+    double elapsed = 0;
+    while (elapsed < 1.0) {
+        keys = "\x1b[D";
+        Frame(0.1);
+        elapsed += 0.1;
+        EXPECT_TRUE(input.GetKey(engine::KeyCode::LeftArrow)) << elapsed;
+        EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::LeftArrow)) << elapsed;
+    }
+    EXPECT_FALSE(input.GetKey(engine::KeyCode::S)) << "released after its last byte";
+    EXPECT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
+    Frame(engine::TerminalKeys::RELEASE_AFTER);
+    Frame();
+    EXPECT_FALSE(input.GetKey(engine::KeyCode::LeftArrow));
+    EXPECT_FALSE(renderer->userQuit());
+    EXPECT_NE(Visible(output).find("keys go to the game   Ctrl+X quit"), std::string::npos) << Visible(output);
+    keys = "q";
+    Render();
+    EXPECT_FALSE(engine->application().isQuitRequested()) << "q is the game's key";
+    keys = "\x18";
+    Render();
+    EXPECT_TRUE(engine->application().isQuitRequested());
+    EXPECT_TRUE(renderer->userQuit());
+}
+
+TEST(TerminalKeys, BytesDecodeToKeys) {
+    using engine::KeyCode;
+    struct Case {
+        const char* bytes;
+        std::vector<KeyCode> keys;
+    };
+    const Case cases[] = {
+        {"aZ5 ", {KeyCode::A, KeyCode::Z, KeyCode::Alpha5, KeyCode::Space}},
+        {"\r\n\t\x7f", {KeyCode::Return, KeyCode::Return, KeyCode::Tab, KeyCode::Backspace}},
+        {"\x1b[A\x1b[B\x1bOC\x1b[D", {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::LeftArrow}},
+        {"\x1b", {KeyCode::Escape}},
+        {"\x1bx", {KeyCode::Escape, KeyCode::X}},
+        {"\x1bOP\x1b[15~\x1b[24~", {KeyCode::F1, KeyCode::F5, KeyCode::F12}},
+        {"\x1b[1;5C", {KeyCode::RightArrow}},
+        {"\x1b[3~!", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::TerminalKeys::Decode(c.bytes), c.keys) << c.bytes;
+    }
+}
+
 TEST_F(TerminalRendererTest, TheLatestLogLinesShowAboveTheBottomRow) {
     std::vector<std::string> log;
     engine::TerminalRendererOptions options;
