@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t HELD = 0;
 constexpr int32_t WENT_DOWN = 1;
 
-MonoBoolean Flag(bool value) { return value ? 1 : 0; }
+MonoBoolean Flag(bool value) {
+    return value ? 1 : 0;
+}
 
 }  // namespace
 
@@ -33,19 +35,25 @@ MonoBoolean Rovane_Engine_Input_ButtonState(int32_t button, int32_t which) {
     return Flag(which == WENT_DOWN ? input.GetMouseButtonDown(button) : input.GetMouseButtonUp(button));
 }
 
-MonoBoolean Rovane_Engine_Input_AnyKeyDown() { return Flag(engine::Input::Current().anyKeyDown()); }
+MonoBoolean Rovane_Engine_Input_AnyKeyDown() {
+    return Flag(engine::Input::Current().anyKeyDown());
+}
 
-MonoBoolean Rovane_Engine_Input_AnyKey() { return Flag(engine::Input::Current().anyKey()); }
+MonoBoolean Rovane_Engine_Input_AnyKey() {
+    return Flag(engine::Input::Current().anyKey());
+}
 
 void Rovane_Engine_Input_GetMousePosition(Vector3* position) {
     const engine::Vector3 value = engine::Input::Current().mousePosition();
     *position = {value.x, value.y, value.z};
 }
 
-int32_t Rovane_Engine_Input_TouchCount() { return engine::Input::Current().touchCount(); }
+int32_t Rovane_Engine_Input_TouchCount() {
+    return engine::Input::Current().touchCount();
+}
 
-MonoBoolean Rovane_Engine_Input_TouchAt(int32_t index, int32_t* fingerId, Vector2* position, Vector2* deltaPosition,
-                                        int32_t* phase) {
+MonoBoolean Rovane_Engine_Input_TouchAt(int32_t index, int32_t* fingerId, Vector2* position,
+                                        Vector2* deltaPosition, int32_t* phase) {
     const engine::Input& input = engine::Input::Current();
     if (index < 0 || index >= input.touchCount()) return 0;
     const engine::Touch touch = input.GetTouch(index);

@@ -20,17 +20,23 @@ engine::Engine& CurrentEngine() {
     return *engine;
 }
 
-engine::Preferences& Saves() { return CurrentEngine().playerPrefs(); }
+engine::Preferences& Saves() {
+    return CurrentEngine().playerPrefs();
+}
 
 }  // namespace
 
-void Rovane_Engine_PlayerPrefs_StoreInt(MonoString* key, int32_t value) { Saves().SetInt(detail::ToUtf8(key), value); }
+void Rovane_Engine_PlayerPrefs_StoreInt(MonoString* key, int32_t value) {
+    Saves().SetInt(detail::ToUtf8(key), value);
+}
 
 int32_t Rovane_Engine_PlayerPrefs_ReadInt(MonoString* key, int32_t defaultValue) {
     return Saves().GetInt(detail::ToUtf8(key), defaultValue);
 }
 
-void Rovane_Engine_PlayerPrefs_StoreFloat(MonoString* key, float value) { Saves().SetFloat(detail::ToUtf8(key), value); }
+void Rovane_Engine_PlayerPrefs_StoreFloat(MonoString* key, float value) {
+    Saves().SetFloat(detail::ToUtf8(key), value);
+}
 
 float Rovane_Engine_PlayerPrefs_ReadFloat(MonoString* key, float defaultValue) {
     return Saves().GetFloat(detail::ToUtf8(key), defaultValue);
@@ -41,16 +47,25 @@ void Rovane_Engine_PlayerPrefs_StoreString(MonoString* key, MonoString* value) {
 }
 
 MonoString* Rovane_Engine_PlayerPrefs_ReadString(MonoString* key, MonoString* defaultValue) {
-    return detail::NewString(mono_domain_get(), Saves().GetString(detail::ToUtf8(key), detail::ToUtf8(defaultValue)));
+    return detail::NewString(mono_domain_get(),
+                             Saves().GetString(detail::ToUtf8(key), detail::ToUtf8(defaultValue)));
 }
 
-MonoBoolean Rovane_Engine_PlayerPrefs_Contains(MonoString* key) { return Saves().HasKey(detail::ToUtf8(key)) ? 1 : 0; }
+MonoBoolean Rovane_Engine_PlayerPrefs_Contains(MonoString* key) {
+    return Saves().HasKey(detail::ToUtf8(key)) ? 1 : 0;
+}
 
-void Rovane_Engine_PlayerPrefs_Remove(MonoString* key) { Saves().DeleteKey(detail::ToUtf8(key)); }
+void Rovane_Engine_PlayerPrefs_Remove(MonoString* key) {
+    Saves().DeleteKey(detail::ToUtf8(key));
+}
 
-void Rovane_Engine_PlayerPrefs_RemoveAll() { Saves().DeleteAll(); }
+void Rovane_Engine_PlayerPrefs_RemoveAll() {
+    Saves().DeleteAll();
+}
 
-MonoBoolean Rovane_Engine_PlayerPrefs_Write() { return Saves().Save() ? 1 : 0; }
+MonoBoolean Rovane_Engine_PlayerPrefs_Write() {
+    return Saves().Save() ? 1 : 0;
+}
 
 MonoString* Rovane_Engine_Application_GetPersistentDataPath() {
     const std::string& folder = CurrentEngine().application().persistentDataPath;

@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-bool ValidButton(int button) { return button >= 0 && button < Input::MOUSE_BUTTONS; }
+bool ValidButton(int button) {
+    return button >= 0 && button < Input::MOUSE_BUTTONS;
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ void Input::QueueKey(KeyCode key, bool down) {
     _queue.push_back({Event::Kind::Key, key, 0, down, {}});
 }
 
-void Input::QueuePointerMove(Vector2 position) { _queue.push_back({Event::Kind::Move, KeyCode::None, 0, false, position}); }
+void Input::QueuePointerMove(Vector2 position) {
+    _queue.push_back({Event::Kind::Move, KeyCode::None, 0, false, position});
+}
 
 void Input::QueuePointerButton(int button, bool down, Vector2 position) {
     if (!ValidButton(button)) return;
@@ -79,7 +83,7 @@ bool Input::Apply(const Event& event) {
         case Event::Kind::Key: {
             const auto slot = static_cast<size_t>(event.key);
             if (event.down) {
-                if (_up.test(slot)) return false;  // released in this frame: pressed again in the next
+                if (_up.test(slot)) return false;   // released in this frame: pressed again in the next
                 if (_held.test(slot)) return true;  // a repeat
                 _held.set(slot);
                 _down.set(slot);
@@ -112,19 +116,29 @@ bool Input::Apply(const Event& event) {
     return true;
 }
 
-bool Input::GetMouseButton(int button) const { return ValidButton(button) && _buttonsHeld.test(static_cast<size_t>(button)); }
+bool Input::GetMouseButton(int button) const {
+    return ValidButton(button) && _buttonsHeld.test(static_cast<size_t>(button));
+}
 
 bool Input::GetMouseButtonDown(int button) const {
     return ValidButton(button) && _buttonsDown.test(static_cast<size_t>(button));
 }
 
-bool Input::GetMouseButtonUp(int button) const { return ValidButton(button) && _buttonsUp.test(static_cast<size_t>(button)); }
+bool Input::GetMouseButtonUp(int button) const {
+    return ValidButton(button) && _buttonsUp.test(static_cast<size_t>(button));
+}
 
-bool Input::anyKeyDown() const { return _down.any() || _buttonsDown.any(); }
+bool Input::anyKeyDown() const {
+    return _down.any() || _buttonsDown.any();
+}
 
-bool Input::anyKey() const { return _held.any() || _buttonsHeld.any(); }
+bool Input::anyKey() const {
+    return _held.any() || _buttonsHeld.any();
+}
 
-int Input::touchCount() const { return _buttonsHeld.test(0) || _buttonsDown.test(0) || _buttonsUp.test(0) ? 1 : 0; }
+int Input::touchCount() const {
+    return _buttonsHeld.test(0) || _buttonsDown.test(0) || _buttonsUp.test(0) ? 1 : 0;
+}
 
 Touch Input::GetTouch(int index) const {
     if (index < 0 || index >= touchCount()) {

@@ -37,7 +37,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Mouse buttons 0 (primary), 1 (secondary), 2 (middle).
     static constexpr int MOUSE_BUTTONS = 3;
 
@@ -86,7 +86,7 @@ public:
     // The current engine's input. Throws std::logic_error without an engine.
     static Input& Current();
 
-private:
+  private:
     static constexpr size_t KEY_SLOTS = 512;
     struct Event {
         enum class Kind { Key, Move, Button } kind = Kind::Key;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
@@ -19,7 +18,9 @@ using Json = nlohmann::json;
     throw InputTimelineError(base::Format("{0}, line {1}: {2}", source, line, why));
 }
 
-bool Has(const Json& object, const char* key) { return object.contains(key); }
+bool Has(const Json& object, const char* key) {
+    return object.contains(key);
+}
 
 bool DownOf(const Json& object, const std::string& source, size_t line, const char* what) {
     if (!Has(object, "down")) Refuse(source, line, base::Format("{0} needs \"down\" (true or false)", what));
@@ -34,20 +35,24 @@ InputTimeline::Event ParseLine(std::string_view text, const std::string& source,
     for (const auto& item : object.items()) {
         const std::string& key = item.key();
         if (key != "t" && key != "key" && key != "down" && key != "mouse" && key != "button") {
-            Refuse(source, line, base::Format("unknown member \"{0}\" (events have t, key, down, mouse, button)", key));
+            Refuse(source, line,
+                   base::Format("unknown member \"{0}\" (events have t, key, down, mouse, button)", key));
         }
     }
     InputTimeline::Event event;
     event.line = line;
-    if (!Has(object, "t") || !object["t"].is_number()) Refuse(source, line, "\"t\" (seconds after the start) is missing");
+    if (!Has(object, "t") || !object["t"].is_number())
+        Refuse(source, line, "\"t\" (seconds after the start) is missing");
     event.t = object["t"].get<double>();
-    if (!std::isfinite(event.t) || event.t < 0) Refuse(source, line, "\"t\" must be a number of seconds, 0 or more");
+    if (!std::isfinite(event.t) || event.t < 0)
+        Refuse(source, line, "\"t\" must be a number of seconds, 0 or more");
     const bool key = Has(object, "key");
     const bool mouse = Has(object, "mouse");
     if (key == mouse) Refuse(source, line, "an event has either \"key\" or \"mouse\"");
     if (key) {
         if (Has(object, "button")) Refuse(source, line, "a key event has no \"button\"");
-        if (!object["key"].is_string()) Refuse(source, line, "\"key\" must be a key name such as \"LeftArrow\"");
+        if (!object["key"].is_string())
+            Refuse(source, line, "\"key\" must be a key name such as \"LeftArrow\"");
         const std::string name = object["key"].get<std::string>();
         const auto code = ParseKeyCode(name);
         if (!code) Refuse(source, line, base::Format("unknown key \"{0}\"", name));
@@ -70,7 +75,8 @@ InputTimeline::Event ParseLine(std::string_view text, const std::string& source,
         return event;
     }
     const Json& button = object["button"];
-    if (!button.is_number_integer() || button.get<int64_t>() < 0 || button.get<int64_t>() >= Input::MOUSE_BUTTONS) {
+    if (!button.is_number_integer() || button.get<int64_t>() < 0 ||
+        button.get<int64_t>() >= Input::MOUSE_BUTTONS) {
         Refuse(source, line, base::Format("\"button\" must be 0, 1 or 2"));
     }
     event.kind = InputTimeline::Event::Kind::Button;

@@ -25,12 +25,12 @@ class Input;
 
 // A line of a timeline that is no event; what() names the line and why.
 class InputTimelineError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class InputTimeline {
-public:
+  public:
     struct Event {
         double t = 0;
         enum class Kind { Key, Move, Button } kind = Kind::Key;
@@ -55,7 +55,7 @@ public:
     const std::vector<Event>& events() const { return _events; }
     bool finished() const { return _next >= _events.size(); }
 
-private:
+  private:
     std::vector<Event> _events;
     size_t _next = 0;
 };

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+// clang-format off
 enum class KeyCode : int32_t {
     None = 0,
     Backspace = 8,
@@ -23,6 +24,7 @@ enum class KeyCode : int32_t {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 // "LeftArrow", "A", "Alpha1", ...: the member names (case matters); absent
 // for anything else, "None" included.

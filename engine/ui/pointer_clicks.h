@@ -16,12 +16,12 @@ namespace engine {
 class Input;
 
 class PointerClicks {
-public:
+  public:
     // Call once per frame, after the frame's input update. True when a
     // button was clicked (the model may have changed).
     bool Update(const Input& input, int width, int height);
 
-private:
+  private:
     Ref<Button> _pressed;
 };
 

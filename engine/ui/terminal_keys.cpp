@@ -8,16 +8,27 @@ namespace engine {
 
 namespace {
 
-KeyCode Offset(KeyCode first, int by) { return static_cast<KeyCode>(static_cast<int32_t>(first) + by); }
+KeyCode Offset(KeyCode first, int by) {
+    return static_cast<KeyCode>(static_cast<int32_t>(first) + by);
+}
 
 // The function key of "ESC [ N ~".
 KeyCode FunctionKey(int number) {
     switch (number) {
-        case 11: case 12: case 13: case 14: case 15:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             return Offset(KeyCode::F1, number - 11);
-        case 17: case 18: case 19: case 20: case 21:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
             return Offset(KeyCode::F6, number - 17);
-        case 23: case 24:
+        case 23:
+        case 24:
             return Offset(KeyCode::F11, number - 23);
         default:
             return KeyCode::None;
@@ -26,11 +37,18 @@ KeyCode FunctionKey(int number) {
 
 KeyCode FinalKey(char final) {
     switch (final) {
-        case 'A': return KeyCode::UpArrow;
-        case 'B': return KeyCode::DownArrow;
-        case 'C': return KeyCode::RightArrow;
-        case 'D': return KeyCode::LeftArrow;
-        case 'P': case 'Q': case 'R': case 'S':
+        case 'A':
+            return KeyCode::UpArrow;
+        case 'B':
+            return KeyCode::DownArrow;
+        case 'C':
+            return KeyCode::RightArrow;
+        case 'D':
+            return KeyCode::LeftArrow;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
             return Offset(KeyCode::F1, final - 'P');
         default:
             return KeyCode::None;
@@ -42,11 +60,18 @@ KeyCode PlainKey(char c) {
     if (c >= 'A' && c <= 'Z') return Offset(KeyCode::A, c - 'A');
     if (c >= '0' && c <= '9') return Offset(KeyCode::Alpha0, c - '0');
     switch (c) {
-        case ' ': return KeyCode::Space;
-        case '\r': case '\n': return KeyCode::Return;
-        case '\t': return KeyCode::Tab;
-        case '\x7f': case '\b': return KeyCode::Backspace;
-        default: return KeyCode::None;
+        case ' ':
+            return KeyCode::Space;
+        case '\r':
+        case '\n':
+            return KeyCode::Return;
+        case '\t':
+            return KeyCode::Tab;
+        case '\x7f':
+        case '\b':
+            return KeyCode::Backspace;
+        default:
+            return KeyCode::None;
     }
 }
 

@@ -19,7 +19,7 @@ namespace engine {
 class Input;
 
 class TerminalKeys {
-public:
+  public:
     // A little above the usual delay before a terminal's first repeat.
     static constexpr double RELEASE_AFTER = 0.5;
 
@@ -33,7 +33,7 @@ public:
     // releases into `input`.
     void Feed(std::string_view bytes, double now, bool dialogShown, Input& input);
 
-private:
+  private:
     double _releaseAfter;
     // Held keys and when a byte of each last arrived.
     std::map<KeyCode, double> _held;

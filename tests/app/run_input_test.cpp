@@ -18,9 +18,10 @@ namespace {
 using namespace run_command;
 
 class RunInputTest : public RunCommandTest {
-protected:
+  protected:
     void Adjust(testsupport::PublishOptions& options) override {
-        options.assemblyV2 = Encrypted(std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScriptsPlayer.dll", key);
+        options.assemblyV2 =
+            Encrypted(std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScriptsPlayer.dll", key);
     }
     std::vector<std::string> PlayArguments(const std::string& timeline) {
         std::vector<std::string> arguments = Arguments(BaseUrl());
@@ -29,7 +30,8 @@ protected:
         return arguments;
     }
     std::string Saves() const {
-        return base::Format("{0}/device/{1}", folder.Path(), std::string(engine::Preferences::SAVES_FILE_NAME));
+        return base::Format("{0}/device/{1}", folder.Path(),
+                            std::string(engine::Preferences::SAVES_FILE_NAME));
     }
 };
 

@@ -30,7 +30,9 @@ constexpr const char* CHILD_DATA = "ROVANE_TEST_SAVES_CHILD_DATA";
 
 class PlayerPrefsTest : public EngineTest {};
 
-std::string FloatKey(size_t index) { return base::Format("f{0}", index); }
+std::string FloatKey(size_t index) {
+    return base::Format("f{0}", index);
+}
 
 TEST_F(PlayerPrefsTest, SavesLiveBesideTheShellsStoreAndSurviveARestart) {
     engine->preferences().SetString("Rovane.Core.Localization.language", "zh-cn");
@@ -55,14 +57,14 @@ TEST_F(PlayerPrefsTest, SavesLiveBesideTheShellsStoreAndSurviveARestart) {
 
 // Sets the numeric locale for the scope, the way a device in Germany runs.
 class NumericLocale {
-public:
+  public:
     explicit NumericLocale(const char* name) : _old(std::setlocale(LC_NUMERIC, nullptr)) {
         _set = std::setlocale(LC_NUMERIC, name) != nullptr;
     }
     ~NumericLocale() { std::setlocale(LC_NUMERIC, _old.c_str()); }
     bool set() const { return _set; }
 
-private:
+  private:
     std::string _old;
     bool _set = false;
 };
@@ -79,7 +81,7 @@ TEST_F(PlayerPrefsTest, FloatsReadBackBitExactInALocaleWithDecimalCommas) {
                             std::numeric_limits<float>::min(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
-                            std::bit_cast<float>(0xffc00000u),  // the NaN that C# float.NaN has
+                            std::bit_cast<float>(0xffc00000u),   // the NaN that C# float.NaN has
                             std::bit_cast<float>(0x7f812345u)};  // a signalling NaN with a payload
     Preferences& saves = engine->playerPrefs();
     for (size_t i = 0; i < std::size(values); ++i) saves.SetFloat(FloatKey(i), values[i]);
@@ -128,7 +130,8 @@ TEST(PlayerPrefsChildProcess, DISABLED_SaveThenDie) {
 
 TEST_F(PlayerPrefsTest, WhatSaveWroteSurvivesAKillRightAfterIt) {
     {
-        testsupport::ChildTest child("PlayerPrefsChildProcess.DISABLED_SaveThenDie", {{CHILD_DATA, folder.Path()}});
+        testsupport::ChildTest child("PlayerPrefsChildProcess.DISABLED_SaveThenDie",
+                                     {{CHILD_DATA, folder.Path()}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

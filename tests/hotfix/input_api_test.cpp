@@ -33,8 +33,8 @@ TEST_F(InputApiTest, ATimelineDrivesAScriptFrameByFrame) {
     rect->anchoredPosition = {0, 200};
     rect->sizeDelta = {200, 100};
     jump->AddComponent<engine::Button>();
-    Call("Fixtures.UiCalls", "Listen", {Call("Fixtures.UiCalls", "ButtonOf", {std::string("Canvas/Jump")}),
-                                        std::string("clicked")});
+    Call("Fixtures.UiCalls", "Listen",
+         {Call("Fixtures.UiCalls", "ButtonOf", {std::string("Canvas/Jump")}), std::string("clicked")});
     engine::HeadlessRendererOptions options;
     options.writeLine = [](const std::string&) {};
     engine::HeadlessRenderer renderer(std::move(options));

@@ -13,7 +13,7 @@ namespace hotfix_test {
 namespace {
 
 class SavesApiTest : public ScriptSceneTest {
-protected:
+  protected:
     std::string Saves(const char* method, script::ValueList arguments = {}) {
         return std::get<std::string>(Call("Fixtures.SavesCalls", method, std::move(arguments)));
     }
@@ -35,7 +35,8 @@ TEST_F(SavesApiTest, ScriptsSetReadDeleteAndSaveTheirValues) {
 TEST_F(SavesApiTest, ScriptsWriteTheirOwnFilesIntoThePersistentDataFolder) {
     // A folder that is not there yet is made.
     engine.application().persistentDataPath = folder / "device";
-    const std::string path = Saves("WriteIntoPersistentData", {std::string("notes.txt"), std::string("level 3")});
+    const std::string path =
+        Saves("WriteIntoPersistentData", {std::string("notes.txt"), std::string("level 3")});
     EXPECT_EQ(path, folder / "device/notes.txt");
     EXPECT_EQ(base::ReadFile(path).value_or(""), "level 3");
 }

@@ -34,7 +34,7 @@ std::string ButtonStates(const Input& input, int button) {
 }
 
 class InputTest : public EngineTest {
-protected:
+  protected:
     Input& input() { return engine->input(); }
     // Runs a frame after queueing `queue`, and returns the key's states in it.
     std::string FrameFor(KeyCode key) {

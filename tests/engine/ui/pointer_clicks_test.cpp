@@ -22,7 +22,7 @@ namespace {
 using engine::SceneObject;
 
 class PointerClicksTest : public engine_test::EngineTest {
-protected:
+  protected:
     PointerClicksTest() {
         engine::RegisterUiTypes();
         SceneObject* canvas = SceneObject::Create("Canvas");
@@ -110,10 +110,11 @@ TEST_F(PointerClicksTest, WhileADialogIsShownTheScreensButtonsTakeNoClicks) {
     box->AddComponent<engine::Dialog>()->MarkShown();
     AddButton(box, "Ok", {0, -200});  // pixels 540..740 x 110..210 from the bottom
     AddButton(box, "Later", {400, -200});
-    Play("{\"t\":0.1,\"mouse\":[640,560],\"button\":0,\"down\":true}\n"
-         "{\"t\":0.2,\"mouse\":[640,560],\"button\":0,\"down\":false}\n"
-         "{\"t\":0.3,\"mouse\":[640,160],\"button\":0,\"down\":true}\n"
-         "{\"t\":0.4,\"mouse\":[640,160],\"button\":0,\"down\":false}\n");
+    Play(
+        "{\"t\":0.1,\"mouse\":[640,560],\"button\":0,\"down\":true}\n"
+        "{\"t\":0.2,\"mouse\":[640,560],\"button\":0,\"down\":false}\n"
+        "{\"t\":0.3,\"mouse\":[640,160],\"button\":0,\"down\":true}\n"
+        "{\"t\":0.4,\"mouse\":[640,160],\"button\":0,\"down\":false}\n");
     EXPECT_EQ(clicks, (std::vector<std::string>{"Later", "Ok"})) << "Jump, below the dialog, took no click";
 }
 
