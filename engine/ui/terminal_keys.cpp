@@ -92,7 +92,8 @@ std::vector<KeyCode> TerminalKeys::Decode(std::string_view bytes) {
         // A sequence: ESC [ or ESC O, parameters, one final byte.
         size_t end = i + 2;
         int number = 0;
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= ';') {
+        // Parameter bytes run from '0' to '?' (a mouse report starts with '<').
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '?') {
             if (bytes[end] >= '0' && bytes[end] <= '9') number = number * 10 + (bytes[end] - '0');
             ++end;
         }

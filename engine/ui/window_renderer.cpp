@@ -83,7 +83,6 @@ struct WindowRenderer::Impl {
     UiDrawList Layout(const UiSnapshot& snapshot) const;
     // True when the event pressed a button (the model may have changed).
     bool HandleInput(const SDL_Event& event, const UiDrawList& list, const UiSnapshot& snapshot);
-    void PressWithPointer(Button& button, const UiSnapshot& snapshot);
     void Present();
 
     WindowRendererOptions options;
@@ -166,7 +165,7 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
             pressed = nullptr;
             Button* under = list.ButtonAt(pointerX, pointerY);
             if (held == nullptr || held != under) return false;
-            PressWithPointer(*held, snapshot);
+            selection.PressWithPointer(snapshot, *held);
             return true;
         }
         case SDL_KEYDOWN: {
@@ -183,18 +182,6 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
         default:
             return false;
     }
-}
-
-void WindowRenderer::Impl::PressWithPointer(Button& button, const UiSnapshot& snapshot) {
-    const UiDialogView* dialog = nullptr;
-    std::vector<UiButtonView> buttons = ButtonSelection::ActiveButtons(snapshot, dialog);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i].button == &button) {
-            selection.Press(buttons[i], dialog, i);
-            return;
-        }
-    }
-    button.Click();
 }
 
 void WindowRenderer::Impl::Present() {
