@@ -17,6 +17,8 @@ namespace HotUpdateScripts
             float best = PlayerPrefs.GetFloat("best", 0.25f);
             PlayerPrefs.SetFloat("best", best * 3f);
             PlayerPrefs.Save();
+            // Not saved here: written when the app ends normally.
+            PlayerPrefs.SetString("last", "start " + runs);
             Log.Print("player: start " + runs + ", best " + best.ToString("R", CultureInfo.InvariantCulture) +
                       ", data folder " + (System.IO.Directory.Exists(Application.persistentDataPath) ? "present" : "missing"));
             new SceneObject("Player").AddComponent<Player>();

@@ -96,6 +96,7 @@ TEST_F(RunInputTest, TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestar
     EXPECT_EQ(PlayerLines(second.out)[0], "start 6, best 0.3, data folder present");
     engine::Preferences saved(Saves());
     EXPECT_EQ(saved.GetInt("runs"), 6);
+    EXPECT_EQ(saved.GetString("last"), "start 6") << "written at the normal exit";
     EXPECT_EQ(saved.GetFloat("best"), 0.1f * 3.0f * 3.0f);
 }
 

@@ -87,6 +87,14 @@ int32_t ArrowKey(char direction) {
     }
 }
 
+void PushFocusLost(uint32_t window) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(event);
+}
+
 void PushWindowClose(uint32_t window) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;

@@ -27,6 +27,8 @@ void PushKeyDown(uint32_t window, int32_t key, bool repeat = false);
 void PushKeyUp(uint32_t window, int32_t key);
 // The key code of an arrow: 'L', 'R', 'U' or 'D'.
 int32_t ArrowKey(char direction);
+// The window loses the keyboard (another window took it).
+void PushFocusLost(uint32_t window);
 // The window manager closes the window.
 void PushWindowClose(uint32_t window);
 // The app is asked to quit (as a signal or the last window closing does).

@@ -232,6 +232,13 @@ TEST_F(WindowRendererTest, KeysAndThePointerReachTheGamesInputFrameByFrame) {
     Frame();
     EXPECT_TRUE(input.GetMouseButtonUp(0));
     EXPECT_EQ(clicks, (std::vector<std::string>{"Start"})) << "a click on a button still presses it";
+
+    // Keys held when the window loses the keyboard are let go (their releases go elsewhere).
+    test_support::PushFocusLost(id);
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetKeyUp(engine::KeyCode::LeftArrow));
+    EXPECT_FALSE(input.anyKey());
 }
 
 // On the launcher's screen the keys press its buttons; in the game's scene
