@@ -50,11 +50,17 @@ void Input::QueueReleaseAll() {
 }
 
 void Input::Update() {
-    _down.reset();
-    _up.reset();
-    _buttonsDown.reset();
-    _buttonsUp.reset();
     _lastPointer = _pointer;
+    // A frame without events after one without edges changes nothing.
+    if (_edges) {
+        _down.reset();
+        _up.reset();
+        _buttonsDown.reset();
+        _buttonsUp.reset();
+        _edges = false;
+    }
+    if (_queue.empty()) return;
+    _edges = true;
     std::vector<Event> events;
     events.swap(_queue);
     // Once one event of a key (or of the pointer) waits, the later ones of the

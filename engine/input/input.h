@@ -109,6 +109,8 @@ class Input {
     std::bitset<MOUSE_BUTTONS> _buttonsUp;
     Vector2 _pointer;
     Vector2 _lastPointer;
+    // Whether the last Update() applied events (so Down and Up flags may be set).
+    bool _edges = false;
 };
 
 }  // namespace engine
