@@ -1,7 +1,8 @@
 // Rovane.Engine.Input in a game's script, driven by an input timeline the way
 // `rovane run --input` drives it: per-frame Down, held and Up of a key, the
 // axes, the pointer's position, a touch, and a click on a button heard by a
-// script listener, in the script mode of the environment (both run).
+// script listener, in the script mode of the environment (both run); and the
+// keys handed to the game when it starts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/files.h"
 #include "engine/input/input_timeline.h"
 #include "engine/input/key_code.h"
 #include "engine/ui/button.h"
@@ -72,6 +74,20 @@ TEST_F(InputApiTest, ATimelineDrivesAScriptFrameByFrame) {
     EXPECT_EQ(frames, expected);
     EXPECT_EQ(std::get<std::string>(Call("Fixtures.InputCalls", "Refusals")),
               "ArgumentException ArgumentOutOfRangeException");
+}
+
+// The game's start hands it the keys (the views stop using them for the
+// screen's buttons) and makes sure its persistent data folder is there.
+class GameStartTest : public HotfixTest {};
+
+TEST_F(GameStartTest, TheGamesStartHandsItTheKeysAndItsDataFolder) {
+    engine.application().persistentDataPath = folder / "device";
+    EXPECT_TRUE(engine.input().screenKeys) << "the launcher's screen";
+    PrepareDevelopmentMode();
+    init->Load();
+    ASSERT_EQ(Init::lastLoad.stage, Init::LoadStage::Started);
+    EXPECT_FALSE(engine.input().screenKeys);
+    EXPECT_TRUE(base::DirectoryExists(folder / "device"));
 }
 
 // The script API's KeyCode is the engine's, name for name and value for value.
