@@ -17,6 +17,7 @@
 #include "app/startup_watch.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/input/input_timeline.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
@@ -130,6 +131,14 @@ int RunApp(const RunOptions& options) {
     // An overflow the interpreter cannot turn into an exception ends the
     // process with a line of the same shape as the other failures.
     script::StackOverflowReport::SetLinePrefix(base::Format("rovane: {0}: ", options.verb));
+    std::optional<engine::InputTimeline> timeline;
+    if (!options.inputFile.empty()) {
+        try {
+            timeline = engine::InputTimeline::ReadFile(options.inputFile);
+        } catch (const engine::InputTimelineError& error) {
+            return Fail(options, error.what());
+        }
+    }
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();
@@ -178,7 +187,7 @@ int RunApp(const RunOptions& options) {
         std::unique_lock lock(viewMutex, std::try_to_lock);
         if (!lock) return false;
         if (window) return window->QuitRequested();
-        if (session) return session->ReadAvailable().find_first_of("qQ") != std::string::npos;
+        if (session) return session->ReadAvailable().find_first_of("qQ\x18") != std::string::npos;
         return false;
     };
     watching.beforeExit = [&] {
@@ -206,10 +215,14 @@ int RunApp(const RunOptions& options) {
     }
     // Sent once the game has started and the scene's binders have bound its receivers.
     Rovane::Core::StartupMessages messages(options.androidMessages);
+    std::optional<double> gameStart;
     engine.Run([&] {
         const bool done = limits.Done(engine);
         if (liveReload) liveReload->Poll(limits.started());
         messages.Poll(limits.started());
+        if (limits.started() && !gameStart) gameStart = engine.realtimeSinceStartup();
+        // Queued now, the events are the next frame's input.
+        if (timeline && gameStart) timeline->Feed(engine.input(), engine.realtimeSinceStartup() - *gameStart);
         return done;
     });
     engine.renderer = nullptr;
@@ -238,7 +251,7 @@ int RunApp(const RunOptions& options) {
 
     if (limits.failure()) return Fail(options, *limits.failure());
     if (userQuit) {
-        std::printf("%s\n", base::Format("rovane: {0}: the user quit (q)", options.verb).c_str());
+        std::printf("%s\n", base::Format("rovane: {0}: the user quit", options.verb).c_str());
         return 0;
     }
     // The launcher quits on its own only when it gives up (the user declined a retry).

@@ -37,6 +37,9 @@ struct RunOptions {
     // the object's "CallEngineAction" once the game has started and the
     // scene's class binders have bound.
     std::vector<std::pair<std::string, std::string>> androidMessages;
+    // Set: an input timeline file (engine/input/input_timeline.h) whose
+    // events reach the game's input at their times after the game started.
+    std::string inputFile;
     bool verbose = false;
     // A reason not to start (a missing key), reported with exit 1 after the
     // usage checks of the views, before the launcher starts.

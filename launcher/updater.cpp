@@ -87,7 +87,10 @@ void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
     Init::Inited = false;
     assets::Assets::Clear();
     Versions::Disk().Clear();
-    if (auto* engine = engine::Engine::Current()) engine->sceneManager().LoadScene(launcherScene);
+    if (auto* engine = engine::Engine::Current()) {
+        engine->input().screenKeys = true;  // the launcher's screen takes keys again
+        engine->sceneManager().LoadScene(launcherScene);
+    }
 }
 
 // Starts the game of the content just loaded. With recovery the content

@@ -7,6 +7,7 @@
 #include "assets/assets.h"
 #include "base/files.h"
 #include "engine/application.h"
+#include "engine/preferences.h"
 #include "engine/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Resumption, NetworkLossTest,
                                            NetworkLossCase{"NetworkCameBack", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFromTheCopy) {
+TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedKeepsTheSavesAndStartsAgainFromTheCopy) {
     auto launcher = LaunchHeld(2, "filler_0000.bin", 1024);
     ASSERT_NE(launcher, nullptr);
     EXPECT_EQ(launcher->updater()->step(), Step::Download);
@@ -270,10 +271,15 @@ TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFr
     EXPECT_TRUE(base::FileExists(SavePath() + "res"));
     EXPECT_EQ(Count(listener.events, "clear"), 0u);
 
+    engine::Preferences& saves = launcher->engine().playerPrefs();
+    saves.SetInt("best", 7);
+    ASSERT_TRUE(saves.Save());
     updater->Clear();
     launcher->Dialog()->HandleEvent(EventId::Ok);
     EXPECT_EQ(updater->step(), Step::Wait);
     EXPECT_FALSE(base::DirectoryExists(SavePath()));
+    // The game's saves are no downloaded data.
+    EXPECT_EQ(engine::Preferences(saves.filePath()).GetInt("best"), 7);
     EXPECT_EQ(Count(listener.events, "clear"), 1u);
     EXPECT_TRUE(launcher->downloader()->downloads().empty());
     // In step Wait focus changes have no effect.
