@@ -704,6 +704,7 @@ void Updater::OnRefused(const Download& download) {
             written.push_back(record->tempPath());
         }
         downloader->Clear();
+        _merged = 0;
         for (const std::string& path : written) base::RemoveAll(path);
     }
     _step = Step::Versions;
@@ -715,7 +716,13 @@ std::string Updater::ServerVersionsPath() const {
 }
 
 std::string Updater::ServerUrl(size_t mirror, const std::string& filename) const {
-    return base::Concat(_mirrors->BaseUrl(mirror), _platform, "/", filename);
+    return base::Concat(_mirrors->BaseUrl(mirror), ServerPath(filename));
+}
+
+std::string Updater::ServerPath(const std::string& filename) const {
+    // A platform without a folder keeps its files in the base folder itself:
+    // no empty segment (a "//" that not every server merges).
+    return _platform.empty() ? filename : base::Concat(_platform, "/", filename);
 }
 
 void Updater::DiscardPending() {
@@ -788,17 +795,29 @@ void Updater::PrepareDownloads() {
         try {
             Versions::LoadDisk(dataPath);
         } catch (const std::exception& exception) {
-            // A data file that cannot be read (cut short, a damaged index)
-            // cannot be merged into and would fail every start: it goes, and
-            // the whole data file is fetched again, as for a device without one.
             Debug::LogException(exception);
-            Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
-            Versions::Disk().Clear();
-            base::RemoveAll(dataPath);
-            if (!versions().empty()) AddDownload(versions().front());
-            _allJudged = true;
-            base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
-            return;
+            // An index that can be read but does not match the contents keeps
+            // the records that lie inside the file: they are checked as the
+            // rebuild copies them, and only what fails (or is missing) comes again.
+            try {
+                const std::vector<VFile> outside = Versions::Disk().Salvage(dataPath);
+                Debug::LogWarning(base::Format("The data file {0} does not match its index; {1} of its records are "
+                                               "checked, {2} are fetched again",
+                                               dataPath, Versions::Disk().files.size(), outside.size()));
+                _rebuild = true;
+            } catch (const std::exception& unreadable) {
+                // An index that cannot be read cannot be merged into and would
+                // fail every start: the file goes, and the whole data file is
+                // fetched again, as for a device without one.
+                Debug::LogException(unreadable);
+                Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
+                Versions::Disk().Clear();
+                base::RemoveAll(dataPath);
+                if (!versions().empty()) AddDownload(versions().front());
+                _allJudged = true;
+                base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
+                return;
+            }
         }
         // The content on the device works as it is: it is kept before
         // anything of the new content can replace a file of it.
@@ -839,7 +858,7 @@ void Updater::AddDownload(const VFile& item) {
         download->sha256 = SignedDigest(item.name);
         if (_mirrors->size() > 1) {
             download->mirrors = _mirrors;
-            download->serverPath = base::Format("{0}/{1}", _platform, item.name);
+            download->serverPath = ServerPath(item.name);
         }
     }
 }
@@ -919,15 +938,16 @@ void Updater::OnComplete() {
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         bool merged = true;
+        std::vector<VFile> damaged;
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
-                newFiles.reserve(downloader->downloads().size());
-                for (const auto& download : downloader->downloads()) {
+                const auto& downloads = downloader->downloads();
+                for (size_t i = std::min(_merged, downloads.size()); i < downloads.size(); ++i) {
                     VFile file;
-                    file.name = download->name;
-                    file.hash = download->hash;
-                    file.len = download->len;
+                    file.name = downloads[i]->name;
+                    file.hash = downloads[i]->hash;
+                    file.len = downloads[i]->len;
                     newFiles.push_back(std::move(file));
                 }
             }
@@ -936,12 +956,15 @@ void Updater::OnComplete() {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
                 for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
-                if (!newFiles.empty()) {
+                if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);
-                    Versions::UpdateDisk(dataPath, newFiles);
+                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles))
+                        damaged.push_back(std::move(damage.record));
+                    _rebuild = false;
                 }
             }
+            if (auto* downloader = _downloader.Get()) _merged = downloader->downloads().size();
         } catch (const std::exception& exception) {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);
@@ -954,12 +977,16 @@ void Updater::OnComplete() {
             Debug::LogException(exception);
             Versions::Disk().Clear();
         }
+        // What failed its check on the way is fetched again before the game starts.
+        if (!damaged.empty() && StartRepair(damaged)) return;
         try {
             RecordDataStatement(merged);
         } catch (const std::exception& exception) {
             Debug::LogException(exception);
         }
     }
+    // The copy of the shipped record served this run's comparisons only.
+    base::RemoveAll(_savePath + "ver.tmp");
     OnProgress(1.0f);
     OnMessage("Update complete");
     const int32_t version = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
@@ -967,6 +994,44 @@ void Updater::OnComplete() {
         OnVersion("Version: v" + engine::Application::Current().version + "res" + std::to_string(version));
     }
     StartCoroutine(LoadGameScene());
+}
+
+bool Updater::StartRepair(const std::vector<VFile>& damaged) {
+    Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr || _repairs >= MAX_REPAIRS) return false;
+    const VFileMap& server = Versions::UpdateData();
+    size_t queued = 0;
+    for (const VFile& record : damaged) {
+        const VFile* listed = server.find(record.name);
+        if (listed == nullptr) continue;
+        Debug::LogWarning(base::Concat("Repairing ", record.name, ": it is fetched again"));
+        AddDownload(*listed);
+        ++queued;
+    }
+    if (queued == 0) return false;
+    ++_repairs;
+    OnMessage(REPAIRING_MESSAGE);
+    _completing = false;
+    _step = Step::Download;
+    downloader->StartDownload();
+    return true;
+}
+
+bool Updater::RepairAtStart() {
+    const VDisk& disk = Versions::Disk();
+    if (!enableVFS || !disk.Exists() || _repairs >= MAX_REPAIRS) return false;
+    std::vector<VFile> damaged;
+    try {
+        for (auto& damage : disk.CheckRecords()) {
+            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name, " is damaged (",
+                                           damage.why, ")"));
+            damaged.push_back(std::move(damage.record));
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogException(exception);
+        return false;
+    }
+    return !damaged.empty() && StartRepair(damaged);
 }
 
 void Updater::RemoveShadowingLooseFiles() {
@@ -1018,6 +1083,12 @@ engine::Routine Updater::LoadGameScene() {
     const std::string error = initialize->error;
     initialize->Release();
     initialize.reset();
+    // The content may not have opened because the data file is damaged:
+    // what is damaged is fetched again and the load starts over.
+    if (RepairAtStart()) {
+        Debug::LogWarning("The asset loader could not start (" + error + "); the data file is repaired");
+        co_return;
+    }
     if (_recovery && _recovery->HasPrevious()) {
         BackToPrevious(*_recovery, _launcherScene, "the asset loader could not start: " + error);
         co_return;
@@ -1099,6 +1170,8 @@ void Updater::OnClear() {
     _pending = false;
     _statement.reset();
     _statementText.clear();
+    _merged = 0;
+    _rebuild = false;
     assets::Assets::Clear();
     if (auto* target = listener()) target->OnClear();
     // The disk described the data file that is about to go.

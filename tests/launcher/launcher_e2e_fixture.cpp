@@ -111,7 +111,7 @@ void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
     for (const auto& entry : fs::directory_iterator(SavePath())) {
         std::string name = entry.path().filename().string();
         // The data file's statement stays beside it when the content was signed.
-        if (name != "ver" && name != "ver.tmp" && name != "res" && name != "res.sig") strays.push_back(name);
+        if (name != "ver" && name != "res" && name != "res.sig") strays.push_back(name);
     }
     EXPECT_TRUE(strays.empty()) << "left in the save folder: " << ::testing::PrintToString(strays);
 }
