@@ -174,12 +174,66 @@ void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
     if (auto* engine = engine::Engine::Current()) engine->sceneManager().LoadScene(launcherScene);
 }
 
+// The records of the loaded data file whose bytes are damaged (each logged);
+// none when it cannot be read (logged as well).
+std::vector<VFile> DamagedRecords(const VDisk& disk) {
+    std::vector<VFile> damaged;
+    try {
+        for (auto& damage : disk.CheckRecords()) {
+            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name, " is damaged (",
+                                           damage.why, ")"));
+            damaged.push_back(std::move(damage.record));
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogException(exception);
+        damaged.clear();
+    }
+    return damaged;
+}
+
+// Records posted by RepairAtNextCheck, and how many such repairs this
+// process made (a disk that keeps failing is not repaired for ever).
+struct PendingRepair {
+    std::vector<VFile> damaged;
+    int made = 0;
+};
+PendingRepair& Pending() {
+    static PendingRepair pending;
+    return pending;
+}
+
+// The game's assembly could not be read (its bundle did not open, or its
+// bytes do not decrypt or load): when the data file holds damaged records,
+// the launcher scene is loaded again and its check fetches them.
+bool RepairAfterFailedStart(const std::string& launcherScene) {
+    const auto stage = Init::lastLoad.stage;
+    if (stage != Init::LoadStage::AssemblyMissing && stage != Init::LoadStage::DecryptFailed &&
+        stage != Init::LoadStage::AssemblyRejected)
+        return false;
+    const VDisk& disk = Versions::Disk();
+    auto* engine = engine::Engine::Current();
+    if (engine == nullptr || launcherScene.empty() || !disk.Exists() || Pending().made >= Updater::MAX_REPAIRS)
+        return false;
+    std::vector<VFile> damaged = DamagedRecords(disk);
+    if (damaged.empty()) return false;
+    Debug::LogWarning("The game could not be read from the data file (" + Init::lastLoad.reason +
+                      "); its damaged records are fetched again");
+    Updater::RepairAtNextCheck(std::move(damaged));
+    Init::lastLoad = {};
+    Init::Inited = false;
+    assets::Assets::Clear();
+    Versions::Disk().Clear();
+    engine->sceneManager().LoadScene(launcherScene);
+    return true;
+}
+
 // Starts the game of the content just loaded. With recovery the content
 // counts as working once the entry returned; otherwise the kept content comes back.
 void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std::string& launcherScene) {
     auto* init = engine::FindObjectOfType<::Init>();
     if (!recovery) {
         if (init != nullptr) init->Load();
+        if (init != nullptr) RepairAfterFailedStart(launcherScene);
         return;
     }
     std::string why;
@@ -193,6 +247,8 @@ void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std
             why = base::ExceptionText(error);
         }
         if (Init::lastLoad.stage != Init::LoadStage::Started) {
+            // Damage is repaired before the content counts as failed.
+            if (RepairAfterFailedStart(launcherScene)) return;
             if (!Init::lastLoad.reason.empty()) why = Init::lastLoad.reason;
             if (why.empty()) why = "the game did not start";
         }
@@ -417,6 +473,7 @@ engine::Routine Updater::Checking() {
     if (_step == Step::Prepared) {
         Debug::Log("Begin Prepared");
         OnMessage("Checking the version information...  ");
+        if (_repairing) OnMessage(REPAIRING_MESSAGE);
         Downloader* downloader = _downloader.Get();
         // Queued records whose temporary files already hold everything count
         // nothing towards `size`; they still run, so that their files are
@@ -825,6 +882,10 @@ void Updater::PrepareDownloads() {
     }
     std::optional<SignedStatement> dataStatement;
     if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
+    // Records that the last start could not read from the data file come again.
+    std::unordered_set<std::string> repair;
+    for (const VFile& damaged : std::exchange(Pending().damaged, {})) repair.insert(damaged.name);
+    _repairing = false;
     try {
         const std::vector<VFile>& records = versions();
         const size_t count = records.size();
@@ -834,7 +895,11 @@ void Updater::PrepareDownloads() {
             Debug::Log(base::Concat("i = ", i, " count ", count));
             path.resize(_savePath.size());
             path += item.name;
-            if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
+            if (repair.contains(item.name)) {
+                Debug::LogWarning(base::Concat("Repairing ", item.name, ": it is fetched again"));
+                _repairing = true;
+                AddDownload(item);
+            } else if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
                 AddDownload(item);
             } else {
                 Debug::Log(base::Concat("Old ", _savePath, item.name));
@@ -996,6 +1061,12 @@ void Updater::OnComplete() {
     StartCoroutine(LoadGameScene());
 }
 
+void Updater::RepairAtNextCheck(std::vector<VFile> damaged) {
+    PendingRepair& pending = Pending();
+    ++pending.made;
+    pending.damaged = std::move(damaged);
+}
+
 bool Updater::StartRepair(const std::vector<VFile>& damaged) {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr || _repairs >= MAX_REPAIRS) return false;
@@ -1020,17 +1091,7 @@ bool Updater::StartRepair(const std::vector<VFile>& damaged) {
 bool Updater::RepairAtStart() {
     const VDisk& disk = Versions::Disk();
     if (!enableVFS || !disk.Exists() || _repairs >= MAX_REPAIRS) return false;
-    std::vector<VFile> damaged;
-    try {
-        for (auto& damage : disk.CheckRecords()) {
-            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name, " is damaged (",
-                                           damage.why, ")"));
-            damaged.push_back(std::move(damage.record));
-        }
-    } catch (const std::exception& exception) {
-        Debug::LogException(exception);
-        return false;
-    }
+    const std::vector<VFile> damaged = DamagedRecords(disk);
     return !damaged.empty() && StartRepair(damaged);
 }
 

@@ -134,6 +134,11 @@ class Updater final : public engine::Behaviour,
     // The return to the content that last started; null without `recovery`.
     ContentRecovery* contentRecovery() const { return _recovery.get(); }
 
+    // Records of the data file that the next check fetches again (the game's
+    // assembly could not be read from them); process-wide, taken by the next
+    // controller that prepares downloads.
+    static void RepairAtNextCheck(std::vector<VFile> damaged);
+
     // The platform's folder name on the server; empty for platforms without one.
     static std::string GetPlatformForBundles(engine::RuntimePlatform platform);
     // The shipped-files folder as a URL prefix ending in "/".
@@ -260,6 +265,8 @@ class Updater final : public engine::Behaviour,
     // what checks out even when nothing is downloaded.
     bool _rebuild = false;
     int _repairs = 0;
+    // This check fetches damaged records again (the screen says so).
+    bool _repairing = false;
 };
 
 }  // namespace Rovane::Core

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <unordered_set>
 #include <system_error>
+#include <thread>
 
 #include "base/concat.h"
 #include "base/files.h"
@@ -210,34 +211,70 @@ std::vector<VFile> VDisk::Salvage(const std::string& path) {
 }
 
 std::vector<VDisk::Damage> VDisk::CheckRecords(const std::function<std::string(const VFile&)>& signedDigest) const {
-    std::vector<Damage> damaged;
     auto data = base::BinaryReader::OpenFile(name);
-    ::posix_fadvise(data.FileDescriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    // File order: the reads then go through the file from its start to its end.
+    const int fd = data.FileDescriptor();
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // File order: each reader then goes through its part of the file from
+    // its start to its end.
     std::vector<const VFile*> order;
     order.reserve(files.size());
-    for (const auto& file : files) order.push_back(&file);
+    int64_t total = 0;
+    for (const auto& file : files) {
+        order.push_back(&file);
+        total += std::max<int64_t>(file.len, 0);
+    }
     std::stable_sort(order.begin(), order.end(), [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
-    for (const VFile* file : order) {
-        if (file->offset < 0 || file->len < 0 || file->offset > data.Length() - file->len) {
-            damaged.push_back({*file, "it lies outside the data file"});
-            continue;
+    // The digests (CRC-32 and SHA-256) are what bounds one core: a large file
+    // is checked in parts of whole records, each on its own thread.
+    static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t parts = std::clamp<int64_t>(total / CHECK_PART_FROM, 1, std::min<int64_t>(cores, CHECK_PARTS));
+    std::vector<size_t> bounds = {0};
+    int64_t seen = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        seen += std::max<int64_t>(order[i]->len, 0);
+        if (seen * parts >= total * int64_t(bounds.size()) && int64_t(bounds.size()) < parts) bounds.push_back(i + 1);
+    }
+    bounds.push_back(order.size());
+    std::vector<std::vector<Damage>> found(bounds.size() - 1);
+    std::vector<std::exception_ptr> failures(found.size());
+    auto check = [&](size_t part) {
+        try {
+            for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+                const VFile& file = *order[i];
+                if (file.offset < 0 || file.len < 0 || file.offset > data.Length() - file.len) {
+                    found[part].push_back({file, "it lies outside the data file"});
+                    continue;
+                }
+                const std::string sha256 = signedDigest ? signedDigest(file) : std::string();
+                Crc32Digest crc;
+                Sha256Digest sha;
+                const int64_t read = ReadRange(fd, file.offset, file.len, [&](const uint8_t* bytes, size_t size) {
+                    crc.Update(bytes, size);
+                    if (!sha256.empty()) sha.Update(bytes, size);
+                });
+                if (read != file.len) {
+                    found[part].push_back({file, "the data file ends inside it"});
+                } else if (!Utility::VerifyCrc32Hash(crc.Text(), file.hash)) {
+                    found[part].push_back({file, CrcMismatch(crc, file)});
+                } else if (!sha256.empty() && !Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
+                    found[part].push_back({file, base::Format("its bytes have the SHA-256 {0}, the signed statement "
+                                                              "says {1}",
+                                                              sha.Text(), sha256)});
+                }
+            }
+        } catch (...) {
+            failures[part] = std::current_exception();
         }
-        const std::string sha256 = signedDigest ? signedDigest(*file) : std::string();
-        Crc32Digest crc;
-        Sha256Digest sha;
-        const int64_t read = ReadRange(data.FileDescriptor(), file->offset, file->len, [&](const uint8_t* bytes, size_t size) {
-            crc.Update(bytes, size);
-            if (!sha256.empty()) sha.Update(bytes, size);
-        });
-        if (read != file->len) {
-            damaged.push_back({*file, "the data file ends inside it"});
-        } else if (!Utility::VerifyCrc32Hash(crc.Text(), file->hash)) {
-            damaged.push_back({*file, CrcMismatch(crc, *file)});
-        } else if (!sha256.empty() && !Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
-            damaged.push_back({*file, base::Format("its bytes have the SHA-256 {0}, the signed statement says {1}",
-                                                   sha.Text(), sha256)});
-        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t part = 1; part < found.size(); ++part) helpers.emplace_back(check, part);
+        check(0);
+    }
+    std::vector<Damage> damaged;
+    for (size_t part = 0; part < found.size(); ++part) {
+        if (failures[part]) std::rethrow_exception(failures[part]);
+        for (auto& damage : found[part]) damaged.push_back(std::move(damage));
     }
     return damaged;
 }

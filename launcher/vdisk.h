@@ -48,6 +48,10 @@ public:
     static constexpr int64_t WRITEBACK_STEP = 16 << 20;
     // Packed loose files this large are freed on a helper thread.
     static constexpr int64_t FREE_IN_BACKGROUND_FROM = 1 << 20;
+    // CheckRecords reads a data file in up to CHECK_PARTS parts at once (one
+    // thread each), a part per CHECK_PART_FROM bytes of contents.
+    static constexpr int64_t CHECK_PARTS = 4;
+    static constexpr int64_t CHECK_PART_FROM = int64_t(64) << 20;
 
     // A record whose bytes in the data file are not what its record says.
     struct Damage {
@@ -96,7 +100,9 @@ public:
     // Reads every record's bytes from the data file `name` once, in file
     // order, and returns those that are not what their records say: outside
     // the file, another CRC-32, or (when `signedDigest` gives a SHA-256 for
-    // the record) another SHA-256. Throws when the file cannot be read.
+    // the record) another SHA-256, in file order. Large files are read in
+    // parts on several threads (`signedDigest` is then called from them).
+    // Throws when the file cannot be read.
     std::vector<Damage> CheckRecords(const std::function<std::string(const VFile&)>& signedDigest = {}) const;
     void Reindex();
 

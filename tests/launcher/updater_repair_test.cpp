@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/files.h"
+#include "hotfix/crypto_helper.h"
+#include "hotfix/init.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
@@ -180,6 +182,49 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+constexpr const char* KEY = "repairing-key-16";
+
+std::string Encrypted(const std::string& assembly) { return EncryptedAssembly(assembly, KEY); }
+
+class LauncherAssemblyRepairTest : public LauncherE2ETest {
+  protected:
+    bool Started(testsupport::LauncherHarness& launcher) {
+        return launcher.RunUntil(
+            [&] { return launcher.GameSceneLoaded() && Init::lastLoad.stage == Init::LoadStage::Started; });
+    }
+};
+
+// The game's assembly does not decrypt any more (its last bytes in the data
+// file changed): the same run checks the data file, fetches that record
+// again, and the game starts.
+TEST_F(LauncherAssemblyRepairTest, AnAssemblyThatCannotBeReadFromTheDataFileIsFetchedAgainAndStarts) {
+    testsupport::PublishOptions options;
+    options.assemblyV1 = Encrypted("HotUpdateScripts.dll");
+    options.assemblyV2 = options.assemblyV1;
+    configure = [](Rovane::Core::LauncherSettings& settings) { settings.key = KEY; };
+    Publish(options);
+    StartServer();
+    {
+        auto first = Launch();
+        ASSERT_TRUE(Started(*first)) << "the game never started";
+    }
+    std::string assemblyBundle;
+    for (const auto& record : content.published)
+        if (record.name.find("_dll.bundle") != std::string::npos) assemblyBundle = record.name;
+    ASSERT_FALSE(assemblyBundle.empty());
+    VDisk disk;
+    ASSERT_TRUE(disk.Load(SavePath() + "res"));
+    FlipByteOf(SavePath() + "res", disk, assemblyBundle, disk.GetFile(assemblyBundle)->len - 1);
+
+    server->ClearRequests();
+    log.Clear();
+    auto second = Launch();
+    ASSERT_TRUE(Started(*second)) << "the game never started";
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "ver", assemblyBundle}));
+    EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE));
+    ExpectDeviceHoldsVersion2();
+}
 
 }  // namespace
 }  // namespace launcher_e2e
