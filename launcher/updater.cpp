@@ -202,12 +202,15 @@ PendingRepair& Pending() {
     return pending;
 }
 
-// The game's assembly could not be read (its bundle did not open, or its
-// bytes do not decrypt or load): when the data file holds damaged records,
-// the launcher scene is loaded again and its check fetches them.
+// The game scene or the game's assembly could not be read (a bundle did not
+// open, the assembly's bytes do not decrypt or load): when the data file
+// holds damaged records, the launcher scene is loaded again and its check
+// fetches them.
 bool RepairAfterFailedStart(const std::string& launcherScene) {
     const auto stage = Init::lastLoad.stage;
-    if (stage != Init::LoadStage::AssemblyMissing && stage != Init::LoadStage::DecryptFailed &&
+    const auto& scene = assets::Assets::Loader().runningScene();
+    const bool sceneFailed = scene && scene->IsDone() && !scene->error.empty();
+    if (!sceneFailed && stage != Init::LoadStage::AssemblyMissing && stage != Init::LoadStage::DecryptFailed &&
         stage != Init::LoadStage::AssemblyRejected)
         return false;
     const VDisk& disk = Versions::Disk();
@@ -216,8 +219,8 @@ bool RepairAfterFailedStart(const std::string& launcherScene) {
         return false;
     std::vector<VFile> damaged = DamagedRecords(disk);
     if (damaged.empty()) return false;
-    Debug::LogWarning("The game could not be read from the data file (" + Init::lastLoad.reason +
-                      "); its damaged records are fetched again");
+    Debug::LogWarning("The game could not be read from the data file (" +
+                      (sceneFailed ? scene->error : Init::lastLoad.reason) + "); its damaged records are fetched again");
     Updater::RepairAtNextCheck(std::move(damaged));
     Init::lastLoad = {};
     Init::Inited = false;

@@ -98,7 +98,6 @@ TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamag
     expected.insert("ver");
     server->ClearRequests();
     log.Clear();
-    listener.messages.clear();
     auto second = Launch();
     RunToGame(*second);
 
@@ -108,9 +107,8 @@ TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamag
     for (const auto& name : expected) bytes += PublishedLength(name);
     EXPECT_EQ(server->BytesSent(), bytes);
     ExpectDeviceHoldsVersion2();
-    const bool repaired = std::find(listener.messages.begin(), listener.messages.end(),
-                                    Rovane::Core::Updater::REPAIRING_MESSAGE) != listener.messages.end();
-    EXPECT_EQ(repaired, GetParam().repairs);
+    // (A repair after the game scene failed shows it on the launcher scene loaded again.)
+    EXPECT_EQ(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE), GetParam().repairs);
     EXPECT_FALSE(log.Contains("Initialization exception"));
 }
 
@@ -195,35 +193,48 @@ class LauncherAssemblyRepairTest : public LauncherE2ETest {
     }
 };
 
-// The game's assembly does not decrypt any more (its last bytes in the data
-// file changed): the same run checks the data file, fetches that record
-// again, and the game starts.
-TEST_F(LauncherAssemblyRepairTest, AnAssemblyThatCannotBeReadFromTheDataFileIsFetchedAgainAndStarts) {
+// A bundle of the game's content no longer opens from the data file (the
+// assembly's: it does not decrypt any more; the game scene's: its header
+// changed): the same run checks the data file, fetches that record again,
+// and the game starts.
+TEST_F(LauncherAssemblyRepairTest, ContentThatCannotBeReadFromTheDataFileIsFetchedAgainAndStarts) {
+    struct Case {
+        const char* what;
+        const char* bundle;  // the end of its name
+        bool lastByte;       // else the second byte of its header
+    };
+    const Case cases[] = {
+        {"the assembly", "_dll.bundle", true},
+        {"the game scene", "_scene.bundle", false},
+    };
     testsupport::PublishOptions options;
     options.assemblyV1 = Encrypted("HotUpdateScripts.dll");
     options.assemblyV2 = options.assemblyV1;
     configure = [](Rovane::Core::LauncherSettings& settings) { settings.key = KEY; };
     Publish(options);
     StartServer();
-    {
-        auto first = Launch();
-        ASSERT_TRUE(Started(*first)) << "the game never started";
-    }
-    std::string assemblyBundle;
-    for (const auto& record : content.published)
-        if (record.name.find("_dll.bundle") != std::string::npos) assemblyBundle = record.name;
-    ASSERT_FALSE(assemblyBundle.empty());
-    VDisk disk;
-    ASSERT_TRUE(disk.Load(SavePath() + "res"));
-    FlipByteOf(SavePath() + "res", disk, assemblyBundle, disk.GetFile(assemblyBundle)->len - 1);
+    for (const auto& test : cases) {
+        base::RemoveAll(device);
+        {
+            auto first = Launch();
+            ASSERT_TRUE(Started(*first)) << test.what << ": the game never started";
+        }
+        std::string bundle;
+        for (const auto& record : content.published)
+            if (record.name.ends_with(test.bundle)) bundle = record.name;
+        ASSERT_FALSE(bundle.empty());
+        VDisk disk;
+        ASSERT_TRUE(disk.Load(SavePath() + "res"));
+        FlipByteOf(SavePath() + "res", disk, bundle, test.lastByte ? disk.GetFile(bundle)->len - 1 : 1);
 
-    server->ClearRequests();
-    log.Clear();
-    auto second = Launch();
-    ASSERT_TRUE(Started(*second)) << "the game never started";
-    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "ver", assemblyBundle}));
-    EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE));
-    ExpectDeviceHoldsVersion2();
+        server->ClearRequests();
+        log.Clear();
+        auto second = Launch();
+        ASSERT_TRUE(Started(*second)) << test.what << ": the game never started";
+        EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "ver", bundle})) << test.what;
+        EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE)) << test.what;
+        ExpectDeviceHoldsVersion2();
+    }
 }
 
 }  // namespace
