@@ -49,10 +49,9 @@ int Verify(const VerifyArguments& arguments) {
                     Rovane::Core::Downloader::GetDisplaySize(result.length).c_str());
         return 0;
     }
-    const std::string found =
-        result.wholeFile ? std::string("the data file's index cannot be read")
-                         : std::to_string(result.damaged.size()) + " damaged of " + std::to_string(result.records) +
-                               " records";
+    const std::string found = result.wholeFile ? std::string("the data file's index cannot be read")
+                                               : std::to_string(result.damaged.size()) + " damaged of " +
+                                                     std::to_string(result.records) + " records";
     if (!arguments.repair) {
         std::fprintf(stderr, "rovane verify: %s: %s; not repaired (--repair --base-url URL fetches them)\n",
                      res.c_str(), found.c_str());
@@ -64,8 +63,9 @@ int Verify(const VerifyArguments& arguments) {
                      result.repairProblem.c_str());
         return 1;
     }
-    std::fprintf(stderr, "rovane verify: %s: %s; repaired: fetched %zu files, %s\n", res.c_str(), found.c_str(),
-                 result.fetchedFiles, Rovane::Core::Downloader::GetDisplaySize(result.fetchedBytes).c_str());
+    std::fprintf(stderr, "rovane verify: %s: %s; repaired: fetched %zu files, %s\n", res.c_str(),
+                 found.c_str(), result.fetchedFiles,
+                 Rovane::Core::Downloader::GetDisplaySize(result.fetchedBytes).c_str());
     return 1;
 }
 
@@ -77,20 +77,21 @@ int Verify(const VerifyArguments& arguments) {
 // something was damaged (repaired or not: the last line says which), 2 on a
 // usage error.
 void AddVerifyCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("verify", "check a device's data file record by record; --repair fetches "
-                                                 "what is damaged");
+    auto* command = cli.add_subcommand("verify",
+                                       "check a device's data file record by record; --repair fetches "
+                                       "what is damaged");
     auto arguments = std::make_shared<VerifyArguments>();
     command->add_option("--data", arguments->data, "the persistent data folder (its DLC/ holds ver and res)")
         ->required();
-    auto* repair = command->add_flag("--repair", arguments->repair, "fetch the damaged records from the server");
+    auto* repair =
+        command->add_flag("--repair", arguments->repair, "fetch the damaged records from the server");
     auto* baseUrl = command->add_option("--base-url", arguments->baseUrl, "the download server's base URL");
     repair->needs(baseUrl);
     command->add_option("--trust-key", arguments->trustKey,
                         "NAME.pub: also check every record's SHA-256 against the signed statement");
-    command->add_option("--platform", arguments->platform, "the platform whose server folder the files come from");
-    command->callback([&action, arguments] {
-        action = [arguments] { return Verify(*arguments); };
-    });
+    command->add_option("--platform", arguments->platform,
+                        "the platform whose server folder the files come from");
+    command->callback([&action, arguments] { action = [arguments] { return Verify(*arguments); }; });
 }
 
 }  // namespace app

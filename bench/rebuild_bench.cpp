@@ -111,7 +111,9 @@ void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles)
     for (size_t i = 0; i < kept.size();) {
         const int64_t from = kept[i]->offset;
         int64_t length = 0;
-        for (; i < kept.size() && kept[i]->offset == from + length && length < Rovane::Core::VDisk::WRITEBACK_STEP; ++i)
+        for (; i < kept.size() && kept[i]->offset == from + length &&
+               length < Rovane::Core::VDisk::WRITEBACK_STEP;
+             ++i)
             length += kept[i]->len;
         writer.CopyFromFile(old.FileDescriptor(), from, length);
         writer.StartWriteback();
@@ -123,7 +125,9 @@ void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles)
     for (const auto& file : newFiles) std::remove((dir + "/" + file.name).c_str());
 }
 
-void BM_UpdateDiskUnchecked(benchmark::State& state) { MeasureRebuild(state, UncheckedUpdate); }
+void BM_UpdateDiskUnchecked(benchmark::State& state) {
+    MeasureRebuild(state, UncheckedUpdate);
+}
 
 void Copy(benchmark::State& state, bool sync) {
     auto& save = Folder();

@@ -31,7 +31,9 @@ constexpr size_t FILE_SIZE = size_t(2) << 20;
 
 using bench::RandomBytes;
 
-std::string Name(int i) { return base::Format("b{0:d4}.bundle", i); }
+std::string Name(int i) {
+    return base::Format("b{0:d4}.bundle", i);
+}
 
 // A server folder with the published files, "ver" and a 1 GiB "res", and a
 // device (data folder) whose DLC/ holds the same "ver" and "res"; made once.
@@ -80,10 +82,13 @@ void Run(benchmark::State& state, const std::string& command) {
 }
 
 void BM_Verify(benchmark::State& state) {
-    Run(state, std::string(ROVANE_BINARY_DIR) + "/rovane verify --data '" + Device().data.Path() + "' >/dev/null");
+    Run(state,
+        std::string(ROVANE_BINARY_DIR) + "/rovane verify --data '" + Device().data.Path() + "' >/dev/null");
 }
 
-void BM_Cat(benchmark::State& state) { Run(state, "cat '" + Device().Res() + "' >/dev/null"); }
+void BM_Cat(benchmark::State& state) {
+    Run(state, "cat '" + Device().Res() + "' >/dev/null");
+}
 
 // One byte of one 2 MiB record flipped, then repaired from the server.
 void BM_RepairOneRecord(benchmark::State& state) {
@@ -119,14 +124,25 @@ void BM_RepairOneRecord(benchmark::State& state) {
 }
 
 // The repetitions of verify and its baseline take turns (bench_support.h).
-#define VERIFY_BENCH(name)                                                                                   \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
-        ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+#define VERIFY_BENCH(name)                     \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->UseRealTime()                        \
+        ->Iterations(1)                        \
+        ->Repetitions(9)                       \
+        ->ComputeStatistics("min", bench::Min) \
+        ->ReportAggregatesOnly(true)
 VERIFY_BENCH(BM_Verify);
 VERIFY_BENCH(BM_Cat);
-BENCHMARK(BM_RepairOneRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_RepairOneRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::InterleavedMain(argc, argv);
+}

@@ -59,12 +59,15 @@ DataFileCheck::DataFileCheck(Options options) : _options(std::move(options)) {
     if (!_options.saveFolder.empty() && _options.saveFolder.back() != '/') _options.saveFolder += "/";
 }
 
-std::string DataFileCheck::Path(const std::string& name) const { return _options.saveFolder + name; }
+std::string DataFileCheck::Path(const std::string& name) const {
+    return _options.saveFolder + name;
+}
 
 std::string DataFileCheck::Url(const std::string& name) const {
     std::string base = _options.baseUrl;
     if (!base.empty() && base.back() != '/') base += "/";
-    return _options.platformFolder.empty() ? base + name : base::Concat(base, _options.platformFolder, "/", name);
+    return _options.platformFolder.empty() ? base + name
+                                           : base::Concat(base, _options.platformFolder, "/", name);
 }
 
 DataFileCheck::Result DataFileCheck::Check() const {
@@ -114,9 +117,10 @@ DataFileCheck::Result DataFileCheck::Check() const {
             if (packed == nullptr) {
                 result.damaged.push_back({listed.name, "the data file does not hold it"});
             } else if (!SameRecord(*packed, listed)) {
-                result.damaged.push_back({listed.name, base::Format("the data file holds {0} bytes with the hash {1}, "
-                                                                    "the version file lists {2} bytes with {3}",
-                                                                    packed->len, packed->hash, listed.len, listed.hash)});
+                result.damaged.push_back(
+                    {listed.name, base::Format("the data file holds {0} bytes with the hash {1}, "
+                                               "the version file lists {2} bytes with {3}",
+                                               packed->len, packed->hash, listed.len, listed.hash)});
             } else if (statement && statement->Find(listed.name) == nullptr) {
                 result.damaged.push_back({listed.name, "the signed statement does not list it"});
             }
@@ -188,7 +192,8 @@ void DataFileCheck::Repair(Result& result) const {
         const auto deviceBytes = base::ReadFile(Path(VERSION_FILE));
         if (deviceBytes && deviceBytes != serverBytes) {
             result.repairProblem = base::Format(
-                "the server publishes another version ({0}); the launcher updates the device to it", server.version);
+                "the server publishes another version ({0}); the launcher updates the device to it",
+                server.version);
             return;
         }
     } catch (const std::exception& error) {
@@ -246,14 +251,15 @@ void DataFileCheck::Repair(Result& result) const {
             if (listed.contains(file.name) && !damagedNames.contains(file.name)) kept.push_back(file);
         const auto again = disk->Update(dataPath, fetched, kept);
         if (!again.empty()) {
-            result.repairProblem = base::Format("{0} was damaged again while it was copied", again.front().record.name);
+            result.repairProblem =
+                base::Format("{0} was damaged again while it was copied", again.front().record.name);
             return;
         }
     }
     const Result after = Check();
     if (!after.damaged.empty()) {
-        result.repairProblem = base::Format("{0} is still damaged: {1}", after.damaged.front().name,
-                                            after.damaged.front().why);
+        result.repairProblem =
+            base::Format("{0} is still damaged: {1}", after.damaged.front().name, after.damaged.front().why);
         return;
     }
     result.repaired = true;

@@ -31,20 +31,20 @@ namespace Rovane::Core {
 class DataFileCheck {
   public:
     struct Options {
-        std::string saveFolder;     // holds "ver" and "res"
-        std::string trustedKeyPem;  // empty: no SHA-256 check
-        std::string baseUrl;        // the server (Repair only), ending in "/"
-        std::string platformFolder; // below baseUrl; empty: none
+        std::string saveFolder;      // holds "ver" and "res"
+        std::string trustedKeyPem;   // empty: no SHA-256 check
+        std::string baseUrl;         // the server (Repair only), ending in "/"
+        std::string platformFolder;  // below baseUrl; empty: none
     };
     struct Damaged {
         std::string name;  // a record's name, or "res" for the data file as a whole
         std::string why;
     };
     struct Result {
-        size_t records = 0;     // in the data file's index (as far as it reads)
-        int64_t length = 0;     // of the data file
+        size_t records = 0;  // in the data file's index (as far as it reads)
+        int64_t length = 0;  // of the data file
         std::vector<Damaged> damaged;
-        bool wholeFile = false; // the index cannot be read: only a new data file helps
+        bool wholeFile = false;  // the index cannot be read: only a new data file helps
         bool repaired = false;
         std::string repairProblem;  // why Repair() did not repair
         size_t fetchedFiles = 0;

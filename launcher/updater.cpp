@@ -180,8 +180,8 @@ std::vector<VFile> DamagedRecords(const VDisk& disk) {
     std::vector<VFile> damaged;
     try {
         for (auto& damage : disk.CheckRecords()) {
-            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name, " is damaged (",
-                                           damage.why, ")"));
+            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name,
+                                           " is damaged (", damage.why, ")"));
             damaged.push_back(std::move(damage.record));
         }
     } catch (const std::exception& exception) {
@@ -210,17 +210,19 @@ bool RepairAfterFailedStart(const std::string& launcherScene) {
     const auto stage = Init::lastLoad.stage;
     const auto& scene = assets::Assets::Loader().runningScene();
     const bool sceneFailed = scene && scene->IsDone() && !scene->error.empty();
-    if (!sceneFailed && stage != Init::LoadStage::AssemblyMissing && stage != Init::LoadStage::DecryptFailed &&
-        stage != Init::LoadStage::AssemblyRejected)
+    if (!sceneFailed && stage != Init::LoadStage::AssemblyMissing &&
+        stage != Init::LoadStage::DecryptFailed && stage != Init::LoadStage::AssemblyRejected)
         return false;
     const VDisk& disk = Versions::Disk();
     auto* engine = engine::Engine::Current();
-    if (engine == nullptr || launcherScene.empty() || !disk.Exists() || Pending().made >= Updater::MAX_REPAIRS)
+    if (engine == nullptr || launcherScene.empty() || !disk.Exists() ||
+        Pending().made >= Updater::MAX_REPAIRS)
         return false;
     std::vector<VFile> damaged = DamagedRecords(disk);
     if (damaged.empty()) return false;
     Debug::LogWarning("The game could not be read from the data file (" +
-                      (sceneFailed ? scene->error : Init::lastLoad.reason) + "); its damaged records are fetched again");
+                      (sceneFailed ? scene->error : Init::lastLoad.reason) +
+                      "); its damaged records are fetched again");
     Updater::RepairAtNextCheck(std::move(damaged));
     Init::lastLoad = {};
     Init::Inited = false;
@@ -861,9 +863,10 @@ void Updater::PrepareDownloads() {
             // rebuild copies them, and only what fails (or is missing) comes again.
             try {
                 const std::vector<VFile> outside = Versions::Disk().Salvage(dataPath);
-                Debug::LogWarning(base::Format("The data file {0} does not match its index; {1} of its records are "
-                                               "checked, {2} are fetched again",
-                                               dataPath, Versions::Disk().files.size(), outside.size()));
+                Debug::LogWarning(
+                    base::Format("The data file {0} does not match its index; {1} of its records are "
+                                 "checked, {2} are fetched again",
+                                 dataPath, Versions::Disk().files.size(), outside.size()));
                 _rebuild = true;
             } catch (const std::exception& unreadable) {
                 // An index that cannot be read cannot be merged into and would

@@ -7,15 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <unordered_set>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "base/log.h"
 #include "base/io_buffer.h"
+#include "base/log.h"
 #include "launcher/crc32_digest.h"
 #include "launcher/record_paths.h"
 #include "launcher/sha256_digest.h"
@@ -85,7 +85,8 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
             finishCompleted();
         }
     });
-    for (; current < run.size(); ++current) damaged.push_back({*run[current], "the data file ends inside it"});
+    for (; current < run.size(); ++current)
+        damaged.push_back({*run[current], "the data file ends inside it"});
 }
 
 void VDisk::AddFile(VFile file) {
@@ -169,10 +170,10 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
     // Lengths that add up short would place every record at the wrong bytes
     // once anything follows the last one.
     if (_pos + total != reader.Length())
-        throw base::InvalidDataError(
-            base::Format("The data file's index does not match its contents: its records describe {0} bytes after "
-                         "the index at {1}, but {2} bytes follow it.",
-                         total, _pos, reader.Length() - _pos));
+        throw base::InvalidDataError(base::Format(
+            "The data file's index does not match its contents: its records describe {0} bytes after "
+            "the index at {1}, but {2} bytes follow it.",
+            total, _pos, reader.Length() - _pos));
     Reindex();
 }
 
@@ -210,7 +211,8 @@ std::vector<VFile> VDisk::Salvage(const std::string& path) {
     return outside;
 }
 
-std::vector<VDisk::Damage> VDisk::CheckRecords(const std::function<std::string(const VFile&)>& signedDigest) const {
+std::vector<VDisk::Damage> VDisk::CheckRecords(
+    const std::function<std::string(const VFile&)>& signedDigest) const {
     auto data = base::BinaryReader::OpenFile(name);
     const int fd = data.FileDescriptor();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -223,16 +225,19 @@ std::vector<VDisk::Damage> VDisk::CheckRecords(const std::function<std::string(c
         order.push_back(&file);
         total += std::max<int64_t>(file.len, 0);
     }
-    std::stable_sort(order.begin(), order.end(), [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
     // The digests (CRC-32 and SHA-256) are what bounds one core: a large file
     // is checked in parts of whole records, each on its own thread.
     static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const int64_t parts = std::clamp<int64_t>(total / CHECK_PART_FROM, 1, std::min<int64_t>(cores, CHECK_PARTS));
+    const int64_t parts =
+        std::clamp<int64_t>(total / CHECK_PART_FROM, 1, std::min<int64_t>(cores, CHECK_PARTS));
     std::vector<size_t> bounds = {0};
     int64_t seen = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         seen += std::max<int64_t>(order[i]->len, 0);
-        if (seen * parts >= total * int64_t(bounds.size()) && int64_t(bounds.size()) < parts) bounds.push_back(i + 1);
+        if (seen * parts >= total * int64_t(bounds.size()) && int64_t(bounds.size()) < parts)
+            bounds.push_back(i + 1);
     }
     bounds.push_back(order.size());
     std::vector<std::vector<Damage>> found(bounds.size() - 1);
@@ -248,18 +253,20 @@ std::vector<VDisk::Damage> VDisk::CheckRecords(const std::function<std::string(c
                 const std::string sha256 = signedDigest ? signedDigest(file) : std::string();
                 Crc32Digest crc;
                 Sha256Digest sha;
-                const int64_t read = ReadRange(fd, file.offset, file.len, [&](const uint8_t* bytes, size_t size) {
-                    crc.Update(bytes, size);
-                    if (!sha256.empty()) sha.Update(bytes, size);
-                });
+                const int64_t read =
+                    ReadRange(fd, file.offset, file.len, [&](const uint8_t* bytes, size_t size) {
+                        crc.Update(bytes, size);
+                        if (!sha256.empty()) sha.Update(bytes, size);
+                    });
                 if (read != file.len) {
                     found[part].push_back({file, "the data file ends inside it"});
                 } else if (!Utility::VerifyCrc32Hash(crc.Text(), file.hash)) {
                     found[part].push_back({file, CrcMismatch(crc, file)});
                 } else if (!sha256.empty() && !Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
-                    found[part].push_back({file, base::Format("its bytes have the SHA-256 {0}, the signed statement "
-                                                              "says {1}",
-                                                              sha.Text(), sha256)});
+                    found[part].push_back(
+                        {file, base::Format("its bytes have the SHA-256 {0}, the signed statement "
+                                            "says {1}",
+                                            sha.Text(), sha256)});
                 }
             }
         } catch (...) {
@@ -422,7 +429,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
         if (!carried.insert(file.name).second) continue;
         std::string loose = JoinRecordPath(dir, file.name);
         if (auto length = base::FileLength(loose)) {
-            if (*length == file.len && Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
+            if (*length == file.len &&
+                Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
                 packedLoose.push_back(loose);
                 sources.push_back({&file, std::move(loose)});
                 continue;
@@ -449,7 +457,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
         });
         auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
         if (!again.empty())
-            throw base::InvalidDataError(base::Format("The data file '{0}' changed while it was rebuilt.", dataPath));
+            throw base::InvalidDataError(
+                base::Format("The data file '{0}' changed while it was rebuilt.", dataPath));
     }
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());

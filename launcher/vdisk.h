@@ -144,8 +144,8 @@ private:
     // Reads the neighbouring kept records `run` from `fd`, starting at
     // `from`, checks each against its CRC-32 (adding failures to `damaged`)
     // and writes the bytes to `writer` while nothing has failed.
-    static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run, base::BinaryWriter* writer,
-                         std::vector<Damage>& damaged);
+    static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
+                         base::BinaryWriter* writer, std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
     RecordIndex _data;  // positions in `files` by name

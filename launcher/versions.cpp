@@ -106,7 +106,8 @@ bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash
 
 bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
 
-std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles) {
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
+                                                const std::vector<VFile>& newFiles) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be copied into the kept list at all.

@@ -23,7 +23,8 @@ class VerifyCommandTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
         for (int i = 0; i < 3; ++i)
-            WriteBytes(server / base::Format("file{0}.bin", i), testing_support::RandomContent(20000 + i, 40 + i));
+            WriteBytes(server / base::Format("file{0}.bin", i),
+                       testing_support::RandomContent(20000 + i, 40 + i));
         auto published = RunRovane({"publish", server.Path(), "--version", "4"});
         ASSERT_EQ(published.exitCode, 0) << published.err;
         for (const char* name : {"ver", "res"}) WriteBytes(device + "/DLC/" + name, ReadBytes(server / name));
@@ -77,7 +78,8 @@ TEST_F(VerifyCommandTest, DamageIsListedAndExitsOneRepairedOrNot) {
     EXPECT_EQ(disk.files[0].name, "file1.bin");
     const std::string bytes = ReadBytes(Res());
     for (const auto& record : disk.files)
-        EXPECT_TRUE(bytes.substr(size_t(record.offset), size_t(record.len)) == ReadBytes(server / record.name))
+        EXPECT_TRUE(bytes.substr(size_t(record.offset), size_t(record.len)) ==
+                    ReadBytes(server / record.name))
             << record.name;
     EXPECT_EQ(RunRovane({"verify", "--data", device}).exitCode, 0);
 }

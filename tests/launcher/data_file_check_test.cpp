@@ -84,19 +84,27 @@ TEST_F(DataFileCheckTest, DamageIsListedAndTheRepairFetchesExactlyIt) {
         std::vector<std::string> fetched;  // besides "ver"
     };
     const std::vector<Case> cases = {
-        {"one flipped byte", [](DataFileCheckTest& test) { test.FlipByte("filler_0003.bin", 10); },
-         {"filler_0003.bin"}, {"filler_0003.bin"}},
-        {"two records", [](DataFileCheckTest& test) {
+        {"one flipped byte",
+         [](DataFileCheckTest& test) { test.FlipByte("filler_0003.bin", 10); },
+         {"filler_0003.bin"},
+         {"filler_0003.bin"}},
+        {"two records",
+         [](DataFileCheckTest& test) {
              test.FlipByte("filler_0003.bin", 10);
              test.FlipByte("filler_0011.bin", 4095);
          },
-         {"filler_0003.bin", "filler_0011.bin"}, {"filler_0003.bin", "filler_0011.bin"}},
-        {"bytes after the last record", [](DataFileCheckTest& test) {
+         {"filler_0003.bin", "filler_0011.bin"},
+         {"filler_0003.bin", "filler_0011.bin"}},
+        {"bytes after the last record",
+         [](DataFileCheckTest& test) {
              WriteBytes(test.SavePath() + "res", ReadBytes(test.SavePath() + "res") + "tail");
          },
-         {"res"}, {}},
-        {"a cut index", [](DataFileCheckTest& test) { std::filesystem::resize_file(test.SavePath() + "res", 30); },
-         {"res"}, {"res"}},
+         {"res"},
+         {}},
+        {"a cut index",
+         [](DataFileCheckTest& test) { std::filesystem::resize_file(test.SavePath() + "res", 30); },
+         {"res"},
+         {"res"}},
     };
     for (const auto& test : cases) {
         InstallVersion2();
@@ -139,12 +147,15 @@ TEST_F(DataFileCheckTest, WithATrustedKeyTheSha256CatchesWhatTheCrcCannot) {
     const SigningKey key = SigningKey::Generate();
     testsupport::PublishOptions options;
     options.signingKey = &key;
-    configure = [pem = key.PublicPem()](Rovane::Core::LauncherSettings& settings) { settings.trustedKey = pem; };
+    configure = [pem = key.PublicPem()](Rovane::Core::LauncherSettings& settings) {
+        settings.trustedKey = pem;
+    };
     InstallVersion2(options);
     const VFile& record = Record("filler_0005.bin");
     const std::string res = SavePath() + "res";
     WriteBytes(res, test_support::ForgeSameCrc(ReadBytes(res), static_cast<size_t>(record.offset),
-                                               static_cast<size_t>(record.len), static_cast<size_t>(record.offset) + 7));
+                                               static_cast<size_t>(record.len),
+                                               static_cast<size_t>(record.offset) + 7));
     EXPECT_TRUE(Check().Check().damaged.empty());
     const auto result = Check(key.PublicPem()).Check();
     ASSERT_EQ(Names(result), (std::set<std::string>{"filler_0005.bin"}));

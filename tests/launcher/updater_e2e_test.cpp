@@ -454,7 +454,8 @@ TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromTheBaseFolder) {
         auto requests = server->Requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.front().path, "DLC/ver") << trailingSlash;
-        for (const auto& request : requests) EXPECT_EQ(request.path.find("//"), std::string::npos) << request.path;
+        for (const auto& request : requests)
+            EXPECT_EQ(request.path.find("//"), std::string::npos) << request.path;
         ExpectDeviceHoldsVersion2();
     }
 }

@@ -38,7 +38,9 @@ constexpr const char* CHILD_SHIPPED = "ROVANE_TEST_RECOVERY_SHIPPED";
 constexpr const char* CHILD_DATA = "ROVANE_TEST_RECOVERY_DATA";
 constexpr const char* CHILD_DIE_AT_STEP = "ROVANE_TEST_RECOVERY_DIE_AT_STEP";
 
-std::string Encrypted(const std::string& assembly) { return EncryptedAssembly(assembly, KEY); }
+std::string Encrypted(const std::string& assembly) {
+    return EncryptedAssembly(assembly, KEY);
+}
 
 void Configure(Rovane::Core::LauncherSettings& settings) {
     settings.recovery = true;

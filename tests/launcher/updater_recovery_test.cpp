@@ -70,9 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedDataFileTest,
     ::testing::Values(
         DamageCase{"CutInTheIndex", [](const std::string& path) { Truncate(path, 9); }},
-        DamageCase{"GarbageIndex", [](const std::string& path) { Overwrite(path, 4, std::string(40, '\xff')); }},
-        DamageCase{"HugeCount", [](const std::string& path) { Overwrite(path, 0, std::string("\xff\xff\xff\x7f", 4)); }},
-        DamageCase{"NegativeCount", [](const std::string& path) { Overwrite(path, 0, std::string("\xfe\xff\xff\xff", 4)); }},
+        DamageCase{"GarbageIndex",
+                   [](const std::string& path) { Overwrite(path, 4, std::string(40, '\xff')); }},
+        DamageCase{"HugeCount",
+                   [](const std::string& path) { Overwrite(path, 0, std::string("\xff\xff\xff\x7f", 4)); }},
+        DamageCase{"NegativeCount",
+                   [](const std::string& path) { Overwrite(path, 0, std::string("\xfe\xff\xff\xff", 4)); }},
         DamageCase{"Empty", [](const std::string& path) { Truncate(path, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

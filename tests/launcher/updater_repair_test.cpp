@@ -57,14 +57,16 @@ void FlipByteOf(const std::string& res, const VDisk& disk, const std::string& na
 size_t LengthFieldOf(const VDisk& disk, size_t index) {
     size_t at = 4;
     // Names and hashes here are shorter than 128 bytes: one-byte prefixes.
-    for (size_t i = 0; i < index; ++i) at += 1 + disk.files[i].name.size() + 8 + 1 + disk.files[i].hash.size();
+    for (size_t i = 0; i < index; ++i)
+        at += 1 + disk.files[i].name.size() + 8 + 1 + disk.files[i].hash.size();
     return at + 1 + disk.files[index].name.size();
 }
 
 const VFile& InFileOrder(const VDisk& disk, size_t fromEnd) {
     std::vector<const VFile*> order;
     for (const auto& file : disk.files) order.push_back(&file);
-    std::sort(order.begin(), order.end(), [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
+    std::sort(order.begin(), order.end(),
+              [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
     return *order[order.size() - 1 - fromEnd];
 }
 
@@ -108,7 +110,8 @@ TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamag
     EXPECT_EQ(server->BytesSent(), bytes);
     ExpectDeviceHoldsVersion2();
     // (A repair after the game scene failed shows it on the launcher scene loaded again.)
-    EXPECT_EQ(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE), GetParam().repairs);
+    EXPECT_EQ(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE),
+              GetParam().repairs);
     EXPECT_FALSE(log.Contains("Initialization exception"));
 }
 
@@ -183,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr const char* KEY = "repairing-key-16";
 
-std::string Encrypted(const std::string& assembly) { return EncryptedAssembly(assembly, KEY); }
+std::string Encrypted(const std::string& assembly) {
+    return EncryptedAssembly(assembly, KEY);
+}
 
 class LauncherAssemblyRepairTest : public LauncherE2ETest {
   protected:
@@ -232,7 +237,8 @@ TEST_F(LauncherAssemblyRepairTest, ContentThatCannotBeReadFromTheDataFileIsFetch
         auto second = Launch();
         ASSERT_TRUE(Started(*second)) << test.what << ": the game never started";
         EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "ver", bundle})) << test.what;
-        EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE)) << test.what;
+        EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE))
+            << test.what;
         ExpectDeviceHoldsVersion2();
     }
 }

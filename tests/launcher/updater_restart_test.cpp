@@ -129,7 +129,6 @@ TEST_F(LauncherRestartTest, KilledDuringTheRebuildOfTheDataFileEndsWithACorrectD
     ExpectDeviceHoldsVersion2();
 }
 
-
 // A device at version 2 whose data file holds a manifest that no longer
 // opens and a damaged filler: the start that repairs it is killed.
 class LauncherRepairRestartTest : public LauncherRestartTest {
@@ -147,7 +146,8 @@ class LauncherRepairRestartTest : public LauncherRestartTest {
         Rovane::Core::VDisk disk;
         ASSERT_TRUE(disk.Load(SavePath() + "res"));
         std::string bytes = base::ReadFile(SavePath() + "res").value_or("");
-        for (const auto& [name, at] : {std::pair<std::string, int64_t>{"manifest.bundle", 1}, {"filler_0002.bin", 900}}) {
+        for (const auto& [name, at] :
+             {std::pair<std::string, int64_t>{"manifest.bundle", 1}, {"filler_0002.bin", 900}}) {
             const auto record = disk.GetFile(name);
             ASSERT_TRUE(record.has_value()) << name;
             bytes[static_cast<size_t>(record->offset + at)] ^= 0x20;

@@ -146,8 +146,8 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
                                              PackedFile{"y", "", "00000000"}});
     overflowing.replace(overflowing.find("y") + 1, 8, std::string("\xFB\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
     std::string garbage = RandomContent(5000, 9);
-    for (const std::string* image :
-         {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &trailing, &hugeLength, &overflowing}) {
+    for (const std::string* image : {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &trailing,
+                                     &hugeLength, &overflowing}) {
         MakeOldDataFile({c});
         WriteBytes(Path("bad"), *image);
         EXPECT_ANY_THROW(disk.Load(Path("bad"))) << image->size();
@@ -490,9 +490,16 @@ TEST_F(VDiskTest, AnIndexThatDoesNotMatchItsContentsIsRefusedAndSalvaged) {
     shortA[aLength] = static_cast<char>(shortA[aLength] - 1);
     const Case cases[] = {
         {"bytes after the last record", good + "trailing", {"a.bundle", "b.bundle", "sub/c.bundle"}, {}, {}},
-        {"cut inside the last record", good.substr(0, good.size() - 10), {"a.bundle", "b.bundle"}, {}, {"sub/c.bundle"}},
-        {"a length one short", shortA, {"a.bundle", "b.bundle", "sub/c.bundle"},
-         {"a.bundle", "b.bundle", "sub/c.bundle"}, {}},
+        {"cut inside the last record",
+         good.substr(0, good.size() - 10),
+         {"a.bundle", "b.bundle"},
+         {},
+         {"sub/c.bundle"}},
+        {"a length one short",
+         shortA,
+         {"a.bundle", "b.bundle", "sub/c.bundle"},
+         {"a.bundle", "b.bundle", "sub/c.bundle"},
+         {}},
     };
     for (const auto& test : cases) {
         WriteBytes(Path("bad"), test.image);
@@ -526,7 +533,9 @@ TEST_F(VDiskTest, CheckRecordsNamesEveryRecordWhoseBytesDiffer) {
     // A signed digest is checked too, where one is given.
     FlipByte(Path("res"), disk.files[2].offset);
     FlipByte(Path("res"), disk.files[0].offset + disk.files[0].len - 1);
-    auto wrongDigest = [](const VFile& file) { return file.name == "b.bundle" ? std::string(64, '0') : std::string(); };
+    auto wrongDigest = [](const VFile& file) {
+        return file.name == "b.bundle" ? std::string(64, '0') : std::string();
+    };
     auto damaged = disk.CheckRecords(wrongDigest);
     ASSERT_EQ(NamesOf(damaged), (std::vector<std::string>{"b.bundle"}));
     EXPECT_NE(damaged[0].why.find("SHA-256"), std::string::npos) << damaged[0].why;
