@@ -86,6 +86,8 @@ DataFileCheck::Result DataFileCheck::Check() const {
             throw std::runtime_error(base::Format("There is no signed statement ({0}) beside {1}",
                                                   SignedStatement::FILE_NAME, dataPath));
         statement = SignedStatement::Open(*bytes, key);
+        // Digests of another publication would make every changed file look damaged.
+        if (auto ver = base::ReadFile(Path(VERSION_FILE))) statement->CheckCovers(*ver);
     }
 
     std::optional<VDisk> disk = OpenDisk(dataPath, result.damaged);

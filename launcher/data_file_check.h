@@ -54,7 +54,8 @@ class DataFileCheck {
     explicit DataFileCheck(Options options);
 
     // Throws std::runtime_error when there is no data file or the statement
-    // cannot be used (missing, another key, a bad signature).
+    // cannot be used (missing, another key, a bad signature, another
+    // publication than the device's "ver").
     Result Check() const;
     // Repairs what `result` (from Check()) lists; sets repaired, or
     // repairProblem, and the fetched counts.
