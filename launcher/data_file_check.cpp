@@ -32,7 +32,8 @@ constexpr int FETCH_ATTEMPTS = 3;
 
 // The data file as far as it can be read: loaded, or salvaged with the
 // records outside it named; absent when not even the index reads.
-std::optional<VDisk> OpenDisk(const std::string& path, std::vector<DataFileCheck::Damaged>& damaged) {
+std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<VFile>& listed,
+                              std::vector<DataFileCheck::Damaged>& damaged) {
     VDisk disk;
     try {
         disk.Load(path);
@@ -40,8 +41,14 @@ std::optional<VDisk> OpenDisk(const std::string& path, std::vector<DataFileCheck
     } catch (const std::exception& refused) {
         damaged.push_back({DATA_FILE, refused.what()});
     }
+    // A record the version file lists with the same hash has its length.
+    auto knownLength = [&](const VFile& record) -> std::optional<int64_t> {
+        for (const VFile& file : listed)
+            if (file.name == record.name && Utility::VerifyCrc32Hash(file.hash, record.hash)) return file.len;
+        return std::nullopt;
+    };
     try {
-        for (const VFile& outside : disk.Salvage(path))
+        for (const VFile& outside : disk.Salvage(path, knownLength))
             damaged.push_back({outside.name, "it lies outside the data file"});
         return disk;
     } catch (const std::exception&) {
@@ -90,7 +97,10 @@ DataFileCheck::Result DataFileCheck::Check() const {
         if (auto ver = base::ReadFile(Path(VERSION_FILE))) statement->CheckCovers(*ver);
     }
 
-    std::optional<VDisk> disk = OpenDisk(dataPath, result.damaged);
+    const std::vector<VFile> listed = base::FileExists(Path(VERSION_FILE))
+                                          ? VersionFile::ReadFile(Path(VERSION_FILE)).files
+                                          : std::vector<VFile>();
+    std::optional<VDisk> disk = OpenDisk(dataPath, listed, result.damaged);
     if (!disk) {
         result.wholeFile = true;
         if (result.damaged.empty()) result.damaged.push_back({DATA_FILE, "its index cannot be read"});
@@ -110,21 +120,20 @@ DataFileCheck::Result DataFileCheck::Check() const {
     }
     for (const auto& damage : result.damaged) damagedNames.insert(damage.name);
     // Every file the device's record lists must be packed as it lists it.
-    if (base::FileExists(Path(VERSION_FILE))) {
-        const VersionFile ver = VersionFile::ReadFile(Path(VERSION_FILE));
-        for (size_t i = 1; i < ver.files.size(); ++i) {
-            const VFile& listed = ver.files[i];
-            if (damagedNames.contains(listed.name)) continue;
-            const VFile* packed = disk->FindFile(Path(listed.name));
+    if (!listed.empty()) {
+        for (size_t i = 1; i < listed.size(); ++i) {
+            const VFile& record = listed[i];
+            if (damagedNames.contains(record.name)) continue;
+            const VFile* packed = disk->FindFile(Path(record.name));
             if (packed == nullptr) {
-                result.damaged.push_back({listed.name, "the data file does not hold it"});
-            } else if (!SameRecord(*packed, listed)) {
+                result.damaged.push_back({record.name, "the data file does not hold it"});
+            } else if (!SameRecord(*packed, record)) {
                 result.damaged.push_back(
-                    {listed.name, base::Format("the data file holds {0} bytes with the hash {1}, "
+                    {record.name, base::Format("the data file holds {0} bytes with the hash {1}, "
                                                "the version file lists {2} bytes with {3}",
-                                               packed->len, packed->hash, listed.len, listed.hash)});
-            } else if (statement && statement->Find(listed.name) == nullptr) {
-                result.damaged.push_back({listed.name, "the signed statement does not list it"});
+                                               packed->len, packed->hash, record.len, record.hash)});
+            } else if (statement && statement->Find(record.name) == nullptr) {
+                result.damaged.push_back({record.name, "the signed statement does not list it"});
             }
         }
     }
@@ -221,7 +230,7 @@ void DataFileCheck::Repair(Result& result) const {
         result.fetchedBytes += data.len;
     } else {
         std::vector<DataFileCheck::Damaged> ignored;
-        std::optional<VDisk> disk = OpenDisk(dataPath, ignored);
+        std::optional<VDisk> disk = OpenDisk(dataPath, server.files, ignored);
         if (!disk) {
             result.repairProblem = "the data file changed while it was repaired";
             return;

@@ -862,7 +862,14 @@ void Updater::PrepareDownloads() {
             // the records that lie inside the file: they are checked as the
             // rebuild copies them, and only what fails (or is missing) comes again.
             try {
-                const std::vector<VFile> outside = Versions::Disk().Salvage(dataPath);
+                // A record the server lists with the same hash has the server's length.
+                const std::vector<VFile> outside =
+                    Versions::Disk().Salvage(dataPath, [](const VFile& record) -> std::optional<int64_t> {
+                        const VFile* listed = Versions::UpdateData().find(record.name);
+                        if (listed == nullptr || !Utility::VerifyCrc32Hash(listed->hash, record.hash))
+                            return std::nullopt;
+                        return listed->len;
+                    });
                 Debug::LogWarning(
                     base::Format("The data file {0} does not match its index; {1} of its records are "
                                  "checked, {2} are fetched again",

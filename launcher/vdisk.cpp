@@ -177,7 +177,8 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
     Reindex();
 }
 
-std::vector<VFile> VDisk::Salvage(const std::string& path) {
+std::vector<VFile> VDisk::Salvage(const std::string& path,
+                                  const std::function<std::optional<int64_t>(const VFile&)>& knownLength) {
     auto reader = base::BinaryReader::OpenFile(path);
     const int32_t count = VFile::ReadCount(reader);
     std::vector<VFile> all;
@@ -186,6 +187,9 @@ std::vector<VFile> VDisk::Salvage(const std::string& path) {
         VFile file;
         file.id = i;
         file.Deserialize(reader);
+        if (knownLength) {
+            if (auto length = knownLength(file)) file.len = *length;
+        }
         all.push_back(std::move(file));
     }
     const int64_t start = reader.Position();

@@ -94,9 +94,12 @@ public:
     // not match its contents (cut short, lengths that add up short or long):
     // the records whose contents lie wholly inside the file, at the offsets
     // the index gives them, unchecked (CheckRecords tells which hold their
-    // bytes). Returns the records left out. Throws (the disk unchanged) when
-    // the index itself cannot be read.
-    std::vector<VFile> Salvage(const std::string& path);
+    // bytes). `knownLength`, when given, may name the length a record really
+    // has (the version file lists it with the same hash): a damaged length in
+    // the index then moves no other record. Returns the records left out.
+    // Throws (the disk unchanged) when the index itself cannot be read.
+    std::vector<VFile> Salvage(const std::string& path,
+                               const std::function<std::optional<int64_t>(const VFile&)>& knownLength = {});
     // Reads every record's bytes from the data file `name` once, in file
     // order, and returns those that are not what their records say: outside
     // the file, another CRC-32, or (when `signedDigest` gives a SHA-256 for

@@ -117,71 +117,75 @@ TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamag
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, LauncherRepairTest,
-    ::testing::Values(
-        DamageCase{"OneFlippedByteInOneRecordOf512",
-                   [](const std::string& res, const VDisk& disk) {
-                       // In the bundle's own header: it no longer opens.
-                       FlipByteOf(res, disk, MANIFEST, 1);
-                       return std::multiset<std::string>{MANIFEST};
-                   },
-                   true},
-        DamageCase{"TwoDamagedRecords",
-                   [](const std::string& res, const VDisk& disk) {
-                       FlipByteOf(res, disk, MANIFEST, 1);
-                       FlipByteOf(res, disk, "filler_0100.bin", 500);
-                       return std::multiset<std::string>{MANIFEST, "filler_0100.bin"};
-                   },
-                   true},
-        DamageCase{"ACutDataFile",
-                   [](const std::string& res, const VDisk& disk) {
-                       const VFile& last = InFileOrder(disk, 0);
-                       std::filesystem::resize_file(res, static_cast<uintmax_t>(last.offset + last.len / 2));
-                       return std::multiset<std::string>{last.name};
-                   },
-                   false},
-        DamageCase{"ACutIndex",
-                   [](const std::string& res, const VDisk&) {
-                       std::filesystem::resize_file(res, 40);
-                       return std::multiset<std::string>{"res"};
-                   },
-                   false},
-        DamageCase{"AnIndexWhoseLengthsSumShort",
-                   [](const std::string& res, const VDisk&) {
-                       WriteBytes(res, ReadBytes(res) + std::string(3000, 'x'));
-                       return std::multiset<std::string>{};
-                   },
-                   false},
-        DamageCase{"ARecordsLengthChanged",
-                   [](const std::string& res, const VDisk& disk) {
-                       // The one before last in the file: the last one moves with it.
-                       const VFile& changed = InFileOrder(disk, 1);
-                       size_t index = 0;
-                       while (&disk.files[index] != &changed) ++index;
-                       // One byte shorter: the index now adds up short of the file.
-                       std::string bytes = ReadBytes(res);
-                       const size_t field = LengthFieldOf(disk, index);
-                       int64_t length = 0;
-                       std::memcpy(&length, bytes.data() + field, sizeof length);
-                       EXPECT_EQ(length, changed.len);
-                       --length;
-                       std::memcpy(bytes.data() + field, &length, sizeof length);
-                       WriteBytes(res, bytes);
-                       return std::multiset<std::string>{changed.name, InFileOrder(disk, 0).name};
-                   },
-                   true},
-        DamageCase{"AStaleLooseFileOfAKeptRecord",
-                   [](const std::string& res, const VDisk&) {
-                       WriteBytes(base::FolderPart(res) + "/filler_0007.bin", "an older edition");
-                       return std::multiset<std::string>{};
-                   },
-                   false},
-        DamageCase{"ALooseFileOfTheRightLengthAndAnotherCrc",
-                   [](const std::string& res, const VDisk& disk) {
-                       const auto length = static_cast<size_t>(disk.GetFile(MANIFEST)->len);
-                       WriteBytes(base::FolderPart(res) + "/" + MANIFEST, std::string(length, 'm'));
-                       return std::multiset<std::string>{};
-                   },
-                   false}),
+    ::testing::Values(DamageCase{"OneFlippedByteInOneRecordOf512",
+                                 [](const std::string& res, const VDisk& disk) {
+                                     // In the bundle's own header: it no longer opens.
+                                     FlipByteOf(res, disk, MANIFEST, 1);
+                                     return std::multiset<std::string>{MANIFEST};
+                                 },
+                                 true},
+                      DamageCase{"TwoDamagedRecords",
+                                 [](const std::string& res, const VDisk& disk) {
+                                     FlipByteOf(res, disk, MANIFEST, 1);
+                                     FlipByteOf(res, disk, "filler_0100.bin", 500);
+                                     return std::multiset<std::string>{MANIFEST, "filler_0100.bin"};
+                                 },
+                                 true},
+                      DamageCase{"ACutDataFile",
+                                 [](const std::string& res, const VDisk& disk) {
+                                     const VFile& last = InFileOrder(disk, 0);
+                                     std::filesystem::resize_file(
+                                         res, static_cast<uintmax_t>(last.offset + last.len / 2));
+                                     return std::multiset<std::string>{last.name};
+                                 },
+                                 false},
+                      DamageCase{"ACutIndex",
+                                 [](const std::string& res, const VDisk&) {
+                                     std::filesystem::resize_file(res, 40);
+                                     return std::multiset<std::string>{"res"};
+                                 },
+                                 false},
+                      DamageCase{"AnIndexWhoseLengthsSumShort",
+                                 [](const std::string& res, const VDisk&) {
+                                     WriteBytes(res, ReadBytes(res) + std::string(3000, 'x'));
+                                     return std::multiset<std::string>{};
+                                 },
+                                 false},
+                      DamageCase{"ARecordsLengthChanged",
+                                 [](const std::string& res, const VDisk& disk) {
+                                     // The one before last in the file.
+                                     const VFile& changed = InFileOrder(disk, 1);
+                                     size_t index = 0;
+                                     while (&disk.files[index] != &changed) ++index;
+                                     // One byte shorter: the index now adds up short of the file.
+                                     std::string bytes = ReadBytes(res);
+                                     const size_t field = LengthFieldOf(disk, index);
+                                     int64_t length = 0;
+                                     std::memcpy(&length, bytes.data() + field, sizeof length);
+                                     EXPECT_EQ(length, changed.len);
+                                     --length;
+                                     std::memcpy(bytes.data() + field, &length, sizeof length);
+                                     WriteBytes(res, bytes);
+                                     // The server lists it with that hash and its true length: the
+                                     // rebuild lays the records out by it, and nothing moves.
+                                     return std::multiset<std::string>{};
+                                 },
+                                 false},
+                      DamageCase{"AStaleLooseFileOfAKeptRecord",
+                                 [](const std::string& res, const VDisk&) {
+                                     WriteBytes(base::FolderPart(res) + "/filler_0007.bin",
+                                                "an older edition");
+                                     return std::multiset<std::string>{};
+                                 },
+                                 false},
+                      DamageCase{"ALooseFileOfTheRightLengthAndAnotherCrc",
+                                 [](const std::string& res, const VDisk& disk) {
+                                     const auto length = static_cast<size_t>(disk.GetFile(MANIFEST)->len);
+                                     WriteBytes(base::FolderPart(res) + "/" + MANIFEST,
+                                                std::string(length, 'm'));
+                                     return std::multiset<std::string>{};
+                                 },
+                                 false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 constexpr const char* KEY = "repairing-key-16";

@@ -519,6 +519,16 @@ TEST_F(VDiskTest, AnIndexThatDoesNotMatchItsContentsIsRefusedAndSalvaged) {
         EXPECT_TRUE(loaded.Load(Path("bad"))) << test.what;
         EXPECT_EQ(loaded.files.size(), test.salvaged.size() - test.damaged.size()) << test.what;
     }
+    // Told a record's true length (the version file lists it with that hash),
+    // the salvage lays the others out right: nothing is damaged.
+    WriteBytes(Path("bad"), shortA);
+    VDisk known;
+    const auto trueLength = [&](const VFile& file) -> std::optional<int64_t> {
+        if (file.name == a.name) return int64_t(a.content.size());
+        return std::nullopt;
+    };
+    EXPECT_TRUE(known.Salvage(Path("bad"), trueLength).empty());
+    EXPECT_TRUE(known.CheckRecords().empty());
     WriteBytes(Path("bad"), good.substr(0, 12));
     VDisk cut;
     EXPECT_ANY_THROW(cut.Salvage(Path("bad")));
