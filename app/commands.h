@@ -25,6 +25,7 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action);
 void AddNewCommand(CLI::App& cli, VerbAction& action);
 void AddBuildCommand(CLI::App& cli, VerbAction& action);
 void AddKeygenCommand(CLI::App& cli, VerbAction& action);
+void AddVerifyCommand(CLI::App& cli, VerbAction& action);
 
 // Runs a verb body, turning an escaping exception into exit code 1 with one
 // line on stderr.

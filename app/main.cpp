@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     app::AddNewCommand(cli, action);
     app::AddBuildCommand(cli, action);
     app::AddKeygenCommand(cli, action);
+    app::AddVerifyCommand(cli, action);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

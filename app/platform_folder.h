@@ -1,9 +1,9 @@
 // The platform of the command line's tools and where its files lie on a
 // download server. Every verb defaults to the host's platform, so that what
 // `rovane build` publishes is what `rovane run` and `rovane demo` ask for. A
-// platform without a folder name (Linux, for one) keeps the empty segment in
-// its URLs ("DLC//ver"); its files lie in the server's DLC/ itself, and the
-// development server merges the repeated slash. Stateless; any thread.
+// platform without a folder name (Linux, for one) has its files in the
+// server's DLC/ itself, and its URLs name them there ("DLC/ver"). Stateless;
+// any thread.
 #pragma once
 
 #include <string>

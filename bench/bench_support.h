@@ -3,7 +3,7 @@
 // and the minimum is the run least disturbed by others), a main that runs
 // the repetitions of all benchmarks interleaved in random order, so that a
 // benchmark and its baseline see the same load, and the process's resident
-// memory with its peak. Header-only.
+// memory with its peak, and random content. Header-only.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,10 +12,23 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// `size` pseudo-random bytes from `seed` (content no compression or
+// deduplication shortens).
+inline std::string RandomBytes(size_t size, uint64_t seed) {
+    std::string bytes(size, '\0');
+    std::mt19937_64 random(seed);
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        uint64_t v = random();
+        std::memcpy(bytes.data() + i, &v, 8);
+    }
+    return bytes;
+}
 
 inline double Min(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());

@@ -1,15 +1,17 @@
 // Rebuild of a 1 GiB data file after a download (512 packed files of 2 MiB,
-// 4 of them replaced) beside `cp` of the same bytes, in the same run and on
-// the same file system. The rebuild syncs its result before renaming it into
+// 4 of them replaced) beside the same rebuild without the check of the kept
+// records (as the merge was before it checked them) and `cp` of the same
+// bytes, in the same run and on the same file system. The rebuild syncs its result before renaming it into
 // place, so `cp` is measured both alone and followed by `sync` of the copy.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "base/binary_reader.h"
+#include "base/binary_writer.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -26,15 +28,7 @@ constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
 constexpr int REPLACED = 4;
 
-std::string RandomBytes(size_t size, uint64_t seed) {
-    std::string bytes(size, '\0');
-    std::mt19937_64 random(seed);
-    for (size_t i = 0; i + 8 <= size; i += 8) {
-        uint64_t v = random();
-        std::memcpy(bytes.data() + i, &v, 8);
-    }
-    return bytes;
-}
+using bench::RandomBytes;
 
 std::string Name(int i) { return base::Format("bundles/b{0:d4}.bundle", i); }
 
@@ -70,7 +64,9 @@ SaveFolder& Folder() {
     return folder;
 }
 
-void BM_UpdateDisk(benchmark::State& state) {
+// One rebuild per repetition, after the downloads are put in place again.
+template <typename Rebuild>
+void MeasureRebuild(benchmark::State& state, Rebuild&& rebuild) {
     auto& save = Folder();
     std::string res = save.folder / "res";
     base::CapturedLog quiet;
@@ -80,9 +76,57 @@ void BM_UpdateDisk(benchmark::State& state) {
         for (int i = 0; i < REPLACED; ++i) base::WriteFileAtomic(save.folder / save.newFiles[i].name, save.replacements[i]);
         if (!Versions::LoadDisk(res)) state.SkipWithError("no data file");
         state.ResumeTiming();
-        Versions::UpdateDisk(res, save.newFiles);
+        rebuild(res, save.newFiles);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(*base::FileLength(res)));
+}
+
+void BM_UpdateDisk(benchmark::State& state) {
+    MeasureRebuild(state, [](const std::string& res, const std::vector<VFile>& newFiles) {
+        if (!Versions::UpdateDisk(res, newFiles).empty()) std::abort();
+    });
+}
+
+// The same rebuild as the merge made it before kept records were checked:
+// the index, then each loose file and each range of kept neighbours copied
+// in the kernel (copy_file_range) without reading them, synced, renamed.
+void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles) {
+    const std::string dir = base::FolderPart(res);
+    Rovane::Core::VDisk& disk = Versions::Disk();
+    std::vector<const VFile*> kept;
+    for (const auto& file : disk.files) {
+        bool downloaded = false;
+        for (const auto& fresh : newFiles) downloaded = downloaded || fresh.name == file.name;
+        if (!downloaded) kept.push_back(&file);
+    }
+    auto old = base::BinaryReader::OpenFile(res);
+    auto writer = base::BinaryWriter::CreateFile(res + ".new");
+    writer.WriteInt32(static_cast<int32_t>(newFiles.size() + kept.size()));
+    for (const auto& file : newFiles) file.Serialize(writer);
+    for (const VFile* file : kept) file->Serialize(writer);
+    for (const auto& file : newFiles) {
+        auto loose = base::BinaryReader::OpenFile(dir + "/" + file.name);
+        writer.CopyFromFile(loose.FileDescriptor(), 0, file.len);
+    }
+    for (size_t i = 0; i < kept.size();) {
+        const int64_t from = kept[i]->offset;
+        int64_t length = 0;
+        for (; i < kept.size() && kept[i]->offset == from + length &&
+               length < Rovane::Core::VDisk::WRITEBACK_STEP;
+             ++i)
+            length += kept[i]->len;
+        writer.CopyFromFile(old.FileDescriptor(), from, length);
+        writer.StartWriteback();
+    }
+    writer.Sync();
+    writer.Close();
+    std::rename((res + ".new").c_str(), res.c_str());
+    base::SyncFolder(res);
+    for (const auto& file : newFiles) std::remove((dir + "/" + file.name).c_str());
+}
+
+void BM_UpdateDiskUnchecked(benchmark::State& state) {
+    MeasureRebuild(state, UncheckedUpdate);
 }
 
 void Copy(benchmark::State& state, bool sync) {
@@ -107,6 +151,7 @@ void BM_CpAndSync(benchmark::State& state) { Copy(state, true); }
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
         ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
 REBUILD_BENCH(BM_UpdateDisk);
+REBUILD_BENCH(BM_UpdateDiskUnchecked);
 REBUILD_BENCH(BM_Cp);
 REBUILD_BENCH(BM_CpAndSync);
 

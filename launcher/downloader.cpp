@@ -69,6 +69,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     state.retry.initialDelay = retryDelay;
     state.retry.maxDelay = maxRetryDelay;
     state.kept = held;
+    state.held = held;
     _states.push_back(std::move(state));
     _downloads.push_back(download);
     _succeeded.push_back(false);
@@ -83,13 +84,19 @@ int64_t Downloader::Counted(const Download& download) {
     return std::clamp<int64_t>(download.position, 0, std::max<int64_t>(download.len, 0));
 }
 
+void Downloader::Recount(Download& download, int64_t bytes) {
+    download.position = std::clamp<int64_t>(bytes, 0, std::max<int64_t>(download.len, 0));
+    RecordState* state = StateOf(download);
+    if (state == nullptr || download.position >= state->held) return;
+    // Bytes fetched in this update and lost are simply not held any more;
+    // bytes held from before that are lost were never in `size`.
+    size += state->held - download.position;
+    state->held = download.position;
+}
+
 void Downloader::StartRecord(Download& download) {
-    const int64_t before = Counted(download);
     download.Start();
-    // The bytes a record held and lost (its temporary file was deleted after
-    // a failed check) must be fetched again: they are still to fetch.
-    const int64_t after = Counted(download);
-    if (after < before) size += before - after;
+    Recount(download, download.position);
     if (RecordState* state = StateOf(download)) {
         state->waiting = false;
         state->lastActivity = Now();
@@ -344,6 +351,8 @@ void Downloader::NoteFailure(Download& download) {
     // Progress is what the temporary file keeps: more than after any earlier
     // failure means the transfers get somewhere, so the pace starts over.
     const int64_t kept = base::FileLength(download.tempPath()).value_or(0);
+    // A file that failed its check is gone now, not when it starts again.
+    Recount(download, kept);
     // What a transfer too slow to use brought in is no progress.
     const bool progressed = kept > state->kept && download.failure != DownloadFailure::Slow;
     state->kept = std::max(state->kept, kept);

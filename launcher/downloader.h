@@ -22,9 +22,12 @@
 // success or progress between them; the bytes of a transfer under the floor
 // are no progress), the manager stops
 // and tells `onTrouble` (the controller asks the user); without `onTrouble` it
-// keeps retrying at its pace. `size` grows by what a record loses (a restart from
-// byte 0 after a failed check), so `position` stays within 0..`size` and only
-// moves forward.
+// keeps retrying at its pace. `size` is what the update still needs: the
+// bytes missing when the records were added, and more only when bytes that
+// were already there then (a resumed temporary file) turn out wrong.
+// `position` is what of it the device holds now, within 0..`size`: a file
+// that fails its check loses its bytes at once, so the position goes back
+// by them (it is fetched again) and the total stays as it was.
 //
 // All records receive at most `maxBytesPerSecond` together (one bandwidth
 // cap, shared with the controller's own fetches). With several download
@@ -133,6 +136,7 @@ private:
         RetryPolicy retry;
         bool waiting = false;       // failed; starts again when `retry` is ready
         int64_t kept = 0;           // most bytes its temporary file has held after a failure
+        int64_t held = 0;           // bytes it held when added that `size` leaves out
         double lastActivity = 0;    // real time of its start or its last byte
         int64_t lastPosition = 0;
         int refusals = 0;           // files refused in a row (their signed digest differs)
@@ -140,9 +144,12 @@ private:
     };
 
     static double Now();
-    // Start() with the bookkeeping: what the record lost (its temporary file
-    // went) is added to `size`, and the stall clock starts.
+    // Start() with the bookkeeping: the record counts what its temporary
+    // file holds, and the stall clock starts.
     void StartRecord(Download& download);
+    // The record now holds `bytes`: its position follows, and bytes it held
+    // when added that are gone are still to fetch (`size` grows by them).
+    void Recount(Download& download, int64_t bytes);
     // A record that ended with an error: log it, pace its restart, watch for
     // a failure that repeats.
     void NoteFailure(Download& download);

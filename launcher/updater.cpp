@@ -93,12 +93,71 @@ void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
     }
 }
 
+// The records of the loaded data file whose bytes are damaged (each logged);
+// none when it cannot be read (logged as well).
+std::vector<VFile> DamagedRecords(const VDisk& disk) {
+    std::vector<VFile> damaged;
+    try {
+        for (auto& damage : disk.CheckRecords()) {
+            Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name,
+                                           " is damaged (", damage.why, ")"));
+            damaged.push_back(std::move(damage.record));
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogException(exception);
+        damaged.clear();
+    }
+    return damaged;
+}
+
+// Records posted by RepairAtNextCheck, and how many such repairs this
+// process made (a disk that keeps failing is not repaired for ever).
+struct PendingRepair {
+    std::vector<VFile> damaged;
+    int made = 0;
+};
+PendingRepair& Pending() {
+    static PendingRepair pending;
+    return pending;
+}
+
+// The game scene or the game's assembly could not be read (a bundle did not
+// open, the assembly's bytes do not decrypt or load): when the data file
+// holds damaged records, the launcher scene is loaded again and its check
+// fetches them.
+bool RepairAfterFailedStart(const std::string& launcherScene) {
+    const auto stage = Init::lastLoad.stage;
+    const auto& scene = assets::Assets::Loader().runningScene();
+    const bool sceneFailed = scene && scene->IsDone() && !scene->error.empty();
+    if (!sceneFailed && stage != Init::LoadStage::AssemblyMissing &&
+        stage != Init::LoadStage::DecryptFailed && stage != Init::LoadStage::AssemblyRejected)
+        return false;
+    const VDisk& disk = Versions::Disk();
+    auto* engine = engine::Engine::Current();
+    if (engine == nullptr || launcherScene.empty() || !disk.Exists() ||
+        Pending().made >= Updater::MAX_REPAIRS)
+        return false;
+    std::vector<VFile> damaged = DamagedRecords(disk);
+    if (damaged.empty()) return false;
+    Debug::LogWarning("The game could not be read from the data file (" +
+                      (sceneFailed ? scene->error : Init::lastLoad.reason) +
+                      "); its damaged records are fetched again");
+    Updater::RepairAtNextCheck(std::move(damaged));
+    Init::lastLoad = {};
+    Init::Inited = false;
+    assets::Assets::Clear();
+    Versions::Disk().Clear();
+    engine->sceneManager().LoadScene(launcherScene);
+    return true;
+}
+
 // Starts the game of the content just loaded. With recovery the content
 // counts as working once the entry returned; otherwise the kept content comes back.
 void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std::string& launcherScene) {
     auto* init = engine::FindObjectOfType<::Init>();
     if (!recovery) {
         if (init != nullptr) init->Load();
+        if (init != nullptr) RepairAfterFailedStart(launcherScene);
         return;
     }
     std::string why;
@@ -112,6 +171,8 @@ void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std
             why = base::ExceptionText(error);
         }
         if (Init::lastLoad.stage != Init::LoadStage::Started) {
+            // Damage is repaired before the content counts as failed.
+            if (RepairAfterFailedStart(launcherScene)) return;
             if (!Init::lastLoad.reason.empty()) why = Init::lastLoad.reason;
             if (why.empty()) why = "the game did not start";
         }
@@ -343,6 +404,7 @@ engine::Routine Updater::Checking() {
     if (_step == Step::Prepared) {
         Debug::Log("Begin Prepared");
         OnMessage("Checking the version information...  ");
+        if (_repairing) OnMessage(REPAIRING_MESSAGE);
         Downloader* downloader = _downloader.Get();
         // Queued records whose temporary files already hold everything count
         // nothing towards `size`; they still run, so that their files are
@@ -682,6 +744,7 @@ void Updater::OnRefused(const Download& download) {
             written.push_back(record->tempPath());
         }
         downloader->Clear();
+        _merged = 0;
         for (const std::string& path : written) base::RemoveAll(path);
     }
     _step = Step::Versions;
@@ -693,7 +756,13 @@ std::string Updater::ServerVersionsPath() const {
 }
 
 std::string Updater::ServerUrl(size_t mirror, const std::string& filename) const {
-    return base::Concat(_mirrors->BaseUrl(mirror), _platform, "/", filename);
+    return base::Concat(_mirrors->BaseUrl(mirror), ServerPath(filename));
+}
+
+std::string Updater::ServerPath(const std::string& filename) const {
+    // A platform without a folder keeps its files in the base folder itself:
+    // no empty segment (a "//" that not every server merges).
+    return _platform.empty() ? filename : base::Concat(_platform, "/", filename);
 }
 
 void Updater::DiscardPending() {
@@ -766,17 +835,37 @@ void Updater::PrepareDownloads() {
         try {
             Versions::LoadDisk(dataPath);
         } catch (const std::exception& exception) {
-            // A data file that cannot be read (cut short, a damaged index)
-            // cannot be merged into and would fail every start: it goes, and
-            // the whole data file is fetched again, as for a device without one.
             Debug::LogException(exception);
-            Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
-            Versions::Disk().Clear();
-            base::RemoveAll(dataPath);
-            if (!versions().empty()) AddDownload(versions().front());
-            _allJudged = true;
-            base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
-            return;
+            // An index that can be read but does not match the contents keeps
+            // the records that lie inside the file: they are checked as the
+            // rebuild copies them, and only what fails (or is missing) comes again.
+            try {
+                // A record the server lists with the same hash has the server's length.
+                const std::vector<VFile> outside =
+                    Versions::Disk().Salvage(dataPath, [](const VFile& record) -> std::optional<int64_t> {
+                        const VFile* listed = Versions::UpdateData().find(record.name);
+                        if (listed == nullptr || !Utility::VerifyCrc32Hash(listed->hash, record.hash))
+                            return std::nullopt;
+                        return listed->len;
+                    });
+                Debug::LogWarning(
+                    base::Format("The data file {0} does not match its index; {1} of its records are "
+                                 "checked, {2} are fetched again",
+                                 dataPath, Versions::Disk().files.size(), outside.size()));
+                _rebuild = true;
+            } catch (const std::exception& unreadable) {
+                // An index that cannot be read cannot be merged into and would
+                // fail every start: the file goes, and the whole data file is
+                // fetched again, as for a device without one.
+                Debug::LogException(unreadable);
+                Debug::LogWarning("The data file " + dataPath + " cannot be read; it is downloaded again");
+                Versions::Disk().Clear();
+                base::RemoveAll(dataPath);
+                if (!versions().empty()) AddDownload(versions().front());
+                _allJudged = true;
+                base::RemoveAll(_savePath + PublicationTrust::DATA_STATEMENT);
+                return;
+            }
         }
         // The content on the device works as it is: it is kept before
         // anything of the new content can replace a file of it.
@@ -784,6 +873,10 @@ void Updater::PrepareDownloads() {
     }
     std::optional<SignedStatement> dataStatement;
     if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
+    // Records that the last start could not read from the data file come again.
+    std::unordered_set<std::string> repair;
+    for (const VFile& damaged : std::exchange(Pending().damaged, {})) repair.insert(damaged.name);
+    _repairing = false;
     try {
         const std::vector<VFile>& records = versions();
         const size_t count = records.size();
@@ -793,7 +886,11 @@ void Updater::PrepareDownloads() {
             Debug::Log(base::Concat("i = ", i, " count ", count));
             path.resize(_savePath.size());
             path += item.name;
-            if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
+            if (repair.contains(item.name)) {
+                Debug::LogWarning(base::Concat("Repairing ", item.name, ": it is fetched again"));
+                _repairing = true;
+                AddDownload(item);
+            } else if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
                 AddDownload(item);
             } else {
                 Debug::Log(base::Concat("Old ", _savePath, item.name));
@@ -817,7 +914,7 @@ void Updater::AddDownload(const VFile& item) {
         download->sha256 = SignedDigest(item.name);
         if (_mirrors->size() > 1) {
             download->mirrors = _mirrors;
-            download->serverPath = base::Format("{0}/{1}", _platform, item.name);
+            download->serverPath = ServerPath(item.name);
         }
     }
 }
@@ -897,15 +994,16 @@ void Updater::OnComplete() {
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         bool merged = true;
+        std::vector<VFile> damaged;
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
-                newFiles.reserve(downloader->downloads().size());
-                for (const auto& download : downloader->downloads()) {
+                const auto& downloads = downloader->downloads();
+                for (size_t i = std::min(_merged, downloads.size()); i < downloads.size(); ++i) {
                     VFile file;
-                    file.name = download->name;
-                    file.hash = download->hash;
-                    file.len = download->len;
+                    file.name = downloads[i]->name;
+                    file.hash = downloads[i]->hash;
+                    file.len = downloads[i]->len;
                     newFiles.push_back(std::move(file));
                 }
             }
@@ -914,12 +1012,15 @@ void Updater::OnComplete() {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
                 for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
-                if (!newFiles.empty()) {
+                if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);
-                    Versions::UpdateDisk(dataPath, newFiles);
+                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles))
+                        damaged.push_back(std::move(damage.record));
+                    _rebuild = false;
                 }
             }
+            if (auto* downloader = _downloader.Get()) _merged = downloader->downloads().size();
         } catch (const std::exception& exception) {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);
@@ -932,12 +1033,16 @@ void Updater::OnComplete() {
             Debug::LogException(exception);
             Versions::Disk().Clear();
         }
+        // What failed its check on the way is fetched again before the game starts.
+        if (!damaged.empty() && StartRepair(damaged)) return;
         try {
             RecordDataStatement(merged);
         } catch (const std::exception& exception) {
             Debug::LogException(exception);
         }
     }
+    // The copy of the shipped record served this run's comparisons only.
+    base::RemoveAll(_savePath + "ver.tmp");
     OnProgress(1.0f);
     OnMessage("Update complete");
     const int32_t version = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
@@ -945,6 +1050,40 @@ void Updater::OnComplete() {
         OnVersion("Version: v" + engine::Application::Current().version + "res" + std::to_string(version));
     }
     StartCoroutine(LoadGameScene());
+}
+
+void Updater::RepairAtNextCheck(std::vector<VFile> damaged) {
+    PendingRepair& pending = Pending();
+    ++pending.made;
+    pending.damaged = std::move(damaged);
+}
+
+bool Updater::StartRepair(const std::vector<VFile>& damaged) {
+    Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr || _repairs >= MAX_REPAIRS) return false;
+    const VFileMap& server = Versions::UpdateData();
+    size_t queued = 0;
+    for (const VFile& record : damaged) {
+        const VFile* listed = server.find(record.name);
+        if (listed == nullptr) continue;
+        Debug::LogWarning(base::Concat("Repairing ", record.name, ": it is fetched again"));
+        AddDownload(*listed);
+        ++queued;
+    }
+    if (queued == 0) return false;
+    ++_repairs;
+    OnMessage(REPAIRING_MESSAGE);
+    _completing = false;
+    _step = Step::Download;
+    downloader->StartDownload();
+    return true;
+}
+
+bool Updater::RepairAtStart() {
+    const VDisk& disk = Versions::Disk();
+    if (!enableVFS || !disk.Exists() || _repairs >= MAX_REPAIRS) return false;
+    const std::vector<VFile> damaged = DamagedRecords(disk);
+    return !damaged.empty() && StartRepair(damaged);
 }
 
 void Updater::RemoveShadowingLooseFiles() {
@@ -996,6 +1135,12 @@ engine::Routine Updater::LoadGameScene() {
     const std::string error = initialize->error;
     initialize->Release();
     initialize.reset();
+    // The content may not have opened because the data file is damaged:
+    // what is damaged is fetched again and the load starts over.
+    if (RepairAtStart()) {
+        Debug::LogWarning("The asset loader could not start (" + error + "); the data file is repaired");
+        co_return;
+    }
     if (_recovery && _recovery->HasPrevious()) {
         BackToPrevious(*_recovery, _launcherScene, "the asset loader could not start: " + error);
         co_return;
@@ -1077,6 +1222,8 @@ void Updater::OnClear() {
     _pending = false;
     _statement.reset();
     _statementText.clear();
+    _merged = 0;
+    _rebuild = false;
     assets::Assets::Clear();
     if (auto* target = listener()) target->OnClear();
     // The disk described the data file that is about to go.

@@ -77,6 +77,11 @@ class Updater final : public engine::Behaviour,
   public:
     static constexpr const char* DEFAULT_BASE_URL = "http://127.0.0.1:7888/DLC/";
     static constexpr const char* DEFAULT_GAME_SCENE = "Game.scene";
+    // What the screen says while damaged records of the data file are fetched again.
+    static constexpr const char* REPAIRING_MESSAGE = "Repairing the content...";
+    // Repairs one run makes at most (a disk that keeps damaging what it is
+    // given is not repaired for ever).
+    static constexpr int MAX_REPAIRS = 2;
 
     // Settings, stored with the scene.
     std::string baseURL = DEFAULT_BASE_URL;
@@ -137,6 +142,11 @@ class Updater final : public engine::Behaviour,
     // The return to the content that last started; null without `recovery`.
     ContentRecovery* contentRecovery() const { return _recovery.get(); }
 
+    // Records of the data file that the next check fetches again (the game's
+    // assembly could not be read from them); process-wide, taken by the next
+    // controller that prepares downloads.
+    static void RepairAtNextCheck(std::vector<VFile> damaged);
+
     // The platform's folder name on the server; empty for platforms without one.
     static std::string GetPlatformForBundles(engine::RuntimePlatform platform);
     // The shipped-files folder as a URL prefix ending in "/".
@@ -163,6 +173,13 @@ class Updater final : public engine::Behaviour,
     // Removes the loose files of the server's records whose current copy the
     // loaded data file holds: the asset loader would take the loose file first.
     void RemoveShadowingLooseFiles();
+    // Fetches the damaged records again (the server's records of those
+    // names) and merges them when they are in; false when nothing can be
+    // fetched (no repair left in this run, none of them listed).
+    bool StartRepair(const std::vector<VFile>& damaged);
+    // The content did not open from the data file: checks all of it and
+    // repairs what is damaged; false when nothing is (or can be) repaired.
+    bool RepairAtStart();
     void CoroutingCatch();
     std::string GetDownloadURL(const std::string& filename) const;
     void AddDownload(const VFile& item);
@@ -183,6 +200,8 @@ class Updater final : public engine::Behaviour,
     // Where the server's record lies: "ver", or "ver.new" while it waits.
     std::string ServerVersionsPath() const;
     std::string ServerUrl(size_t mirror, const std::string& filename) const;
+    // The path of a file below a base URL: the platform's folder, then the name.
+    std::string ServerPath(const std::string& filename) const;
     // Drops the server's record that waits (nothing of it is installed).
     void DiscardPending();
     // Installs the server's record that waited.
@@ -254,6 +273,14 @@ class Updater final : public engine::Behaviour,
     std::string _restoreNotice;
     // Quit() was asked for: the check goes no further.
     bool _quit = false;
+    // Downloads already merged into the data file (a repair adds more).
+    size_t _merged = 0;
+    // The data file's index did not match its contents: it is rebuilt from
+    // what checks out even when nothing is downloaded.
+    bool _rebuild = false;
+    int _repairs = 0;
+    // This check fetches damaged records again (the screen says so).
+    bool _repairing = false;
 };
 
 }  // namespace Rovane::Core

@@ -3,21 +3,91 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <unordered_set>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/io_buffer.h"
 #include "base/log.h"
+#include "launcher/crc32_digest.h"
 #include "launcher/record_paths.h"
+#include "launcher/sha256_digest.h"
+#include "launcher/utility.h"
 
 namespace Rovane::Core {
 
 using detail::CheckRecordName;
 using detail::JoinRecordPath;
+
+namespace {
+
+// Calls consume(data, size) for the `length` bytes at `offset` of `fd`, piece
+// by piece through the thread's scratch buffer; returns the bytes read
+// (fewer when the file ends first).
+template <typename Consume>
+int64_t ReadRange(int fd, int64_t offset, int64_t length, Consume&& consume) {
+    base::ScratchBuffer chunk;
+    int64_t done = 0;
+    while (done < length) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(length - done, int64_t(chunk.size())));
+        const ssize_t got = ::pread(fd, chunk.data(), want, offset + done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "Could not read the data file");
+        }
+        if (got == 0) break;
+        consume(chunk.data(), static_cast<size_t>(got));
+        done += got;
+    }
+    return done;
+}
+
+std::string CrcMismatch(const Crc32Digest& crc, const VFile& record) {
+    return base::Format("its bytes have the CRC-32 {0}, its record says {1}", crc.Text(), record.hash);
+}
+
+}  // namespace
+
+void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run, base::BinaryWriter* writer,
+                     std::vector<Damage>& damaged) {
+    // Each piece is split at the records' ends; a record is judged when its
+    // last byte has been seen.
+    size_t current = 0;
+    int64_t left = run.empty() ? 0 : run[0]->len;
+    Crc32Digest crc;
+    auto finishCompleted = [&] {
+        while (current < run.size() && left == 0) {
+            if (!Utility::VerifyCrc32Hash(crc.Text(), run[current]->hash))
+                damaged.push_back({*run[current], CrcMismatch(crc, *run[current])});
+            crc.Reset();
+            ++current;
+            if (current < run.size()) left = run[current]->len;
+        }
+    };
+    finishCompleted();
+    int64_t length = 0;
+    for (const VFile* record : run) length += record->len;
+    ReadRange(fd, from, length, [&](const uint8_t* bytes, size_t size) {
+        if (writer && damaged.empty()) writer->WriteBytes(bytes, size);
+        while (size > 0) {
+            const size_t take = static_cast<size_t>(std::min<int64_t>(left, int64_t(size)));
+            crc.Update(bytes, take);
+            bytes += take;
+            size -= take;
+            left -= static_cast<int64_t>(take);
+            finishCompleted();
+        }
+    });
+    for (; current < run.size(); ++current)
+        damaged.push_back({*run[current], "the data file ends inside it"});
+}
 
 void VDisk::AddFile(VFile file) {
     const bool moves = files.size() == files.capacity();
@@ -97,7 +167,127 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
             base::Format("The data file is truncated: it needs {0} bytes of contents after its index at {1}, "
                          "but holds {2} bytes in all.",
                          total, _pos, reader.Length()));
+    // Lengths that add up short would place every record at the wrong bytes
+    // once anything follows the last one.
+    if (_pos + total != reader.Length())
+        throw base::InvalidDataError(base::Format(
+            "The data file's index does not match its contents: its records describe {0} bytes after "
+            "the index at {1}, but {2} bytes follow it.",
+            total, _pos, reader.Length() - _pos));
     Reindex();
+}
+
+std::vector<VFile> VDisk::Salvage(const std::string& path,
+                                  const std::function<std::optional<int64_t>(const VFile&)>& knownLength) {
+    auto reader = base::BinaryReader::OpenFile(path);
+    const int32_t count = VFile::ReadCount(reader);
+    std::vector<VFile> all;
+    all.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        VFile file;
+        file.id = i;
+        file.Deserialize(reader);
+        if (knownLength) {
+            if (auto length = knownLength(file)) file.len = *length;
+        }
+        all.push_back(std::move(file));
+    }
+    const int64_t start = reader.Position();
+    const int64_t length = reader.Length();
+    Clear();
+    name = path;
+    _pos = start;
+    std::vector<VFile> outside;
+    int64_t offset = start;
+    bool inside = true;
+    for (auto& file : all) {
+        // Past a length that cannot be right, no later offset can be either.
+        if (file.len < 0 || file.len > length - offset) inside = false;
+        if (!inside) {
+            outside.push_back(std::move(file));
+            continue;
+        }
+        file.offset = offset;
+        offset += file.len;
+        AddFile(std::move(file));
+    }
+    _len = offset - start;
+    return outside;
+}
+
+std::vector<VDisk::Damage> VDisk::CheckRecords(
+    const std::function<std::string(const VFile&)>& signedDigest) const {
+    auto data = base::BinaryReader::OpenFile(name);
+    const int fd = data.FileDescriptor();
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // File order: each reader then goes through its part of the file from
+    // its start to its end.
+    std::vector<const VFile*> order;
+    order.reserve(files.size());
+    int64_t total = 0;
+    for (const auto& file : files) {
+        order.push_back(&file);
+        total += std::max<int64_t>(file.len, 0);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
+    // The digests (CRC-32 and SHA-256) are what bounds one core: a large file
+    // is checked in parts of whole records, each on its own thread.
+    static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t parts =
+        std::clamp<int64_t>(total / CHECK_PART_FROM, 1, std::min<int64_t>(cores, CHECK_PARTS));
+    std::vector<size_t> bounds = {0};
+    int64_t seen = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        seen += std::max<int64_t>(order[i]->len, 0);
+        if (seen * parts >= total * int64_t(bounds.size()) && int64_t(bounds.size()) < parts)
+            bounds.push_back(i + 1);
+    }
+    bounds.push_back(order.size());
+    std::vector<std::vector<Damage>> found(bounds.size() - 1);
+    std::vector<std::exception_ptr> failures(found.size());
+    auto check = [&](size_t part) {
+        try {
+            for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+                const VFile& file = *order[i];
+                if (file.offset < 0 || file.len < 0 || file.offset > data.Length() - file.len) {
+                    found[part].push_back({file, "it lies outside the data file"});
+                    continue;
+                }
+                const std::string sha256 = signedDigest ? signedDigest(file) : std::string();
+                Crc32Digest crc;
+                Sha256Digest sha;
+                const int64_t read =
+                    ReadRange(fd, file.offset, file.len, [&](const uint8_t* bytes, size_t size) {
+                        crc.Update(bytes, size);
+                        if (!sha256.empty()) sha.Update(bytes, size);
+                    });
+                if (read != file.len) {
+                    found[part].push_back({file, "the data file ends inside it"});
+                } else if (!Utility::VerifyCrc32Hash(crc.Text(), file.hash)) {
+                    found[part].push_back({file, CrcMismatch(crc, file)});
+                } else if (!sha256.empty() && !Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
+                    found[part].push_back(
+                        {file, base::Format("its bytes have the SHA-256 {0}, the signed statement "
+                                            "says {1}",
+                                            sha.Text(), sha256)});
+                }
+            }
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t part = 1; part < found.size(); ++part) helpers.emplace_back(check, part);
+        check(0);
+    }
+    std::vector<Damage> damaged;
+    for (size_t part = 0; part < found.size(); ++part) {
+        if (failures[part]) std::rethrow_exception(failures[part]);
+        for (auto& damage : found[part]) damaged.push_back(std::move(damage));
+    }
+    return damaged;
 }
 
 void VDisk::Reindex() {
@@ -126,12 +316,14 @@ void VDisk::Clear() {
     files.clear();
 }
 
-void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources, base::BinaryReader* oldData) {
+std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
+                                                base::BinaryReader* oldData) {
     std::string temporary = path + std::string(TEMPORARY_SUFFIX);
     for (const auto& source : sources)
         if (source.loosePath == temporary)
             throw base::InvalidDataError(
                 base::Format("The file '{0}' has the name of the data file's temporary copy.", temporary));
+    std::vector<Damage> damaged;
     try {
         auto writer = base::BinaryWriter::CreateFile(temporary);
         if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
@@ -139,7 +331,10 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
         for (const auto& source : sources) source.record->Serialize(writer);
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
-            if (unsynced >= WRITEBACK_STEP) {
+            // Once a kept record failed its check the file is not used: the
+            // rest is only checked, so that every damaged record is known.
+            const bool writing = damaged.empty();
+            if (writing && unsynced >= WRITEBACK_STEP) {
                 writer.StartWriteback();
                 unsynced = 0;
             }
@@ -147,21 +342,24 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
             const VFile& record = *source.record;
             if (source.loosePath.empty()) {
                 // Kept records that lie back to back in the old data file are
-                // copied as one range (up to a writeback step).
+                // read as one range (up to a writeback step), each checked
+                // against its CRC-32 on the way.
                 const int64_t from = record.offset;
                 int64_t length = 0;
+                std::vector<const VFile*> run;
                 for (; i < sources.size() && sources[i].loosePath.empty() && sources[i].record->offset == from + length &&
                        length < WRITEBACK_STEP;
                      ++i) {
                     if (beforeCopy) beforeCopy(*sources[i].record);
                     length += sources[i].record->len;
+                    run.push_back(sources[i].record);
                 }
-                oldData->Seek(from);
-                WriteStream(length, *oldData, writer);
+                CheckRun(oldData->FileDescriptor(), from, run, writing ? &writer : nullptr, damaged);
                 unsynced += length;
                 continue;
             }
             ++i;
+            if (!writing) continue;
             if (beforeCopy) beforeCopy(record);
             auto loose = base::BinaryReader::OpenFile(source.loosePath);
             // Contents of another length would shift every later offset.
@@ -170,6 +368,12 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
                                                           source.loosePath, loose.Length(), record.len));
             WriteStream(record.len, loose, writer);
             unsynced += record.len;
+        }
+        if (!damaged.empty()) {
+            writer.Close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return damaged;
         }
         writer.Sync();
         writer.Close();
@@ -189,10 +393,11 @@ void VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& so
         throw;
     }
     base::SyncFolder(path);
+    return damaged;
 }
 
-void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                   const std::vector<VFile>& saveFiles) {
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
+                                         const std::vector<VFile>& saveFiles) {
     std::string dir = base::FolderPart(dataPath);
     for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
     for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
@@ -201,6 +406,8 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
     sources.reserve(newFiles.size() + saveFiles.size());
     const std::string dataName = base::FinalComponent(dataPath);
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
+    std::unordered_set<std::string_view> carried;
+    carried.reserve(newFiles.size() + saveFiles.size());
     for (const auto& file : newFiles) {
         std::string loose = JoinRecordPath(dir, file.name);
         // The loose files are deleted once packed: one that is the data file
@@ -211,32 +418,60 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
             std::filesystem::path(loose).lexically_normal() == normalData)
             throw base::InvalidDataError(
                 base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+        carried.insert(file.name);
         sources.push_back({&file, std::move(loose)});
     }
 
     std::optional<base::BinaryReader> oldData;
-    std::unordered_set<std::string_view> carried;
-    carried.reserve(saveFiles.size());
+    // Loose files of kept records: packed (their content is the record's)
+    // or removed after the rebuild (stale: the asset loader would take them
+    // over the record's bytes).
+    std::vector<std::string> packedLoose;
+    std::vector<std::string> staleLoose;
     for (const auto& file : saveFiles) {
-        // A loose file of that name is a fresh download: it replaces the kept copy.
-        if (base::FileExists(JoinRecordPath(dir, file.name))) continue;
+        // A fresh download of that name replaces the kept copy.
         if (!carried.insert(file.name).second) continue;
+        std::string loose = JoinRecordPath(dir, file.name);
+        if (auto length = base::FileLength(loose)) {
+            if (*length == file.len &&
+                Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
+                packedLoose.push_back(loose);
+                sources.push_back({&file, std::move(loose)});
+                continue;
+            }
+            staleLoose.push_back(std::move(loose));
+        }
         if (!oldData) oldData.emplace(base::BinaryReader::OpenFile(dataPath));
         if (file.len < 0 || file.offset < 0 || file.offset > oldData->Length() - file.len)
             throw base::InvalidDataError(
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
         sources.push_back({&file, {}});
     }
-    WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+    std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+    if (!damaged.empty()) {
+        // Written again without them: the old file stays in place until then.
+        std::unordered_set<std::string_view> bad;
+        for (const auto& damage : damaged) {
+            bad.insert(damage.record.name);
+            base::Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", dataPath,
+                                                 " is damaged (", damage.why, "); it is fetched again"));
+        }
+        std::erase_if(sources, [&](const Source& source) {
+            return source.loosePath.empty() && bad.contains(source.record->name);
+        });
+        auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+        if (!again.empty())
+            throw base::InvalidDataError(
+                base::Format("The data file '{0}' changed while it was rebuilt.", dataPath));
+    }
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
     // A large loose file is held open while it is removed, so that freeing
     // its blocks happens on a helper thread (as for the old data file).
     std::vector<int> removed;
-    for (const auto& file : newFiles) {
-        std::string path = JoinRecordPath(dir, file.name);
-        const int held = file.len >= FREE_IN_BACKGROUND_FROM ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    auto remove = [&](const std::string& path, int64_t len) {
+        const int held = len >= FREE_IN_BACKGROUND_FROM ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
         std::error_code error;
         if (std::filesystem::remove(path, error)) {
             base::Debug::Log(base::Concat("Delete:", path));
@@ -244,8 +479,12 @@ void VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFil
         } else if (held >= 0) {
             ::close(held);
         }
-    }
+    };
+    for (const auto& file : newFiles) remove(JoinRecordPath(dir, file.name), file.len);
+    for (const auto& path : packedLoose) remove(path, 0);
+    for (const auto& path : staleLoose) remove(path, 0);
     base::CloseInBackground(std::move(removed));
+    return damaged;
 }
 
 void VDisk::Save() {

@@ -8,8 +8,15 @@
 // (name + TEMPORARY_SUFFIX), synced, and renamed over the old one only when
 // complete, so a crash or a failure at any point leaves a usable old or new
 // file. Kept contents are copied straight from the old data file at their
-// offsets (in the kernel where possible, neighbours as one range), never
-// unpacked to loose files; writing to the disk starts while the copy goes on.
+// offsets, never unpacked to loose files, and checked against their records'
+// CRC-32 on the same pass (the bytes are read anyway): a damaged record is
+// left out of the new file and handed back to the caller, which fetches it
+// again. Writing to the disk starts while the copy goes on.
+//
+// The index must describe the file exactly: the contents' lengths add up to
+// what follows the index, so every record lies inside the file and nothing
+// follows the last one. A file that breaks this is refused by Load; Salvage
+// takes from it what can be checked.
 // The replaced file, and large packed loose files, are freed on a helper
 // thread (base::CloseInBackground).
 //
@@ -41,6 +48,16 @@ public:
     static constexpr int64_t WRITEBACK_STEP = 16 << 20;
     // Packed loose files this large are freed on a helper thread.
     static constexpr int64_t FREE_IN_BACKGROUND_FROM = 1 << 20;
+    // CheckRecords reads a data file in up to CHECK_PARTS parts at once (one
+    // thread each), a part per CHECK_PART_FROM bytes of contents.
+    static constexpr int64_t CHECK_PARTS = 4;
+    static constexpr int64_t CHECK_PART_FROM = int64_t(64) << 20;
+
+    // A record whose bytes in the data file are not what its record says.
+    struct Damage {
+        VFile record;
+        std::string why;
+    };
 
     std::vector<VFile> files;
     std::string name;
@@ -65,13 +82,31 @@ public:
     void WriteStream(int64_t len, base::BinaryReader& stream, base::BinaryWriter& writer);
 
     // Loads the index of the data file at `path`; false (the disk unchanged)
-    // when there is no such file. A truncated or damaged index throws, and
-    // the disk is then unchanged as well.
+    // when there is no such file. A truncated or damaged index, or one whose
+    // lengths do not add up to exactly the contents that follow it, throws,
+    // and the disk is then unchanged as well.
     bool Load(const std::string& path);
     // Replaces the records with the index read from `reader` (count and
     // records), sets `_pos` to the end of the index and places the records.
-    // Contents that would extend past the end of the source are refused.
+    // Contents that do not fill the rest of the source exactly are refused.
     void LoadIndex(base::BinaryReader& reader);
+    // Loads what can be used of a data file whose index is readable but does
+    // not match its contents (cut short, lengths that add up short or long):
+    // the records whose contents lie wholly inside the file, at the offsets
+    // the index gives them, unchecked (CheckRecords tells which hold their
+    // bytes). `knownLength`, when given, may name the length a record really
+    // has (the version file lists it with the same hash): a damaged length in
+    // the index then moves no other record. Returns the records left out.
+    // Throws (the disk unchanged) when the index itself cannot be read.
+    std::vector<VFile> Salvage(const std::string& path,
+                               const std::function<std::optional<int64_t>(const VFile&)>& knownLength = {});
+    // Reads every record's bytes from the data file `name` once, in file
+    // order, and returns those that are not what their records say: outside
+    // the file, another CRC-32, or (when `signedDigest` gives a SHA-256 for
+    // the record) another SHA-256, in file order. Large files are read in
+    // parts on several threads (`signedDigest` is then called from them).
+    // Throws when the file cannot be read.
+    std::vector<Damage> CheckRecords(const std::function<std::string(const VFile&)>& signedDigest = {}) const;
     void Reindex();
 
     // The record for the file at `path`: by its name relative to the data
@@ -81,12 +116,16 @@ public:
     const VFile* FindFile(std::string_view path) const;
 
     // Rebuilds the data file at `dataPath`: the loose files of `newFiles`
-    // first, in order, then the records of `saveFiles` that have no loose
-    // file and were not carried already, copied from the old data file. The
-    // loose files are deleted after the new data file is in place. The disk
-    // itself is not changed.
-    void Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                const std::vector<VFile>& saveFiles);
+    // first, in order, then the records of `saveFiles` that are not among
+    // them and were not carried already. A kept record comes from its loose
+    // file when one of its length and CRC-32 lies beside the data file, else
+    // from the old data file, checked against its CRC-32 as it is copied; a
+    // loose file that is not the record's content (stale) goes. The loose
+    // files are deleted after the new data file is in place. Returns the kept
+    // records whose bytes were damaged: they are left out of the new file
+    // (fetch them again). The disk itself is not changed.
+    std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
+                               const std::vector<VFile>& saveFiles);
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -100,7 +139,16 @@ private:
         const VFile* record;
         std::string loosePath;  // empty: from the old data file at record->offset
     };
-    void WriteDataFile(const std::string& path, const std::vector<Source>& sources, base::BinaryReader* oldData);
+    // Writes the data file from `sources` and puts it in place. When a kept
+    // record's bytes fail their check, nothing is replaced: the rest is only
+    // checked, and every damaged record is returned.
+    std::vector<Damage> WriteDataFile(const std::string& path, const std::vector<Source>& sources,
+                                      base::BinaryReader* oldData);
+    // Reads the neighbouring kept records `run` from `fd`, starting at
+    // `from`, checks each against its CRC-32 (adding failures to `damaged`)
+    // and writes the bytes to `writer` while nothing has failed.
+    static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
+                         base::BinaryWriter* writer, std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
     RecordIndex _data;  // positions in `files` by name

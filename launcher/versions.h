@@ -48,8 +48,10 @@ public:
     // Loads the data file into the disk; false when there is no such file.
     static bool LoadDisk(const std::string& filename);
     // Rebuilds the data file at `savePath` from the downloaded loose files
-    // `newFiles` and the disk's records that the server still lists.
-    static void UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles);
+    // `newFiles` and the disk's records that the server still lists. Returns
+    // the kept records whose bytes were damaged (left out: fetch them again).
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
+                                                 const std::vector<VFile>& newFiles);
     // Writes outputPath/ver and outputPath/res for the files `bundles`
     // (names relative to outputPath) with resource version `version`. Names
     // that are unsafe or not UTF-8 and missing files are refused before

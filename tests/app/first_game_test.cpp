@@ -171,8 +171,9 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     std::multiset<std::string> expected(changed.begin(), changed.end());
     expected.insert("ver");
     EXPECT_EQ(Sent(server.Output().substr(before)), expected) << server.Output().substr(before);
-    // The Linux platform keeps its empty folder segment; the server merges it.
-    EXPECT_NE(server.Output().find("GET /DLC//ver 200"), std::string::npos) << server.Output();
+    // The Linux platform's files lie in the base folder itself: no empty segment.
+    EXPECT_NE(server.Output().find("GET /DLC/ver 200"), std::string::npos) << server.Output();
+    EXPECT_EQ(server.Output().find("GET /DLC//"), std::string::npos) << server.Output();
 
     CommandResult diff = Guide("rovane diff mygame/Build/v1 mygame/Build/v2");
     EXPECT_NE(diff.out.find("version 1 -> 2"), std::string::npos) << diff.out;

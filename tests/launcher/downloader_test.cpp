@@ -528,16 +528,20 @@ INSTANTIATE_TEST_SUITE_P(StallTimes, DownloaderStallTest,
 
 struct LostBytesCase {
     const char* name;
-    size_t heldBytes;    // of wrong content already in the temporary file
-    int64_t fetched;     // bytes fetched in all: what was missing, then the whole file again
+    size_t heldBytes;     // of wrong content already in the temporary file
+    bool wrongBodyFirst;  // the first transfer delivers a wrong body
+    int64_t firstSize;    // the total of the first report
 };
 
 class DownloaderLostBytesTest : public DownloaderTest, public ::testing::WithParamInterface<LostBytesCase> {};
 
-// A record whose held bytes fail their check starts again from byte 0: what
-// it loses is still to fetch, so the figures stay sound throughout.
-TEST_P(DownloaderLostBytesTest, PositionStaysWithinZeroAndSizeAndNeverGoesBack) {
+// A file that fails its check is fetched again from byte 0. The figures stay
+// true: the total never passes the real size of the update (it grows only
+// when bytes held from before turn out wrong), and the lost bytes leave the
+// position at once instead of showing a complete file while the retry waits.
+TEST_P(DownloaderLostBytesTest, ProgressAndTotalStayTrueWhenAFileIsFetchedAgain) {
     downloader->sampleTime = 0;
+    downloader->retryDelay = 2;
     struct Report {
         int64_t position, size;
         float speed;
@@ -547,37 +551,45 @@ TEST_P(DownloaderLostBytesTest, PositionStaysWithinZeroAndSizeAndNeverGoesBack) 
         reports.push_back({position, size, speed});
     };
     const std::string content = Content(0);
+    const auto length = static_cast<int64_t>(content.size());
     server.Put(FileName(0), content);
+    if (GetParam().wrongBodyFirst) server.Inject(FileName(0), FaultServer::Fault::WrongContent);
     std::string wrong = content.substr(0, GetParam().heldBytes);
     for (char& c : wrong) c = static_cast<char>(c ^ 0x5a);
-    base::WriteFileAtomic(save + "/" + HashText(content), wrong);
-    downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(content),
-                            static_cast<int64_t>(content.size()));
+    if (!wrong.empty()) base::WriteFileAtomic(save + "/" + HashText(content), wrong);
+    downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(content), length);
     downloader->StartDownload();
-    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }, 6000));
     Step();
     ASSERT_FALSE(reports.empty());
-    int64_t last = 0;
-    for (const Report& report : reports) {
-        EXPECT_GE(report.position, last);
+    // Reports of a whole file before the one that really is whole.
+    int complete = 0;
+    for (size_t i = 0; i + 1 < reports.size(); ++i) {
+        const Report& report = reports[i];
+        EXPECT_GE(report.position, 0);
         EXPECT_LE(report.position, report.size);
+        EXPECT_LE(report.size, length) << "the total passed the real size";
         EXPECT_GE(report.speed, 0.0f);
         const std::string shown = Downloader::GetDisplaySize(report.position) + "/" +
                                   Downloader::GetDisplaySize(report.size) + " " +
                                   Downloader::GetDisplaySpeed(report.speed);
         EXPECT_EQ(shown.find('-'), std::string::npos) << shown;
-        last = report.position;
+        if (report.size > 0 && report.position == report.size) ++complete;
     }
-    // What was lost was fetched again and counts as still to fetch.
-    EXPECT_EQ(downloader->size, GetParam().fetched);
-    EXPECT_EQ(reports.front().size, std::max<int64_t>(0, 20000 - static_cast<int64_t>(GetParam().heldBytes)));
+    // The retry waits two seconds (100 frames); a frame or two may fall
+    // between the last byte and its check.
+    EXPECT_LE(complete, 3);
+    EXPECT_EQ(reports.front().size, GetParam().firstSize);
+    EXPECT_EQ(downloader->size, length);
     EXPECT_TRUE(AllSaved(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, DownloaderLostBytesTest,
-                         ::testing::Values(LostBytesCase{"WholeFileNothingToFetch", 20000, 20000},
-                                           LostBytesCase{"LongerThanTheFile", 21000, 20000},
-                                           LostBytesCase{"PartResumed", 8000, 12000 + 20000}),
+                         ::testing::Values(LostBytesCase{"WrongBodyNothingHeld", 0, true, 20000},
+                                           // Found wrong before the first report.
+                                           LostBytesCase{"WholeFileNothingToFetch", 20000, false, 20000},
+                                           LostBytesCase{"LongerThanTheFile", 21000, false, 20000},
+                                           LostBytesCase{"PartResumed", 8000, false, 12000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails because the disk is full keeps what was written, is

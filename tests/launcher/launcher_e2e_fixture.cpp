@@ -5,6 +5,7 @@
 
 #include "base/binary_reader.h"
 #include "base/format.h"
+#include "hotfix/crypto_helper.h"
 #include "launcher/downloader.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
@@ -13,6 +14,14 @@
 namespace launcher_e2e {
 
 namespace fs = std::filesystem;
+
+std::string EncryptedAssembly(const std::string& assembly, const std::string& key) {
+    auto plain = base::ReadFile(std::string(ROVANE_BINARY_DIR) + "/managed/" + assembly);
+    EXPECT_TRUE(plain) << assembly;
+    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
+    EXPECT_TRUE(cipher);
+    return cipher ? std::string(cipher->begin(), cipher->end()) : std::string();
+}
 
 void LauncherE2ETest::Publish(const testsupport::PublishOptions& options) {
     content = testsupport::Publish(root / "content", options);
@@ -111,7 +120,7 @@ void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
     for (const auto& entry : fs::directory_iterator(SavePath())) {
         std::string name = entry.path().filename().string();
         // The data file's statement stays beside it when the content was signed.
-        if (name != "ver" && name != "ver.tmp" && name != "res" && name != "res.sig") strays.push_back(name);
+        if (name != "ver" && name != "res" && name != "res.sig") strays.push_back(name);
     }
     EXPECT_TRUE(strays.empty()) << "left in the save folder: " << ::testing::PrintToString(strays);
 }

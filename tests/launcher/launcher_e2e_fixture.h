@@ -19,6 +19,10 @@
 
 namespace launcher_e2e {
 
+// The built game assembly `assembly` (a file of the managed build folder),
+// encrypted with `key` as the content build does.
+std::string EncryptedAssembly(const std::string& assembly, const std::string& key);
+
 // Records what the controller tells its listener.
 class RecordingListener final : public Rovane::Interface::IUpdater {
   public:

@@ -453,24 +453,33 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
     ExpectDeviceHoldsVersion2();
 }
 
-TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromAnEmptySegment) {
+// A platform without a folder name keeps its files in the base folder
+// itself: with or without a trailing "/" on the base URL, no request asks
+// for an empty segment ("DLC//ver").
+TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromTheBaseFolder) {
     testsupport::PublishOptions options;
     options.platformFolder = "";
     Publish(options);
     StartServer();
-    testsupport::LauncherRunOptions run;
-    run.baseURL = BaseUrl();
-    run.baseURL.pop_back();  // without its trailing "/": the controller appends one
-    run.shippedFolder = content.shippedFolder;
-    run.dataFolder = device;
-    run.platform = engine::RuntimePlatform::LinuxPlayer;
-    testsupport::LauncherHarness launcher(run);
-    launcher.Start();
-    RunToGame(launcher);
-    auto requests = server->Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front().path, "DLC//ver");
-    ExpectDeviceHoldsVersion2();
+    for (bool trailingSlash : {true, false}) {
+        base::RemoveAll(device);
+        server->ClearRequests();
+        testsupport::LauncherRunOptions run;
+        run.baseURL = BaseUrl();
+        if (!trailingSlash) run.baseURL.pop_back();  // the controller appends one
+        run.shippedFolder = content.shippedFolder;
+        run.dataFolder = device;
+        run.platform = engine::RuntimePlatform::LinuxPlayer;
+        testsupport::LauncherHarness launcher(run);
+        launcher.Start();
+        RunToGame(launcher);
+        auto requests = server->Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front().path, "DLC/ver") << trailingSlash;
+        for (const auto& request : requests)
+            EXPECT_EQ(request.path.find("//"), std::string::npos) << request.path;
+        ExpectDeviceHoldsVersion2();
+    }
 }
 
 }  // namespace

@@ -39,11 +39,7 @@ constexpr const char* CHILD_DATA = "ROVANE_TEST_RECOVERY_DATA";
 constexpr const char* CHILD_DIE_AT_STEP = "ROVANE_TEST_RECOVERY_DIE_AT_STEP";
 
 std::string Encrypted(const std::string& assembly) {
-    auto plain = base::ReadFile(std::string(ROVANE_BINARY_DIR) + "/managed/" + assembly);
-    EXPECT_TRUE(plain) << assembly;
-    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), KEY);
-    EXPECT_TRUE(cipher);
-    return cipher ? std::string(cipher->begin(), cipher->end()) : std::string();
+    return EncryptedAssembly(assembly, KEY);
 }
 
 void Configure(Rovane::Core::LauncherSettings& settings) {

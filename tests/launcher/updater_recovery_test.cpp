@@ -35,8 +35,10 @@ struct DamageCase {
 
 class DamagedDataFileTest : public LauncherE2ETest, public ::testing::WithParamInterface<DamageCase> {};
 
-// A data file on the device that cannot be read is fetched whole again, and
-// the start ends with a valid data file that matches the server's record.
+// A data file on the device whose index cannot be read is fetched whole
+// again, and the start ends with a valid data file that matches the server's
+// record. (One cut inside its contents keeps what it still holds:
+// updater_repair_test.cpp.)
 TEST_P(DamagedDataFileTest, IsFetchedWholeAgain) {
     Publish();
     StartServer();
@@ -67,11 +69,13 @@ void Overwrite(const std::string& path, size_t at, const std::string& bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedDataFileTest,
     ::testing::Values(
-        DamageCase{"CutShort", [](const std::string& path) { Truncate(path, *base::FileLength(path) / 2); }},
         DamageCase{"CutInTheIndex", [](const std::string& path) { Truncate(path, 9); }},
-        DamageCase{"GarbageIndex", [](const std::string& path) { Overwrite(path, 4, std::string(40, '\xff')); }},
-        DamageCase{"HugeCount", [](const std::string& path) { Overwrite(path, 0, std::string("\xff\xff\xff\x7f", 4)); }},
-        DamageCase{"NegativeCount", [](const std::string& path) { Overwrite(path, 0, std::string("\xfe\xff\xff\xff", 4)); }},
+        DamageCase{"GarbageIndex",
+                   [](const std::string& path) { Overwrite(path, 4, std::string(40, '\xff')); }},
+        DamageCase{"HugeCount",
+                   [](const std::string& path) { Overwrite(path, 0, std::string("\xff\xff\xff\x7f", 4)); }},
+        DamageCase{"NegativeCount",
+                   [](const std::string& path) { Overwrite(path, 0, std::string("\xfe\xff\xff\xff", 4)); }},
         DamageCase{"Empty", [](const std::string& path) { Truncate(path, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

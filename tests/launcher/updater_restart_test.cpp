@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
 #include "launcher/downloader.h"
 #include "launcher/updater.h"
+#include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/child_test.h"
@@ -60,7 +62,28 @@ TEST(LauncherChildProcess, DISABLED_Run) {
     std::_Exit(3);
 }
 
-class LauncherRestartTest : public LauncherE2ETest {};
+class LauncherRestartTest : public LauncherE2ETest {
+  protected:
+    // A launcher in a child process, killed once the server holds its transfer.
+    void KillTheChildWhenHeld() {
+        ChildLauncher child(BaseUrl(), content.shippedFolder, device, 0);
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(server->WaitUntilHeld());
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+    // A launcher in a child process that dies in the rebuild of the data
+    // file, before it copies in its `dieAtCopy`th record.
+    void LetTheChildDieInTheRebuild(int dieAtCopy) {
+        ChildLauncher child(BaseUrl(), content.shippedFolder, device, dieAtCopy);
+        ASSERT_TRUE(child.started());
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die in the rebuild";
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+};
 
 TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchingCompletedFiles) {
     testsupport::PublishOptions options;
@@ -70,15 +93,7 @@ TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchin
     StartServer();
     const std::string held = "filler_0001.bin";
     server->Hold("DLC/Android/" + held, 40000);
-    {
-        ChildLauncher child(BaseUrl(), content.shippedFolder, device, 0);
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(server->WaitUntilHeld());
-        child.Kill();
-        const int status = child.Wait();
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    }
+    KillTheChildWhenHeld();
     server->Release();
     // Files completed before the kill lie in place, verified; the held one is partial.
     for (const std::string& name : content.changed) {
@@ -105,19 +120,67 @@ TEST_F(LauncherRestartTest, KilledDuringTheRebuildOfTheDataFileEndsWithACorrectD
     options.fillerSize = 32 * 1024;
     Publish(options);
     StartServer();
-    {
-        ChildLauncher child(BaseUrl(), content.shippedFolder, device, 2);
-        ASSERT_TRUE(child.started());
-        const int status = child.Wait();
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die in the rebuild";
-        EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    }
+    LetTheChildDieInTheRebuild(2);
     // Every download had finished: the second start fetches nothing but the record.
     server->ClearRequests();
     auto launcher = Launch();
     RunToGame(*launcher);
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
     ExpectDeviceHoldsVersion2();
+}
+
+// A device at version 2 whose data file holds a manifest that no longer
+// opens and a damaged filler: the start that repairs it is killed.
+class LauncherRepairRestartTest : public LauncherRestartTest {
+  protected:
+    void InstallDamagedVersion2() {
+        testsupport::PublishOptions options;
+        options.fillerFiles = 4;
+        options.fillerSize = 32 * 1024;
+        Publish(options);
+        StartServer();
+        {
+            auto first = Launch();
+            RunToGame(*first);
+        }
+        Rovane::Core::VDisk disk;
+        ASSERT_TRUE(disk.Load(SavePath() + "res"));
+        std::string bytes = base::ReadFile(SavePath() + "res").value_or("");
+        for (const auto& [name, at] :
+             {std::pair<std::string, int64_t>{"manifest.bundle", 1}, {"filler_0002.bin", 900}}) {
+            const auto record = disk.GetFile(name);
+            ASSERT_TRUE(record.has_value()) << name;
+            bytes[static_cast<size_t>(record->offset + at)] ^= 0x20;
+        }
+        base::WriteFileAtomic(SavePath() + "res", bytes);
+        server->ClearRequests();
+    }
+};
+
+TEST_F(LauncherRepairRestartTest, KilledWhileTheDamagedRecordsAreFetchedAgainThenANormalStartIsCorrect) {
+    InstallDamagedVersion2();
+    server->Hold("DLC/Android/filler_0002.bin", 10000);
+    KillTheChildWhenHeld();
+    server->Release();
+    server->ClearRequests();
+    auto launcher = Launch(1);
+    RunToGame(*launcher);
+    ExpectDeviceHoldsVersion2();
+    // Only the damage comes again (the manifest may have been in place already).
+    for (const std::string& name : Fetched())
+        EXPECT_TRUE(name == "ver" || name == "manifest.bundle" || name == "filler_0002.bin") << name;
+}
+
+TEST_F(LauncherRepairRestartTest, KilledWhileTheRepairIsMergedThenANormalStartIsCorrect) {
+    InstallDamagedVersion2();
+    // The repair's rebuild dies at its third record.
+    LetTheChildDieInTheRebuild(3);
+    server->ClearRequests();
+    auto launcher = Launch();
+    RunToGame(*launcher);
+    ExpectDeviceHoldsVersion2();
+    // The fetched files lay in place, checked: nothing comes again.
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
 }
 
 }  // namespace

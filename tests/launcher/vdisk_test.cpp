@@ -138,6 +138,7 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
     std::string negativeCount = std::string("\xFE\xFF\xFF\xFF", 4) + good.substr(4);
     std::string cutIndex = good.substr(0, 12);
     std::string cutContents = good.substr(0, good.size() - 1);
+    std::string trailing = good + "x";  // lengths that add up short of the file
     std::string hugeLength = DataFileImage({PackedFile{"x", "abc", "00000000"}});
     hugeLength.replace(3, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x3F", 8));
     // Lengths whose sum overflows a 64-bit total must not wrap around the check.
@@ -145,8 +146,8 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
                                              PackedFile{"y", "", "00000000"}});
     overflowing.replace(overflowing.find("y") + 1, 8, std::string("\xFB\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
     std::string garbage = RandomContent(5000, 9);
-    for (const std::string* image :
-         {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &hugeLength, &overflowing}) {
+    for (const std::string* image : {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &trailing,
+                                     &hugeLength, &overflowing}) {
         MakeOldDataFile({c});
         WriteBytes(Path("bad"), *image);
         EXPECT_ANY_THROW(disk.Load(Path("bad"))) << image->size();
@@ -394,3 +395,158 @@ TEST_F(VDiskTest, WriteStreamCopiesExactlyFromMemoryAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data file at `path` with the byte at `offset` flipped.
+void FlipByte(const std::string& path, int64_t offset) {
+    std::string bytes = ReadBytes(path);
+    bytes[static_cast<size_t>(offset)] = static_cast<char>(bytes[static_cast<size_t>(offset)] ^ 0x40);
+    WriteBytes(path, bytes);
+}
+
+std::vector<std::string> NamesOf(const std::vector<VDisk::Damage>& damaged) {
+    std::vector<std::string> names;
+    for (const auto& damage : damaged) names.push_back(damage.record.name);
+    return names;
+}
+
+}  // namespace
+
+// A loose file of a kept record counts only when it is that record's content:
+// a stale one (left by an interrupted rebuild of another version) neither
+// drops the record nor stays to shadow it.
+TEST_F(VDiskTest, KeptRecordsWithStaleLooseFilesAreCarriedAndTheStaleFilesGo) {
+    struct Case {
+        const char* what;
+        std::string looseA;  // the loose file "a.bundle" beside the data file
+    };
+    std::string sameLengthOtherBytes = a.content;
+    sameLengthOtherBytes[100] = static_cast<char>(sameLengthOtherBytes[100] ^ 1);
+    const Case cases[] = {
+        {"another length", "v2 of a"},
+        {"the right length and another CRC", sameLengthOtherBytes},
+        {"the record's own bytes", a.content},
+    };
+    PackedFile d{"d.bundle", RandomContent(5000, 8)};
+    for (const auto& test : cases) {
+        MakeOldDataFile({a, b, c});
+        WriteBytes(Path(a.name), test.looseA);
+        WriteBytes(Path(c.name), "v2 of c");
+        WriteBytes(Path(d.name), d.content);
+        auto damaged = disk.Update(Path("res"), RecordsOf({d}), disk.files);
+        EXPECT_TRUE(damaged.empty()) << test.what;
+        EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({d, a, b, c})) << test.what;
+        EXPECT_FALSE(base::FileExists(Path(a.name))) << test.what;
+        EXPECT_FALSE(base::FileExists(Path(c.name))) << test.what;
+    }
+}
+
+// Each kept record is checked against its CRC-32 as it is copied; a damaged
+// one is left out (and named), the others are carried, whatever lies around it.
+TEST_F(VDiskTest, DamagedKeptRecordsAreLeftOutOfTheRebuildAndNamed) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> flipped;  // records with one byte flipped in their body
+        std::vector<PackedFile> expected;
+    };
+    PackedFile d{"d.bundle", RandomContent(5000, 8)};
+    const Case cases[] = {
+        {"nothing damaged", {}, {d, a, b, c}},
+        {"the first of three neighbours", {"a.bundle"}, {d, b, c}},
+        {"the middle one", {"b.bundle"}, {d, a, c}},
+        {"two of them", {"a.bundle", "sub/c.bundle"}, {d, b}},
+    };
+    for (const auto& test : cases) {
+        MakeOldDataFile({a, b, c});
+        for (const auto& name : test.flipped) {
+            const VFile* record = disk.FindFile(Path(name));
+            ASSERT_NE(record, nullptr);
+            FlipByte(Path("res"), record->offset + record->len / 2);
+        }
+        WriteBytes(Path(d.name), d.content);
+        auto damaged = disk.Update(Path("res"), RecordsOf({d}), disk.files);
+        EXPECT_EQ(NamesOf(damaged), test.flipped) << test.what;
+        EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(test.expected)) << test.what;
+        EXPECT_FALSE(base::FileExists(Path("res.new"))) << test.what;
+        EXPECT_FALSE(base::FileExists(Path(d.name))) << test.what;
+    }
+}
+
+// The index must describe the file exactly; a damaged one is refused by Load
+// and salvaged record by record: what lies inside the file is kept (to be
+// checked), the rest is named.
+TEST_F(VDiskTest, AnIndexThatDoesNotMatchItsContentsIsRefusedAndSalvaged) {
+    const std::string good = DataFileImage({a, b, c});
+    struct Case {
+        const char* what;
+        std::string image;
+        std::vector<std::string> salvaged;
+        std::vector<std::string> damaged;  // by CheckRecords, of the salvaged ones
+        std::vector<std::string> outside;
+    };
+    std::string shortA = good;  // a's length in the index one less
+    const size_t aLength = shortA.find("a.bundle") + 8;
+    shortA[aLength] = static_cast<char>(shortA[aLength] - 1);
+    const Case cases[] = {
+        {"bytes after the last record", good + "trailing", {"a.bundle", "b.bundle", "sub/c.bundle"}, {}, {}},
+        {"cut inside the last record",
+         good.substr(0, good.size() - 10),
+         {"a.bundle", "b.bundle"},
+         {},
+         {"sub/c.bundle"}},
+        {"a length one short",
+         shortA,
+         {"a.bundle", "b.bundle", "sub/c.bundle"},
+         {"a.bundle", "b.bundle", "sub/c.bundle"},
+         {}},
+    };
+    for (const auto& test : cases) {
+        WriteBytes(Path("bad"), test.image);
+        VDisk loaded;
+        EXPECT_THROW(loaded.Load(Path("bad")), std::exception) << test.what;
+        VDisk salvaged;
+        std::vector<std::string> outside;
+        for (const auto& file : salvaged.Salvage(Path("bad"))) outside.push_back(file.name);
+        std::vector<std::string> kept;
+        for (const auto& file : salvaged.files) kept.push_back(file.name);
+        EXPECT_EQ(kept, test.salvaged) << test.what;
+        EXPECT_EQ(outside, test.outside) << test.what;
+        EXPECT_EQ(NamesOf(salvaged.CheckRecords()), test.damaged) << test.what;
+        // The rebuild from what checks out is a data file that Load accepts.
+        auto damaged = salvaged.Update(Path("bad"), {}, salvaged.files);
+        EXPECT_EQ(NamesOf(damaged), test.damaged) << test.what;
+        EXPECT_TRUE(loaded.Load(Path("bad"))) << test.what;
+        EXPECT_EQ(loaded.files.size(), test.salvaged.size() - test.damaged.size()) << test.what;
+    }
+    // Told a record's true length (the version file lists it with that hash),
+    // the salvage lays the others out right: nothing is damaged.
+    WriteBytes(Path("bad"), shortA);
+    VDisk known;
+    const auto trueLength = [&](const VFile& file) -> std::optional<int64_t> {
+        if (file.name == a.name) return int64_t(a.content.size());
+        return std::nullopt;
+    };
+    EXPECT_TRUE(known.Salvage(Path("bad"), trueLength).empty());
+    EXPECT_TRUE(known.CheckRecords().empty());
+    WriteBytes(Path("bad"), good.substr(0, 12));
+    VDisk cut;
+    EXPECT_ANY_THROW(cut.Salvage(Path("bad")));
+}
+
+TEST_F(VDiskTest, CheckRecordsNamesEveryRecordWhoseBytesDiffer) {
+    MakeOldDataFile({a, b, c});
+    EXPECT_TRUE(disk.CheckRecords().empty());
+    FlipByte(Path("res"), disk.files[2].offset);
+    FlipByte(Path("res"), disk.files[0].offset + disk.files[0].len - 1);
+    EXPECT_EQ(NamesOf(disk.CheckRecords()), (std::vector<std::string>{"a.bundle", "sub/c.bundle"}));
+    // A signed digest is checked too, where one is given.
+    FlipByte(Path("res"), disk.files[2].offset);
+    FlipByte(Path("res"), disk.files[0].offset + disk.files[0].len - 1);
+    auto wrongDigest = [](const VFile& file) {
+        return file.name == "b.bundle" ? std::string(64, '0') : std::string();
+    };
+    auto damaged = disk.CheckRecords(wrongDigest);
+    ASSERT_EQ(NamesOf(damaged), (std::vector<std::string>{"b.bundle"}));
+    EXPECT_NE(damaged[0].why.find("SHA-256"), std::string::npos) << damaged[0].why;
+}

@@ -60,6 +60,7 @@ std::vector<HoldingServer::Seen> HoldingServer::RequestsFor(const std::string& p
 void HoldingServer::ClearRequests() {
     std::lock_guard lock(_mutex);
     _seen.clear();
+    _bytesSent = 0;
 }
 
 int HoldingServer::Start(int port) {
@@ -112,7 +113,9 @@ int HoldingServer::Start(int port) {
                 }
                 size_t end = hold && at < holdAt ? holdAt : body->size();
                 size_t count = std::min(length, end - at);
-                return sink.write(body->data() + at, count);
+                if (!sink.write(body->data() + at, count)) return false;
+                _bytesSent += static_cast<int64_t>(count);
+                return true;
             });
     });
     int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")

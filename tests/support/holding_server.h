@@ -8,6 +8,7 @@
 // every public operation is safe from the test's thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,7 +54,10 @@ class HoldingServer {
 
     std::vector<Seen> Requests() const;
     std::vector<Seen> RequestsFor(const std::string& path) const;
+    // Clears the requests and the count of body bytes sent.
     void ClearRequests();
+    // Body bytes sent since the start (or the last ClearRequests).
+    int64_t BytesSent() const { return _bytesSent.load(); }
 
   private:
     std::string _folder;
@@ -69,6 +73,7 @@ class HoldingServer {
     bool _released = false;
     bool _stopping = false;
     std::vector<Seen> _seen;
+    std::atomic<int64_t> _bytesSent{0};
 };
 
 }  // namespace testsupport
