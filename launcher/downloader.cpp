@@ -65,7 +65,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     _totalLength += std::max<int64_t>(len, 0);
     _settled += held;
     RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size())),
-                      false, 0, 0, 0, 0, RateFloor()};
+                      false, 0, 0, 0, 0, 0, RateFloor()};
     state.retry.initialDelay = retryDelay;
     state.retry.maxDelay = maxRetryDelay;
     state.kept = held;
