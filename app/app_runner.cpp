@@ -207,6 +207,8 @@ int RunApp(const RunOptions& options) {
     // Sent once the game has started and the scene's binders have bound its receivers.
     Rovane::Core::StartupMessages messages(options.androidMessages);
     engine.Run([&] {
+        // The frame's log lines go out with it.
+        console.log().Flush();
         const bool done = limits.Done(engine);
         if (liveReload) liveReload->Poll(limits.started());
         messages.Poll(limits.started());
