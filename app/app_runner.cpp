@@ -217,6 +217,8 @@ int RunApp(const RunOptions& options) {
     Rovane::Core::StartupMessages messages(options.androidMessages);
     std::optional<double> gameStart;
     engine.Run([&] {
+        // The frame's log lines go out with it.
+        console.log().Flush();
         const bool done = limits.Done(engine);
         if (liveReload) liveReload->Poll(limits.started());
         messages.Poll(limits.started());

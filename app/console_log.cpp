@@ -5,7 +5,8 @@
 
 namespace app {
 
-ConsoleLog::ConsoleLog(std::FILE* stream, bool verbose) : _stream(stream), _verbose(verbose) {}
+ConsoleLog::ConsoleLog(std::FILE* stream, bool verbose, std::chrono::milliseconds flushInterval)
+    : _stream(stream), _verbose(verbose), _flushInterval(flushInterval) {}
 
 std::string ConsoleLog::WithoutCallStack(const std::string& text) {
     // The stack is the run of lines at the end that each start with "at ".
@@ -49,7 +50,17 @@ void ConsoleLog::Write(const base::LogEntry& entry) {
         return;
     }
     std::fprintf(_stream, "%s\n", text->c_str());
+    const auto now = std::chrono::steady_clock::now();
+    if (!_verbose || entry.level != base::LogLevel::Info || now - _flushed >= _flushInterval) {
+        std::fflush(_stream);
+        _flushed = now;
+    }
+}
+
+void ConsoleLog::Flush() {
+    std::lock_guard lock(_mutex);
     std::fflush(_stream);
+    _flushed = std::chrono::steady_clock::now();
 }
 
 std::vector<std::string> ConsoleLog::Latest(size_t count) const {

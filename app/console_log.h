@@ -6,10 +6,15 @@
 // lines stays whole, and an exception keeps its stack. `verbose` shows every
 // line whole. While `hold` is on (a full-screen view owns the terminal) lines
 // are kept, Latest() gives the last of them for the view, and Release()
-// writes them. Installed as a log sink for its lifetime; lines may come from
-// any thread (one lock).
+// writes them. A verbose run's plain (Info) lines, several for each piece of
+// a download, are not written one system call each: they wait in the
+// stream's buffer until Flush() (the app calls it after every frame), a line
+// of another level, or FLUSH_INTERVAL after the last flush; every other line
+// goes out at once. Installed as a log sink for its lifetime; lines may come
+// from any thread (one lock).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -24,9 +29,13 @@ namespace app {
 
 class ConsoleLog : public base::LogSink {
 public:
-    ConsoleLog(std::FILE* stream, bool verbose);
+    static constexpr std::chrono::milliseconds FLUSH_INTERVAL{100};
+
+    ConsoleLog(std::FILE* stream, bool verbose, std::chrono::milliseconds flushInterval = FLUSH_INTERVAL);
 
     void Write(const base::LogEntry& entry) override;
+    // Writes what waits in the stream's buffer.
+    void Flush();
     void SetHold(bool hold);
     // Writes the lines kept while holding.
     void Release();
@@ -41,9 +50,11 @@ public:
 private:
     std::FILE* _stream;
     bool _verbose;
+    std::chrono::milliseconds _flushInterval;
     mutable std::mutex _mutex;
     bool _hold = false;
     std::vector<std::string> _held;
+    std::chrono::steady_clock::time_point _flushed = std::chrono::steady_clock::now();
 };
 
 // Installs a ConsoleLog as the log's sink while alive.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -383,7 +384,11 @@ void Engine::Run(const std::function<bool()>& stop) {
             frames = 0;
             nextFrame = now;
         }
-        WaitUntil(nextFrame);
+        if (WaitUntil(nextFrame)) {
+            // A requested frame: the next paced one follows it by one period.
+            origin = _clock->Now();
+            frames = 0;
+        }
         if (_application->isQuitRequested()) return;
     }
 }
@@ -399,10 +404,24 @@ void Engine::RunForSeconds(double seconds) {
     Run([&] { return _clock->Now() >= end; });
 }
 
-void Engine::WaitUntil(double deadline) {
+void Engine::RequestFrame() {
+    if (_frameRequested) return;
+    _frameRequested = true;
+    // A wait in progress (this is a callback run inside it) returns early.
+    std::vector<IoSource*> sources;
+    {
+        std::lock_guard lock(_ioMutex);
+        sources = _ioSources;
+    }
+    for (IoSource* source : sources) source->Wakeup();
+    _mainThread.Wake();
+}
+
+bool Engine::WaitUntil(double deadline) {
     while (true) {
+        if (std::exchange(_frameRequested, false)) return true;
         const double now = _clock->Now();
-        if (now >= deadline) return;
+        if (now >= deadline) return false;
         double wakeAt = deadline;
         if (auto timer = _timers->NextDeadline()) wakeAt = std::min(wakeAt, std::max(*timer, now));
         if (!_clock->SkipIdleTo(wakeAt)) {
@@ -433,7 +452,7 @@ void Engine::WaitUntil(double deadline) {
         RunDeferredDestroys();
         _graveyard.clear();
         CompactBehaviours();
-        if (_application->isQuitRequested()) return;
+        if (_application->isQuitRequested()) return false;
     }
 }
 

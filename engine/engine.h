@@ -80,6 +80,15 @@ public:
     void Run(const std::function<bool()>& stop = {});
     void RunFor(int frames);
     void RunForSeconds(double seconds);
+    // The next frame of Run() starts as soon as the current one has ended (or
+    // the wait between frames notices the request), instead of at its
+    // deadline; pacing then counts from that frame. For a step that waits on
+    // work that is already finished or runs in the next frame itself (the
+    // launcher's check before any game runs): the frame is not slept out.
+    // Main thread only (a completion callback run between frames included).
+    void RequestFrame();
+    // True while a requested frame has not started yet.
+    bool frameRequested() const { return _frameRequested; }
 
     void AddIoSource(IoSource* source);
     void RemoveIoSource(IoSource* source);
@@ -151,7 +160,8 @@ private:
     void RunDeferredDestroys();
     void FrameBatchChanged(Behaviour& behaviour);
     void CompactBehaviours(bool always = false);
-    void WaitUntil(double deadline);
+    // Returns true when it ended early for RequestFrame().
+    bool WaitUntil(double deadline);
     void Shutdown();
     std::vector<Behaviour*> BehaviourSnapshot() const;
     std::array<BehaviourList*, 4> AllLists() { return {&_behaviours, &_fixedUpdates, &_updates, &_lateUpdates}; }
@@ -211,6 +221,7 @@ private:
     int64_t _frameCount = 0;
     bool _inFixedStep = false;
     bool _inFrame = false;
+    bool _frameRequested = false;
     bool _firstFrame = true;
     bool _shutDown = false;
     const std::thread::id _mainThreadId = std::this_thread::get_id();

@@ -95,10 +95,14 @@ bool Download::FlushStream() {
 
 bool Download::OpenStream() {
     std::string path = tempPath();
-    std::error_code ignored;
-    fs::create_directories(base::FolderPart(savePath), ignored);
     // Append mode keeps what an earlier transfer left and writes at its end.
     _stream.reset(std::fopen(path.c_str(), "ab"));
+    if (!_stream && errno == ENOENT) {
+        // The folder is made only when it is missing, not looked at for every file.
+        std::error_code ignored;
+        fs::create_directories(base::FolderPart(savePath), ignored);
+        _stream.reset(std::fopen(path.c_str(), "ab"));
+    }
     if (!_stream) return false;
     std::setvbuf(_stream.get(), nullptr, _IOFBF, STREAM_BUFFER);
     return true;
@@ -126,7 +130,10 @@ void Download::Start() {
         Dispose();
         return;
     }
-    position = base::FileLength(tempPath()).value_or(0);
+    // The stream opened at the end of what the file holds: its position is
+    // the file's length, with no look at the file by its path.
+    const long held = std::ftell(_stream.get());
+    position = held > 0 ? held : 0;
     _resumedFrom = position;
     _overflowedTo = 0;
     _check.sha256 = sha256;
@@ -282,7 +289,9 @@ void Download::Dispose() {
 
 void Download::CheckError() {
     std::string path = tempPath();
-    if (!base::FileExists(path)) {
+    // One look at the file: a missing one (or a folder) has no length.
+    const auto length = base::FileLength(path);
+    if (!length) {
         _check.End();
         error = "文件不存在";
         failure = DownloadFailure::Verification;
@@ -291,8 +300,6 @@ void Download::CheckError() {
     }
     if (error.empty()) {
         try {
-            const auto length = base::FileLength(path);
-            if (!length) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Cannot open " + path);
             // A body that went past the record counts as the length it had.
             const int64_t arrived = _overflowedTo > 0 ? _overflowedTo : *length;
             if (arrived != len) error = base::Concat("Download file length exception:", arrived);

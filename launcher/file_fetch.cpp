@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "engine/download_handler_file.h"
+#include "engine/engine.h"
 #include "engine/web_request.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/content_check.h"
@@ -45,6 +46,11 @@ FileFetch::FileFetch(const std::string& url, std::string path, Options options)
     _request->SetDownloadHandler(std::move(handler));
     _request->SetBandwidthCap(std::move(options.cap));
     _operation = _request->SendWebRequest();
+    // The update controller's step waits on this fetch alone: it goes on when
+    // the last byte is in, not a frame later.
+    _operation->AddCompleted([](engine::AsyncOperation&) {
+        if (auto* engine = engine::Engine::Current()) engine->RequestFrame();
+    });
 }
 
 FileFetch::~FileFetch() {

@@ -13,8 +13,10 @@
 // fetch asks every cache on the way for the server's current bytes
 // (CacheSafeUrl). Abandon() ends a fetch that the caller gave up on.
 //
-// The fetch owns its request; the request is sent at construction. Main
-// thread only.
+// The fetch owns its request; the request is sent at construction. Its
+// completion asks the running engine for the next frame at once
+// (Engine::RequestFrame), so a step that waits on it is not held for the rest
+// of a frame. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,17 @@ std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
     return static_cast<int64_t>(status.f_bavail) * static_cast<int64_t>(status.f_frsize);
 }
 
+// While the launcher waits on loads that go on in frames of their own (the
+// asset loader's, the scene's), at most this many frames in a row come at
+// once; later ones are paced again.
+constexpr int EAGER_FRAMES = 16;
+
+// The launcher's next step needs nothing but the next frame: it comes at once
+// instead of at its deadline.
+void NextFrameNow() {
+    if (auto* engine = engine::Engine::Current()) engine->RequestFrame();
+}
+
 // The first line of a text (a dialog shows that much of a long reason).
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -1110,7 +1121,10 @@ engine::Routine Updater::LoadGameScene() {
     auto& loader = assets::Assets::Loader();
     loader.runtimeMode = !development;
     auto initialize = assets::Assets::Initialize();
-    co_yield initialize;
+    for (int eager = 0; !initialize->IsDone(); ++eager) {
+        if (eager < EAGER_FRAMES) NextFrameNow();
+        co_yield engine::NextFrame{};
+    }
     if (initialize->error.empty()) {
         for (const char* path : SEARCH_PATHS) assets::Assets::AddSearchPath(path);
         initialize->Release();
@@ -1125,9 +1139,12 @@ engine::Routine Updater::LoadGameScene() {
         // The handler runs after this controller is gone with its scene.
         scene->AddCompleted([recovery = _recovery, launcherScene = _launcherScene](engine::AsyncOperation&) {
             StartLoadedGame(recovery, launcherScene);
+            // The game's first frame follows the hand-over at once.
+            NextFrameNow();
         });
-        while (!scene->IsDone()) {
+        for (int eager = 0; !scene->IsDone(); ++eager) {
             OnProgress(scene->Progress());
+            if (eager < EAGER_FRAMES) NextFrameNow();
             co_yield engine::NextFrame{};
         }
         co_return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -27,7 +28,24 @@ public:
     }
 };
 
-class EngineLoopTest : public EngineTest {};
+class EngineLoopTest : public EngineTest {
+protected:
+    // A new engine on a clock that skips no idle time: it moves only when a
+    // test's I/O source advances it inside Wait, so the loop must wait there.
+    void UseClockThatMovesOnlyInWaits() {
+        struct RealLikeClock : engine::Clock {
+            std::shared_ptr<engine::ManualClock> inner;
+            double Now() const override { return inner->Now(); }
+        };
+        engine.reset();
+        auto realLike = std::make_shared<RealLikeClock>();
+        realLike->inner = clock;
+        engine::EngineOptions options;
+        options.clock = realLike;
+        options.persistentDataPath = folder.Path();
+        engine = std::make_unique<engine::Engine>(std::move(options));
+    }
+};
 
 TEST_F(EngineLoopTest, RunsWholeFixedStepsForTheRealTimeThatPassed) {
     struct Case {
@@ -79,6 +97,63 @@ TEST_F(EngineLoopTest, RunForPacesFramesAtTheTargetRateWithoutRealWaiting) {
     EXPECT_NEAR(clock->Now() - start, 9 * 0.05, 1e-9);
 }
 
+// Asks for the next frame at once in the frames listed, and notes when each frame ran.
+class FrameRequester : public engine::Behaviour {
+public:
+    std::vector<int64_t> requestIn;
+    std::vector<double> frameTimes;
+    void Update() override {
+        frameTimes.push_back(engine::Engine::Current()->clock().Now());
+        const int64_t frame = engine::Time::frameCount();
+        if (std::find(requestIn.begin(), requestIn.end(), frame) != requestIn.end())
+            engine::Engine::Current()->RequestFrame();
+    }
+};
+
+TEST_F(EngineLoopTest, ARequestedFrameStartsAtOnceAndPacingCountsFromIt) {
+    engine->targetFrameRate = 10;
+    auto* requester = SceneObject::Create("Requester")->AddComponent<FrameRequester>();
+    requester->requestIn = {2, 3};
+    const double start = clock->Now();
+    engine->RunFor(6);
+    ASSERT_EQ(requester->frameTimes.size(), 6u);
+    const std::vector<double> expected = {0.0, 0.1, 0.1, 0.1, 0.2, 0.3};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(requester->frameTimes[i] - start, expected[i], 1e-9) << "frame " << i + 1;
+    EXPECT_FALSE(engine->frameRequested());
+}
+
+TEST_F(EngineLoopTest, ARequestFromInsideTheWaitBetweenFramesEndsTheWait) {
+    // A source whose wait runs a completion (as a finished transfer's) that asks for a frame.
+    class CompletingSource : public engine::IoSource {
+    public:
+        engine::Engine* engine = nullptr;
+        std::shared_ptr<engine::ManualClock> clock;
+        int waits = 0;
+        void Poll() override {}
+        void Wait(std::chrono::nanoseconds) override {
+            ++waits;
+            clock->Advance(0.01);
+            if (waits == 1) engine->RequestFrame();
+        }
+    };
+    UseClockThatMovesOnlyInWaits();
+    CompletingSource source;
+    source.engine = engine.get();
+    source.clock = clock;
+    engine->AddIoSource(&source);
+    engine->targetFrameRate = 10;
+    auto* requester = SceneObject::Create("Requester")->AddComponent<FrameRequester>();
+    const double start = clock->Now();
+    engine->RunFor(3);
+    ASSERT_EQ(requester->frameTimes.size(), 3u);
+    // The second frame follows the request (0.01 s in), not the deadline (0.1 s);
+    // the third comes a period after the second.
+    EXPECT_NEAR(requester->frameTimes[1] - start, 0.01, 1e-9);
+    EXPECT_NEAR(requester->frameTimes[2] - start, 0.11, 1e-6);
+    engine->RemoveIoSource(&source);
+}
+
 class Quitter : public engine::Behaviour {
 public:
     int updates = 0;
@@ -117,18 +192,7 @@ public:
 };
 
 TEST_F(EngineLoopTest, PollsIoSourcesOncePerFrameAndWaitsInThemBetweenFrames) {
-    // A clock that moves only inside the source's Wait: the loop must wait there.
-    struct RealLikeClock : engine::Clock {
-        std::shared_ptr<engine::ManualClock> inner;
-        double Now() const override { return inner->Now(); }
-    };
-    engine.reset();
-    auto realLike = std::make_shared<RealLikeClock>();
-    realLike->inner = clock;
-    engine::EngineOptions options;
-    options.clock = realLike;
-    options.persistentDataPath = folder.Path();
-    engine = std::make_unique<engine::Engine>(std::move(options));
+    UseClockThatMovesOnlyInWaits();
 
     FakeIoSource source;
     source.clock = clock;

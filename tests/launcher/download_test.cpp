@@ -106,6 +106,17 @@ TEST_F(DownloadTest, FetchesIntoTheHashNamedTemporaryFileAndMovesItIntoPlace) {
     EXPECT_EQ(saved, static_cast<int64_t>(content.size()));
 }
 
+TEST_F(DownloadTest, AMissingFolderIsMadeAtTheStart) {
+    auto download = Make();
+    download->savePath = save + "/made/later/a.bin";
+    download->Start();
+    EXPECT_EQ(download->error, "");
+    Run(*download);
+    EXPECT_EQ(download->error, "");
+    EXPECT_EQ(base::ReadFile(save + "/made/later/a.bin"), content);
+    EXPECT_EQ(completions.size(), 1u);
+}
+
 TEST_F(DownloadTest, ResumesFromWhatTheTemporaryFileHolds) {
     auto download = Make();
     base::WriteFileAtomic(download->tempPath(), content.substr(0, 60000));
