@@ -122,6 +122,17 @@ int64_t BinaryReader::ReadInt64() {
 }
 
 std::string BinaryReader::ReadString() {
+    // Short strings whose prefix and bytes lie in the current window are
+    // taken from it in one piece.
+    if (Available() > 0 && !(static_cast<uint8_t>(*_cursor) & 0x80) &&
+        static_cast<size_t>(static_cast<uint8_t>(*_cursor)) < Available()) {
+        const size_t length = static_cast<uint8_t>(*_cursor);
+        std::string text(_cursor + 1, length);
+        _cursor += 1 + length;
+        _position += static_cast<int64_t>(1 + length);
+        if (!IsValidUtf8(text)) return SanitizeUtf8(text);
+        return text;
+    }
     uint64_t length = 0;
     for (int shift = 0;; shift += 7) {
         if (shift == 35) throw InvalidDataError("Too many bytes in what should have been a 7-bit encoded integer.");
