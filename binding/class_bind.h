@@ -63,6 +63,12 @@ public:
 private:
     static engine::Scene* ActiveScene();
     void WaitForRuntime();
+    // The number, String and Bool kinds, filled from their texts.
+    static bool IsTextKind(FieldType kind);
+    // Binds the members of `run` (emptied) in one call into the script.
+    void BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, const ClassBindSupport& support,
+                     const script::ScriptObject& instance, const std::string& typeName);
+    // A member of an object kind (a scene object, a component, an asset).
     void BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
                    const script::ScriptObject& instance, const std::string& typeName);
     engine::SceneObject* FindSceneObject(_ClassField& field);

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "script/detail/mono_support.h"
+
 namespace {
 
 constexpr const char* SUPPORT_TYPE = "Rovane.Engine.Internal.ClassBindSupport";
@@ -29,7 +31,8 @@ ClassBindSupport::ClassBindSupport(script::Domain& domain)
       _memberType(Require(domain, "MemberType", 2)),
       _setField(Require(domain, "SetField", 3)),
       _setProperty(Require(domain, "SetProperty", 3)),
-      _fieldText(Require(domain, "FieldText", 2)) {}
+      _fieldText(Require(domain, "FieldText", 2)),
+      _setMembers(Require(domain, "SetMembers", 5)) {}
 
 const ClassBindSupport& ClassBindSupport::Of(script::Domain& domain) {
     static std::mutex mutex;
@@ -66,4 +69,42 @@ std::string ClassBindSupport::FieldText(const script::ScriptObject& instance, co
     script::Value text = _fieldText.Invoke({}, {instance, name});
     if (auto* plain = std::get_if<std::string>(&text)) return *plain;
     return "";
+}
+
+std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const script::ScriptObject& instance,
+                                                                         const std::vector<MemberText>& members) const {
+    std::vector<MemberResult> results;
+    if (members.empty()) return results;
+    MonoDomain* domain = _domain.Native();
+    script::detail::DomainScope scope(domain);
+    const auto count = static_cast<uintptr_t>(members.size());
+    // The arrays are reachable from this frame only: handles keep them for the call.
+    script::ScriptObject kinds = script::ScriptObject::Wrap(
+        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_int32_class(), count)));
+    script::ScriptObject texts = script::ScriptObject::Wrap(
+        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_string_class(), 2 * count)));
+    script::ScriptObject outcomes = script::ScriptObject::Wrap(
+        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_int32_class(), count)));
+    script::ScriptObject failures = script::ScriptObject::Wrap(
+        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_exception_class(), count)));
+    for (uintptr_t i = 0; i < count; ++i) {
+        mono_array_set(reinterpret_cast<MonoArray*>(kinds.Get()), int32_t, i, static_cast<int32_t>(members[i].kind));
+        MonoString* name = script::detail::NewString(domain, *members[i].name);
+        mono_array_setref(reinterpret_cast<MonoArray*>(texts.Get()), 2 * i, name);
+        MonoString* text = script::detail::NewString(domain, *members[i].text);
+        mono_array_setref(reinterpret_cast<MonoArray*>(texts.Get()), 2 * i + 1, text);
+    }
+    void* arguments[] = {instance.Get(), kinds.Get(), texts.Get(), outcomes.Get(), failures.Get()};
+    MonoObject* failure = nullptr;
+    MonoObject* done = mono_runtime_invoke(_setMembers.Native(), nullptr, arguments, &failure);
+    script::detail::ThrowIfManaged(failure);
+    const int32_t filled = *static_cast<int32_t*>(mono_object_unbox(done));
+    results.resize(static_cast<size_t>(filled));
+    for (int32_t i = 0; i < filled; ++i) {
+        results[i].outcome =
+            static_cast<Outcome>(mono_array_get(reinterpret_cast<MonoArray*>(outcomes.Get()), int32_t, i));
+        if (MonoObject* thrown = mono_array_get(reinterpret_cast<MonoArray*>(failures.Get()), MonoObject*, i))
+            results[i].failure = script::ScriptException::FromManaged(thrown);
+    }
+    return results;
 }
