@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -568,7 +569,7 @@ class JsonWalker {
                 return;
             default:
                 // Registrations for the type win; without any, no detour through the mapper.
-                if (_mapper.HasRegistration(info.key)) {
+                if (Registered(info.key)) {
                     _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer);
                 } else {
                     WriteComposite(value, writer);
@@ -579,7 +580,7 @@ class JsonWalker {
 
     void WritePlain(int code, const void* raw, JsonWriter& writer) {
         const char* key = PlainKey(code);
-        if (_mapper.HasRegistration(key)) {
+        if (Registered(key)) {
             _mapper.ExportValue(key, PlainAny(code, raw), writer);
         } else {
             WritePlainRaw(code, raw, writer);
@@ -589,7 +590,7 @@ class JsonWalker {
     void WriteString(MonoString* text, JsonWriter& writer) {
         if (text == nullptr) {
             writer.WriteNull();
-        } else if (_mapper.HasRegistration("string")) {
+        } else if (Registered("string")) {
             _mapper.ExportValue("string", detail::ToUtf8(text), writer);
         } else {
             writer.Write(detail::ToUtf8(text));
@@ -639,7 +640,7 @@ class JsonWalker {
             case Shape::Object:
                 return ReadAny(json);
             default: {
-                if (!_mapper.HasRegistration(info.key)) return ReadComposite(info, json);
+                if (!Registered(info.key)) return ReadComposite(info, json);
                 _impl.Remember(_domain, info.key, klass);
                 std::any made = _mapper.ImportValue(info.key, json);
                 MonoObject* object = ScriptJsonProvider::ToManaged(_domain, made);
@@ -655,7 +656,7 @@ class JsonWalker {
 
     void ReadPlain(int code, const Json& json, void* raw) {
         const char* key = PlainKey(code);
-        if (_mapper.HasRegistration(key)) {
+        if (Registered(key)) {
             PlainRaw(code, _mapper.ImportValue(key, json), raw);
         } else {
             ReadPlainRaw(code, json, raw);
@@ -664,7 +665,7 @@ class JsonWalker {
 
     MonoString* ReadString(const Json& json) {
         if (json.is_null()) return nullptr;
-        if (_mapper.HasRegistration("string")) {
+        if (Registered("string")) {
             return reinterpret_cast<MonoString*>(
                 ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue("string", json)));
         }
@@ -687,6 +688,20 @@ class JsonWalker {
     }
 
   private:
+    // The mapper's HasRegistration, asked once per key for as long as no
+    // registration is added (a walk asks it for every value). The keys are
+    // the provider's class keys and static names, which outlive the walker.
+    bool Registered(std::string_view key) {
+        const uint64_t count = _mapper.RegistrationCount();
+        if (count != _registrationCount) {
+            _registered.clear();
+            _registrationCount = count;
+        }
+        auto [known, added] = _registered.try_emplace(key, false);
+        if (added) known->second = _mapper.HasRegistration(key);
+        return known->second;
+    }
+
     void WriteEnum(const ClassInfo& info, const void* raw, JsonWriter& writer) {
         _mapper.ExportValue(PlainKey(info.code), PlainAny(info.code, raw), writer);
     }
@@ -956,6 +971,8 @@ class JsonWalker {
     ScriptJsonProvider::Impl& _impl;
     JsonMapper& _mapper;
     MonoDomain* _domain;
+    uint64_t _registrationCount = ~uint64_t{0};
+    std::unordered_map<std::string_view, bool> _registered;
 };
 
 }  // namespace detail

@@ -365,6 +365,25 @@ TEST_F(ScriptJsonTest, NativeCodeMapsScriptObjectsByTheirTypeKey) {
     }
 }
 
+// An exporter registered while a walk goes on serves the rest of that walk.
+TEST_F(ScriptJsonTest, ARegistrationMadeDuringAWalkServesTheRestOfIt) {
+    ScriptObject level = std::get<ScriptObject>(Call("MakeLevel"));
+    script::JsonMapper& mapper = script::JsonMapper::Global();
+    script::detail::DomainScope scope(Init::appdomain->Native());
+    MonoArray* levels = mono_array_new(Init::appdomain->Native(), mono_object_get_class(level.Get()), 2);
+    mono_array_setref(levels, 0, level.Get());
+    mono_array_setref(levels, 1, level.Get());
+    ScriptObject array = ScriptObject::Wrap(reinterpret_cast<MonoObject*>(levels));
+    const std::string plain = Text("LevelJson");
+    // The first level's title teaches the mapper levels.
+    mapper.RegisterExporter("string", [&mapper](const std::any& value, script::JsonWriter& writer) {
+        writer.Write(std::any_cast<std::string>(value));
+        mapper.RegisterExporter("Fixtures.Level",
+                                [](const std::any&, script::JsonWriter& writer) { writer.Write("taught"); });
+    });
+    EXPECT_EQ(mapper.ToJsonValue("Fixtures.Level[]", array), "[" + plain + ",\"taught\"]");
+}
+
 // Every occurrence of `pattern` in the `size` bytes at `start`.
 size_t Occurrences(const void* start, size_t size, const std::string& pattern) {
     const char* begin = static_cast<const char*>(start);
