@@ -381,6 +381,23 @@ struct ScriptJsonProvider::Impl {
     std::unordered_map<MonoClass*, std::unique_ptr<ClassInfo>> classes;
     std::map<std::pair<MonoDomain*, std::string>, MonoClass*, std::less<>> byKey;
 
+    // The native entry of a parameterless constructor in `domain` (compiled
+    // code belongs to its domain; a class of a shared image is in several),
+    // made once: records are made by the thousand.
+    using Constructor = void (*)(MonoObject*, MonoException**);
+    std::mutex constructorsMutex;
+    std::map<std::pair<MonoDomain*, MonoMethod*>, Constructor> constructors;
+
+    Constructor ConstructorOf(MonoDomain* domain, MonoMethod* constructor) {
+        std::lock_guard lock(constructorsMutex);
+        Constructor& entry = constructors[{domain, constructor}];
+        if (entry == nullptr) {
+            detail::DomainScope scope(domain);
+            entry = reinterpret_cast<Constructor>(mono_method_get_unmanaged_thunk(constructor));
+        }
+        return entry;
+    }
+
     const ClassInfo& Info(MonoClass* klass) {
         {
             std::shared_lock lock(mutex);
@@ -887,7 +904,11 @@ class JsonWalker {
         MonoObject* made = mono_object_new(_domain, info.klass);
         if (info.valueType) return made;
         if (info.constructor == nullptr) throw JsonException(info.key + " has no parameterless constructor");
-        Invoke(info.constructor, made, nullptr);
+        auto [known, added] = _constructors.try_emplace(info.constructor, nullptr);
+        if (added) known->second = _impl.ConstructorOf(_domain, info.constructor);
+        MonoException* failure = nullptr;
+        known->second(made, &failure);
+        detail::ThrowIfManaged(reinterpret_cast<MonoObject*>(failure));
         return made;
     }
 
@@ -973,6 +994,7 @@ class JsonWalker {
     MonoDomain* _domain;
     uint64_t _registrationCount = ~uint64_t{0};
     std::unordered_map<std::string_view, bool> _registered;
+    std::unordered_map<MonoMethod*, ScriptJsonProvider::Impl::Constructor> _constructors;
 };
 
 }  // namespace detail

@@ -18,6 +18,7 @@
 #include "hotfix/register_json_helper.h"
 #include "script/detail/mono_support.h"
 #include "script/json_mapper.h"
+#include "script/script_exception.h"
 #include "script/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 #include "tests/support/device_locale.h"
@@ -362,6 +363,21 @@ TEST_F(ScriptJsonTest, NativeCodeMapsScriptObjectsByTheirTypeKey) {
         ADD_FAILURE() << "no error";
     } catch (const script::JsonException& error) {
         EXPECT_EQ(std::string(error.what()), "no JSON mapping for type Fixtures.Missing");
+    }
+}
+
+// A record is made by its own constructor: what it throws is what the reader gets.
+TEST_F(ScriptJsonTest, AThrowingConstructorEndsTheRead) {
+    script::JsonMapper& mapper = script::JsonMapper::Global();
+    script::detail::DomainScope scope(Init::appdomain->Native());
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the second one with the constructor's entry made
+        try {
+            mapper.ToObjectValue("Fixtures.Unmakeable", R"({"value": 1})");
+            ADD_FAILURE() << "no error";
+        } catch (const script::ScriptException& error) {
+            EXPECT_EQ(error.TypeName(), "System.InvalidOperationException");
+            EXPECT_EQ(error.Message(), "no such record");
+        }
     }
 }
 
