@@ -567,7 +567,7 @@ class JsonWalker {
             writer.WriteNull();
             return;
         }
-        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        const ClassInfo& info = Info(mono_object_get_class(value));
         switch (info.shape) {
             case Shape::Primitive:
             case Shape::Enum:
@@ -616,7 +616,7 @@ class JsonWalker {
 
     // The containers and records (what reaches the provider by key).
     void WriteComposite(MonoObject* value, JsonWriter& writer) {
-        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        const ClassInfo& info = Info(mono_object_get_class(value));
         switch (info.shape) {
             case Shape::Array:
                 WriteArray(info, reinterpret_cast<MonoArray*>(value), writer);
@@ -638,7 +638,7 @@ class JsonWalker {
     }
 
     MonoObject* Read(MonoClass* klass, const Json& json) {
-        const ClassInfo& info = _impl.Info(klass);
+        const ClassInfo& info = Info(klass);
         if (json.is_null() && !info.valueType) return nullptr;
         switch (info.shape) {
             case Shape::Primitive:
@@ -705,6 +705,14 @@ class JsonWalker {
     }
 
   private:
+    // The provider's description of `klass`, asked once per class for the
+    // walk (descriptions are never dropped or changed).
+    const ClassInfo& Info(MonoClass* klass) {
+        auto [known, added] = _infos.try_emplace(klass, nullptr);
+        if (added) known->second = &_impl.Info(klass);
+        return *known->second;
+    }
+
     // The mapper's HasRegistration, asked once per key for as long as no
     // registration is added (a walk asks it for every value). The keys are
     // the provider's class keys and static names, which outlive the walker.
@@ -864,7 +872,7 @@ class JsonWalker {
                 Domain* script = Domain::Current();
                 auto type = script ? script->FindType("Rovane.Json.JsonObject") : std::nullopt;
                 if (!type) throw JsonException("no JSON object type in this domain");
-                return ReadComposite(_impl.Info(type->Native()), json);
+                return ReadComposite(Info(type->Native()), json);
             }
             default:
                 return nullptr;
@@ -995,6 +1003,7 @@ class JsonWalker {
     uint64_t _registrationCount = ~uint64_t{0};
     std::unordered_map<std::string_view, bool> _registered;
     std::unordered_map<MonoMethod*, ScriptJsonProvider::Impl::Constructor> _constructors;
+    std::unordered_map<MonoClass*, const ClassInfo*> _infos;
 };
 
 }  // namespace detail
