@@ -8,6 +8,8 @@ namespace script::detail {
 
 namespace {
 
+constexpr int LONG_TEXT = 256;
+
 // The UTF-8 form of well-formed UTF-16 without U+0000; false for anything
 // else, which Mono's own conversion then takes as it always did.
 bool EncodeUtf8(const mono_unichar2* units, size_t length, std::string& out) {
@@ -46,8 +48,18 @@ bool EncodeUtf8(const mono_unichar2* units, size_t length, std::string& out) {
 
 std::string ToUtf8(MonoString* text) {
     if (text == nullptr) return {};
-    std::string encoded;
-    if (EncodeUtf8(mono_string_chars(text), static_cast<size_t>(mono_string_length(text)), encoded)) return encoded;
+    // Native code called from scripts may run while a collection moves
+    // objects, so a text is read in place only while pinned; the pin pays
+    // off for long texts (a JSON document), short ones take the runtime's way.
+    if (mono_string_length(text) >= LONG_TEXT) {
+        const uint32_t pin = mono_gchandle_new(reinterpret_cast<MonoObject*>(text), true);
+        auto* pinned = reinterpret_cast<MonoString*>(mono_gchandle_get_target(pin));
+        std::string encoded;
+        const bool done =
+            EncodeUtf8(mono_string_chars(pinned), static_cast<size_t>(mono_string_length(pinned)), encoded);
+        mono_gchandle_free(pin);
+        if (done) return encoded;
+    }
     MonoError error;
     char* utf8 = mono_string_to_utf8_checked(text, &error);
     if (utf8 == nullptr) {

@@ -32,9 +32,23 @@ TEST(MonoSupportTest, TextsBecomeTheRuntimesOwnUtf8) {
         {{0xD83D}, ""},
         {{'a', 0, 'b'}, "a"},
     };
+    // Each case short, and long (repeated: long texts are read in place).
     for (const Case& c : cases) {
-        MonoString* text = mono_string_new_utf16(domain->Native(), c.units.data(), static_cast<int32_t>(c.units.size()));
-        EXPECT_EQ(script::detail::ToUtf8(text), c.utf8) << c.units.size() << " units";
+        for (int copies : {1, 300}) {
+            std::vector<mono_unichar2> units;
+            std::string utf8;
+            for (int i = 0; i < copies; ++i) {
+                units.insert(units.end(), c.units.begin(), c.units.end());
+                units.push_back('.');
+                utf8 += c.utf8 + ".";
+            }
+            // What the runtime refuses or cuts short stays refused or cut for the long text too.
+            if (c.utf8.empty() && !c.units.empty()) utf8.clear();
+            if (c.utf8 == "a" && c.units.size() == 3) utf8 = "a";
+            MonoString* text =
+                mono_string_new_utf16(domain->Native(), units.data(), static_cast<int32_t>(units.size()));
+            EXPECT_EQ(script::detail::ToUtf8(text), utf8) << c.units.size() << " units x" << copies;
+        }
     }
     EXPECT_EQ(script::detail::ToUtf8(nullptr), "");
 }
