@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "script/detail/gc_handle.h"
 #include "script/detail/mono_support.h"
 
 namespace {
@@ -78,32 +79,34 @@ std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const s
     MonoDomain* domain = _domain.Native();
     script::detail::DomainScope scope(domain);
     const auto count = static_cast<uintptr_t>(members.size());
-    // The arrays are reachable from this frame only: handles keep them for the call.
-    script::ScriptObject kinds = script::ScriptObject::Wrap(
-        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_int32_class(), count)));
-    script::ScriptObject texts = script::ScriptObject::Wrap(
-        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_string_class(), 2 * count)));
-    script::ScriptObject outcomes = script::ScriptObject::Wrap(
-        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_int32_class(), count)));
-    script::ScriptObject failures = script::ScriptObject::Wrap(
-        reinterpret_cast<MonoObject*>(mono_array_new(domain, mono_get_exception_class(), count)));
+    // Pinned for the call: the arrays are written and read in place, and
+    // native code called from scripts may run while a collection moves objects.
+    auto pinnedArray = [domain](MonoClass* element, uintptr_t length) {
+        return std::make_unique<script::detail::GcHandle>(
+            reinterpret_cast<MonoObject*>(mono_array_new(domain, element, length)), true);
+    };
+    const auto kindsPin = pinnedArray(mono_get_int32_class(), count);
+    const auto textsPin = pinnedArray(mono_get_string_class(), 2 * count);
+    const auto outcomesPin = pinnedArray(mono_get_int32_class(), count);
+    const auto failuresPin = pinnedArray(mono_get_exception_class(), count);
+    auto* kinds = reinterpret_cast<MonoArray*>(kindsPin->Target());
+    auto* texts = reinterpret_cast<MonoArray*>(textsPin->Target());
+    auto* outcomes = reinterpret_cast<MonoArray*>(outcomesPin->Target());
+    auto* failures = reinterpret_cast<MonoArray*>(failuresPin->Target());
     for (uintptr_t i = 0; i < count; ++i) {
-        mono_array_set(reinterpret_cast<MonoArray*>(kinds.Get()), int32_t, i, static_cast<int32_t>(members[i].kind));
-        MonoString* name = script::detail::NewString(domain, *members[i].name);
-        mono_array_setref(reinterpret_cast<MonoArray*>(texts.Get()), 2 * i, name);
-        MonoString* text = script::detail::NewString(domain, *members[i].text);
-        mono_array_setref(reinterpret_cast<MonoArray*>(texts.Get()), 2 * i + 1, text);
+        mono_array_set(kinds, int32_t, i, static_cast<int32_t>(members[i].kind));
+        mono_array_setref(texts, 2 * i, script::detail::NewString(domain, *members[i].name));
+        mono_array_setref(texts, 2 * i + 1, script::detail::NewString(domain, *members[i].text));
     }
-    void* arguments[] = {instance.Get(), kinds.Get(), texts.Get(), outcomes.Get(), failures.Get()};
+    void* arguments[] = {instance.Get(), kinds, texts, outcomes, failures};
     MonoObject* failure = nullptr;
     MonoObject* done = mono_runtime_invoke(_setMembers.Native(), nullptr, arguments, &failure);
     script::detail::ThrowIfManaged(failure);
     const int32_t filled = *static_cast<int32_t*>(mono_object_unbox(done));
     results.resize(static_cast<size_t>(filled));
     for (int32_t i = 0; i < filled; ++i) {
-        results[i].outcome =
-            static_cast<Outcome>(mono_array_get(reinterpret_cast<MonoArray*>(outcomes.Get()), int32_t, i));
-        if (MonoObject* thrown = mono_array_get(reinterpret_cast<MonoArray*>(failures.Get()), MonoObject*, i))
+        results[i].outcome = static_cast<Outcome>(mono_array_get(outcomes, int32_t, i));
+        if (MonoObject* thrown = mono_array_get(failures, MonoObject*, i))
             results[i].failure = script::ScriptException::FromManaged(thrown);
     }
     return results;
