@@ -106,16 +106,27 @@ uint8_t BinaryReader::ReadByte() {
     return static_cast<uint8_t>(*_cursor++);
 }
 
+void BinaryReader::ReadSmall(unsigned char* destination, size_t count) {
+    // Numbers mostly lie whole in the current window.
+    if (Available() < count) {
+        ReadBytes(destination, count);
+        return;
+    }
+    std::memcpy(destination, _cursor, count);
+    _cursor += count;
+    _position += static_cast<int64_t>(count);
+}
+
 int32_t BinaryReader::ReadInt32() {
     unsigned char bytes[4];
-    ReadBytes(bytes, sizeof bytes);
+    ReadSmall(bytes, sizeof bytes);
     uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return static_cast<int32_t>(value);
 }
 
 int64_t BinaryReader::ReadInt64() {
     unsigned char bytes[8];
-    ReadBytes(bytes, sizeof bytes);
+    ReadSmall(bytes, sizeof bytes);
     uint64_t value = 0;
     for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
     return static_cast<int64_t>(value);
