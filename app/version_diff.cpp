@@ -1,6 +1,7 @@
 #include "app/version_diff.h"
 
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/utf8.h"
 
@@ -8,11 +9,24 @@ namespace app {
 
 using Rovane::Core::VFile;
 
+namespace {
+
+// An old record by its name (the last of equal names, as a device's lookup
+// finds it) and whether the new version still has a record of that name.
+struct OldEntry {
+    const VFile* record = nullptr;
+    bool kept = false;
+};
+
+}  // namespace
+
 VersionDiff CompareVersions(const std::vector<VFile>& oldRecords, const std::vector<VFile>& newRecords) {
-    std::map<std::string, const VFile*> before;
-    for (size_t i = 1; i < oldRecords.size(); ++i) before[oldRecords[i].name] = &oldRecords[i];
-    std::map<std::string, const VFile*> after;
-    for (size_t i = 1; i < newRecords.size(); ++i) after[newRecords[i].name] = &newRecords[i];
+    // One table serves both directions: the new records look their old ones
+    // up and mark them kept; the old records not marked were removed. The keys
+    // view the names in `oldRecords`, which outlives the table.
+    std::unordered_map<std::string_view, OldEntry> before;
+    before.reserve(oldRecords.size());
+    for (size_t i = 1; i < oldRecords.size(); ++i) before[oldRecords[i].name].record = &oldRecords[i];
 
     VersionDiff diff;
     for (size_t i = 1; i < newRecords.size(); ++i) {
@@ -20,17 +34,20 @@ VersionDiff CompareVersions(const std::vector<VFile>& oldRecords, const std::vec
         auto old = before.find(record.name);
         if (old == before.end()) {
             diff.added.push_back(record);
-        } else if (old->second->len != record.len || !base::EqualsIgnoreCase(old->second->hash, record.hash)) {
-            diff.changed.push_back({record.name, old->second->len, record.len, old->second->hash, record.hash});
         } else {
-            ++diff.unchanged;
-            continue;
+            old->second.kept = true;
+            const VFile& previous = *old->second.record;
+            if (previous.len == record.len && base::EqualsIgnoreCase(previous.hash, record.hash)) {
+                ++diff.unchanged;
+                continue;
+            }
+            diff.changed.push_back({record.name, previous.len, record.len, previous.hash, record.hash});
         }
         diff.downloads.push_back(record);
         diff.downloadBytes += record.len;
     }
     for (size_t i = 1; i < oldRecords.size(); ++i) {
-        if (after.count(oldRecords[i].name) == 0) diff.removed.push_back(oldRecords[i]);
+        if (!before.find(oldRecords[i].name)->second.kept) diff.removed.push_back(oldRecords[i]);
     }
     return diff;
 }

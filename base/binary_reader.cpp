@@ -106,22 +106,44 @@ uint8_t BinaryReader::ReadByte() {
     return static_cast<uint8_t>(*_cursor++);
 }
 
+void BinaryReader::ReadSmall(unsigned char* destination, size_t count) {
+    // Numbers mostly lie whole in the current window.
+    if (Available() < count) {
+        ReadBytes(destination, count);
+        return;
+    }
+    std::memcpy(destination, _cursor, count);
+    _cursor += count;
+    _position += static_cast<int64_t>(count);
+}
+
 int32_t BinaryReader::ReadInt32() {
     unsigned char bytes[4];
-    ReadBytes(bytes, sizeof bytes);
+    ReadSmall(bytes, sizeof bytes);
     uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return static_cast<int32_t>(value);
 }
 
 int64_t BinaryReader::ReadInt64() {
     unsigned char bytes[8];
-    ReadBytes(bytes, sizeof bytes);
+    ReadSmall(bytes, sizeof bytes);
     uint64_t value = 0;
     for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
     return static_cast<int64_t>(value);
 }
 
 std::string BinaryReader::ReadString() {
+    // Short strings whose prefix and bytes lie in the current window are
+    // taken from it in one piece.
+    if (Available() > 0 && !(static_cast<uint8_t>(*_cursor) & 0x80) &&
+        static_cast<size_t>(static_cast<uint8_t>(*_cursor)) < Available()) {
+        const size_t length = static_cast<uint8_t>(*_cursor);
+        std::string text(_cursor + 1, length);
+        _cursor += 1 + length;
+        _position += static_cast<int64_t>(1 + length);
+        if (!IsValidUtf8(text)) return SanitizeUtf8(text);
+        return text;
+    }
     uint64_t length = 0;
     for (int shift = 0;; shift += 7) {
         if (shift == 35) throw InvalidDataError("Too many bytes in what should have been a 7-bit encoded integer.");

@@ -69,6 +69,8 @@ public:
 private:
     BinaryReader(int fd, int64_t length);
     size_t Available() const { return static_cast<size_t>(_end - _cursor); }
+    // ReadBytes for a few bytes.
+    void ReadSmall(unsigned char* destination, size_t count);
     bool Refill();
 
     static constexpr size_t BUFFER_SIZE = 64 * 1024;

@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace base {
 namespace {
 
@@ -33,8 +36,15 @@ size_t SequenceLength(std::string_view s, size_t i, size_t& invalidLength) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
+    // Names and hashes are mostly ASCII: eight bytes at a time until the first non-ASCII byte.
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
     size_t invalid;
-    for (size_t i = 0; i < text.size();) {
+    while (i < text.size()) {
         size_t n = SequenceLength(text, i, invalid);
         if (n == 0) return false;
         i += n;

@@ -1,7 +1,8 @@
 // Binding script classes at scene load: 1,000 scene objects, each with a
 // binder of one record that fills ten members from their texts, bound in one
 // frame; beside the same 1,000 instances made and the same ten members set
-// from the same texts directly in C#, in one managed call. Both execution modes.
+// from the same texts directly in C#, in one managed call. Both execution modes,
+// repetitions interleaved; min and median.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "binding/class_bind.h"
+#include "bench/bench_support.h"
 #include "bench/script_modes.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -78,7 +80,11 @@ void BM_BindAtSceneLoad(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * RECORDS);
 }
-BENCHMARK(BM_BindAtSceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BindAtSceneLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", bench::Min)
+    ->ReportAggregatesOnly(true);
 
 void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
     auto domain = BindingDomain();
@@ -86,7 +92,11 @@ void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(method->Invoke({}, {RECORDS}));
     state.SetItemsProcessed(state.iterations() * RECORDS);
 }
-BENCHMARK(BM_SameInstancesDirectlyInCSharp)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SameInstancesDirectlyInCSharp)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", bench::Min)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

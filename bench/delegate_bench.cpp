@@ -8,6 +8,10 @@
 //                          a convertor (the runtime's plain delegate call)
 //   ManagedDelegateCall    the same delegate called by managed code in a loop
 //                          (per call; the direct managed baseline)
+//   RawMonoThunkCall       Mono's unmanaged thunk of the listener's method
+//                          called directly (the least a native click can cost)
+// The script domain is current, as on the main thread once a game is loaded.
+// Repetitions interleaved; min and median.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +19,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "bench/bench_support.h"
 #include "bench/script_modes.h"
 #include "engine/engine.h"
 #include "engine/scene_object.h"
@@ -27,7 +32,9 @@
 namespace {
 
 script::Domain& SetUpDomain() {
-    return bench_support::SetUpScriptDomain();
+    script::Domain& domain = bench_support::SetUpScriptDomain();
+    domain.MakeCurrent();
+    return domain;
 }
 
 script::ScriptMethod Method(const char* name, int parameters) {
@@ -83,10 +90,24 @@ void ManagedDelegateCall(benchmark::State& state) {
     Label(state);
 }
 
-BENCHMARK(ConvertedListenerCall);
-BENCHMARK(ButtonClick);
-BENCHMARK(ScriptDelegateInvoke);
-BENCHMARK(ManagedDelegateCall);
+void RawMonoThunkCall(benchmark::State& state) {
+    using Entry = void (*)(MonoException**);
+    auto count = reinterpret_cast<Entry>(mono_method_get_unmanaged_thunk(Method("Count", 0).Native()));
+    for (auto _ : state) {
+        MonoException* failure = nullptr;
+        count(&failure);
+        benchmark::DoNotOptimize(failure);
+    }
+    Label(state);
+}
+
+#define DELEGATE_BENCHMARK(name) \
+    BENCHMARK(name)->Repetitions(7)->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+DELEGATE_BENCHMARK(ConvertedListenerCall);
+DELEGATE_BENCHMARK(ButtonClick);
+DELEGATE_BENCHMARK(ScriptDelegateInvoke);
+DELEGATE_BENCHMARK(ManagedDelegateCall);
+DELEGATE_BENCHMARK(RawMonoThunkCall);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 //                                     (RString, RInt, RBool, RDouble)
 //   NativeRecordsToJson/FromJson      the same records as C++ structs through
 //                                     the mapper's native records (the baseline)
+// Repetitions interleaved; min and median.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "bench/bench_support.h"
 #include "bench/script_modes.h"
 #include "script/domain.h"
 #include "script/json_record.h"
@@ -126,12 +128,18 @@ void NativeRecordsFromJson(benchmark::State& state) {
     Label(state);
 }
 
-BENCHMARK(ScriptRecordsToJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(NativeRecordsToJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptRecordsFromJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(NativeRecordsFromJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(ProtectedRecordsToJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(ProtectedRecordsFromJson)->Unit(benchmark::kMillisecond);
+#define JSON_BENCHMARK(name)                   \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->Repetitions(7)                       \
+        ->ComputeStatistics("min", bench::Min) \
+        ->ReportAggregatesOnly(true)
+JSON_BENCHMARK(ScriptRecordsToJson);
+JSON_BENCHMARK(NativeRecordsToJson);
+JSON_BENCHMARK(ScriptRecordsFromJson);
+JSON_BENCHMARK(NativeRecordsFromJson);
+JSON_BENCHMARK(ProtectedRecordsToJson);
+JSON_BENCHMARK(ProtectedRecordsFromJson);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "bench/bench_support.h"
 #include "hotfix/script_runtime_setup.h"
 #include "script/domain.h"
 #include "script/execution_mode.h"
@@ -68,10 +69,7 @@ inline int RunPerMode(int argc, char** argv, void (*registerBenchmarks)() = null
         return status;
     }
     if (registerBenchmarks != nullptr) registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::InterleavedMain(argc, argv);
 }
 
 }  // namespace bench_support

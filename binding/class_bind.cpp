@@ -169,7 +169,18 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
     if (record.RequireBindFields) {
         record.SetBoundData(false);
         const ClassBindSupport& support = ClassBindSupport::Of(*domain);
-        for (_ClassField& field : record.Fields.Items()) BindField(record, field, support, *instance, typeName);
+        // Members filled from their texts go to the script in runs, one call
+        // each; the object kinds between them are found here, in order.
+        std::vector<_ClassField*> run;
+        for (_ClassField& field : record.Fields.Items()) {
+            if (IsTextKind(field.fieldType)) {
+                run.push_back(&field);
+                continue;
+            }
+            BindTextRun(record, run, support, *instance, typeName);
+            BindField(record, field, support, *instance, typeName);
+        }
+        BindTextRun(record, run, support, *instance, typeName);
     }
 
     if (record.ActiveAfter) {
@@ -204,29 +215,53 @@ engine::SceneObject* ClassBind::FindSceneObject(_ClassField& field) {
     }
 }
 
+bool ClassBind::IsTextKind(FieldType kind) {
+    return kind >= FieldType::Short && kind <= FieldType::Bool;
+}
+
+// Each member as BindField would bind it alone: a value that cannot be read
+// or assigned is logged and skipped, a property setter that throws ends the
+// pass. A Bool's text is stored in lower case once its member is reached.
+void ClassBind::BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, const ClassBindSupport& support,
+                            const script::ScriptObject& instance, const std::string& typeName) {
+    if (run.empty()) return;
+    std::vector<std::string> lowered(run.size());
+    std::vector<ClassBindSupport::MemberText> members;
+    members.reserve(run.size());
+    for (size_t i = 0; i < run.size(); ++i) {
+        const _ClassField& field = *run[i];
+        const std::string* text = &field.value;
+        if (field.fieldType == FieldType::Bool) text = &(lowered[i] = base::ToLowerAscii(field.value));
+        members.push_back({field.fieldType, &field.fieldName, text});
+    }
+    const auto results = support.SetMembers(instance, members);
+    std::vector<_ClassField*> fields = std::move(run);
+    run.clear();
+    for (size_t i = 0; i < results.size(); ++i) {
+        _ClassField& field = *fields[i];
+        if (field.fieldType == FieldType::Bool) field.value = lowered[i];
+        const ClassBindSupport::MemberResult& result = results[i];
+        using Outcome = ClassBindSupport::Outcome;
+        if (result.outcome == Outcome::ValueFailed) {
+            Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value +
+                                          "出错：" + result.failure->Message() + "，已跳过");
+            continue;
+        }
+        record.SetBoundData(true);
+        if (result.outcome == Outcome::AssignFailed) {
+            Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" +
+                                          result.failure->Message() + "，已跳过");
+        } else if (result.outcome == Outcome::SetterThrew) {
+            throw *result.failure;
+        }
+    }
+}
+
 void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
                           const script::ScriptObject& instance, const std::string& typeName) {
     script::Value value;
     try {
         switch (field.fieldType) {
-            case FieldType::Short:
-            case FieldType::UShort:
-            case FieldType::Int:
-            case FieldType::UInt:
-            case FieldType::Long:
-            case FieldType::ULong:
-            case FieldType::Float:
-            case FieldType::Decimal:
-            case FieldType::Double:
-                value = support.ParseNumber(field.fieldType, field.value);
-                break;
-            case FieldType::String:
-                value = field.value;
-                break;
-            case FieldType::Bool:
-                field.value = base::ToLowerAscii(field.value);
-                value = field.value == "true";
-                break;
             case FieldType::SceneObject: {
                 engine::SceneObject* found = FindSceneObject(field);
                 if (found == nullptr) return;

@@ -66,6 +66,12 @@ private:
     void WaitForRuntime();
     // Bind(), with what escapes it logged as unhandled.
     void BindLogged();
+    // The number, String and Bool kinds, filled from their texts.
+    static bool IsTextKind(FieldType kind);
+    // Binds the members of `run` (emptied) in one call into the script.
+    void BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, const ClassBindSupport& support,
+                     const script::ScriptObject& instance, const std::string& typeName);
+    // A member of an object kind (a scene object, a component, an asset).
     void BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
                    const script::ScriptObject& instance, const std::string& typeName);
     engine::SceneObject* FindSceneObject(_ClassField& field);

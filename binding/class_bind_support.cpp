@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "script/detail/gc_handle.h"
+#include "script/detail/mono_support.h"
+
 namespace {
 
 constexpr const char* SUPPORT_TYPE = "Rovane.Engine.Internal.ClassBindSupport";
@@ -29,7 +32,8 @@ ClassBindSupport::ClassBindSupport(script::Domain& domain)
       _memberType(Require(domain, "MemberType", 2)),
       _setField(Require(domain, "SetField", 3)),
       _setProperty(Require(domain, "SetProperty", 3)),
-      _fieldText(Require(domain, "FieldText", 2)) {}
+      _fieldText(Require(domain, "FieldText", 2)),
+      _setMembers(Require(domain, "SetMembers", 5)) {}
 
 const ClassBindSupport& ClassBindSupport::Of(script::Domain& domain) {
     static std::mutex mutex;
@@ -66,4 +70,44 @@ std::string ClassBindSupport::FieldText(const script::ScriptObject& instance, co
     script::Value text = _fieldText.Invoke({}, {instance, name});
     if (auto* plain = std::get_if<std::string>(&text)) return *plain;
     return "";
+}
+
+std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const script::ScriptObject& instance,
+                                                                         const std::vector<MemberText>& members) const {
+    std::vector<MemberResult> results;
+    if (members.empty()) return results;
+    MonoDomain* domain = _domain.Native();
+    script::detail::DomainScope scope(domain);
+    const auto count = static_cast<uintptr_t>(members.size());
+    // Pinned for the call: the arrays are written and read in place, and
+    // native code called from scripts may run while a collection moves objects.
+    auto pinnedArray = [domain](MonoClass* element, uintptr_t length) {
+        return std::make_unique<script::detail::GcHandle>(
+            reinterpret_cast<MonoObject*>(mono_array_new(domain, element, length)), true);
+    };
+    const auto kindsPin = pinnedArray(mono_get_int32_class(), count);
+    const auto textsPin = pinnedArray(mono_get_string_class(), 2 * count);
+    const auto outcomesPin = pinnedArray(mono_get_int32_class(), count);
+    const auto failuresPin = pinnedArray(mono_get_exception_class(), count);
+    auto* kinds = reinterpret_cast<MonoArray*>(kindsPin->Target());
+    auto* texts = reinterpret_cast<MonoArray*>(textsPin->Target());
+    auto* outcomes = reinterpret_cast<MonoArray*>(outcomesPin->Target());
+    auto* failures = reinterpret_cast<MonoArray*>(failuresPin->Target());
+    for (uintptr_t i = 0; i < count; ++i) {
+        mono_array_set(kinds, int32_t, i, static_cast<int32_t>(members[i].kind));
+        mono_array_setref(texts, 2 * i, script::detail::NewString(domain, *members[i].name));
+        mono_array_setref(texts, 2 * i + 1, script::detail::NewString(domain, *members[i].text));
+    }
+    void* arguments[] = {instance.Get(), kinds, texts, outcomes, failures};
+    MonoObject* failure = nullptr;
+    MonoObject* done = mono_runtime_invoke(_setMembers.Native(), nullptr, arguments, &failure);
+    script::detail::ThrowIfManaged(failure);
+    const int32_t filled = *static_cast<int32_t*>(mono_object_unbox(done));
+    results.resize(static_cast<size_t>(filled));
+    for (int32_t i = 0; i < filled; ++i) {
+        results[i].outcome = static_cast<Outcome>(mono_array_get(outcomes, int32_t, i));
+        if (MonoObject* thrown = mono_array_get(failures, MonoObject*, i))
+            results[i].failure = script::ScriptException::FromManaged(thrown);
+    }
+    return results;
 }

@@ -10,9 +10,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/field_type.h"
 #include "script/domain.h"
+#include "script/script_exception.h"
 #include "script/script_method.h"
 #include "script/script_object.h"
 #include "script/script_type.h"
@@ -39,6 +41,25 @@ public:
     // The text form of the field `name` (any visibility); null text as "".
     std::string FieldText(const script::ScriptObject& instance, const std::string& name) const;
 
+    // A run of members of a number, String or Bool kind (a Bool's text in
+    // lower case), filled in one call as ParseNumber, SetField and, for a
+    // class without such a field, SetProperty would fill them one by one.
+    struct MemberText {
+        FieldType kind;
+        const std::string* name;
+        const std::string* text;
+    };
+    enum class Outcome : int32_t { NoMember = 0, Assigned = 1, ValueFailed = 2, AssignFailed = 3, SetterThrew = 4 };
+    struct MemberResult {
+        Outcome outcome = Outcome::NoMember;
+        // Why a value could not be read or assigned, or what a setter threw.
+        std::optional<script::ScriptException> failure;
+    };
+    // One result per member, in order; a setter that throws ends the run
+    // (its result is the last).
+    std::vector<MemberResult> SetMembers(const script::ScriptObject& instance,
+                                         const std::vector<MemberText>& members) const;
+
 private:
     script::Domain& _domain;
     script::ScriptMethod _parseNumber;
@@ -46,4 +67,5 @@ private:
     script::ScriptMethod _setField;
     script::ScriptMethod _setProperty;
     script::ScriptMethod _fieldText;
+    script::ScriptMethod _setMembers;
 };

@@ -8,11 +8,30 @@
 #include "engine/engine.h"
 #include "hotfix/script_delegate_types.h"
 #include "script/delegate_forwarding.h"
+#include "script/delegate_target.h"
 #include "script/detail/mono_support.h"
 #include "script/script_listeners.h"
 #include "script/thread_attachment.h"
 
 namespace Rovane::Helper {
+namespace {
+
+// Runs `call` on this thread in `domain`; a managed exception, or any other
+// failure, is raised again on the main thread instead of reaching the caller.
+template <typename Call>
+void RunDetached(MonoDomain* domain, const Call& call) {
+    try {
+        script::ThreadAttachment attachment(domain);
+        script::detail::DomainScope scope(domain);
+        MonoException* failure = nullptr;
+        call(&failure);
+        script::detail::ThrowIfManaged(reinterpret_cast<MonoObject*>(failure));
+    } catch (...) {
+        RegisterDelegateConvertorHelper::RaiseOnMainThread(std::current_exception());
+    }
+}
+
+}  // namespace
 
 void RegisterDelegateConvertorHelper::RaiseOnMainThread(std::exception_ptr error) {
     if (engine::Engine* current = engine::Engine::Current()) {
@@ -23,24 +42,35 @@ void RegisterDelegateConvertorHelper::RaiseOnMainThread(std::exception_ptr error
 }
 
 std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::ScriptDelegate& wrapped) {
-    // The delegate's Invoke through Mono's unmanaged thunk: a direct native
-    // entry, made once here instead of a reflective invoke per call.
     MonoObject* target = wrapped.Object().Get();
     if (target == nullptr) throw std::invalid_argument("the script delegate is empty");
-    using Entry = void (*)(MonoObject*, MonoException**);
-    auto entry = reinterpret_cast<Entry>(
-        mono_method_get_unmanaged_thunk(mono_get_delegate_invoke(mono_object_get_class(target))));
     MonoDomain* domain = mono_object_get_domain(target);
-    return [wrapped, entry, domain] {
-        try {
-            script::ThreadAttachment attachment(domain);
-            script::detail::DomainScope scope(domain);
-            MonoException* failure = nullptr;
-            entry(wrapped.Object().Get(), &failure);
-            script::detail::ThrowIfManaged(reinterpret_cast<MonoObject*>(failure));
-        } catch (...) {
-            RaiseOnMainThread(std::current_exception());
+    // Compiled code belongs to the domain it was compiled in: the entries are made there.
+    script::detail::DomainScope scope(domain);
+    // A plain single-cast delegate: its method's own thunk, the cheapest
+    // native entry (the delegate's Invoke adds half as much again).
+    if (auto direct = script::DelegateTarget::Of(wrapped)) {
+        MonoMethod* method = direct->method;
+        if (mono_signature_get_param_count(mono_method_signature(method)) == 0) {
+            void* thunk = mono_method_get_unmanaged_thunk(method);
+            if (!direct->instance) {
+                auto entry = reinterpret_cast<void (*)(MonoException**)>(thunk);
+                return [wrapped, entry, domain] {
+                    RunDetached(domain, [entry](MonoException** failure) { entry(failure); });
+                };
+            }
+            auto entry = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(thunk);
+            return [wrapped, instance = direct->instance, entry, domain] {
+                RunDetached(domain, [&instance, entry](MonoException** failure) { entry(instance.Get(), failure); });
+            };
         }
+    }
+    // Otherwise the delegate's Invoke through its thunk, made once here
+    // instead of a reflective invoke per call.
+    auto entry = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(
+        mono_method_get_unmanaged_thunk(mono_get_delegate_invoke(mono_object_get_class(target))));
+    return [wrapped, entry, domain] {
+        RunDetached(domain, [&wrapped, entry](MonoException** failure) { entry(wrapped.Object().Get(), failure); });
     };
 }
 

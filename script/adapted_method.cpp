@@ -2,8 +2,11 @@
 
 #include <mono/metadata/class.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "script/detail/value_marshal.h"
 #include "script/domain.h"
@@ -22,6 +25,23 @@ bool IsScriptClass(const ScriptType& type) {
 }
 
 std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
+    // Every adaptor of a class asks the same questions: the answers are kept
+    // per class and domain (a class of a shared image is in several domains;
+    // classes never change, and domains live on).
+    using Key = std::tuple<MonoDomain*, MonoClass*, std::string, int>;
+    static std::mutex mutex;
+    static std::map<Key, std::optional<AdaptedMethod>> found;
+    Key key{type.Domain(), type.Native(), std::string(name), parameterCount};
+    {
+        std::lock_guard lock(mutex);
+        if (auto known = found.find(key); known != found.end()) return known->second;
+    }
+    std::optional<AdaptedMethod> method = Search(type, name, parameterCount);
+    std::lock_guard lock(mutex);
+    return found.emplace(std::move(key), std::move(method)).first->second;
+}
+
+std::optional<AdaptedMethod> AdaptedMethod::Search(const ScriptType& type, std::string_view name, int parameterCount) {
     std::string key(name);
     const bool scriptOnly = IsScriptClass(type);
     for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {

@@ -43,6 +43,7 @@ public:
 
 private:
     explicit AdaptedMethod(ScriptMethod method);
+    static std::optional<AdaptedMethod> Search(const ScriptType& type, std::string_view name, int parameterCount);
     ScriptMethod _method;
     std::shared_ptr<const ScriptThunk<void(MonoObject*)>> _noArguments;
     std::shared_ptr<const ScriptThunk<void(MonoObject*, MonoObject*)>> _oneObject;

@@ -180,6 +180,7 @@ void JsonMapper::RegisterExporter(std::string_view typeKey, JsonExporter exporte
     std::unique_lock lock(_mutex);
     auto& entry = _entries[std::string(typeKey)];
     entry.exporter = std::move(shared);
+    _registrations.fetch_add(1, std::memory_order_release);
 }
 
 void JsonMapper::RegisterImporter(JsonSourceKind source, std::string_view typeKey, JsonImporter importer) {
@@ -187,6 +188,7 @@ void JsonMapper::RegisterImporter(JsonSourceKind source, std::string_view typeKe
     std::unique_lock lock(_mutex);
     auto& entry = _entries[std::string(typeKey)];
     entry.importers[source] = std::move(shared);
+    _registrations.fetch_add(1, std::memory_order_release);
 }
 
 void JsonMapper::RegisterRecord(JsonRecordDescription record) {
@@ -194,6 +196,7 @@ void JsonMapper::RegisterRecord(JsonRecordDescription record) {
     std::unique_lock lock(_mutex);
     _keys[shared->type] = shared->typeKey;
     _entries[shared->typeKey].record = std::move(shared);
+    _registrations.fetch_add(1, std::memory_order_release);
 }
 
 void JsonMapper::SetTypeProvider(std::shared_ptr<IJsonTypeProvider> provider) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -229,6 +230,9 @@ class JsonMapper {
     // True when an exporter, an importer or a record is registered for `typeKey`
     // (a type provider can then take its own shortcut for the others).
     bool HasRegistration(std::string_view typeKey) const;
+    // Grows with every registration: an answer of HasRegistration stays
+    // true while this number is unchanged.
+    uint64_t RegistrationCount() const { return _registrations.load(std::memory_order_acquire); }
 
     // --- native values -------------------------------------------------------
     template <typename T>
@@ -307,6 +311,7 @@ class JsonMapper {
 
     mutable std::shared_mutex _mutex;
     std::map<std::string, Entry, std::less<>> _entries;
+    std::atomic<uint64_t> _registrations{0};
     std::unordered_map<std::type_index, std::string> _keys;  // native record types -> their keys
     std::shared_ptr<IJsonTypeProvider> _provider;
 };

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -380,6 +381,23 @@ struct ScriptJsonProvider::Impl {
     std::unordered_map<MonoClass*, std::unique_ptr<ClassInfo>> classes;
     std::map<std::pair<MonoDomain*, std::string>, MonoClass*, std::less<>> byKey;
 
+    // The native entry of a parameterless constructor in `domain` (compiled
+    // code belongs to its domain; a class of a shared image is in several),
+    // made once: records are made by the thousand.
+    using Constructor = void (*)(MonoObject*, MonoException**);
+    std::mutex constructorsMutex;
+    std::map<std::pair<MonoDomain*, MonoMethod*>, Constructor> constructors;
+
+    Constructor ConstructorOf(MonoDomain* domain, MonoMethod* constructor) {
+        std::lock_guard lock(constructorsMutex);
+        Constructor& entry = constructors[{domain, constructor}];
+        if (entry == nullptr) {
+            detail::DomainScope scope(domain);
+            entry = reinterpret_cast<Constructor>(mono_method_get_unmanaged_thunk(constructor));
+        }
+        return entry;
+    }
+
     const ClassInfo& Info(MonoClass* klass) {
         {
             std::shared_lock lock(mutex);
@@ -549,7 +567,7 @@ class JsonWalker {
             writer.WriteNull();
             return;
         }
-        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        const ClassInfo& info = Info(mono_object_get_class(value));
         switch (info.shape) {
             case Shape::Primitive:
             case Shape::Enum:
@@ -568,7 +586,7 @@ class JsonWalker {
                 return;
             default:
                 // Registrations for the type win; without any, no detour through the mapper.
-                if (_mapper.HasRegistration(info.key)) {
+                if (Registered(info.key)) {
                     _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer);
                 } else {
                     WriteComposite(value, writer);
@@ -579,7 +597,7 @@ class JsonWalker {
 
     void WritePlain(int code, const void* raw, JsonWriter& writer) {
         const char* key = PlainKey(code);
-        if (_mapper.HasRegistration(key)) {
+        if (Registered(key)) {
             _mapper.ExportValue(key, PlainAny(code, raw), writer);
         } else {
             WritePlainRaw(code, raw, writer);
@@ -589,7 +607,7 @@ class JsonWalker {
     void WriteString(MonoString* text, JsonWriter& writer) {
         if (text == nullptr) {
             writer.WriteNull();
-        } else if (_mapper.HasRegistration("string")) {
+        } else if (Registered("string")) {
             _mapper.ExportValue("string", detail::ToUtf8(text), writer);
         } else {
             writer.Write(detail::ToUtf8(text));
@@ -598,7 +616,7 @@ class JsonWalker {
 
     // The containers and records (what reaches the provider by key).
     void WriteComposite(MonoObject* value, JsonWriter& writer) {
-        const ClassInfo& info = _impl.Info(mono_object_get_class(value));
+        const ClassInfo& info = Info(mono_object_get_class(value));
         switch (info.shape) {
             case Shape::Array:
                 WriteArray(info, reinterpret_cast<MonoArray*>(value), writer);
@@ -620,7 +638,7 @@ class JsonWalker {
     }
 
     MonoObject* Read(MonoClass* klass, const Json& json) {
-        const ClassInfo& info = _impl.Info(klass);
+        const ClassInfo& info = Info(klass);
         if (json.is_null() && !info.valueType) return nullptr;
         switch (info.shape) {
             case Shape::Primitive:
@@ -639,7 +657,7 @@ class JsonWalker {
             case Shape::Object:
                 return ReadAny(json);
             default: {
-                if (!_mapper.HasRegistration(info.key)) return ReadComposite(info, json);
+                if (!Registered(info.key)) return ReadComposite(info, json);
                 _impl.Remember(_domain, info.key, klass);
                 std::any made = _mapper.ImportValue(info.key, json);
                 MonoObject* object = ScriptJsonProvider::ToManaged(_domain, made);
@@ -655,7 +673,7 @@ class JsonWalker {
 
     void ReadPlain(int code, const Json& json, void* raw) {
         const char* key = PlainKey(code);
-        if (_mapper.HasRegistration(key)) {
+        if (Registered(key)) {
             PlainRaw(code, _mapper.ImportValue(key, json), raw);
         } else {
             ReadPlainRaw(code, json, raw);
@@ -664,7 +682,7 @@ class JsonWalker {
 
     MonoString* ReadString(const Json& json) {
         if (json.is_null()) return nullptr;
-        if (_mapper.HasRegistration("string")) {
+        if (Registered("string")) {
             return reinterpret_cast<MonoString*>(
                 ScriptJsonProvider::ToManaged(_domain, _mapper.ImportValue("string", json)));
         }
@@ -687,6 +705,28 @@ class JsonWalker {
     }
 
   private:
+    // The provider's description of `klass`, asked once per class for the
+    // walk (descriptions are never dropped or changed).
+    const ClassInfo& Info(MonoClass* klass) {
+        auto [known, added] = _infos.try_emplace(klass, nullptr);
+        if (added) known->second = &_impl.Info(klass);
+        return *known->second;
+    }
+
+    // The mapper's HasRegistration, asked once per key for as long as no
+    // registration is added (a walk asks it for every value). The keys are
+    // the provider's class keys and static names, which outlive the walker.
+    bool Registered(std::string_view key) {
+        const uint64_t count = _mapper.RegistrationCount();
+        if (count != _registrationCount) {
+            _registered.clear();
+            _registrationCount = count;
+        }
+        auto [known, added] = _registered.try_emplace(key, false);
+        if (added) known->second = _mapper.HasRegistration(key);
+        return known->second;
+    }
+
     void WriteEnum(const ClassInfo& info, const void* raw, JsonWriter& writer) {
         _mapper.ExportValue(PlainKey(info.code), PlainAny(info.code, raw), writer);
     }
@@ -832,7 +872,7 @@ class JsonWalker {
                 Domain* script = Domain::Current();
                 auto type = script ? script->FindType("Rovane.Json.JsonObject") : std::nullopt;
                 if (!type) throw JsonException("no JSON object type in this domain");
-                return ReadComposite(_impl.Info(type->Native()), json);
+                return ReadComposite(Info(type->Native()), json);
             }
             default:
                 return nullptr;
@@ -872,7 +912,11 @@ class JsonWalker {
         MonoObject* made = mono_object_new(_domain, info.klass);
         if (info.valueType) return made;
         if (info.constructor == nullptr) throw JsonException(info.key + " has no parameterless constructor");
-        Invoke(info.constructor, made, nullptr);
+        auto [known, added] = _constructors.try_emplace(info.constructor, nullptr);
+        if (added) known->second = _impl.ConstructorOf(_domain, info.constructor);
+        MonoException* failure = nullptr;
+        known->second(made, &failure);
+        detail::ThrowIfManaged(reinterpret_cast<MonoObject*>(failure));
         return made;
     }
 
@@ -956,6 +1000,10 @@ class JsonWalker {
     ScriptJsonProvider::Impl& _impl;
     JsonMapper& _mapper;
     MonoDomain* _domain;
+    uint64_t _registrationCount = ~uint64_t{0};
+    std::unordered_map<std::string_view, bool> _registered;
+    std::unordered_map<MonoMethod*, ScriptJsonProvider::Impl::Constructor> _constructors;
+    std::unordered_map<MonoClass*, const ClassInfo*> _infos;
 };
 
 }  // namespace detail

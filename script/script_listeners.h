@@ -62,14 +62,14 @@ class ScriptListeners {
     size_t Count() const { return _entries.size(); }
 
     void Invoke(A... arguments) const {
-        const auto snapshot = _entries;
-        for (const auto& entry : snapshot) {
-            try {
-                entry->callback(arguments...);
-            } catch (...) {
-                detail::LogException(std::current_exception());
-            }
+        // A lone listener (the usual button) is held on its own, without a copy of the list.
+        if (_entries.size() == 1) {
+            const std::shared_ptr<Entry> only = _entries.front();
+            Call(*only, arguments...);
+            return;
         }
+        const auto snapshot = _entries;
+        for (const auto& entry : snapshot) Call(*entry, arguments...);
     }
 
   private:
@@ -77,6 +77,14 @@ class ScriptListeners {
         ScriptObject listener;
         Callback callback;
     };
+
+    static void Call(const Entry& entry, A... arguments) {
+        try {
+            entry.callback(arguments...);
+        } catch (...) {
+            detail::LogException(std::current_exception());
+        }
+    }
     std::vector<std::shared_ptr<Entry>> _entries;
 };
 

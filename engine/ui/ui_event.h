@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     int AddListener(Listener listener) {
         if (!listener) return 0;
         const int id = _nextId++;
-        _listeners.emplace_back(id, std::move(listener));
+        _listeners.emplace_back(id, std::make_shared<const Listener>(std::move(listener)));
         return id;
     }
 
@@ -49,20 +50,29 @@ public:
     void RemoveAllListeners() { _listeners.clear(); }
 
     void Invoke(A... arguments) {
-        const auto snapshot = _listeners;
-        for (const auto& entry : snapshot) {
-            try {
-                entry.second(arguments...);
-            } catch (...) {
-                detail::LogListenerFailure(std::current_exception());
-            }
+        // A lone listener (the usual button) is held on its own, without a copy of the list.
+        if (_listeners.size() == 1) {
+            const std::shared_ptr<const Listener> only = _listeners.front().second;
+            Call(*only, arguments...);
+            return;
         }
+        const auto snapshot = _listeners;
+        for (const auto& entry : snapshot) Call(*entry.second, arguments...);
     }
 
     size_t ListenerCount() const { return _listeners.size(); }
 
 private:
-    std::vector<std::pair<int, Listener>> _listeners;
+    static void Call(const Listener& listener, A... arguments) {
+        try {
+            listener(arguments...);
+        } catch (...) {
+            detail::LogListenerFailure(std::current_exception());
+        }
+    }
+
+    // Shared, so that a snapshot copies no callback.
+    std::vector<std::pair<int, std::shared_ptr<const Listener>>> _listeners;
     int _nextId = 1;
 };
 

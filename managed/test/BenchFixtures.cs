@@ -48,7 +48,10 @@ namespace Fixtures
         public static string ProtectedRecordsToJson() { return JsonMapper.ToJson(protectedRecords); }
         public static int ProtectedRecordsFromJson(string json) { return JsonMapper.ToObject<List<BenchProtectedRecord>>(json).Count; }
 
-        public static EventCallback Listener() { return () => calls++; }
+        // The listener's method: a raw native call into it is the least a click can cost.
+        public static void Count() { calls++; }
+
+        public static EventCallback Listener() { return Count; }
 
         // Calls `listener` `count` times from managed code.
         public static int CallDirectly(EventCallback listener, int count)

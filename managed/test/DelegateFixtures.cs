@@ -34,6 +34,55 @@ namespace Fixtures
             return () => { Record("threw " + message); throw new InvalidOperationException(message); };
         }
 
+        // A parameterless listener of each kind of delegate that native code
+        // may call in its own way: its method called on its target as the
+        // delegate would call it, every target of a combined one in order.
+        public static EventCallback ListenerOfKind(string kind)
+        {
+            switch (kind)
+            {
+                case "static": return StaticListener;
+                case "closure": string tag = "closure"; return () => Record(tag);
+                case "instance": return new Listening("instance").Heard;
+                case "virtual": Listening derived = new DerivedListening("virtual"); return derived.Overridden;
+                case "combined": return (EventCallback)StaticListener + new Listening("second").Heard;
+                case "struct": return new ListeningValue { tag = "struct" }.Heard;
+                case "generic": return new GenericListening<int>(7).Heard;
+                case "static thrower": return StaticThrower;
+                default: throw new ArgumentException(kind);
+            }
+        }
+
+        static void StaticListener() { Record("static"); }
+        static void StaticThrower() { Record("threw static"); throw new InvalidOperationException("static"); }
+
+        class Listening
+        {
+            protected readonly string tag;
+            public Listening(string tag) { this.tag = tag; }
+            public void Heard() { Record(tag); }
+            public virtual void Overridden() { Record("base " + tag); }
+        }
+
+        sealed class DerivedListening : Listening
+        {
+            public DerivedListening(string tag) : base(tag) { }
+            public override void Overridden() { Record("derived " + tag); }
+        }
+
+        struct ListeningValue
+        {
+            public string tag;
+            public void Heard() { Record(tag); }
+        }
+
+        sealed class GenericListening<T>
+        {
+            readonly T value;
+            public GenericListening(T value) { this.value = value; }
+            public void Heard() { Record("generic " + value); }
+        }
+
         public static EventCallback<string> StringRecorder() { return value => Record("string " + value); }
         public static EventCallback<bool> BoolRecorder() { return value => Record("bool " + value); }
         public static EventCallback<float> FloatRecorder() { return value => Record("float " + value.ToString(CultureInfo.InvariantCulture)); }

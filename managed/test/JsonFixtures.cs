@@ -25,6 +25,13 @@ namespace Fixtures
         public float speed;
     }
 
+    // A record that cannot be made.
+    public class Unmakeable
+    {
+        public int value;
+        public Unmakeable() { throw new InvalidOperationException("no such record"); }
+    }
+
     public class Level
     {
         public string title;

@@ -6,8 +6,60 @@
 
 namespace script::detail {
 
+namespace {
+
+constexpr int LONG_TEXT = 256;
+
+// The UTF-8 form of well-formed UTF-16 without U+0000; false for anything
+// else, which Mono's own conversion then takes as it always did.
+bool EncodeUtf8(const mono_unichar2* units, size_t length, std::string& out) {
+    out.resize(length * 3);
+    char* at = out.data();
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t unit = units[i];
+        if (unit - 1 < 0x7F) {
+            *at++ = static_cast<char>(unit);
+            continue;
+        }
+        if (unit == 0) return false;
+        if (unit < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (unit >> 6));
+            *at++ = static_cast<char>(0x80 | (unit & 0x3F));
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (unit > 0xDBFF || i + 1 == length || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+            const uint32_t point = 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00);
+            *at++ = static_cast<char>(0xF0 | (point >> 18));
+            *at++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (point & 0x3F));
+            continue;
+        }
+        *at++ = static_cast<char>(0xE0 | (unit >> 12));
+        *at++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (unit & 0x3F));
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+    return true;
+}
+
+}  // namespace
+
 std::string ToUtf8(MonoString* text) {
     if (text == nullptr) return {};
+    // Native code called from scripts may run while a collection moves
+    // objects, so a text is read in place only while pinned; the pin pays
+    // off for long texts (a JSON document), short ones take the runtime's way.
+    if (mono_string_length(text) >= LONG_TEXT) {
+        const uint32_t pin = mono_gchandle_new(reinterpret_cast<MonoObject*>(text), true);
+        auto* pinned = reinterpret_cast<MonoString*>(mono_gchandle_get_target(pin));
+        std::string encoded;
+        const bool done =
+            EncodeUtf8(mono_string_chars(pinned), static_cast<size_t>(mono_string_length(pinned)), encoded);
+        mono_gchandle_free(pin);
+        if (done) return encoded;
+    }
     MonoError error;
     char* utf8 = mono_string_to_utf8_checked(text, &error);
     if (utf8 == nullptr) {

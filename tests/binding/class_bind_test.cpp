@@ -146,6 +146,37 @@ TEST_F(ClassBindTest, MessagesNameTheObjectTheMemberAndTheValue) {
               "too small for an Int16.，已跳过");
 }
 
+// The members of one record bind in their order, however they are carried
+// into the script: each failure is logged as it is reached, an object member
+// between others is found in its turn, and a property that cannot be set
+// ends the pass before the members after it.
+TEST_F(ClassBindTest, AMixedRecordBindsInOrderUntilAPropertyCannotBeSet) {
+    auto* holder = BindScene(json::array({Record(
+        "Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000"),
+                              FieldRecord(FieldType::String, "stringValue", "first"),
+                              FieldRecord(FieldType::Short, "Count", "5"),
+                              FieldRecord(FieldType::SceneObject, "target", "Panel"),
+                              FieldRecord(FieldType::Short, "intValue", "7"),
+                              FieldRecord(FieldType::String, "nothing", "unused"),
+                              FieldRecord(FieldType::Bool, "boolValue", "TRUE"),
+                              FieldRecord(FieldType::String, "hidden", "x"),
+                              FieldRecord(FieldType::Double, "doubleValue", "2.5")}))}));
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either too large or "
+              "too small for an Int16.，已跳过");
+    EXPECT_NE(errors[1].find("自动绑定Holder出错：Fixtures.Bound.intValue赋值出错："), std::string::npos) << errors[1];
+    EXPECT_EQ(MemberText(*holder, "stringValue"), "first");
+    EXPECT_EQ(MemberText(*holder, "_count"), "5");
+    EXPECT_NE(MemberText(*holder, "target"), "");
+    EXPECT_EQ(MemberText(*holder, "boolValue"), "True");
+    EXPECT_EQ(MemberText(*holder, "doubleValue"), "0");
+    const auto raised = log.Lines(base::LogLevel::Exception);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NE(raised[0].find("Property set method not found."), std::string::npos) << raised[0];
+}
+
 TEST_F(ClassBindTest, ABoolRecordKeepsItsValueLowerCased) {
     auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Bool, "boolValue", "TRUE")}))}));
     EXPECT_EQ(MemberText(*holder, "boolValue"), "True");

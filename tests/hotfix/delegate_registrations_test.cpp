@@ -317,6 +317,48 @@ TEST_F(DelegateRegistrationsTest, ForwardingConvertorsLetTheScriptExceptionReach
     EXPECT_NE(reported[1].find("thrown 1 more times"), std::string::npos) << reported[1];
 }
 
+// However the detached callback enters the script, every kind of delegate
+// runs as the delegate itself would run: its method on its own target, the
+// override of a virtual method, every part of a combined delegate.
+TEST_F(DelegateRegistrationsTest, TheDetachedConvertorRunsEveryKindOfDelegateAsItself) {
+    const std::pair<const char*, const char*> cases[] = {{"static", "static"},
+                                                         {"closure", "closure"},
+                                                         {"instance", "instance"},
+                                                         {"virtual", "derived virtual"},
+                                                         {"combined", "static|second"},
+                                                         {"struct", "struct"},
+                                                         {"generic", "generic 7"}};
+    for (const auto& [kind, heard] : cases) {
+        Call("Clear");
+        auto listener = Convert<T::EventCallback>(T::EVENT_CALLBACK, Made("ListenerOfKind", {std::string(kind)}));
+        listener();
+        std::thread([listener] { listener(); }).join();
+        EXPECT_EQ(Seen(), std::string(heard) + "|" + heard) << kind;
+    }
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+TEST_F(DelegateRegistrationsTest, AThrowingStaticListenerIsDetachedLikeAClosure) {
+    struct Case {
+        const char* factory;
+        const char* argument;
+        const char* message;
+    };
+    for (const Case& thrower : {Case{"ListenerOfKind", "static thrower", "static"}, Case{"Thrower", "closure", "closure"}}) {
+        auto listener =
+            Convert<T::EventCallback>(T::EVENT_CALLBACK, Made(thrower.factory, {std::string(thrower.argument)}));
+        EXPECT_NO_THROW(listener()) << thrower.message;
+        EXPECT_TRUE(Exceptions().empty()) << thrower.message;
+        engine.RunFrame();
+        auto raised = Exceptions();
+        ASSERT_EQ(raised.size(), 1u) << thrower.message;
+        EXPECT_NE(raised[0].find("System.InvalidOperationException: " + std::string(thrower.message)),
+                  std::string::npos)
+            << raised[0];
+        log.Clear();
+    }
+}
+
 TEST_F(DelegateRegistrationsTest, TimersRunScriptCallbacksThroughTheDetachedConvertor) {
     Call("StartTimers");
     EXPECT_EQ(Seen(), "cancel True False");

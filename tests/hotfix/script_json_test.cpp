@@ -18,6 +18,7 @@
 #include "hotfix/register_json_helper.h"
 #include "script/detail/mono_support.h"
 #include "script/json_mapper.h"
+#include "script/script_exception.h"
 #include "script/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 #include "tests/support/device_locale.h"
@@ -363,6 +364,40 @@ TEST_F(ScriptJsonTest, NativeCodeMapsScriptObjectsByTheirTypeKey) {
     } catch (const script::JsonException& error) {
         EXPECT_EQ(std::string(error.what()), "no JSON mapping for type Fixtures.Missing");
     }
+}
+
+// A record is made by its own constructor: what it throws is what the reader gets.
+TEST_F(ScriptJsonTest, AThrowingConstructorEndsTheRead) {
+    script::JsonMapper& mapper = script::JsonMapper::Global();
+    script::detail::DomainScope scope(Init::appdomain->Native());
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the second one with the constructor's entry made
+        try {
+            mapper.ToObjectValue("Fixtures.Unmakeable", R"({"value": 1})");
+            ADD_FAILURE() << "no error";
+        } catch (const script::ScriptException& error) {
+            EXPECT_EQ(error.TypeName(), "System.InvalidOperationException");
+            EXPECT_EQ(error.Message(), "no such record");
+        }
+    }
+}
+
+// An exporter registered while a walk goes on serves the rest of that walk.
+TEST_F(ScriptJsonTest, ARegistrationMadeDuringAWalkServesTheRestOfIt) {
+    ScriptObject level = std::get<ScriptObject>(Call("MakeLevel"));
+    script::JsonMapper& mapper = script::JsonMapper::Global();
+    script::detail::DomainScope scope(Init::appdomain->Native());
+    MonoArray* levels = mono_array_new(Init::appdomain->Native(), mono_object_get_class(level.Get()), 2);
+    mono_array_setref(levels, 0, level.Get());
+    mono_array_setref(levels, 1, level.Get());
+    ScriptObject array = ScriptObject::Wrap(reinterpret_cast<MonoObject*>(levels));
+    const std::string plain = Text("LevelJson");
+    // The first level's title teaches the mapper levels.
+    mapper.RegisterExporter("string", [&mapper](const std::any& value, script::JsonWriter& writer) {
+        writer.Write(std::any_cast<std::string>(value));
+        mapper.RegisterExporter("Fixtures.Level",
+                                [](const std::any&, script::JsonWriter& writer) { writer.Write("taught"); });
+    });
+    EXPECT_EQ(mapper.ToJsonValue("Fixtures.Level[]", array), "[" + plain + ",\"taught\"]");
 }
 
 // Every occurrence of `pattern` in the `size` bytes at `start`.
