@@ -11,13 +11,17 @@
 // 4. the assembly (and its symbol file) is encrypted with the project's key
 //    and the content is packed into bundles with "ver" and "res"
 //    (content_build.h) in DIR/Build/;
-// 5. with --sign-key, the publication is signed ("ver.sig", see
-//    `rovane publish`);
-// 6. the files are copied into SERVER/DLC/<platform folder>/ ("ver" and its
+// 5. with --deltas K (3 by default), the patches from the last K versions
+//    that SERVER keeps are made into its "ver.d" folder and listed in
+//    "ver.deltas" (see DeltaPublication);
+// 6. with --sign-key, the publication is signed ("ver.sig", see
+//    `rovane publish`), its patches included;
+// 7. the files are copied into SERVER/DLC/<platform folder>/ ("ver" and its
 //    statement last, so a device never sees a version whose files are not
 //    there yet).
 //
-// It prints what a device on the previous version downloads (names, sizes)
+// It prints what a device on the previous version downloads (names, sizes),
+// what a device on each kept version downloads with and without patches,
 // and what a new device downloads.
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +32,7 @@
 #include "app/commands.h"
 #include "app/content_build.h"
 #include "app/content_validator.h"
+#include "app/delta_report.h"
 #include "app/platform_folder.h"
 #include "app/project_file.h"
 #include "app/project_template.h"
@@ -39,6 +44,8 @@
 #include "hotfix/dll_mgr.h"
 #include "hotfix/init.h"
 #include "launcher/app_setup.h"
+#include "launcher/delta_index.h"
+#include "launcher/delta_publication.h"
 #include "launcher/signed_statement.h"
 #include "launcher/versions.h"
 #include "script/domain.h"
@@ -64,6 +71,7 @@ struct BuildArguments {
     std::string platform;
     std::string keyFile;
     bool force = false;
+    int deltas = Rovane::Core::DeltaPublication::DEFAULT_DELTAS;
     SigningOptions signing;
 };
 
@@ -94,6 +102,13 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
     copy(std::string(Versions::Filename));
+    // The side file of patches (its patches are in place already), else none.
+    const std::string deltas = Rovane::Core::DeltaIndex::FILE_NAME;
+    if (base::FileExists(packed + "/" + deltas)) {
+        copy(deltas);
+    } else {
+        base::RemoveAll(target + "/" + deltas);
+    }
     // A signed publication's statement, else none (an earlier one would
     // vouch for other bytes).
     const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
@@ -241,12 +256,24 @@ int Build(const BuildArguments& arguments) {
     const std::vector<std::string> bundles = PackContent(content, work + "/stage", packed);
     const std::vector<VFile> records = ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
 
-    // 5. Sign.
-    if (std::string line = signer.Apply(packed); !line.empty()) Say(line);
-
-    // 6. Publish.
+    // 5. Patches, from the versions the server folder keeps.
+    using Rovane::Core::DeltaPublication;
+    const DeltaPublication::Options deltas{arguments.deltas, key};
     base::CreateDirectories(target);
+    const std::string sideFile = packed + "/" + Rovane::Core::DeltaIndex::FILE_NAME;
+    if (deltas.deltas > 0) {
+        DeltaPublication::KeepPublished(target);
+        base::WriteFileAtomic(sideFile, DeltaPublication::Make(packed, target, deltas).Text());
+    } else {
+        base::RemoveAll(sideFile);
+    }
+
+    // 6. Sign.
+    if (std::string line = signer.Apply(packed, target); !line.empty()) Say(line);
+
+    // 7. Publish.
     PublishInto(packed, records, previous, target);
+    DeltaPublication::Commit(target, deltas);
     Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
                      bundles.size(), target, platform));
 
@@ -256,6 +283,7 @@ int Build(const BuildArguments& arguments) {
                          diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
         for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
     }
+    for (const std::string& line : DeltaReport(target)) Say(line);
     if (!records.empty()) {
         Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
     }
@@ -274,6 +302,11 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
     command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
     command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    command
+        ->add_option("--deltas", arguments->deltas,
+                     "how many earlier versions get patches instead of whole files (0: none)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Build(*arguments); };
