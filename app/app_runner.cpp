@@ -4,19 +4,26 @@
 
 #include <cstdio>
 #include <iostream>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/console_log.h"
 #include "app/live_reload.h"
+#include "app/script_watchdog.h"
 #include "app/startup_watch.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/input/input_timeline.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_renderer.h"
-#include "hotfix/register_android_helper.h"
+#include "launcher/startup_messages.h"
 #include "localization/localization.h"
+#include "script/stack_overflow_report.h"
 
 namespace app {
 
@@ -49,13 +56,14 @@ int Fail(const RunOptions& options, const std::string& why, int code = 1) {
 // game that fails to start ends the loop at once.
 class RunLimits {
 public:
-    explicit RunLimits(const RunOptions& options) : _options(options) {}
+    RunLimits(const RunOptions& options, ScriptWatchdog& watchdog) : _options(options), _watchdog(watchdog) {}
 
     bool Done(engine::Engine& engine) {
         const double now = engine.realtimeSinceStartup();
         _watch.Poll();
         if (_watch.failure()) return true;
         if (_startedAt < 0 && _watch.started()) _startedAt = now;
+        TellWatchdog(now);
         if (_options.frames > 0 && engine.frameCount() >= _options.frames) return true;
         if (_options.seconds > 0 && now >= _options.seconds) return true;
         if (_options.playSeconds) {
@@ -68,7 +76,22 @@ public:
     const std::optional<std::string>& failure() const { return _watch.failure(); }
 
 private:
+    // When the run ends, for a script call that holds the frame past it.
+    void TellWatchdog(double now) {
+        std::optional<double> end;
+        if (_options.seconds > 0) end = _options.seconds;
+        if (_options.playSeconds) {
+            const double play = _startedAt >= 0 ? _startedAt + *_options.playSeconds : _options.startTimeout;
+            end = end ? std::min(*end, play) : play;
+        }
+        _watchdog.SetPlayTime(_options.playSeconds, _startedAt >= 0);
+        if (!end) return _watchdog.SetDeadline(std::nullopt);
+        _watchdog.SetDeadline(ScriptWatchdog::Clock::now() + std::chrono::duration_cast<ScriptWatchdog::Clock::duration>(
+                                                                  std::chrono::duration<double>(*end - now)));
+    }
+
     const RunOptions& _options;
+    ScriptWatchdog& _watchdog;
     StartupWatch _watch;
     double _startedAt = -1;
 };
@@ -105,6 +128,17 @@ int RunApp(const RunOptions& options) {
         return Fail(options, "--ui terminal needs a terminal on standard input");
     }
     if (options.refusal) return Fail(options, *options.refusal);
+    // An overflow the interpreter cannot turn into an exception ends the
+    // process with a line of the same shape as the other failures.
+    script::StackOverflowReport::SetLinePrefix(base::Format("rovane: {0}: ", options.verb));
+    std::optional<engine::InputTimeline> timeline;
+    if (!options.inputFile.empty()) {
+        try {
+            timeline = engine::InputTimeline::ReadFile(options.inputFile);
+        } catch (const engine::InputTimelineError& error) {
+            return Fail(options, error.what());
+        }
+    }
 
     Rovane::Core::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();
@@ -113,8 +147,14 @@ int RunApp(const RunOptions& options) {
     std::unique_ptr<engine::TerminalSession> session;
     std::unique_ptr<engine::TerminalRenderer> terminalView;
     std::unique_ptr<engine::HeadlessRenderer> lines;
+    // The view is drawn on the main thread and, while a script holds that
+    // thread, asked for a quit by the watchdog: never both at once.
+    std::mutex viewMutex;
     if (window) {
-        engine.renderer = [&window] { window->Render(); };
+        engine.renderer = [&window, &viewMutex] {
+            std::lock_guard lock(viewMutex);
+            window->Render();
+        };
     } else if (terminal) {
         session = std::make_unique<engine::TerminalSession>(STDIN_FILENO, STDOUT_FILENO);
         console.log().SetHold(true);
@@ -126,7 +166,10 @@ int RunApp(const RunOptions& options) {
         // The game's log lines show while it plays.
         view.logLines = [&console] { return console.log().Latest(LOG_LINES_SHOWN); };
         terminalView = std::make_unique<engine::TerminalRenderer>(std::move(view));
-        engine.renderer = [&terminalView] { terminalView->Render(); };
+        engine.renderer = [&terminalView, &viewMutex] {
+            std::lock_guard lock(viewMutex);
+            terminalView->Render();
+        };
     } else {
         engine::HeadlessRendererOptions plain;
         plain.answer = options.answer;
@@ -137,8 +180,24 @@ int RunApp(const RunOptions& options) {
         engine.renderer = [&lines] { lines->Render(); };
     }
 
+    ScriptWatchdogOptions watching;
+    watching.timeout = options.scriptTimeout;
+    watching.verb = options.verb;
+    watching.quitRequested = [&] {
+        std::unique_lock lock(viewMutex, std::try_to_lock);
+        if (!lock) return false;
+        if (window) return window->QuitRequested();
+        if (session) return session->ReadAvailable().find_first_of("qQ\x18") != std::string::npos;
+        return false;
+    };
+    watching.beforeExit = [&] {
+        std::unique_lock lock(viewMutex, std::try_to_lock);
+        if (lock) session.reset();
+    };
+    ScriptWatchdog watchdog(std::move(watching));
+
     setup.LoadLauncherScene();
-    RunLimits limits(options);
+    RunLimits limits(options, watchdog);
     std::unique_ptr<LiveReload> liveReload;
     if (options.watch) {
         LiveReload::Options watch;
@@ -154,16 +213,16 @@ int RunApp(const RunOptions& options) {
         }
         liveReload = std::make_unique<LiveReload>(std::move(watch));
     }
-    bool messagesSent = false;
+    // Sent once the game has started and the scene's binders have bound its receivers.
+    Rovane::Core::StartupMessages messages(options.androidMessages);
+    std::optional<double> gameStart;
     engine.Run([&] {
         const bool done = limits.Done(engine);
         if (liveReload) liveReload->Poll(limits.started());
-        if (!messagesSent && limits.started()) {
-            messagesSent = true;
-            for (const auto& [object, text] : options.androidMessages) {
-                engine.androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
-            }
-        }
+        messages.Poll(limits.started());
+        if (limits.started() && !gameStart) gameStart = engine.realtimeSinceStartup();
+        // Queued now, the events are the next frame's input.
+        if (timeline && gameStart) timeline->Feed(engine.input(), engine.realtimeSinceStartup() - *gameStart);
         return done;
     });
     engine.renderer = nullptr;
@@ -192,7 +251,7 @@ int RunApp(const RunOptions& options) {
 
     if (limits.failure()) return Fail(options, *limits.failure());
     if (userQuit) {
-        std::printf("%s\n", base::Format("rovane: {0}: the user quit (q)", options.verb).c_str());
+        std::printf("%s\n", base::Format("rovane: {0}: the user quit", options.verb).c_str());
         return 0;
     }
     // The launcher quits on its own only when it gives up (the user declined a retry).

@@ -34,14 +34,21 @@ struct RunOptions {
     std::optional<double> playSeconds;
     double startTimeout = 120;
     // Messages for the Android bridge, (scene object, JSON text), sent to
-    // the object's "CallEngineAction" once the game has started.
+    // the object's "CallEngineAction" once the game has started and the
+    // scene's class binders have bound.
     std::vector<std::pair<std::string, std::string>> androidMessages;
+    // Set: an input timeline file (engine/input/input_timeline.h) whose
+    // events reach the game's input at their times after the game started.
+    std::string inputFile;
     bool verbose = false;
     // A reason not to start (a missing key), reported with exit 1 after the
     // usage checks of the views, before the launcher starts.
     std::optional<std::string> refusal;
     // Set: stored as the player's language before the launcher starts.
     std::optional<std::string> language;
+    // Seconds a call into the game's script may run before the watchdog
+    // reports it (app/script_watchdog.h).
+    double scriptTimeout = 5;
     // The verb, for the failure line ("run", "demo").
     std::string verb = "run";
     // Set: reload this project's changed scripts and text assets while the

@@ -20,10 +20,7 @@ void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
     command->callback([&action, project, output] {
         action = [project, output] {
             assets::BundleBuilder builder;
-            builder.hashText = [](std::string_view bytes) {
-                return Rovane::Core::Utility::GetCRC32Hash(
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-            };
+            builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
             auto result = builder.Build(*project, *output);
             for (const auto& name : result.bundles) std::printf("%s\n", name.c_str());
             return 0;

@@ -12,13 +12,17 @@
 //    and the content is packed into bundles with "ver" and "res"
 //    (content_build.h) in DIR/Build/;
 // 5. with --deltas K (3 by default), the patches from the last K versions
-//    that SERVER keeps are made into its "ver.d" folder and listed in
-//    "ver.deltas" (see DeltaPublication);
+//    that SERVER keeps are made into the "ver.d" folder and listed in
+//    "ver.deltas" (DeltaPublication; staged, SERVER's "ver.d" is copied into
+//    STAGE and carried on there);
 // 6. with --sign-key, the publication is signed ("ver.sig", see
 //    `rovane publish`), its patches included;
-// 7. the files are copied into SERVER/DLC/<platform folder>/ ("ver" and its
-//    statement last, so a device never sees a version whose files are not
-//    there yet).
+// 7. the files are copied into SERVER/DLC/<platform folder>/ ("res", the
+//    statement and "ver" last, so a device never sees a version whose files
+//    are not there yet), or with --stage STAGE into STAGE/DLC/<platform
+//    folder>/ (an empty folder; SERVER is then only read), for a sync to a
+//    web server or object storage in the order --upload-order FILE lists
+//    (UploadOrder; paths relative to STAGE, or to SERVER).
 //
 // It prints what a device on the previous version downloads (names, sizes),
 // what a device on each kept version downloads with and without patches,
@@ -34,6 +38,7 @@
 #include "app/content_validator.h"
 #include "app/delta_report.h"
 #include "app/platform_folder.h"
+#include "app/upload_order.h"
 #include "app/project_file.h"
 #include "app/project_template.h"
 #include "app/script_compiler.h"
@@ -71,6 +76,8 @@ struct BuildArguments {
     std::string platform;
     std::string keyFile;
     bool force = false;
+    std::string stage;
+    std::string uploadOrder;
     int deltas = Rovane::Core::DeltaPublication::DEFAULT_DELTAS;
     SigningOptions signing;
 };
@@ -93,15 +100,12 @@ std::string Bytes(int64_t count) { return base::Format("{0} bytes", count); }
 void PublishInto(const std::string& packed, const std::vector<VFile>& records, const std::vector<VFile>& previous,
                  const std::string& target) {
     auto copy = [&](const std::string& name) {
-        auto bytes = base::ReadFile(packed + "/" + name);
-        if (!bytes) throw std::runtime_error(base::Format("cannot read {0}/{1}", packed, name));
         const std::string path = target + "/" + name;
         base::CreateDirectories(base::FolderPart(path));
-        base::WriteFileAtomic(path, *bytes);
+        base::CopyFileAtomic(packed + "/" + name, path);
     };
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
-    copy(std::string(Versions::Filename));
     // The side file of patches (its patches are in place already), else none.
     const std::string deltas = Rovane::Core::DeltaIndex::FILE_NAME;
     if (base::FileExists(packed + "/" + deltas)) {
@@ -110,13 +114,14 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
         base::RemoveAll(target + "/" + deltas);
     }
     // A signed publication's statement, else none (an earlier one would
-    // vouch for other bytes).
+    // vouch for other bytes); "ver" last.
     const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
     if (base::FileExists(packed + "/" + statement)) {
         copy(statement);
     } else {
         base::RemoveAll(target + "/" + statement);
     }
+    copy(std::string(Versions::Filename));
     for (size_t i = 1; i < previous.size(); ++i) {
         bool kept = false;
         for (const VFile& record : records) kept = kept || record.name == previous[i].name;
@@ -177,6 +182,13 @@ int Build(const BuildArguments& arguments) {
     const std::string platform = arguments.platform.empty() ? project.Platform() : arguments.platform;
     const std::string target = ServerPlatformFolder(arguments.server, platform);
     if (arguments.version <= 0) return Fail("--version must be a positive number");
+    // Staged, the publication goes into STAGE in the server's layout.
+    const std::string written =
+        arguments.stage.empty() ? target : ServerPlatformFolder(arguments.stage, platform);
+    if (!arguments.stage.empty() && fs::exists(arguments.stage) &&
+        (!fs::is_directory(arguments.stage) || !fs::is_empty(arguments.stage))) {
+        return Fail(base::Format("the staging folder {0} must be empty or not exist yet", arguments.stage));
+    }
 
     // 1. The version.
     const std::string publishedVer = target + "/" + std::string(Versions::Filename);
@@ -259,23 +271,36 @@ int Build(const BuildArguments& arguments) {
     // 5. Patches, from the versions the server folder keeps.
     using Rovane::Core::DeltaPublication;
     const DeltaPublication::Options deltas{arguments.deltas, key};
-    base::CreateDirectories(target);
+    base::CreateDirectories(written);
     const std::string sideFile = packed + "/" + Rovane::Core::DeltaIndex::FILE_NAME;
     if (deltas.deltas > 0) {
-        DeltaPublication::KeepPublished(target);
-        base::WriteFileAtomic(sideFile, DeltaPublication::Make(packed, target, deltas).Text());
+        if (!arguments.stage.empty()) DeltaPublication::SeedStage(target, written);
+        DeltaPublication::KeepPublished(target, written);
+        DeltaPublication::WriteIndex(packed, DeltaPublication::Make(packed, written, deltas));
     } else {
         base::RemoveAll(sideFile);
     }
 
     // 6. Sign.
-    if (std::string line = signer.Apply(packed, target); !line.empty()) Say(line);
+    if (std::string line = signer.Apply(packed, written); !line.empty()) Say(line);
 
     // 7. Publish.
-    PublishInto(packed, records, previous, target);
-    DeltaPublication::Commit(target, deltas);
+    PublishInto(packed, records, arguments.stage.empty() ? previous : std::vector<VFile>{}, written);
+    DeltaPublication::Commit(written, deltas);
     Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
-                     bundles.size(), target, platform));
+                     bundles.size(), written, platform));
+    if (!arguments.uploadOrder.empty()) {
+        const std::string root = arguments.stage.empty() ? arguments.server : arguments.stage;
+        std::string prefix = fs::path(written).lexically_relative(root).generic_string();
+        prefix = prefix == "." ? std::string() : prefix + "/";
+        std::vector<std::string> files;
+        for (const VFile& record : records) files.push_back(record.name);
+        for (std::string& file : DeltaPublication::Files(written)) files.push_back(std::move(file));
+        files.emplace_back(Versions::Filename);
+        if (base::FileExists(written + "/" + Rovane::Core::SignedStatement::FILE_NAME))
+            files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
+        UploadOrder::Write(UploadOrder::Of(files, prefix), arguments.uploadOrder);
+    }
 
     if (publishedVersion >= 0) {
         const VersionDiff diff = CompareVersions(previous, records);
@@ -283,7 +308,7 @@ int Build(const BuildArguments& arguments) {
                          diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
         for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
     }
-    for (const std::string& line : DeltaReport(target)) Say(line);
+    for (const std::string& line : DeltaReport(written)) Say(line);
     if (!records.empty()) {
         Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
     }
@@ -307,6 +332,8 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
                      "how many earlier versions get patches instead of whole files (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
+                            "write the publication into this empty folder (server layout) instead of --out");
     AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Build(*arguments); };

@@ -28,14 +28,15 @@ constexpr size_t KEY_LENGTH = 16;
 
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
 
-// Copies every file below `from` into `to`, replacing files of the same name.
+// Copies the files of the project `from` that its bundles would hold into
+// `to`, replacing files of the same name; a link inside the project is copied
+// as what it points to, one that leads out of it is refused.
 void Overlay(const fs::path& from, const fs::path& to) {
     if (!fs::is_directory(from)) Fail(base::Format("no folder {0}", from.string()));
-    for (const auto& entry : fs::recursive_directory_iterator(from)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path target = to / entry.path().lexically_relative(from);
+    for (const std::string& path : assets::BundleBuilder::PackedFiles(from.string())) {
+        const fs::path target = to / path;
         fs::create_directories(target.parent_path());
-        fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        fs::copy_file(from / path, target, fs::copy_options::overwrite_existing);
     }
 }
 
@@ -53,7 +54,7 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
     fs::remove_all(stage);
     fs::create_directories(stage);
     for (const std::string& source : content.sources) {
-        Overlay(fs::path(source) / "Assets", stage / "Assets");
+        Overlay(source, stage);
         const fs::path rules = fs::path(source) / assets::BundleBuilder::RULES_FILE;
         if (fs::is_regular_file(rules)) {
             fs::copy_file(rules, stage / assets::BundleBuilder::RULES_FILE, fs::copy_options::overwrite_existing);
@@ -68,7 +69,7 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
     fs::remove_all(outputFolder);
     base::CreateDirectories(outputFolder);
     assets::BundleBuilder builder;
-    builder.hashText = [](std::string_view bytes) { return Rovane::Core::Utility::GetCRC32Hash(bytes); };
+    builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
     std::vector<std::string> names = builder.Build(stage.string(), outputFolder).bundles;
     Rovane::Core::Versions::BuildVersions(outputFolder, names, content.version);
     return names;
@@ -113,8 +114,15 @@ std::string CreateKeyFile(const std::string& path) {
 }
 
 std::string ReadKeyFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found) Fail(base::Format("the key file {0} does not exist", path));
+    if (type == fs::file_type::directory) Fail(base::Format("the key file {0} is a folder, not a key file", path));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(base::Format("the key file {0} cannot be read: {1}", path, std::strerror(errno)));
+    ::close(fd);
     auto bytes = base::ReadFile(path);
-    if (!bytes) Fail(base::Format("cannot read the key file {0}", path));
+    if (!bytes) Fail(base::Format("the key file {0} cannot be read", path));
     std::string key = TrimmedKey(*bytes);
     if (!Rovane::Core::CryptoHelper::IsValidKey(key)) {
         Fail(base::Format("the key in {0} is not usable: it must be 16, 24 or 32 bytes of UTF-8 text", path));

@@ -11,7 +11,6 @@ using Rovane::Core::DeltaPublication;
 
 std::vector<std::string> DeltaReport(const std::string& server) {
     std::vector<std::string> lines;
-    if (!base::FileExists(server + "/" + Rovane::Core::DeltaIndex::FILE_NAME)) return lines;
     for (const DeltaPublication::DevicePlan& plan : DeltaPublication::Plans(server)) {
         // Tenths of a percent, printed without the locale's separators.
         const int64_t permille =

@@ -9,7 +9,7 @@
 
 namespace app {
 
-// No lines when the folder has no side file of patches.
+// No lines when the folder keeps no earlier version.
 std::vector<std::string> DeltaReport(const std::string& server);
 
 }  // namespace app

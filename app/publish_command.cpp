@@ -10,6 +10,7 @@
 #include "app/content_build.h"
 #include "app/delta_report.h"
 #include "app/signing_options.h"
+#include "app/upload_order.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
@@ -61,53 +62,103 @@ std::vector<std::string> PublishedFiles(const std::string& dir) {
     return names;
 }
 
+// A staging folder must hold nothing but the publication about to be
+// written, and lie outside the folder it is made from.
+void CheckStage(const std::string& dir, const std::string& stage) {
+    std::error_code error;
+    if (fs::exists(stage, error) && (!fs::is_directory(stage, error) || !fs::is_empty(stage, error)))
+        throw std::runtime_error(base::Format("the staging folder '{0}' must be empty or not exist yet", stage));
+    const fs::path from = fs::weakly_canonical(dir, error);
+    const fs::path to = fs::weakly_canonical(stage, error);
+    auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    if (fromEnd == from.end())
+        throw std::runtime_error(base::Format("the staging folder '{0}' lies inside '{1}'", stage, dir));
+}
+
+struct PublishArguments {
+    std::string dir;
+    int32_t version = 0;
+    std::string stage;
+    std::string uploadOrder;
+    SigningOptions signing;
+    Rovane::Core::DeltaPublication::Options deltas;
+    std::string keyFile;
+};
+
+int Publish(const PublishArguments& arguments) {
+    const std::string& dir = arguments.dir;
+    if (!fs::is_directory(dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", dir));
+    if (!arguments.stage.empty()) CheckStage(dir, arguments.stage);
+    // The keys and the expiry are checked before anything is written.
+    PublicationSigning signer(arguments.signing);
+    using Rovane::Core::DeltaPublication;
+    DeltaPublication::Options deltas = arguments.deltas;
+    if (!arguments.keyFile.empty()) deltas.key = ReadKeyFile(arguments.keyFile);
+    auto names = PublishedFiles(dir);
+    // Staged: the files are copied and the publication written beside them,
+    // the folder they came from stays as it is.
+    const std::string& folder = arguments.stage.empty() ? dir : arguments.stage;
+    if (deltas.deltas > 0) {
+        // The versions kept so far and the one published until now, while
+        // its files still match.
+        if (!arguments.stage.empty()) DeltaPublication::SeedStage(dir, folder);
+        DeltaPublication::KeepPublished(dir, folder);
+    }
+    if (!arguments.stage.empty()) {
+        for (const std::string& name : names) {
+            const fs::path target = fs::path(folder) / name;
+            fs::create_directories(target.parent_path());
+            fs::copy_file(fs::path(dir) / name, target, fs::copy_options::overwrite_existing);
+        }
+    }
+    Versions::BuildVersions(folder, names, arguments.version);
+    std::printf("%s\n",
+                base::Format("published {0} files as version {1} in {2}", names.size(), arguments.version, folder)
+                    .c_str());
+    if (deltas.deltas > 0) DeltaPublication::WriteIndex(folder, DeltaPublication::Make(folder, folder, deltas));
+    DeltaPublication::Commit(folder, deltas);
+    for (const std::string& line : DeltaReport(folder)) std::printf("%s\n", line.c_str());
+    if (std::string line = signer.Apply(folder); !line.empty()) std::printf("%s\n", line.c_str());
+    if (!arguments.uploadOrder.empty()) {
+        std::vector<std::string> files = names;
+        for (std::string& file : DeltaPublication::Files(folder)) files.push_back(std::move(file));
+        files.emplace_back(Versions::Dataname);
+        files.emplace_back(Versions::Filename);
+        if (base::FileExists((fs::path(folder) / Rovane::Core::SignedStatement::FILE_NAME).string()))
+            files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
+        UploadOrder::Write(UploadOrder::Of(files), arguments.uploadOrder);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // `rovane publish DIR --version N [--deltas K] [--key-file F] [--sign-key
-// NAME.key [--expires WHEN]]`: writes DIR/ver and DIR/res for every file of
-// DIR, DIR/ver.deltas with the patches from the last K versions (see
-// DeltaPublication; --key-file lets the game assembly's bundle be patched
-// decrypted), and DIR/ver.sig when signed.
+// NAME.key [--expires WHEN]] [--stage STAGE] [--upload-order FILE]`: writes
+// DIR/ver and DIR/res for every file of DIR, DIR/ver.deltas with the patches
+// from the last K versions (DeltaPublication; --key-file lets the game
+// assembly's bundle be patched decrypted), and DIR/ver.sig when signed; with
+// --stage, the files and
+// the publication go into the empty folder STAGE instead, DIR stays as it
+// is; --upload-order writes the order of upload (UploadOrder) to FILE ("-":
+// standard output).
 void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("publish", "write ver and res for the bundles of a folder");
-    auto dir = std::make_shared<std::string>();
-    auto version = std::make_shared<int32_t>(0);
-    command->add_option("DIR", *dir, "the folder of files to publish")->required();
-    command->add_option("--version", *version, "the resource version number")->required();
-    auto deltas = std::make_shared<Rovane::Core::DeltaPublication::Options>();
-    auto keyFile = std::make_shared<std::string>();
+    auto arguments = std::make_shared<PublishArguments>();
+    command->add_option("DIR", arguments->dir, "the folder of files to publish")->required();
+    command->add_option("--version", arguments->version, "the resource version number")->required();
+    UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
+                            "write the publication into this empty folder instead of DIR (DIR stays as it is)");
     command
-        ->add_option("--deltas", deltas->deltas,
+        ->add_option("--deltas", arguments->deltas.deltas,
                      "how many earlier versions get patches instead of whole files (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    command->add_option("--key-file", *keyFile,
+    command->add_option("--key-file", arguments->keyFile,
                         "the assembly key, so that the assembly's bundle is patched decrypted");
-    auto signing = std::make_shared<SigningOptions>();
-    AddSigningOptions(*command, *signing);
-    command->callback([&action, dir, version, signing, deltas, keyFile] {
-        action = [dir, version, signing, deltas, keyFile] {
-            using Rovane::Core::DeltaPublication;
-            if (!fs::is_directory(*dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", *dir));
-            // The keys and the expiry are checked before anything is written.
-            PublicationSigning signer(*signing);
-            if (!keyFile->empty()) deltas->key = ReadKeyFile(*keyFile);
-            // The version published until now, while its files still match.
-            if (deltas->deltas > 0) DeltaPublication::KeepPublished(*dir);
-            auto names = PublishedFiles(*dir);
-            Versions::BuildVersions(*dir, names, *version);
-            std::printf("%s\n", base::Format("published {0} files as version {1} in {2}", names.size(), *version,
-                                             *dir)
-                                    .c_str());
-            if (deltas->deltas > 0) {
-                const auto index = DeltaPublication::Make(*dir, *dir, *deltas);
-                base::WriteFileAtomic(*dir + "/" + Rovane::Core::DeltaIndex::FILE_NAME, index.Text());
-            }
-            DeltaPublication::Commit(*dir, *deltas);
-            for (const std::string& line : DeltaReport(*dir)) std::printf("%s\n", line.c_str());
-            if (std::string line = signer.Apply(*dir); !line.empty()) std::printf("%s\n", line.c_str());
-            return 0;
-        };
+    AddSigningOptions(*command, arguments->signing);
+    command->callback([&action, arguments] {
+        action = [arguments] { return Publish(*arguments); };
     });
 }
 

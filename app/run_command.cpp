@@ -47,6 +47,7 @@ struct RunArguments {
     std::string debugPort;
     bool debugWait = false;
     bool debugAny = false;
+    std::string input;
 };
 
 // A folder as an absolute path: file URLs and later changes of the working
@@ -115,6 +116,7 @@ int Run(RunArguments& arguments) {
         options.watch = project;
         options.watchCompiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
     }
+    options.inputFile = arguments.input;
     for (const std::string& message : arguments.androidMessages) {
         const auto colon = message.find(':');
         options.androidMessages.emplace_back(message.substr(0, colon), message.substr(colon + 1));
@@ -175,7 +177,16 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
             const auto colon = value.find(':');
             return colon == std::string::npos || colon == 0 ? std::string("expected OBJECT:JSON") : std::string();
         });
+    command->add_option("--input", arguments->input,
+                        "play the input timeline in FILE: JSON lines such as {\"t\":0.5,\"key\":\"LeftArrow\","
+                        "\"down\":true} or {\"t\":1.3,\"mouse\":[640,360],\"button\":0,\"down\":true}, "
+                        "t in seconds after the game started")
+        ->type_name("FILE");
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
+    command->add_option("--script-timeout", arguments->run.scriptTimeout,
+                        "report a call into the game's script that has not returned after S seconds")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
     command->add_flag("--watch", arguments->watch,

@@ -6,14 +6,23 @@
 #include "engine/asset.h"
 
 namespace assets {
+namespace {
+
+std::string ExtensionOf(std::string_view path) {
+    size_t dot = path.rfind('.');
+    size_t slash = path.find_last_of("/\\");
+    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)
+               ? ""
+               : base::ToLowerAscii(path.substr(dot));
+}
+
+}  // namespace
+
+bool AssetKind::NeedsContent(std::string_view path) { return ExtensionOf(path) == ".asset"; }
 
 std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string_view bytes,
                                               std::string* error) {
-    size_t dot = path.rfind('.');
-    size_t slash = path.find_last_of("/\\");
-    std::string extension = dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)
-                                ? ""
-                                : base::ToLowerAscii(path.substr(dot));
+    const std::string extension = ExtensionOf(path);
     if (extension == ".scene") return std::string(engine::AssetTypes::SCENE);
     if (extension == ".prefab") return std::string(engine::AssetTypes::PREFAB);
     if (extension != ".asset") return std::string(engine::AssetTypes::TEXT_ASSET);

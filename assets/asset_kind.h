@@ -15,6 +15,10 @@ struct AssetKind {
     // `error` set) for a data asset whose document names no class.
     static std::optional<std::string> TypeFor(std::string_view path, std::string_view bytes,
                                               std::string* error = nullptr);
+    // Whether TypeFor looks at the bytes of a file at `path` (a data asset's
+    // document); for any other file it needs the path only, so a large file
+    // need not be read to be typed.
+    static bool NeedsContent(std::string_view path);
 };
 
 }  // namespace assets

@@ -73,14 +73,10 @@ std::string BundleBuilder::BundleNameForFolder(std::string_view folder) {
     return name + std::string(engine::AssetBundle::EXTENSION);
 }
 
-BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
-                                           const std::string& outputFolder) const {
+std::vector<std::string> BundleBuilder::PackedFiles(const std::string& projectRoot) {
     const fs::path assetsRoot = fs::path(projectRoot) / "Assets";
     if (!base::DirectoryExists(assetsRoot.string()))
         throw std::runtime_error(base::Format("{0} holds no Assets folder.", projectRoot));
-    Rules rules = ReadRules(projectRoot);
-
-    // Every file, by project path ("Assets/..."), in a stable order.
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator();
          ++it) {
@@ -108,6 +104,14 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
         files.push_back(path);
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
+                                           const std::string& outputFolder) const {
+    // Every file, by project path ("Assets/..."), in a stable order.
+    const std::vector<std::string> files = PackedFiles(projectRoot);
+    Rules rules = ReadRules(projectRoot);
 
     auto bundleFor = [&](const std::string& path) {
         std::string folder = base::FolderPart(path);
@@ -151,25 +155,30 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
     for (const auto& name : order) {
         engine::BundleWriter writer;
         for (const auto& path : contents[name]) {
-            auto bytes = base::ReadFile(projectRoot + "/" + path);
-            if (!bytes) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+            const std::string source = projectRoot + "/" + path;
             std::string reason;
-            auto type = AssetKind::TypeFor(path, *bytes, &reason);
-            if (!type) throw std::runtime_error(base::Format("{0}: {1}", path, reason));
-            writer.Add(path, *type, std::move(*bytes));
+            if (AssetKind::NeedsContent(path)) {
+                auto bytes = base::ReadFile(source);
+                if (!bytes) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+                auto type = AssetKind::TypeFor(path, *bytes, &reason);
+                if (!type) throw std::runtime_error(base::Format("{0}: {1}", path, reason));
+                writer.Add(path, *type, std::move(*bytes));
+            } else {
+                writer.AddFile(path, *AssetKind::TypeFor(path, {}), source);
+            }
 
             std::string dir = base::FolderPart(path);
             auto [at, added] = dirIndex.emplace(dir, static_cast<int32_t>(manifest.dirs.size()));
             if (added) manifest.dirs.push_back(dir);
             manifest.assets.push_back({indexOf[name], at->second, base::FinalComponent(path)});
         }
-        std::string bytes = writer.ToBytes();
-        base::WriteFileAtomic(outputFolder + "/" + name, bytes);
+        const std::string bundlePath = outputFolder + "/" + name;
+        const uint64_t length = writer.WriteToFile(bundlePath);
         BundleRef ref;
         ref.id = indexOf[name];
         ref.name = name;
-        ref.len = static_cast<int64_t>(bytes.size());
-        ref.hash = hashText ? hashText(bytes) : std::string();
+        ref.len = static_cast<int64_t>(length);
+        ref.hash = hashFile ? hashFile(bundlePath) : std::string();
         for (const auto& rule : rules.bundles)
             if (rule.name == name)
                 for (const auto& dep : rule.deps) {

@@ -48,6 +48,9 @@ std::optional<int64_t> FileLength(const std::string& path) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    // A folder opens as a stream on Linux and reports an enormous size.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes;
@@ -115,6 +118,25 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
     std::string folder = FolderPart(path);
     SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+void CopyFileAtomic(const std::string& from, const std::string& to) {
+    const std::string temporary = to + ".writing";
+    std::error_code error;
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) {
+        try {
+            SyncPath(temporary, O_RDONLY);
+        } catch (const std::system_error& failure) {
+            error = failure.code();
+        }
+    }
+    if (!error && ::rename(temporary.c_str(), to.c_str()) != 0) error.assign(errno, std::generic_category());
+    if (error) {
+        ::unlink(temporary.c_str());
+        throw std::system_error(error, "copy " + from + " to " + to);
+    }
+    SyncFolder(to);
 }
 
 void CloseInBackground(int fd) { CloseInBackground(std::vector<int>{fd}); }

@@ -14,11 +14,15 @@ bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);
 std::optional<int64_t> FileLength(const std::string& path);
 
-std::optional<std::string> ReadFile(const std::string& path);  // absent when unreadable
+std::optional<std::string> ReadFile(const std::string& path);  // absent when unreadable or a folder
 // Writes `bytes` to a temporary file beside `path`, syncs it, renames it over
 // `path` and syncs the folder: a crash leaves the old or the new content.
 // Throws std::system_error on failure (the old file is then untouched).
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Copies the file `from` over `to` as WriteFileAtomic writes: beside, synced,
+// renamed, the folder synced; the bytes are streamed, never held whole.
+// Throws std::system_error on failure (`to` is then untouched).
+void CopyFileAtomic(const std::string& from, const std::string& to);
 // Makes `path` durable: fsync of the file, then of its folder.
 void SyncFileAndFolder(const std::string& path);
 // Makes the entry of `path` in its folder durable (after a rename): fsync of

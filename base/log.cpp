@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/repeated_exceptions.h"
+
 namespace base {
 namespace {
 
@@ -54,7 +56,15 @@ void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 void Debug::LogException(std::string_view text) { Write(LogLevel::Exception, text); }
-void Debug::LogException(const std::exception& error) { Write(LogLevel::Exception, ExceptionText(error)); }
+void Debug::LogException(const std::exception& error) {
+    // A script's exception carries its place (the call stack): repeats of it
+    // are counted rather than written again.
+    if (dynamic_cast<const SelfDescribedError*>(&error) != nullptr) {
+        RepeatedExceptions::Global().Report(ExceptionText(error));
+        return;
+    }
+    Write(LogLevel::Exception, ExceptionText(error));
+}
 
 void Debug::AddSink(std::shared_ptr<LogSink> sink) {
     auto& state = State();

@@ -46,6 +46,8 @@ public:
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
     static void LogException(std::string_view text);
+    // A SelfDescribedError (a script's exception, with its call stack) goes
+    // through RepeatedExceptions: its repeats are counted and summarised.
     static void LogException(const std::exception& error);
     static void Write(LogLevel level, std::string_view text);
 

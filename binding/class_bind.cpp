@@ -88,7 +88,15 @@ engine::Scene* ClassBind::ActiveScene() {
     return engine ? engine->sceneManager().activeScene() : nullptr;
 }
 
-void ClassBind::Awake() { WaitForRuntime(); }
+// A runtime that is ready already needs no wait: a binder made at run time
+// (a prefab being instantiated) binds before the call that made it returns.
+void ClassBind::Awake() {
+    if (Init::Inited) {
+        BindLogged();
+    } else {
+        WaitForRuntime();
+    }
+}
 
 void ClassBind::WaitForRuntime() {
     engine::Engine* engine = engine::Engine::Current();
@@ -101,14 +109,18 @@ void ClassBind::WaitForRuntime() {
             binder->WaitForRuntime();
             return;
         }
-        try {
-            binder->Bind();
-        } catch (const std::exception& error) {
-            base::Debug::LogException(error);
-        } catch (...) {
-            base::Debug::LogException(std::string("unknown error while binding ") + binder->name());
-        }
+        binder->BindLogged();
     });
+}
+
+void ClassBind::BindLogged() {
+    try {
+        Bind();
+    } catch (const std::exception& error) {
+        base::Debug::LogException(error);
+    } catch (...) {
+        base::Debug::LogException(std::string("unknown error while binding ") + name());
+    }
 }
 
 void ClassBind::Bind() {

@@ -1,7 +1,8 @@
 // The class binder: a behaviour that scenes place on a scene object with
 // binding records (`ScriptsToBind`). When it is created it waits, testing
 // `Init.Inited` every 10 ms on a timer, until the game assembly is loaded and
-// the script runtime is set up; then Bind() attaches each record's script
+// the script runtime is set up (a binder created once they are binds at
+// once, as it wakes); then Bind() attaches each record's script
 // class to this scene object through a behaviour adaptor, fills the
 // configured members, and removes the binder (the adaptors stay). Scripts may
 // call AddClass at any time while the binder exists. A binder destroyed
@@ -63,6 +64,8 @@ public:
 private:
     static engine::Scene* ActiveScene();
     void WaitForRuntime();
+    // Bind(), with what escapes it logged as unhandled.
+    void BindLogged();
     void BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
                    const script::ScriptObject& instance, const std::string& typeName);
     engine::SceneObject* FindSceneObject(_ClassField& field);

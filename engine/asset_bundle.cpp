@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 
+#include "base/binary_reader.h"
+#include "base/binary_writer.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -315,7 +319,7 @@ void BundleLoadOperation::Complete() {
     RaiseCompleted();
 }
 
-void BundleWriter::Add(std::string name, std::string type, std::string bytes) {
+void BundleWriter::CheckNew(const std::string& name, const std::string& type) const {
     if (name.empty()) throw std::invalid_argument("A bundle asset needs a name.");
     if (name.size() > 0xFFFF || type.size() > 0xFFFF)
         throw std::invalid_argument(
@@ -326,19 +330,31 @@ void BundleWriter::Add(std::string name, std::string type, std::string bytes) {
     for (const auto& item : _items)
         if (item.name == name)
             throw std::invalid_argument(base::Format("The asset {0} is added twice.", name));
-    _items.push_back({std::move(name), std::move(type), std::move(bytes)});
 }
 
-std::string BundleWriter::ToBytes() const {
+void BundleWriter::Add(std::string name, std::string type, std::string bytes) {
+    CheckNew(name, type);
+    const uint64_t length = bytes.size();
+    _items.push_back({std::move(name), std::move(type), std::move(bytes), {}, length});
+}
+
+void BundleWriter::AddFile(std::string name, std::string type, const std::string& path) {
+    CheckNew(name, type);
+    auto length = base::FileLength(path);
+    if (!length || !base::FileExists(path)) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+    _items.push_back({std::move(name), std::move(type), {}, path, static_cast<uint64_t>(*length)});
+}
+
+std::string BundleWriter::Head() const {
     uint64_t indexSize = 0;
     for (const auto& item : _items) indexSize += 2 + item.name.size() + 2 + item.type.size() + 16;
     if (indexSize > AssetBundle::MAX_INDEX_SIZE)
         throw std::invalid_argument("The bundle index is too large.");
     uint64_t total = AssetBundle::HEADER_SIZE + indexSize;
-    for (const auto& item : _items) total += item.bytes.size();
+    for (const auto& item : _items) total += item.length;
 
     std::string out;
-    out.reserve(total);
+    out.reserve(AssetBundle::HEADER_SIZE + indexSize);
     out.append(AssetBundle::MAGIC);
     PutU32(out, AssetBundle::FORMAT_VERSION);
     PutU32(out, static_cast<uint32_t>(_items.size()));
@@ -351,15 +367,57 @@ std::string BundleWriter::ToBytes() const {
         PutU16(out, static_cast<uint16_t>(item.type.size()));
         out.append(item.type);
         PutU64(out, offset);
-        PutU64(out, item.bytes.size());
-        offset += item.bytes.size();
+        PutU64(out, item.length);
+        offset += item.length;
     }
-    for (const auto& item : _items) out.append(item.bytes);
     return out;
 }
 
-void BundleWriter::WriteToFile(const std::string& path) const {
-    base::WriteFileAtomic(path, ToBytes());
+std::string BundleWriter::ToBytes() const {
+    std::string out = Head();
+    for (const auto& item : _items) {
+        if (item.sourcePath.empty()) {
+            out.append(item.bytes);
+            continue;
+        }
+        auto bytes = base::ReadFile(item.sourcePath);
+        if (!bytes || bytes->size() != item.length)
+            throw std::runtime_error(base::Format("{0} changed while its bundle was written.", item.sourcePath));
+        out.append(*bytes);
+    }
+    return out;
+}
+
+uint64_t BundleWriter::WriteToFile(const std::string& path) const {
+    const std::string temporary = path + ".writing";
+    uint64_t length = 0;
+    try {
+        auto writer = base::BinaryWriter::CreateFile(temporary);
+        const std::string head = Head();
+        writer.WriteBytes(head.data(), head.size());
+        for (const auto& item : _items) {
+            if (item.sourcePath.empty()) {
+                writer.WriteBytes(item.bytes.data(), item.bytes.size());
+                continue;
+            }
+            auto source = base::BinaryReader::OpenFile(item.sourcePath);
+            if (static_cast<uint64_t>(source.Length()) != item.length)
+                throw std::runtime_error(
+                    base::Format("{0} changed while its bundle was written.", item.sourcePath));
+            writer.CopyFromFile(source.FileDescriptor(), 0, static_cast<int64_t>(item.length));
+        }
+        length = static_cast<uint64_t>(writer.Position());
+        writer.Sync();
+        writer.Close();
+        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            throw std::system_error(errno, std::generic_category(), "rename " + temporary);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    base::SyncFolder(path);
+    return length;
 }
 
 }  // namespace engine

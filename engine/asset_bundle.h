@@ -129,23 +129,38 @@ class BundleLoadOperation : public AsyncOperation {
     std::string _error;
 };
 
-// Packs named, typed byte blobs into one bundle in the layout above.
+// Packs named, typed byte blobs into one bundle in the layout above. An asset
+// may be added as a file instead of bytes: its contents are then copied from
+// the file while the bundle is written, so a bundle of any size is written in
+// bounded memory.
 class BundleWriter {
   public:
     // Throws std::invalid_argument for an empty or repeated name, or a name
     // or type longer than 65535 bytes.
     void Add(std::string name, std::string type, std::string bytes);
+    // The same for the contents of the file at `path`, which must keep its
+    // present length until the bundle is written; throws std::runtime_error
+    // when it cannot be read.
+    void AddFile(std::string name, std::string type, const std::string& path);
     size_t Count() const { return _items.size(); }
+    // The whole bundle in memory (files added with AddFile are read).
     std::string ToBytes() const;
-    // Writes the bundle atomically; throws std::system_error on failure.
-    void WriteToFile(const std::string& path) const;
+    // Writes the bundle atomically (beside, then renamed), streaming the
+    // files; throws std::system_error on failure, std::runtime_error when an
+    // added file changed its length. Returns the bundle's length.
+    uint64_t WriteToFile(const std::string& path) const;
 
   private:
     struct Item {
         std::string name;
         std::string type;
         std::string bytes;
+        std::string sourcePath;  // empty when the contents are `bytes`
+        uint64_t length = 0;
     };
+    void CheckNew(const std::string& name, const std::string& type) const;
+    // The header and the index.
+    std::string Head() const;
     std::vector<Item> _items;
 };
 

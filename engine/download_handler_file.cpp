@@ -29,6 +29,11 @@ void DownloadHandlerFile::Close() {
 bool DownloadHandlerFile::ReceiveData(const uint8_t* data, int dataLength) {
     if (!Open()) return false;
     if (dataLength <= 0) return true;
+    if (maxBytes > 0 && _received + dataLength > maxBytes) {
+        _error = base::Format("The body of {0} is larger than {1} bytes", _path, maxBytes);
+        _file.reset();
+        return false;
+    }
     if (std::fwrite(data, 1, static_cast<size_t>(dataLength), _file.get()) != static_cast<size_t>(dataLength)) {
         _error = base::Format("Cannot write {0}: {1}", _path, std::strerror(errno));
         _file.reset();

@@ -3,7 +3,8 @@
 // is created (truncated) when the first piece or the end of the transfer
 // arrives, so an empty body still gives an empty file; with `append` the body
 // is added to what the file holds (a resumed range). A write failure refuses
-// the piece, which ends the transfer with an error naming the file. Owned by
+// the piece, which ends the transfer with an error naming the file, and so
+// does a body longer than `maxBytes` (the file keeps at most that). Owned by
 // the request (shared_ptr); main thread only.
 #pragma once
 
@@ -26,6 +27,9 @@ public:
     void CompleteContent() override;
     float GetProgress() override;
     std::string GetErrorMessage() override { return _error; }
+
+    // The most bytes the body may have; 0: no limit.
+    int64_t maxBytes = 0;
 
     const std::string& path() const { return _path; }
     int64_t receivedBytes() const { return _received; }

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/repeated_exceptions.h"
 #include "engine/behaviour.h"
 #include "engine/frame_batch.h"
 #include "engine/engine_types.h"
@@ -38,9 +39,13 @@ void Engine::Construct(EngineOptions options) {
     _clock = options.clock ? std::move(options.clock) : std::make_shared<SystemClock>();
     _startClock = _clock->Now();
     _frameClock = _startClock;
+    // The log's repeat counting follows the engine's clock (a manual one in tests).
+    base::RepeatedExceptions::Global().SetClock([clock = _clock] { return clock->Now(); });
     _timers = std::make_unique<Timers>(*_clock, _mainThread);
     _pool = std::make_unique<ThreadPool>(options.poolThreads);
-    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); });
+    // Between frames the count names the frame that ended, so routines
+    // started there resume in the next one.
+    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); }, [this] { return _frameCount; });
     _application = std::make_unique<Application>(*this);
     if (!options.persistentDataPath.empty()) _application->persistentDataPath = options.persistentDataPath;
     if (!options.streamingAssetsPath.empty()) _application->streamingAssetsPath = options.streamingAssetsPath;
@@ -49,6 +54,7 @@ void Engine::Construct(EngineOptions options) {
     _androidBridge = std::make_unique<AndroidBridge>(*this);
     _scenes = std::make_unique<SceneManager>(*this);
     _physics = std::make_unique<PhysicsWorld>();
+    _input = std::make_unique<Input>();
     _mainThread.SetWakeHook([this] {
         std::lock_guard lock(_ioMutex);
         for (IoSource* source : _ioSources) source->Wakeup();
@@ -57,6 +63,8 @@ void Engine::Construct(EngineOptions options) {
 
 Engine::~Engine() {
     Shutdown();
+    base::RepeatedExceptions::Global().Flush();
+    base::RepeatedExceptions::Global().SetClock({});
     _mainThread.SetWakeHook({});
     _pool.reset();
     currentEngine.store(nullptr);
@@ -79,25 +87,32 @@ void Engine::Shutdown() {
     _graveyard.clear();
     _scenes->ReleaseRetired();
     if (_preferences) _preferences.reset();  // saves unsaved changes
+    if (_playerPrefs) _playerPrefs.reset();
 }
 
 // One frame, in this order:
 //   1. I/O sources polled (transfers finish, their callbacks run);
 //   2. the main-thread queue: due timers, then work posted from other threads;
-//   3. asynchronous scene loads asked for before this frame;
-//   4. fixed physics steps: the real delta accumulates; each whole
-//      fixedDeltaTime step raises FixedUpdate, then checks the colliders
+//   3. input: the events queued since the last frame become this frame's
+//      key, button, pointer and touch states (input.h), so that every event
+//      and routine below sees the same states;
+//   4. asynchronous scene loads asked for before this frame;
+//   5. fixed physics steps: the real delta accumulates; each whole
+//      fixedDeltaTime step first starts the behaviours not yet started (so
+//      that Start comes before their first FixedUpdate and contact events),
+//      raises FixedUpdate, then checks the colliders
 //      (physics_world.h) and raises, for the pairs that stopped touching,
 //      OnTriggerExit / OnCollisionExit, then for new pairs ...Enter, then
 //      for lasting pairs ...Stay: each group in the order of the pairs'
 //      colliders' creation, each pair on the behaviours of the side with
 //      the older collider first, in component order;
-//   5. Start for behaviours not yet started;
-//   6. Update;
-//   7. stepped routines;
-//   8. LateUpdate;
-//   9. deferred destroys, then scene loads asked for during the frame;
-//  10. the renderer hook.
+//   6. Start for behaviours not yet started;
+//   7. Update;
+//   8. stepped routines (a routine started in this frame, before this
+//      point, resumes in the next frame);
+//   9. LateUpdate;
+//  10. deferred destroys, then scene loads asked for during the frame;
+//  11. the renderer hook.
 void Engine::RunFrame() {
     if (_inFrame) throw std::logic_error("RunFrame called from inside a frame");
     _inFrame = true;
@@ -113,6 +128,7 @@ void Engine::RunFrame() {
     ServiceIo();
     _timers->RunDue();
     _mainThread.RunPending();
+    _input->Update();
     _scenes->RunPendingLoads();
     RunFixedSteps();
     RunStarts();
@@ -155,6 +171,7 @@ void Engine::RunFixedSteps() {
     constexpr double EPSILON = 1e-9;
     while (fixedDeltaTime > 0 && _fixedTime + fixedDeltaTime <= _gameTime + EPSILON) {
         _fixedTime += fixedDeltaTime;
+        RunStarts();
         _inFixedStep = true;
         RunPass<&Behaviour::FixedUpdate, BehaviourEvents::FixedUpdate>(_fixedUpdates);
         _physics->Step();
@@ -438,6 +455,14 @@ Preferences& Engine::preferences() {
         _preferences = std::make_unique<Preferences>(path, _preferencesWriter);
     }
     return *_preferences;
+}
+
+Preferences& Engine::playerPrefs() {
+    if (!_playerPrefs) {
+        const std::string path = _application->persistentDataPath + "/" + std::string(Preferences::SAVES_FILE_NAME);
+        _playerPrefs = std::make_unique<Preferences>(path, _preferencesWriter);
+    }
+    return *_playerPrefs;
 }
 
 void Engine::SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge) {

@@ -1,8 +1,8 @@
 // The engine instance: the app (or a test) creates one; at most one is live
 // at a time and Engine::Current() names it. It owns the scenes (through the
 // scene manager), time, the main-thread queue, timers, the thread pool, the
-// routine scheduler, the application services, the preferences store and the
-// Android bridge; it services the I/O sources it is given (not owned) and
+// routine scheduler, the application services, the preferences store, the
+// game's saves, the input state and the Android bridge; it services the I/O sources it is given (not owned) and
 // calls an optional renderer hook at the end of each frame.
 //
 // RunFrame() runs exactly one frame (the order is written down once, in
@@ -29,6 +29,7 @@
 #include "engine/behaviour_events.h"
 #include "engine/behaviour_list.h"
 #include "engine/clock.h"
+#include "engine/input/input.h"
 #include "engine/io_source.h"
 #include "engine/main_thread.h"
 #include "engine/preferences.h"
@@ -61,7 +62,7 @@ class Engine {
 public:
     explicit Engine(EngineOptions options = {});
     // Shuts down: OnApplicationQuit to every behaviour, every object
-    // destroyed (OnDisable, OnDestroy), preferences saved, pool joined.
+    // destroyed (OnDisable, OnDestroy), preferences and saves saved, pool joined.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -100,6 +101,11 @@ public:
     Application& application() { return *_application; }
     // Opened at first use from Application::persistentDataPath.
     Preferences& preferences();
+    // The game's saves (PlayerPrefs): a store of their own beside the
+    // shell's, opened at first use from Application::persistentDataPath.
+    Preferences& playerPrefs();
+    Input& input() { return *_input; }
+    const Input& input() const { return *_input; }
     AndroidBridge& androidBridge() { return *_androidBridge; }
     void SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge);
 
@@ -167,6 +173,8 @@ private:
     std::unique_ptr<RoutineScheduler> _routines;
     std::unique_ptr<Application> _application;
     std::unique_ptr<Preferences> _preferences;
+    std::unique_ptr<Preferences> _playerPrefs;
+    std::unique_ptr<Input> _input;
     Preferences::Writer _preferencesWriter;
     std::unique_ptr<AndroidBridge> _androidBridge;
     std::unique_ptr<SceneManager> _scenes;

@@ -1,5 +1,12 @@
 #include "engine/preferences.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
@@ -12,9 +19,38 @@ namespace engine {
 namespace {
 
 // The file: {"key": {"string": "text"}, "other": {"int": 3}, "third": {"float": 0.5}}.
+// A float that is no finite number is stored as the text of its bits
+// ("0x7fc00000"), which JSON numbers cannot hold.
 constexpr const char* STRING_KIND = "string";
 constexpr const char* INT_KIND = "int";
 constexpr const char* FLOAT_KIND = "float";
+
+// The shortest decimal that reads back as `value` when it is read as a double
+// and narrowed, else the double of `value` itself (always exact).
+nlohmann::json FloatToJson(float value) {
+    if (!std::isfinite(value)) {
+        char bits[16];
+        std::snprintf(bits, sizeof bits, "0x%08x", static_cast<unsigned>(std::bit_cast<uint32_t>(value)));
+        return bits;
+    }
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double shortest = 0;
+    std::from_chars(text, written.ptr, shortest);
+    if (std::bit_cast<uint32_t>(static_cast<float>(shortest)) == std::bit_cast<uint32_t>(value)) return shortest;
+    return static_cast<double>(value);
+}
+
+std::optional<float> FloatFromJson(const nlohmann::json& value) {
+    if (value.is_number()) return static_cast<float>(value.get<double>());
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = value.get<std::string>();
+    uint32_t bits = 0;
+    if (text.size() != 10 || text.rfind("0x", 0) != 0) return std::nullopt;
+    const auto parsed = std::from_chars(text.data() + 2, text.data() + text.size(), bits, 16);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
+    return std::bit_cast<float>(bits);
+}
 
 }  // namespace
 
@@ -42,8 +78,8 @@ void Preferences::Load() {
                 _values[key] = value.get<std::string>();
             } else if (kind == INT_KIND && value.is_number_integer()) {
                 _values[key] = value.get<int>();
-            } else if (kind == FLOAT_KIND && value.is_number()) {
-                _values[key] = value.get<float>();
+            } else if (kind == FLOAT_KIND) {
+                if (auto number = FloatFromJson(value)) _values[key] = *number;
             }
         }
     } catch (const std::exception& error) {
@@ -61,7 +97,7 @@ bool Preferences::Save() {
         } else if (const auto* number = std::get_if<int>(&value)) {
             document[key] = {{INT_KIND, *number}};
         } else {
-            document[key] = {{FLOAT_KIND, std::get<float>(value)}};
+            document[key] = {{FLOAT_KIND, FloatToJson(std::get<float>(value))}};
         }
     }
     try {

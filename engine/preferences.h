@@ -3,7 +3,9 @@
 // Save() (or the store's destruction at engine shutdown) writes the whole file
 // atomically, so a crash during a write leaves the previous file intact. A key
 // holds one kind of value; reading it as another kind gives the default.
-// An unreadable or damaged file starts an empty store (with a warning line).
+// A float reads back with the bits it was stored with, whatever the
+// process's locale (non-finite values included). An unreadable or damaged
+// file starts an empty store, with one warning line.
 // Owned by the Engine; main thread only.
 #pragma once
 
@@ -23,6 +25,11 @@ public:
 
     // The file name inside the persistent data folder.
     static constexpr std::string_view FILE_NAME = "preferences.json";
+    // The game's saves (PlayerPrefs), in the same folder: outside the save
+    // folder (DLC/) that updates rewrite and the launcher's "Clear" removes,
+    // and apart from the shell's store, so that a game's DeleteAll leaves
+    // the player's language alone.
+    static constexpr std::string_view SAVES_FILE_NAME = "playerprefs.json";
 
     // Loads `filePath` when it exists.
     explicit Preferences(std::string filePath, Writer writer = {});

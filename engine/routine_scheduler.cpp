@@ -20,6 +20,8 @@ struct RoutineRecord {
     bool finished = false;
     // Inside MoveNext: the stack must not be released yet.
     bool stepping = false;
+    // The frame whose Tick it skips: the one it was started in.
+    int64_t startFrame = -1;
 
     bool Running() const { return !stopped && !finished; }
     void Release() {
@@ -37,7 +39,8 @@ bool RoutineHandle::IsRunning() const {
     return record && record->Running();
 }
 
-RoutineScheduler::RoutineScheduler(std::function<double()> gameTime) : _gameTime(std::move(gameTime)) {}
+RoutineScheduler::RoutineScheduler(std::function<double()> gameTime, std::function<int64_t()> frame)
+    : _gameTime(std::move(gameTime)), _frame(std::move(frame)) {}
 
 RoutineScheduler::~RoutineScheduler() = default;
 
@@ -46,6 +49,7 @@ RoutineHandle RoutineScheduler::Start(std::shared_ptr<IEnumerator> routine, Beha
     auto record = std::make_shared<detail::RoutineRecord>();
     record->stack.push_back(std::move(routine));
     record->owner = owner;
+    if (_frame) record->startFrame = _frame();
     _records.push_back(record);
     ++_ticking;
     Step(*record);
@@ -78,11 +82,13 @@ bool RoutineScheduler::IsOwnedBy(const RoutineHandle& handle, const Behaviour* o
 
 void RoutineScheduler::Tick() {
     ++_ticking;
-    // Routines started during the tick had their first step at start.
+    // Routines started during the tick, or earlier in this frame, had their
+    // first step at start.
     const size_t count = _records.size();
+    const int64_t frame = _frame ? _frame() : -1;
     for (size_t i = 0; i < count; ++i) {
         auto record = _records[i];
-        if (record->Running()) Step(*record);
+        if (record->Running() && (frame < 0 || record->startFrame != frame)) Step(*record);
     }
     --_ticking;
     if (_ticking == 0) Compact();

@@ -3,8 +3,10 @@
 // routine's record holds its stack of nested enumerators, so stopping a
 // routine stops everything it waits on. An exception out of MoveNext() is
 // logged (engine exception log) and ends that routine with all its nested
-// ones. Routines started during a Tick get their first step at start and are
-// advanced from the next Tick on. Owned by the Engine; main thread only.
+// ones. A routine gets its first step at start and is advanced from the next
+// frame's Tick on: with a frame counter, one started before the Tick of its
+// frame (in Start or Update) skips that Tick; without one, only routines
+// started during a Tick wait for the next. Owned by the Engine; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,9 @@ private:
 
 class RoutineScheduler {
 public:
-    // `gameTime` gives the current game time in seconds (for WaitForSeconds).
-    explicit RoutineScheduler(std::function<double()> gameTime);
+    // `gameTime` gives the current game time in seconds (for WaitForSeconds);
+    // `frame`, when given, the number of the current frame.
+    explicit RoutineScheduler(std::function<double()> gameTime, std::function<int64_t()> frame = {});
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -65,6 +68,7 @@ private:
     void Step(detail::RoutineRecord& record);
     void Compact();
     std::function<double()> _gameTime;
+    std::function<int64_t()> _frame;
     std::vector<std::shared_ptr<detail::RoutineRecord>> _records;
     int _ticking = 0;
 };

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/engine.h"
 #include "engine/field_table.h"
 #include "engine/text_asset.h"
 #include "hotfix/crypto_helper.h"
@@ -152,6 +153,12 @@ void Init::LoadHotFixAssembly() {
 }
 
 void Init::OnHotFixLoaded() {
+    // The game's scene from here on: its keys go to the game's input only, and
+    // its scripts find the persistent data folder in place.
+    if (engine::Engine* engine = engine::Engine::Current()) {
+        engine->input().screenKeys = false;
+        base::CreateDirectories(engine->application().persistentDataPath);
+    }
     bool invoked = false;
     try {
         invoked = appdomain->Invoke(ENTRY_TYPE, ENTRY_METHOD);

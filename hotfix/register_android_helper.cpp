@@ -1,11 +1,9 @@
 #include "hotfix/register_android_helper.h"
 
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-
-#include <optional>
+#include <exception>
 #include <vector>
 
+#include "base/log.h"
 #include "engine/field_table.h"
 #include "engine/scene_object.h"
 #include "hotfix/init.h"
@@ -16,17 +14,9 @@
 
 namespace {
 
-// The method `name` of `type` (or a base class) taking exactly two texts.
-std::optional<script::ScriptMethod> TwoTextMethod(const script::ScriptType& type, const std::string& name) {
-    auto method = script::ScriptMethod::Find(type, name, 2);
-    if (!method) return std::nullopt;
-    MonoMethodSignature* signature = mono_method_signature(method->Native());
-    void* iterator = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        MonoType* parameter = mono_signature_get_params(signature, &iterator);
-        if (mono_type_get_type(parameter) != MONO_TYPE_STRING) return std::nullopt;
-    }
-    return method;
+script::Value TextOrNull(const std::optional<std::string>& text) {
+    if (!text) return std::monostate{};
+    return *text;
 }
 
 }  // namespace
@@ -47,11 +37,11 @@ void RegisterAndroidHelper::Awake() {
 
 void RegisterAndroidHelper::CallEngineAction(const std::string& args) {
     const auto model = script::JsonMapper::Global().ToObject<ArgsModel>(args);
-    const script::ValueList arguments{model.eventName, model.args};
+    const script::ValueList arguments{TextOrNull(model.eventName), TextOrNull(model.args)};
 
     std::shared_ptr<script::Domain> domain = Init::appdomain;
-    if (!domain) return;
-    auto type = domain->FindType(model.className);
+    if (!domain || !model.className || !model.methodName) return;
+    auto type = domain->FindType(*model.className);
     if (!type) return;
 
     std::vector<script::ScriptObject> instances;
@@ -62,12 +52,19 @@ void RegisterAndroidHelper::CallEngineAction(const std::string& args) {
         if (instanceType == *type || instanceType.IsSubclassOf(*type)) instances.push_back(carrier->ILInstance());
     }
 
-    auto method = TwoTextMethod(*type, model.methodName);
+    auto method = script::ScriptMethod::FindTakingTexts(*type, *model.methodName, 2);
     if (!method) return;
     if (method->IsStatic()) {
         method->Invoke({}, arguments);
         return;
     }
-    // A collection is no receiver: an instance method runs once per instance.
-    for (const script::ScriptObject& instance : instances) method->Invoke(instance, arguments);
+    // A collection is no receiver: an instance method runs once per instance,
+    // and one that throws is logged without keeping the others from theirs.
+    for (const script::ScriptObject& instance : instances) {
+        try {
+            method->Invoke(instance, arguments);
+        } catch (const std::exception& error) {
+            base::Debug::LogException(error);
+        }
+    }
 }

@@ -3,22 +3,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Rovane::Core {
@@ -30,108 +27,52 @@ using SteadyClock = std::chrono::steady_clock;
 // stopping server soon.
 constexpr int SLICE_MILLISECONDS = 100;
 
-// One thread per connection. A connection that arrives while MAX_CONNECTIONS
-// are served waits for one of them to end.
-class ConnectionThreads final : public httplib::TaskQueue {
+// Runs each accepted connection's task at once, on the accepting thread:
+// the task hands the connection to the lobby (process_and_close_socket), so
+// accepting never waits. Its shutdown ends the serving.
+class HandOver final : public httplib::TaskQueue {
 public:
-    void enqueue(std::function<void()> fn) override {
-        std::unique_lock lock(_mutex);
-        _changed.wait(lock, [this] { return _active < ConnectionServer::MAX_CONNECTIONS || _stopping; });
-        JoinFinished(lock);
-        auto task = std::make_shared<std::function<void()>>(std::move(fn));
-        std::thread thread;
-        try {
-            thread = std::thread([this, task] {
-                (*task)();
-                std::lock_guard done(_mutex);
-                _finished.push_back(std::this_thread::get_id());
-                --_active;
-                _changed.notify_all();
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: this connection is served on the accepting
-            // thread, so that it is answered and closed all the same.
-            lock.unlock();
-            (*task)();
-            return;
-        }
-        ++_active;
-        const auto id = thread.get_id();
-        _threads.emplace(id, std::move(thread));
-    }
-
-    void shutdown() override {
-        std::unique_lock lock(_mutex);
-        _stopping = true;
-        _changed.notify_all();
-        while (!_threads.empty()) {
-            auto thread = std::move(_threads.begin()->second);
-            _threads.erase(_threads.begin());
-            lock.unlock();
-            thread.join();
-            lock.lock();
-        }
-        _finished.clear();
-    }
+    explicit HandOver(std::function<void()> stop) : _stop(std::move(stop)) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { _stop(); }
 
 private:
-    // Joins the threads that have ended (their last step is quick).
-    void JoinFinished(std::unique_lock<std::mutex>& lock) {
-        std::vector<std::thread> ended;
-        for (auto id : _finished) {
-            auto found = _threads.find(id);
-            if (found == _threads.end()) continue;
-            ended.push_back(std::move(found->second));
-            _threads.erase(found);
-        }
-        _finished.clear();
-        lock.unlock();
-        for (auto& thread : ended) thread.join();
-        lock.lock();
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::map<std::thread::id, std::thread> _threads;
-    std::vector<std::thread::id> _finished;
-    size_t _active = 0;
-    bool _stopping = false;
+    std::function<void()> _stop;
 };
 
 double Seconds(time_t seconds, time_t microseconds) {
     return static_cast<double>(seconds) + static_cast<double>(microseconds) / 1e6;
 }
 
-// The stream of one connection: buffered reads that give up after the read
-// timeout, or once the request head is overdue; writes that never raise
-// SIGPIPE. `stopping` says when the server is going away.
+// The stream of one connection: buffered reads (starting with the bytes the
+// lobby read) that give up after the read timeout; writes that never raise
+// SIGPIPE and note the status of the answer. `stopping` says when the server
+// is going away.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(int socket, double readTimeout, double writeTimeout, double headLimit,
+    ConnectionStream(int socket, double readTimeout, double writeTimeout, std::string bytes,
                      std::function<bool()> stopping)
         : _socket(socket),
           _readTimeout(readTimeout),
           _writeTimeout(writeTimeout),
-          _headLimit(headLimit),
           _stopping(std::move(stopping)),
-          _buffer(4096) {}
+          _buffer(std::max<size_t>(4096, bytes.size())) {
+        std::memcpy(_buffer.data(), bytes.data(), bytes.size());
+        _size = bytes.size();
+    }
 
-    // Waits for the next request up to `seconds`; false when none comes.
-    bool WaitForRequest(double seconds) {
-        if (_offset < _size) return true;
-        return Wait(POLLIN, seconds, std::nullopt);
+    // What was read and not yet used (the start of a next request).
+    std::string TakeBuffered() {
+        std::string rest(_buffer.data() + _offset, _size - _offset);
+        _offset = _size = 0;
+        return rest;
     }
-    // The head of a request is due within the limit from now.
-    void BeginRequest() {
-        _headDue = SteadyClock::now() +
-                   std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(_headLimit));
-    }
-    // The head has arrived (or an answer is being written): no deadline.
-    void EndOfHead() { _headDue.reset(); }
+    // The status code of the answer written, 0 before one.
+    int status() const { return _status; }
 
     bool is_readable() const override {
         if (_offset < _size) return true;
-        return Wait(POLLIN, _readTimeout, _headDue);
+        return Wait(POLLIN, _readTimeout, std::nullopt);
     }
 
     bool is_writable() const override {
@@ -162,7 +103,9 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        EndOfHead();
+        if (_status == 0 && size >= 12 && std::memcmp(ptr, "HTTP/1.", 7) == 0) {
+            _status = (ptr[9] - '0') * 100 + (ptr[10] - '0') * 10 + (ptr[11] - '0');
+        }
         if (!Wait(POLLOUT, _writeTimeout, std::nullopt)) return -1;
         while (true) {
             ssize_t sent = ::send(_socket, ptr, size, MSG_NOSIGNAL);
@@ -228,41 +171,132 @@ private:
     int _socket;
     double _readTimeout;
     double _writeTimeout;
-    double _headLimit;
     std::function<bool()> _stopping;
-    std::optional<SteadyClock::time_point> _headDue;
     std::vector<char> _buffer;
     size_t _offset = 0;
     size_t _size = 0;
+    int _status = 0;
 };
 
 }  // namespace
 
 ConnectionServer::ConnectionServer() {
     // httplib takes ownership of the raw pointer it is given.
-    new_task_queue = [] { return std::make_unique<ConnectionThreads>().release(); };
+    new_task_queue = [this] {
+        StartServing();
+        return std::make_unique<HandOver>([this] { StopServing(); }).release();
+    };
 }
+
+ConnectionServer::~ConnectionServer() { StopServing(); }
 
 void ConnectionServer::WidenBacklog() {
     // Listening again on a listening socket only changes its queue length.
     if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
 }
 
-bool ConnectionServer::process_and_close_socket(socket_t sock) {
-    ConnectionStream stream(sock, Seconds(read_timeout_sec_, read_timeout_usec_),
-                            Seconds(write_timeout_sec_, write_timeout_usec_), requestHeadLimit,
-                            [this] { return svr_sock_ == INVALID_SOCKET; });
-    bool served = false;
-    for (size_t left = keep_alive_max_count_; left > 0; --left) {
-        if (svr_sock_ == INVALID_SOCKET || !stream.WaitForRequest(static_cast<double>(keep_alive_timeout_sec_))) break;
-        stream.BeginRequest();
-        bool closed = false;
-        served = process_request(stream, left == 1, closed, [&stream](httplib::Request&) { stream.EndOfHead(); });
-        if (!served || closed) break;
+size_t ConnectionServer::LobbyCapacity() {
+    // Each waiting connection is a descriptor; half of what the process may
+    // open is left for files, serving and everything else.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return MAX_WAITING;
+    return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 2, 16, MAX_WAITING);
+}
+
+void ConnectionServer::StartServing() {
+    std::lock_guard lock(_mutex);
+    _stopping = false;
+    ConnectionLobby::Settings settings;
+    settings.idleTimeout = static_cast<double>(keep_alive_timeout_sec_);
+    settings.headLimit = requestHeadLimit;
+    settings.capacity = LobbyCapacity();
+    _lobby = std::make_unique<ConnectionLobby>(
+        settings, [this](int socket, std::string bytes, size_t served) { Queue(socket, std::move(bytes), served); });
+}
+
+void ConnectionServer::StopServing() {
+    std::unique_ptr<ConnectionLobby> lobby;
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        lobby = std::move(_lobby);
+        workers = std::move(_workers);
+        _workers.clear();
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return served;
+    _changed.notify_all();
+    if (lobby) lobby->Stop();
+    for (auto& worker : workers) worker.join();
+    std::lock_guard lock(_mutex);
+    for (auto& ready : _ready) ::close(ready.socket);
+    _ready.clear();
+    _idle = 0;
+    lobby.reset();
+}
+
+bool ConnectionServer::process_and_close_socket(socket_t sock) {
+    std::unique_lock lock(_mutex);
+    if (!_lobby || _stopping) {
+        lock.unlock();
+        ::close(sock);
+        return false;
+    }
+    _lobby->Add(sock);
+    return true;
+}
+
+void ConnectionServer::Queue(int socket, std::string bytes, size_t served) {
+    std::lock_guard lock(_mutex);
+    if (_stopping) {
+        ::close(socket);
+        return;
+    }
+    _ready.push_back(Ready{socket, std::move(bytes), served});
+    // Every waiting connection has a thread that will take it, if it may.
+    if (_ready.size() > _idle && _workers.size() < MAX_CONNECTIONS) {
+        try {
+            _workers.emplace_back([this] { Work(); });
+            ++_idle;
+        } catch (const std::system_error&) {
+            // No thread to be had: the connection waits for a serving one.
+        }
+    }
+    _changed.notify_one();
+}
+
+void ConnectionServer::Work() {
+    std::unique_lock lock(_mutex);
+    while (true) {
+        _changed.wait(lock, [this] { return _stopping || !_ready.empty(); });
+        if (_stopping) return;
+        Ready ready = std::move(_ready.front());
+        _ready.pop_front();
+        --_idle;
+        lock.unlock();
+        Serve(ready.socket, std::move(ready.bytes), ready.served);
+        lock.lock();
+        ++_idle;
+    }
+}
+
+void ConnectionServer::Serve(int socket, std::string bytes, size_t served) {
+    ConnectionStream stream(socket, Seconds(read_timeout_sec_, read_timeout_usec_),
+                            Seconds(write_timeout_sec_, write_timeout_usec_), std::move(bytes),
+                            [this] { return svr_sock_ == INVALID_SOCKET; });
+    const bool last = served + 1 >= keep_alive_max_count_;
+    bool closed = false;
+    const bool answered = process_request(stream, last, closed, [](httplib::Request&) {});
+    // After a 400 nothing that follows on the connection can be trusted to
+    // be a request.
+    if (answered && !closed && !last && stream.status() != 400 && svr_sock_ != INVALID_SOCKET) {
+        std::lock_guard lock(_mutex);
+        if (_lobby && !_stopping) {
+            _lobby->Add(socket, stream.TakeBuffered(), served + 1);
+            return;
+        }
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
 }
 
 }  // namespace Rovane::Core

@@ -122,8 +122,35 @@ bool DeltaPublication::IsDeltaFile(const std::string& name) {
            name.rfind(side + ".tmp", 0) == 0 || name == side + std::string(Versions::PUBLISHING_SUFFIX);
 }
 
-void DeltaPublication::KeepPublished(const std::string& server) {
-    const std::string verPath = Join(server, Versions::Filename);
+void DeltaPublication::SeedStage(const std::string& from, const std::string& stage) {
+    if (!base::DirectoryExists(DeltaFolder(from))) return;
+    base::CreateDirectories(stage);
+    fs::copy(DeltaFolder(from), DeltaFolder(stage),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> DeltaPublication::Files(const std::string& server) {
+    std::vector<std::string> files;
+    if (base::FileExists(Join(server, DeltaIndex::FILE_NAME))) files.emplace_back(DeltaIndex::FILE_NAME);
+    if (!base::DirectoryExists(DeltaFolder(server))) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(DeltaFolder(server)))
+        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(server).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void DeltaPublication::WriteIndex(const std::string& server, const DeltaIndex& index) {
+    const std::string path = Join(server, DeltaIndex::FILE_NAME);
+    if (index.records.empty()) {
+        base::RemoveAll(path);
+    } else {
+        base::WriteFileAtomic(path, index.Text());
+    }
+}
+
+void DeltaPublication::KeepPublished(const std::string& published, const std::string& keep) {
+    const std::string& server = keep.empty() ? published : keep;
+    const std::string verPath = Join(published, Versions::Filename);
     if (!base::FileExists(verPath)) return;
     VersionFile ver;
     try {
@@ -138,7 +165,7 @@ void DeltaPublication::KeepPublished(const std::string& server) {
         const VFile& record = ver.files[i];
         const std::string basePath = Join(BasesFolder(server), BaseName(record.len, record.hash));
         if (base::FileExists(basePath)) continue;
-        const std::string path = Join(server, record.name);
+        const std::string path = Join(published, record.name);
         // Only bytes that are the record's: a file replaced since it was
         // published is not its base.
         if (base::FileLength(path) != record.len ||
@@ -146,7 +173,7 @@ void DeltaPublication::KeepPublished(const std::string& server) {
             complete = false;
             continue;
         }
-        base::WriteFileAtomic(basePath, ReadOrThrow(path));
+        base::CopyFileAtomic(path, basePath);
     }
     const std::string historyPath = Join(HistoryFolder(server), base::Format("{0}.ver", ver.version));
     if (complete || !base::FileExists(historyPath)) base::WriteFileAtomic(historyPath, ReadOrThrow(verPath));
@@ -165,6 +192,7 @@ DeltaIndex DeltaPublication::Make(const std::string& content, const std::string&
 
     for (size_t i = 1; i < target.files.size(); ++i) {
         const VFile& record = target.files[i];
+        if (record.len > MAX_PATCHED_LENGTH) continue;
         DeltaIndex::Record entry{record.name, record.len, Lower(record.hash), {}};
         std::optional<std::string> newBytes;
         std::set<std::string> tried;
@@ -175,7 +203,9 @@ DeltaIndex DeltaPublication::Make(const std::string& content, const std::string&
             if (!old || SameContent(*old, record)) continue;
             const std::string baseName = BaseName(old->len, old->hash);
             if (!tried.insert(baseName).second) continue;
-            auto oldBytes = base::ReadFile(Join(BasesFolder(server), baseName));
+            const std::string basePath = Join(BasesFolder(server), baseName);
+            if (base::FileLength(basePath).value_or(INT64_MAX) > MAX_PATCHED_LENGTH) continue;
+            auto oldBytes = base::ReadFile(basePath);
             if (!oldBytes) continue;
             if (!newBytes) newBytes = ReadOrThrow(Join(content, record.name));
             auto [patch, form] = BestPatch(*oldBytes, *newBytes, options.key);

@@ -25,6 +25,9 @@ class DeltaPublication {
   public:
     static constexpr const char* FOLDER = "ver.d";
     static constexpr int DEFAULT_DELTAS = 3;
+    // Larger records get no patches: making one holds both contents and
+    // the matcher's tables in memory.
+    static constexpr int64_t MAX_PATCHED_LENGTH = 128ll << 20;
 
     struct Options {
         int deltas = DEFAULT_DELTAS;  // K: earlier versions that get patches; 0 none
@@ -44,9 +47,20 @@ class DeltaPublication {
     // server folder, "/" separators): they are not published as records.
     static bool IsDeltaFile(const std::string& name);
 
-    // Keeps the content that `server` publishes now (its "ver" and the files
-    // it lists, those whose length and CRC still match) for later patches.
-    static void KeepPublished(const std::string& server);
+    // Keeps the content that `published` publishes now (its "ver" and the
+    // files it lists, those whose length and CRC still match) for later
+    // patches, in the FOLDER of `keep` (empty: of `published`).
+    static void KeepPublished(const std::string& published, const std::string& keep = {});
+    // A staged publication (written into an empty folder `stage`, then
+    // uploaded): the FOLDER of `from` is copied into `stage` first, so the
+    // stage carries the kept versions on. `from` is only read.
+    static void SeedStage(const std::string& from, const std::string& stage);
+    // The side file and every file of FOLDER in `server`, relative to it (an
+    // upload lists them before "res" and "ver").
+    static std::vector<std::string> Files(const std::string& server);
+    // Writes the side file `index` into `folder`, or removes it when it
+    // lists no patches.
+    static void WriteIndex(const std::string& folder, const DeltaIndex& index);
     // Makes the patches for the version whose "ver" and files lie in
     // `content`, from the last `options.deltas` versions kept in `server`,
     // into `server`/ver.d/patches, and returns the side file's contents

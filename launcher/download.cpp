@@ -1,6 +1,7 @@
 #include "launcher/download.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -10,8 +11,10 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/web_request.h"
+#include "launcher/cache_safe_url.h"
 #include "launcher/mirror_list.h"
 #include "launcher/record_paths.h"
+#include "launcher/string_extension.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 
@@ -125,6 +128,7 @@ void Download::Start() {
     }
     position = base::FileLength(tempPath()).value_or(0);
     _resumedFrom = position;
+    _overflowedTo = 0;
     _check.sha256 = sha256;
     try {
         _check.Begin(tempPath(), std::min(position, len));
@@ -138,7 +142,9 @@ void Download::Start() {
         Complete(false);
         return;
     }
-    _request = engine::WebRequest::Get(url);
+    // The record's content hash in the query: a cache keyed by the URL never
+    // answers a changed file with its old bytes.
+    _request = engine::WebRequest::Get(CacheSafeUrl::ForRecord(url, hash));
     _request->SetRequestHeader("Range", base::Concat("bytes=", position, "-"));
     _request->SetBandwidthCap(bandwidthCap);
     _request->SetDownloadHandler(shared_from_this());
@@ -154,6 +160,11 @@ void Download::Start() {
 bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
     if (!_request) return false;
     if (_request->error().empty()) {
+        // Bytes past the record's length can only be wrong: what fits is
+        // kept (the file then holds the whole length and is checked at the
+        // restart), and the transfer ends at once as a failure.
+        const bool overflow = dataLength > 0 && position + dataLength > len;
+        if (overflow) dataLength = static_cast<int>(std::max<int64_t>(0, len - position));
         if (_stream && dataLength > 0) {
             const size_t length = static_cast<size_t>(dataLength);
             int fault = writeFault ? writeFault(*this, length) : 0;
@@ -169,6 +180,22 @@ bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
         if (dataLength > 0) _check.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(dataLength)));
         position += dataLength;
         base::Debug::Log(base::Concat("File Saved: ", name, ",", tempPath(), " size: ", dataLength));
+        if (overflow) {
+            if (_resumedFrom > 0 && _request->responseCode() == 200) {
+                // The server ignored the range and sent the whole file after
+                // the part already held: the file fails its check as the
+                // length it would have had, and goes.
+                const auto announced = _request->GetResponseHeader("Content-Length");
+                const int64_t whole = announced ? StringExtension::Int64Value(*announced) : 0;
+                _overflowedTo = _resumedFrom + std::max(whole, position - _resumedFrom + 1);
+                Complete(false);
+                return false;
+            }
+            Fail(base::Format("Download file length exception: the server sent more than the file's {0} bytes", len),
+                 DownloadFailure::Verification);
+            Complete(true);
+            return false;
+        }
         return _running;
     }
     Fail(_request->error(), RequestFailureKind(*_request));
@@ -219,9 +246,9 @@ void Download::Update() {
     }
 }
 
-void Download::Abandon(const std::string& reason) {
+void Download::Abandon(const std::string& reason, DownloadFailure kind) {
     if (!_running) return;
-    Fail(reason, DownloadFailure::Network);
+    Fail(reason, kind);
     Complete(true);
 }
 
@@ -266,7 +293,9 @@ void Download::CheckError() {
         try {
             const auto length = base::FileLength(path);
             if (!length) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Cannot open " + path);
-            if (*length != len) error = base::Concat("Download file length exception:", *length);
+            // A body that went past the record counts as the length it had.
+            const int64_t arrived = _overflowedTo > 0 ? _overflowedTo : *length;
+            if (arrived != len) error = base::Concat("Download file length exception:", arrived);
             // From the bytes as they arrived; the file is read only when it
             // was not streamed (complete before the transfer) or changed.
             if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))

@@ -58,6 +58,7 @@ enum class DownloadFailure {
     DiskFull,      // the disk (or the user's quota) is full
     File,          // another failure of the temporary or final file
     Network,       // no connection, cut, timed out, stalled, a short body
+    Slow,          // the transfer stayed slower than the download manager's floor
     Server,        // the server answered with an error status
     Verification,  // the finished file has the wrong length or content
 };
@@ -119,9 +120,9 @@ public:
     void Retry();
     void Complete(bool stop);
     // Ends a running transfer that the manager gave up on (it stalled): the
-    // record fails with `reason` (a network failure) and keeps its temporary
-    // file for the resume. No effect on a record that is not running.
-    void Abandon(const std::string& reason);
+    // record fails with `reason` (a network failure, or `kind`) and keeps its
+    // temporary file for the resume. No effect on a record that is not running.
+    void Abandon(const std::string& reason, DownloadFailure kind = DownloadFailure::Network);
 
     // Copies a file through a 1024-byte buffer; the destination is created or
     // truncated. Throws std::system_error when either file cannot be used.
@@ -150,6 +151,9 @@ private:
     bool _finished = false;
     // What the temporary file held when the request was sent.
     int64_t _resumedFrom = 0;
+    // The length a body that went past `len` would have given the file
+    // (a server that ignored the range); 0: none did.
+    int64_t _overflowedTo = 0;
     // The checks of this transfer's bytes as they arrive; its digests live
     // from Start() to the check.
     ContentCheck _check;

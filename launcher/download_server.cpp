@@ -93,6 +93,13 @@ RangeRequest ParseRange(std::string_view header, int64_t size) {
 
 }  // namespace
 
+std::string DownloadServer::CacheControlFor(const std::string& fileName) {
+    // The launcher asks for every other file with its content hash in the
+    // query, so a cached copy can never be a stale one.
+    if (fileName == "ver" || fileName == "ver.sig") return "no-cache";
+    return "public, max-age=31536000, immutable";
+}
+
 // Set by Stop(), so that a paced body waiting for its next piece gives up
 // instead of holding the server's shutdown.
 struct DownloadServer::StopSignal {
@@ -181,6 +188,7 @@ struct DownloadServer::Handler : std::enable_shared_from_this<DownloadServer::Ha
             return;
         }
         response.set_header("Accept-Ranges", "bytes");
+        response.set_header("Cache-Control", CacheControlFor(path.filename().string()));
         RangeRequest range;
         if (request.has_header("Range")) range = ParseRange(request.get_header_value("Range"), size);
         if (range.kind == RangeRequest::Kind::Unsatisfiable) {

@@ -6,7 +6,10 @@
 // range, several ranges) is ignored: the whole file with 200; a
 // missing file (or a folder) gives 404; a path with ".." or one that leads
 // out of the folder (a symbolic link included) gives 403. Bodies are streamed
-// from the file in pieces, never read whole.
+// from the file in pieces, never read whole. As a production origin should,
+// "ver" and "ver.sig" are answered with "Cache-Control: no-cache" and every
+// other file with a lifetime of a year (the launcher asks for those with
+// their content hash in the query, so a cached copy is never a stale one).
 //
 // An optional rate limit (bytes per second, 0 for none) slows every body to
 // that rate, as a phone's network would: each response is paced on its own
@@ -55,6 +58,9 @@ public:
     // The highest rate a command line accepts: a terabyte a second, more than
     // any link, and short enough to read in an error line.
     static constexpr int64_t MAX_RATE = int64_t{1} << 40;
+
+    // The Cache-Control value of a served file of this name.
+    static std::string CacheControlFor(const std::string& fileName);
 
     void SetLogger(Logger logger) { _logger = std::move(logger); }
     // Applies to the next Start(). A negative rate counts as none.

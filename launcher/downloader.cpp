@@ -64,7 +64,8 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     download->position = held;
     _totalLength += std::max<int64_t>(len, 0);
     _settled += held;
-    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size()))};
+    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size())),
+                      false, 0, 0, 0, 0, RateFloor()};
     state.retry.initialDelay = retryDelay;
     state.retry.maxDelay = maxRetryDelay;
     state.kept = held;
@@ -93,6 +94,8 @@ void Downloader::StartRecord(Download& download) {
         state->waiting = false;
         state->lastActivity = Now();
         state->lastPosition = download.position;
+        state->floor = RateFloor(minBytesPerSecond, slowTime);
+        state->floor.Start(state->lastActivity, download.position);
     }
 }
 
@@ -310,6 +313,12 @@ void Downloader::WatchForStall(Download& download) {
     RecordState* state = StateOf(download);
     if (state == nullptr || !download.running()) return;
     const double now = Now();
+    if (state->floor.TooSlow(now, download.position) && FloorApplies()) {
+        download.Abandon(base::Format("The transfer is too slow: under {0} bytes per second for {1} seconds",
+                                      minBytesPerSecond, slowTime),
+                         DownloadFailure::Slow);
+        return;
+    }
     if (download.position != state->lastPosition) {
         state->lastPosition = download.position;
         state->lastActivity = now;
@@ -317,6 +326,14 @@ void Downloader::WatchForStall(Download& download) {
     }
     if (now - state->lastActivity < stallTime) return;
     download.Abandon(base::Format("The transfer stalled: no data for {0} seconds", stallTime));
+}
+
+bool Downloader::FloorApplies() const {
+    if (!_cap || maxBytesPerSecond <= 0) return true;
+    const auto running = std::count_if(_progressing.begin(), _progressing.end(),
+                                       [](const auto& download) { return download->running(); });
+    return static_cast<double>(_cap->bytesPerSecond()) >=
+           minBytesPerSecond * static_cast<double>(std::max<long>(running, 1));
 }
 
 void Downloader::NoteFailure(Download& download) {
@@ -327,7 +344,8 @@ void Downloader::NoteFailure(Download& download) {
     // Progress is what the temporary file keeps: more than after any earlier
     // failure means the transfers get somewhere, so the pace starts over.
     const int64_t kept = base::FileLength(download.tempPath()).value_or(0);
-    const bool progressed = kept > state->kept;
+    // What a transfer too slow to use brought in is no progress.
+    const bool progressed = kept > state->kept && download.failure != DownloadFailure::Slow;
     state->kept = std::max(state->kept, kept);
     if (progressed) {
         state->retry.Reset();
@@ -406,6 +424,8 @@ void Downloader::RegisterType() {
             "Downloader", {engine::Field<Downloader>("maxDownloads", &Downloader::maxDownloads),
                            engine::Field<Downloader>("sampleTime", &Downloader::sampleTime),
                            engine::Field<Downloader>("stallTime", &Downloader::stallTime),
+                           engine::Field<Downloader>("minBytesPerSecond", &Downloader::minBytesPerSecond),
+                           engine::Field<Downloader>("slowTime", &Downloader::slowTime),
                            engine::Field<Downloader>("retryDelay", &Downloader::retryDelay),
                            engine::Field<Downloader>("maxRetryDelay", &Downloader::maxRetryDelay),
                            engine::Field<Downloader>("troubleAfter", &Downloader::troubleAfter),

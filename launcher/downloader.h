@@ -15,8 +15,12 @@
 // (doubling from `retryDelay` up to `maxRetryDelay`, with jitter; progress
 // starts the doubling over; Restart() retries at once). A running transfer
 // that delivers nothing for `stallTime` seconds is ended and retried from its
-// temporary file. When retries fail the same way `troubleAfter` times in a
-// row (any records, no success or progress between them), the manager stops
+// temporary file, and so is one that delivers fewer than `minBytesPerSecond`
+// over `slowTime` seconds (RateFloor), unless the bandwidth cap is what holds
+// it down (the cap leaves each running transfer less than the floor). When
+// retries fail the same way `troubleAfter` times in a row (any records, no
+// success or progress between them; the bytes of a transfer under the floor
+// are no progress), the manager stops
 // and tells `onTrouble` (the controller asks the user); without `onTrouble` it
 // keeps retrying at its pace. `size` grows by what a record loses (a restart from
 // byte 0 after a failed check), so `position` stays within 0..`size` and only
@@ -42,6 +46,7 @@
 #include "engine/bandwidth_cap.h"
 #include "engine/behaviour.h"
 #include "launcher/download.h"
+#include "launcher/rate_floor.h"
 #include "launcher/retry_policy.h"
 
 namespace Rovane::Core {
@@ -66,6 +71,10 @@ public:
     float sampleTime = 0.5f;
     // Seconds without a byte after which a running transfer counts as stalled.
     float stallTime = STALL_TIME;
+    // A running transfer slower than this many bytes per second over
+    // `slowTime` seconds counts as stalled too; 0: no floor.
+    float minBytesPerSecond = static_cast<float>(RateFloor::MIN_BYTES_PER_SECOND);
+    float slowTime = static_cast<float>(RateFloor::SLOW_TIME);
     // The pace of retries (RetryPolicy).
     float retryDelay = static_cast<float>(RetryPolicy::INITIAL_DELAY);
     float maxRetryDelay = static_cast<float>(RetryPolicy::MAX_DELAY);
@@ -114,8 +123,8 @@ public:
     std::shared_ptr<engine::BandwidthCap> bandwidthCap();
 
     // Registers the component type and its stored fields (maxDownloads,
-    // sampleTime, stallTime, retryDelay, maxRetryDelay, troubleAfter,
-    // maxBytesPerSecond).
+    // sampleTime, stallTime, minBytesPerSecond, slowTime, retryDelay,
+    // maxRetryDelay, troubleAfter, maxBytesPerSecond).
     static void RegisterType();
 
 private:
@@ -127,6 +136,7 @@ private:
         double lastActivity = 0;    // real time of its start or its last byte
         int64_t lastPosition = 0;
         int refusals = 0;           // files refused in a row (their signed digest differs)
+        RateFloor floor;            // of its running transfer
     };
 
     static double Now();
@@ -137,6 +147,9 @@ private:
     // a failure that repeats.
     void NoteFailure(Download& download);
     void WatchForStall(Download& download);
+    // The rate floor holds: no bandwidth cap leaves the running transfers
+    // less than it each.
+    bool FloorApplies() const;
     // Bytes of the record counted as fetched: its position within 0..len.
     static int64_t Counted(const Download& download);
     RecordState* StateOf(const Download& download);

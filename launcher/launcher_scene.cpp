@@ -115,6 +115,8 @@ json LauncherScene::Document(const LauncherSettings& settings) {
                   {{"maxDownloads", settings.maxDownloads},
                    {"sampleTime", settings.sampleTime},
                    {"stallTime", settings.stallTime},
+                   {"minBytesPerSecond", settings.minBytesPerSecond},
+                   {"slowTime", settings.slowTime},
                    {"maxBytesPerSecond", settings.maxBytesPerSecond}}}},
                 {{"type", "NetworkMonitor"}, {"fields", {{"sampleTime", settings.monitorSampleTime}}}}}));
     // The update screen: the screen behaviour refers to its labels, bar and button.

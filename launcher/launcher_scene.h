@@ -43,6 +43,10 @@ struct LauncherSettings {
     float sampleTime = 0.5f;
     // Seconds without data after which a transfer counts as stalled.
     float stallTime = 15.0f;
+    // A transfer slower than this over `slowTime` seconds counts as stalled
+    // (unless maxBytesPerSecond is what holds it down); 0: no floor.
+    float minBytesPerSecond = 4096.0f;
+    float slowTime = 30.0f;
     // Bytes per second all transfers receive together; 0: no limit.
     int64_t maxBytesPerSecond = 0;
     // NetworkMonitor.

@@ -27,12 +27,16 @@
 #include "launcher/content_check.h"
 #include "launcher/content_recovery.h"
 #include "launcher/downloader.h"
+#include "launcher/file_fetch.h"
 #include "launcher/message_box.h"
 #include "launcher/mirror_list.h"
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
+#include "launcher/rate_floor.h"
+#include "launcher/record_paths.h"
 #include "launcher/trusted_key.h"
 #include "launcher/utility.h"
+#include "launcher/version_file.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {
@@ -53,94 +57,6 @@ constexpr const char* SEARCH_PATHS[] = {
     "Assets/HotUpdateResources/UI",
 };
 
-// A file handler that also hashes what it writes (a signed file's check).
-class CheckedFileHandler final : public engine::DownloadHandlerFile {
-  public:
-    CheckedFileHandler(std::string path, std::string sha256) : engine::DownloadHandlerFile(std::move(path)) {
-        check.sha256 = std::move(sha256);
-        check.Begin(this->path(), 0);
-    }
-    bool ReceiveData(const uint8_t* data, int dataLength) override {
-        if (!engine::DownloadHandlerFile::ReceiveData(data, dataLength)) return false;
-        if (dataLength > 0) check.Feed(std::span<const uint8_t>(data, static_cast<size_t>(dataLength)));
-        return true;
-    }
-    ContentCheck check;
-};
-
-// A body fetched into a file. The body goes to a temporary file beside the
-// target and replaces the target only when the transfer succeeded, so a
-// failed or interrupted fetch (an error page, a process killed half-way)
-// never leaves a damaged file under the target's name. With an expected
-// SHA-256 the body is hashed as it arrives and a body with another digest
-// does not replace the target either (refused()). A bandwidth cap, when
-// given, is shared with the downloads.
-class FileFetch {
-  public:
-    static constexpr const char* SUFFIX = ".fetch";
-
-    FileFetch(const std::string& url, std::string path, std::string sha256 = {},
-              std::shared_ptr<engine::BandwidthCap> cap = nullptr)
-        : _path(std::move(path)), _temporary(_path + SUFFIX) {
-        std::error_code ignored;
-        std::filesystem::remove(_temporary, ignored);
-        _request = engine::WebRequest::Get(url);
-        if (sha256.empty()) {
-            _request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(_temporary));
-        } else {
-            _checked = std::make_shared<CheckedFileHandler>(_temporary, std::move(sha256));
-            _request->SetDownloadHandler(_checked);
-        }
-        _request->SetBandwidthCap(std::move(cap));
-        _operation = _request->SendWebRequest();
-    }
-    bool refused() const { return _refused; }
-    FileFetch(const FileFetch&) = delete;
-    FileFetch& operator=(const FileFetch&) = delete;
-    ~FileFetch() {
-        if (_request) _request->Dispose();
-        if (!_finished) {
-            std::error_code ignored;
-            std::filesystem::remove(_temporary, ignored);
-        }
-    }
-
-    const std::shared_ptr<engine::AsyncOperation>& operation() const { return _operation; }
-    bool isDone() const { return _request->isDone(); }
-    float progress() const { return _request->downloadProgress(); }
-
-    // After the request is done: moves the body into place on success and
-    // releases the request. Returns the request's error text (empty on success).
-    std::string Finish() {
-        std::string error = _request->error();
-        _request->Dispose();
-        std::error_code failure;
-        if (error.empty() && _checked) {
-            auto length = base::FileLength(_temporary).value_or(0);
-            if (auto why = _checked->check.Verify(base::FinalComponent(_path), _temporary, length)) {
-                error = *why;
-                _refused = true;
-            }
-        }
-        if (error.empty()) {
-            std::filesystem::rename(_temporary, _path, failure);
-            if (failure)
-                error = base::Format("Cannot move {0} to {1}: {2}", _temporary, _path, failure.message());
-        }
-        if (!error.empty()) std::filesystem::remove(_temporary, failure);
-        _finished = true;
-        return error;
-    }
-
-  private:
-    std::string _path;
-    std::string _temporary;
-    std::shared_ptr<engine::WebRequest> _request;
-    std::shared_ptr<engine::AsyncOperation> _operation;
-    std::shared_ptr<CheckedFileHandler> _checked;
-    bool _finished = false;
-    bool _refused = false;
-};
 
 std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
     struct statvfs status {};
@@ -171,7 +87,10 @@ void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
     Init::Inited = false;
     assets::Assets::Clear();
     Versions::Disk().Clear();
-    if (auto* engine = engine::Engine::Current()) engine->sceneManager().LoadScene(launcherScene);
+    if (auto* engine = engine::Engine::Current()) {
+        engine->input().screenKeys = true;  // the launcher's screen takes keys again
+        engine->sceneManager().LoadScene(launcherScene);
+    }
 }
 
 // Starts the game of the content just loaded. With recovery the content
@@ -371,6 +290,13 @@ std::string Updater::GetBasePath() {
 void Updater::StartUpdate() {
     OnStart();
     if (_checking.IsRunning()) StopCoroutine(_checking);
+    if (development) {
+        // The content project's own files are played: there is nothing to
+        // compare with or fetch from a server.
+        Debug::Log("Development mode: the project's files, no update check");
+        StartCoroutine(LoadGameScene());
+        return;
+    }
     auto check = std::make_shared<CatchableEnumerator>(Checking().Share(), [this] { CoroutingCatch(); });
     _checking = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(check));
 }
@@ -492,8 +418,9 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
         } else {
             base::RemoveAll(destination);
         }
-        auto fetch = std::make_shared<FileFetch>(basePath + std::string(Versions::Dataname), destination,
-                                                 shippedDigest(std::string(Versions::Dataname)));
+        auto fetch = std::make_shared<FileFetch>(
+            basePath + std::string(Versions::Dataname), destination,
+            FileFetch::Options::Digest(shippedDigest(std::string(Versions::Dataname))));
         while (!fetch->isDone()) {
             OnMessage("Copying files " + destination);
             OnProgress(fetch->progress());
@@ -511,7 +438,7 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
             const std::string destination = _savePath + versions[i].name;
             if (!signedCopy) base::RemoveAll(destination);
             auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination,
-                                                     shippedDigest(versions[i].name));
+                                                     FileFetch::Options::Digest(shippedDigest(versions[i].name)));
             co_yield fetch->operation();
             const std::string error = fetch->Finish();
             if (fetch->refused()) refusal = error;
@@ -567,14 +494,30 @@ engine::Routine Updater::RequestVersions() {
     const std::string target = ServerVersionsPath();
     std::string error;
     std::string refusal;
+    bool unreadable = false;
     size_t mirror = _mirrors->Choose(0);
     for (size_t attempt = 0; attempt < _mirrors->size(); ++attempt) {
         {
-            Downloader* downloader = _downloader.Get();
+            // The record replaces the device's only once it reads as one.
+            FileFetch::Options options = ServerFetchOptions(MAX_VERSIONS_BYTES);
+            options.accept = [](const std::string& path) -> std::string {
+                try {
+                    for (const VFile& file : VersionFile::ReadFile(path).files)
+                        detail::CheckRecordName(file.name, path);
+                    return {};
+                } catch (const std::exception& error) {
+                    return base::Format("the server's version file cannot be read: {0}", base::ExceptionText(error));
+                }
+            };
             auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, std::string(Versions::Filename)), target,
-                                                     std::string(), downloader ? downloader->bandwidthCap() : nullptr);
-            co_yield fetch->operation();
+                                                     std::move(options));
+            co_yield AwaitFetch(fetch);
             error = fetch->Finish();
+            unreadable = fetch->rejected();
+            if (!error.empty()) {
+                Debug::LogError(base::Format("Failed to obtain the server version from {0}: {1}",
+                                             _mirrors->BaseUrl(mirror), error));
+            }
         }
         if (error.empty() && (_trust || !_trustProblem.empty())) {
             std::string why;
@@ -599,6 +542,13 @@ engine::Routine Updater::RequestVersions() {
     if (!error.empty() && !refusal.empty()) {
         DiscardPending();
         Refuse(refusal);
+        co_return;
+    }
+    if (!error.empty() && unreadable) {
+        DiscardPending();
+        OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
+                 &Updater::StartUpdate, &Updater::Quit);
+        Debug::Log("== End RequestVersions ==");
         co_return;
     }
     if (!error.empty()) {
@@ -667,10 +617,9 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
     const std::string path = _savePath + SignedStatement::FILE_NAME + ".new";
     std::string fetchError;
     {
-        Downloader* downloader = _downloader.Get();
-        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path, std::string(),
-                                                 downloader ? downloader->bandwidthCap() : nullptr);
-        co_yield fetch->operation();
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path,
+                                                 ServerFetchOptions(MAX_STATEMENT_BYTES));
+        co_yield AwaitFetch(fetch);
         fetchError = fetch->Finish();
     }
     std::optional<std::string> statement = fetchError.empty() ? base::ReadFile(path) : std::nullopt;
@@ -683,6 +632,35 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
     } catch (const TrustError& error) {
         *refusal = error.what();
         if (!fetchError.empty()) *refusal += " (" + fetchError + ")";
+    }
+}
+
+FileFetch::Options Updater::ServerFetchOptions(int64_t maxBytes) {
+    FileFetch::Options options;
+    Downloader* downloader = _downloader.Get();
+    options.cap = downloader ? downloader->bandwidthCap() : nullptr;
+    options.maxBytes = maxBytes;
+    options.uncached = true;
+    return options;
+}
+
+engine::Routine Updater::AwaitFetch(std::shared_ptr<FileFetch> fetch) {
+    // A fetch as slow as a stalled download is given up like one, unless the
+    // user's cap is what holds it down.
+    Downloader* downloader = _downloader.Get();
+    const double minimum = downloader ? downloader->minBytesPerSecond : RateFloor::MIN_BYTES_PER_SECOND;
+    const double window = downloader ? downloader->slowTime : RateFloor::SLOW_TIME;
+    const bool capped = downloader && downloader->maxBytesPerSecond > 0 &&
+                        static_cast<double>(downloader->maxBytesPerSecond) < minimum;
+    RateFloor floor(capped ? 0 : minimum, window);
+    floor.Start(engine::Time::realtimeSinceStartup(), 0);
+    while (!fetch->isDone()) {
+        if (floor.TooSlow(engine::Time::realtimeSinceStartup(), fetch->received())) {
+            fetch->Abandon(base::Format("The transfer is too slow: under {0} bytes per second for {1} seconds",
+                                        minimum, window));
+            break;
+        }
+        co_yield engine::NextFrame{};
     }
 }
 

@@ -49,6 +49,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/routine_scheduler.h"
+#include "launcher/file_fetch.h"
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"
 #include "launcher/signed_statement.h"
@@ -81,6 +82,8 @@ class Updater final : public engine::Behaviour,
     std::string baseURL = DEFAULT_BASE_URL;
     std::string gameScene = DEFAULT_GAME_SCENE;
     bool enableVFS = true;
+    // Plays the content project's files (the asset loader's development
+    // mode) without a version check: no server is asked.
     bool development = false;
     // The public key (PEM) publications must be signed with; empty: none.
     std::string trustedKey;
@@ -89,6 +92,11 @@ class Updater final : public engine::Behaviour,
 
     // Beside the device's "ver": the server's, until it is installed.
     static constexpr const char* PENDING_VERSIONS = "ver.new";
+    // The most bytes a server's "ver" and "ver.sig" may have: several times
+    // what 100,000 files with 40-character names need (about 6 and 12 MiB),
+    // so a server that sends more is broken or hostile, and the fetch fails.
+    static constexpr int64_t MAX_VERSIONS_BYTES = int64_t{64} << 20;
+    static constexpr int64_t MAX_STATEMENT_BYTES = int64_t{64} << 20;
 
     Updater();
     ~Updater() override;
@@ -187,6 +195,12 @@ class Updater final : public engine::Behaviour,
     engine::Routine CheckServerPublication(size_t mirror, std::string* refusal);
     // The shipped record's statement; false (logged) when it does not hold.
     engine::Routine CheckShippedPublication(bool* trusted);
+    // The options of a fetch of the server's "ver" or "ver.sig": uncached,
+    // at most `maxBytes`, within the downloads' bandwidth cap.
+    FileFetch::Options ServerFetchOptions(int64_t maxBytes);
+    // Waits for the fetch; one slower than the downloads' rate floor is
+    // abandoned.
+    engine::Routine AwaitFetch(std::shared_ptr<FileFetch> fetch);
     // Tells the user why the update is refused; RETRY checks again.
     void Refuse(const std::string& why);
     void OnRefused(const Download& download);

@@ -116,13 +116,17 @@ const Localization::KeyMap* Localization::FindLanguage(std::string_view code) {
 }
 
 void Localization::ChangeLanguage(std::string_view lang) {
+    StoreLanguage(lang);
+    if (!_phrases || !_texts) return;
+    RefreshTexts();
+}
+
+void Localization::StoreLanguage(std::string_view lang) {
     _language = Lower(lang);
     _current = FindLanguage(_language);
     if (engine::Engine* current = engine::Engine::Current()) {
         current->preferences().SetString(std::string(LANGUAGE_KEY), _language);
     }
-    if (!_phrases || !_texts) return;
-    RefreshTexts();
 }
 
 void Localization::RefreshTexts() {
@@ -173,7 +177,10 @@ void Localization::Init() {
     if (engine::Engine* current = engine::Engine::Current()) {
         stored = current->preferences().GetString(std::string(LANGUAGE_KEY), stored);
     }
-    ChangeLanguage(stored);
+    // The texts are shown again once the table is read and can answer them:
+    // a failure reaches every pending refresh anyway, and a refresh of its
+    // own would only report the same failure a second time.
+    StoreLanguage(stored);
 
     auto request =
         assets::Assets::LoadAsset(std::string(TABLE_ASSET), std::string(engine::AssetTypes::TEXT_ASSET));
@@ -186,6 +193,8 @@ void Localization::Init() {
     auto* table = dynamic_cast<engine::TextAsset*>(asset.get());
     if (table == nullptr) throw std::runtime_error(base::Format("{0} is not a text asset", TABLE_ASSET));
     LoadTable(table->text());
+    // Only when the lookups can be answered (else each refresh would just fail).
+    if (_texts && (_current != nullptr || FindLanguage(FallbackLanguage()) != nullptr)) RefreshTexts();
 }
 
 void Localization::LoadTable(std::string_view text) {
@@ -217,22 +226,31 @@ void Localization::LoadTable(std::string_view text) {
     }
 }
 
+std::string Localization::FallbackLanguage() {
+    std::string_view primary = PrimaryPart(_language);
+    if (_phrases) {
+        for (const auto& entry : *_phrases) {
+            if (PrimaryPart(entry.first) == primary) return entry.first;
+        }
+    }
+    return std::string(FALLBACK_LANGUAGE);
+}
+
 std::string Localization::GetString(std::string_view key) {
     if (!_phrases) Init();
     // No asset loader yet: there is nothing to read; the next lookup loads.
     if (!_phrases) return InvalidKey(key);
     if (_current == nullptr) {
-        std::string_view primary = PrimaryPart(_language);
-        std::string chosen(FALLBACK_LANGUAGE);
-        for (const auto& entry : *_phrases) {
-            if (PrimaryPart(entry.first) == primary) {
-                chosen = entry.first;
-                break;
-            }
-        }
-        ChangeLanguage(chosen);
-        if (_current == nullptr)
+        const std::string chosen = FallbackLanguage();
+        // The choice is stored either way; the texts are shown again only in
+        // a language the table has: a refresh that fails the same way would
+        // fall back again and refresh every text once more, without end.
+        if (FindLanguage(chosen) != nullptr) {
+            ChangeLanguage(chosen);
+        } else {
+            StoreLanguage(chosen);
             throw std::out_of_range(base::Format("no localised texts for the language {0}", _language));
+        }
     }
     auto found = _current->find(key);
     if (found == _current->end()) return InvalidKey(key);

@@ -17,7 +17,9 @@
 // header) throws to the caller of GetString and is not retried; the languages
 // read before the failure stay. With no active asset loader at a lookup there
 // is no table: the lookup gives the invalid-key text and the next one tries
-// again. Static state only; main thread only, like the engine objects it refreshes.
+// again. A lookup that cannot be answered fails once; it stores the fallback
+// it chose but refreshes the texts only for a language the table has, so
+// failing refreshes never schedule one another. Static state only; main thread only, like the engine objects it refreshes.
 #pragma once
 
 #include <functional>
@@ -92,6 +94,11 @@ class Localization {
     static void LoadTable(std::string_view text);
     static const KeyMap* FindLanguage(std::string_view code);
     static void RefreshTexts();
+    // The language a lookup falls back to from _language: the table's first
+    // with the same primary part, else FALLBACK_LANGUAGE.
+    static std::string FallbackLanguage();
+    // ChangeLanguage without the refresh of the registered texts.
+    static void StoreLanguage(std::string_view lang);
 
     static std::optional<std::vector<engine::Ref<LocalizedText>>> _texts;
     static std::optional<Table> _phrases;

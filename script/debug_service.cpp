@@ -46,9 +46,11 @@ std::vector<StackFrame> DebugService::Frames() const {
     return walk.frames;
 }
 
-std::string DebugService::GetStackTrace() const {
+std::string DebugService::GetStackTrace() const { return Describe(Frames()); }
+
+std::string DebugService::Describe(const std::vector<StackFrame>& frames) {
     std::string text;
-    for (const StackFrame& frame : Frames()) {
+    for (const StackFrame& frame : frames) {
         if (!text.empty()) text += "\n";
         text += "at " + frame.method;
         if (frame.file) {

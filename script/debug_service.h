@@ -26,6 +26,8 @@ public:
 
     std::vector<StackFrame> Frames() const;
     std::string GetStackTrace() const;
+    // Frames as GetStackTrace() shows them.
+    static std::string Describe(const std::vector<StackFrame>& frames);
 
 private:
     MonoDomain* _domain;

@@ -1,7 +1,9 @@
 #include "script/domain.h"
 
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/mono-debug.h>
 
 #include <atomic>
@@ -11,9 +13,11 @@
 #include "script/call_binding_table.h"
 #include "script/detail/api_classes.h"
 #include "script/detail/mono_support.h"
+#include "script/recursive_methods.h"
 #include "script/runtime.h"
 #include "script/script_exception.h"
 #include "script/script_method.h"
+#include "script/stack_overflow_report.h"
 #include "script/symbol_file.h"
 
 namespace script {
@@ -86,6 +90,18 @@ ScriptAssembly Domain::LoadAssembly(std::shared_ptr<const void> owner, std::stri
 
 MonoAssembly* Domain::Load(std::string_view image, bool copy, std::optional<std::string_view> symbols) {
     detail::DomainScope scope(_native);
+    // The interpreter would inline a call cycle into itself while it prepares
+    // a caller (recursive_methods.h): such methods are marked first, in a copy.
+    std::string marked;
+    std::vector<uint32_t> cycles;
+    if (Runtime::Get().Mode() == ExecutionMode::Interpreter) {
+        marked.assign(image);
+        cycles = RecursiveMethods::MarkNotInlined(marked);
+        if (!cycles.empty()) {
+            image = marked;
+            copy = true;
+        }
+    }
     // Images are cached by name process-wide: every load gets its own name.
     std::string name = base::Format("{0}-{1}.dll", _name, ++loadCounter);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -116,6 +132,17 @@ MonoAssembly* Domain::Load(std::string_view image, bool copy, std::optional<std:
         BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
     }
     _assemblies.push_back(assembly);
+    if (!cycles.empty()) {
+        MonoImage* loaded = mono_assembly_get_image(assembly);
+        std::vector<std::string> names;
+        for (uint32_t token : cycles) {
+            if (MonoMethod* method = mono_get_method(loaded, token, nullptr)) {
+                names.push_back(detail::ClassFullName(mono_method_get_class(method)) + "." +
+                                mono_method_get_name(method));
+            }
+        }
+        StackOverflowReport::SetCycleMethods(names);
+    }
     return assembly;
 }
 

@@ -15,6 +15,8 @@
 #include "base/log.h"
 #include "script/debugger_agent.h"
 #include "script/detail/unhandled_exception_hook.h"
+#include "script/script_heartbeat.h"
+#include "script/stack_overflow_report.h"
 
 #ifndef ROVANE_MANAGED_BUILD_DIR
 #define ROVANE_MANAGED_BUILD_DIR ""
@@ -116,6 +118,10 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     _root = mono_jit_init_version("Rovane", "v4.0.30319");
     if (_root == nullptr) throw std::runtime_error("the script runtime did not start");
     detail::InstallUnhandledExceptionHook();
+    // The JIT turns an overflow into the script's exception; the interpreter's
+    // would end the process without a word.
+    if (_settings.mode == ExecutionMode::Interpreter) StackOverflowReport::Install();
+    ScriptHeartbeat::WatchThisThread();
     InstallCallBindings(EngineCallBindings());
 }
 
@@ -130,7 +136,15 @@ void Runtime::InstallCallBindings(const CallBindingTable& table) {
         entry.binding->id = static_cast<int>(_bindings.size());
         _bindingByName.emplace(entry.binding->name, _bindings.size());
         _bindings.push_back(entry);
-        mono_add_internal_call(entry.binding->name, entry.thunk);
+        // Raw: the thunk runs in the state of the script that called it, so the
+        // runtime calls it makes (stack walks, lookups, invokes) may take the
+        // runtime's locks. A call registered the ordinary way runs as if it
+        // had left the runtime (GC-safe), and such a call's first contended
+        // runtime lock aborted the process ("Cannot transition thread ...
+        // from STATE_BLOCKING"). A thread that blocks inside a thunk is
+        // suspended by signal for a collection (hybrid suspend), as the main
+        // thread is while it waits between frames.
+        mono_dangerous_add_raw_internal_call(entry.binding->name, entry.thunk);
     }
 }
 

@@ -49,7 +49,8 @@ public:
     NativeTypeRegistry& NativeTypes() { return _nativeTypes; }
 
     // Binds each internal call of `table` to its thunk (once per call name per
-    // process; later tables naming the same call keep the first binding).
+    // process; later tables naming the same call keep the first binding). A
+    // thunk runs in the calling script's thread state, free to call the runtime.
     void InstallCallBindings(const CallBindingTable& table);
     const CallBindingEntry* FindCallBinding(std::string_view name) const;
     size_t CallBindingCount() const;

@@ -6,6 +6,7 @@
 
 #include "script/detail/mono_support.h"
 #include "script/detail/value_marshal.h"
+#include "script/script_heartbeat.h"
 #include "script/thread_attachment.h"
 
 namespace script {
@@ -52,6 +53,7 @@ Value ScriptDelegate::Invoke(const ValueList& arguments) const {
     MonoMethod* invoke = InvokeMethod(_target);
     detail::ArgumentPack pack(domain, mono_method_signature(invoke), arguments);
     MonoObject* failure = nullptr;
+    ScriptHeartbeat::Scope call(invoke);
     MonoObject* result = mono_runtime_invoke(invoke, object, pack.Pointers(), &failure);
     detail::ThrowIfManaged(failure);
     return detail::FromObject(result);

@@ -7,6 +7,8 @@
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/runtime.h"
+#include "script/script_heartbeat.h"
+#include "script/stack_overflow_report.h"
 
 namespace script {
 
@@ -22,12 +24,22 @@ ScriptException ScriptException::FromManaged(MonoObject* exception) {
         message = failure == nullptr ? detail::ToUtf8(reinterpret_cast<MonoString*>(text))
                                      : detail::UnreadableMessage(failure);
     }
-    ScriptException result(detail::ClassFullName(klass), message, detail::ObjectText(exception));
+    std::string typeName = detail::ClassFullName(klass);
+    std::string text = detail::ObjectText(exception);
+    if (typeName == StackOverflowReport::TYPE_NAME) {
+        // Thousands of frames of the same call say less than its name.
+        StackOverflowReport::Description overflow = StackOverflowReport::Describe(text);
+        message = std::move(overflow.message);
+        text = std::move(overflow.text);
+    }
+    ScriptException result(std::move(typeName), message, std::move(text));
     result._exception = std::make_shared<detail::GcHandle>(exception);
     return result;
 }
 
 void ScriptException::Throw(MonoObject* exception) {
+    // A script stopped by the watchdog hands its stack over here and goes no further.
+    ScriptHeartbeat::OnManagedException(exception);
     MonoDomain* native = mono_object_get_domain(exception);
     Domain* domain = Runtime::IsStarted() ? Runtime::Get().FindDomain(native) : nullptr;
     if (domain != nullptr && domain->IsScriptType(ScriptType(mono_object_get_class(exception), native))) {

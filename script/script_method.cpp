@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "script/detail/mono_support.h"
 #include "script/detail/value_marshal.h"
+#include "script/script_heartbeat.h"
 
 namespace script {
 
@@ -15,6 +16,25 @@ std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::stri
     for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
         if (MonoMethod* method = mono_class_get_method_from_name(klass, key.c_str(), parameterCount)) {
             return ScriptMethod(method, type.Domain());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptMethod> ScriptMethod::FindTakingTexts(const ScriptType& type, std::string_view name,
+                                                         int textCount) {
+    for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
+        void* methods = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &methods)) {
+            if (name != mono_method_get_name(method)) continue;
+            MonoMethodSignature* signature = mono_method_signature(method);
+            if (signature == nullptr || static_cast<int>(mono_signature_get_param_count(signature)) != textCount) continue;
+            bool texts = true;
+            void* parameters = nullptr;
+            while (MonoType* parameter = mono_signature_get_params(signature, &parameters)) {
+                if (mono_type_get_type(parameter) != MONO_TYPE_STRING || mono_type_is_byref(parameter)) texts = false;
+            }
+            if (texts) return ScriptMethod(method, type.Domain());
         }
     }
     return std::nullopt;
@@ -46,6 +66,7 @@ ScriptObject ScriptMethod::InvokeForObject(const ScriptObject& instance, const V
     }
     detail::ArgumentPack pack(_domain, mono_method_signature(method), arguments);
     MonoObject* failure = nullptr;
+    ScriptHeartbeat::Scope call(method);
     MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
     detail::ThrowIfManaged(failure);
     return ScriptObject::Wrap(result);

@@ -20,6 +20,9 @@ public:
     // The method `name` declared by `type` or a base class, with
     // `parameterCount` parameters (-1: any count); none when there is none.
     static std::optional<ScriptMethod> Find(const ScriptType& type, std::string_view name, int parameterCount = -1);
+    // The method `name` of `type` or a base class whose `textCount`
+    // parameters are all texts, among any overloads of that name.
+    static std::optional<ScriptMethod> FindTakingTexts(const ScriptType& type, std::string_view name, int textCount);
 
     std::string Name() const;
     bool IsStatic() const;

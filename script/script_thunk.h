@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "script/detail/mono_support.h"
+#include "script/script_heartbeat.h"
 #include "script/script_method.h"
 
 namespace script {
@@ -47,7 +48,7 @@ public:
                   "script thunks take int32_t, int64_t, float, double, bool, MonoString* or MonoObject*");
 
     // std::invalid_argument when the signature does not match the method.
-    explicit ScriptThunk(const ScriptMethod& method) : _domain(method.Domain()) {
+    explicit ScriptThunk(const ScriptMethod& method) : _domain(method.Domain()), _method(method.Native()) {
         detail::CheckThunkSignature(method.Native(), detail::TypeCode<R>(), {detail::TypeCode<A>()...});
         // Compiled code belongs to the domain it was compiled in (its statics
         // among it): the entry is made in the method's domain.
@@ -57,6 +58,7 @@ public:
 
     R operator()(A... arguments) const {
         detail::DomainScope scope(_domain);
+        ScriptHeartbeat::Scope call(_method);
         MonoException* failure = nullptr;
         if constexpr (std::is_void_v<R>) {
             _entry(arguments..., &failure);
@@ -71,6 +73,7 @@ public:
 private:
     using Entry = R (*)(A..., MonoException**);
     MonoDomain* _domain;
+    MonoMethod* _method;
     Entry _entry = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "services/loom.h"
 
+#include <exception>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -142,8 +143,8 @@ void Loom::QueueOnMainThread(Action action, std::any param, float time) {
     }
 }
 
-// An action that throws leaves this step: the rest of its batch is lost and
-// the delayed part waits for the next frame; the engine logs the exception.
+// Every item of a batch runs once: an action that throws is logged as the
+// engine logs the failures it catches, and the next item runs.
 void Loom::Update() {
     const float now = engine::Time::time();
     _frameTime.store(now);
@@ -161,7 +162,7 @@ void Loom::Update() {
             _currentActions.swap(_actions);
             _actionsCount.store(0);
         }
-        for (const auto& item : _currentActions) item.action(item.param);
+        for (const auto& item : _currentActions) RunItem(item.action, item.param);
     }
     if (delayedBefore > 0) {
         {
@@ -179,7 +180,17 @@ void Loom::Update() {
             _delayed = std::move(waiting);
             _delayedCount.store(_delayed.size());
         }
-        for (const auto& item : _currentDelayed) item.action(item.param);
+        for (const auto& item : _currentDelayed) RunItem(item.action, item.param);
+    }
+}
+
+void Loom::RunItem(const Action& action, const std::any& param) {
+    try {
+        action(param);
+    } catch (const std::exception& error) {
+        base::Debug::LogException(error);
+    } catch (...) {
+        base::Debug::LogException("unknown exception in an action queued for the main thread");
     }
 }
 

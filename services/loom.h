@@ -9,7 +9,8 @@
 // two queues have a lock each, and no lock is held while an action runs.
 // Initialize() and Current() create the dispatcher only on the main thread;
 // called elsewhere, the creation is posted to the engine's main-thread queue.
-// Everything else is main-thread work. Off the main thread "game time now" is
+// Everything else is main-thread work. Each queued item runs once; what an
+// action throws is logged and the rest of the frame's items still run. Off the main thread "game time now" is
 // the game time of the frame in which the dispatcher last stepped.
 #pragma once
 
@@ -84,6 +85,7 @@ public:
 
 private:
     static void RunAction(const std::function<void()>& action);
+    static void RunItem(const Action& action, const std::any& param);
     static std::shared_ptr<Loom> Locked();
     static bool OnMainThread();
     static float GameTimeNow(const Loom& loom);

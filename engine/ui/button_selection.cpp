@@ -68,6 +68,15 @@ bool ButtonSelection::Press(const UiButtonView& button, const UiDialogView* dial
     return button.button->Click();
 }
 
+bool ButtonSelection::PressWithPointer(const UiSnapshot& snapshot, Button& button) {
+    const UiDialogView* dialog = nullptr;
+    std::vector<UiButtonView> buttons = ActiveButtons(snapshot, dialog);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].button == &button) return Press(buttons[i], dialog, i);
+    }
+    return button.Click();
+}
+
 Button* ButtonSelection::SelectedButton(const UiSnapshot& snapshot) const {
     const UiDialogView* dialog = nullptr;
     std::vector<UiButtonView> buttons = ActiveButtons(snapshot, dialog);

@@ -37,6 +37,9 @@ class ButtonSelection {
     // records the answer of a dialog and puts the selection back on the first
     // button. Returns whether the button accepted the press.
     bool Press(const UiButtonView& button, const UiDialogView* dialog, size_t index);
+    // Presses `button` as a pointer does: through Press() when it is one of
+    // ActiveButtons() (a dialog's answer is recorded), else by Click().
+    bool PressWithPointer(const UiSnapshot& snapshot, Button& button);
 
     // The index of the selected button among ActiveButtons().
     size_t selected() const { return _selected; }

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 
@@ -64,6 +65,10 @@ std::string HeadlessRenderer::ProgressLine(float value, int width) {
 
 void HeadlessRenderer::Render() {
     Prune();
+    if (Engine* engine = Engine::Current()) {
+        const Vector2 screen = UiLayout::ScreenSize();
+        _clicks.Update(engine->input(), static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)));
+    }
     const double now = RealTime();
     UiSnapshot snapshot = UiSnapshot::Take();
     for (const UiElement& element : snapshot.elements) {
@@ -82,6 +87,8 @@ void HeadlessRenderer::Render() {
 void HeadlessRenderer::Flush() {
     for (LabelState& state : _labels) {
         if (!state.pending) continue;
+        // Only what is shown is written: a hidden label's count waits until it shows.
+        if (Text* label = state.label.Get(); label != nullptr && !label->isActiveAndEnabled()) continue;
         state.written = *state.pending;
         state.pending.reset();
         state.writtenAt = RealTime();

@@ -14,6 +14,9 @@
 // title and the same words before the content's first number) at most
 // `automaticAnswers` times; the next one of that kind gets the last button,
 // so a run that fails the same way gives up instead of retrying for ever.
+// The input's pointer (an input timeline's mouse events) clicks buttons
+// (pointer_clicks.h) on a screen as large as the UI's reference resolution,
+// one pixel per canvas unit.
 //
 // Owned by whoever runs the engine; Render() is the engine's renderer hook,
 // called at the end of each frame on the main thread; label changes are
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "engine/ref.h"
+#include "engine/ui/pointer_clicks.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_snapshot.h"
@@ -64,7 +68,8 @@ public:
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
     void Render();
-    // Writes the label texts still held back by the interval.
+    // Writes the label texts still held back by the interval (of the labels
+    // that are shown: active in the hierarchy and enabled).
     void Flush();
 
     const std::vector<AnsweredDialog>& answered() const { return _answered; }
@@ -98,6 +103,7 @@ private:
     std::vector<BarState> _bars;
     int64_t _lastDialog = 0;
     std::vector<AnsweredDialog> _answered;
+    PointerClicks _clicks;
     // First-button answers given by the Ok policy, by kind of dialog.
     std::map<std::string, int> _automatic;
     // Label listeners reach the renderer through this token, so that one

@@ -16,6 +16,10 @@ constexpr std::string_view BOLD = "\x1b[1m";
 constexpr std::string_view DIM = "\x1b[2m";
 constexpr std::string_view RESET = "\x1b[0m";
 constexpr std::string_view FOOTER = "Left/Right choose   Enter press   letter: that button   q quit";
+// In the game's scene the keys are the game's.
+constexpr std::string_view GAME_FOOTER = "keys go to the game   Ctrl+X quit";
+// Ctrl+X: the quit key that no game needs (the terminal keeps Ctrl+C, Ctrl+S and Ctrl+Q for itself).
+constexpr char QUIT_BYTE = '\x18';
 
 bool IsWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -99,6 +103,13 @@ std::vector<ButtonSelection::Key> TerminalRenderer::DecodeKeys(std::string_view 
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\x1b') {
+            // A mouse report (ESC [ < ... M or m) is the pointer's.
+            if (i + 2 < bytes.size() && bytes[i + 1] == '[' && bytes[i + 2] == '<') {
+                const size_t end = bytes.find_first_of("Mm", i + 3);
+                if (end == std::string_view::npos) break;
+                i = end;
+                continue;
+            }
             // CSI or SS3 arrows: ESC [ X or ESC O X; anything else after ESC is dropped.
             if (i + 2 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
                 const char final = bytes[i + 2];
@@ -108,7 +119,9 @@ std::vector<ButtonSelection::Key> TerminalRenderer::DecodeKeys(std::string_view 
             }
             continue;
         }
-        if (c == '\r' || c == '\n') {
+        if (c == QUIT_BYTE) {
+            keys.push_back({KeyKind::Quit});
+        } else if (c == '\r' || c == '\n') {
             keys.push_back({KeyKind::Enter});
         } else if (c == '\t') {
             keys.push_back({KeyKind::Next});
@@ -123,23 +136,38 @@ void TerminalRenderer::Render() {
     UiSnapshot snapshot = UiSnapshot::Take();
     _selection.Follow(snapshot);
     if (_options.readInput) {
-        std::vector<Key> keys = DecodeKeys(_options.readInput());
+        const std::string bytes = _options.readInput();
+        Engine* engine = Engine::Current();
+        if (engine != nullptr) {
+            _keys.Feed(bytes, engine->realtimeSinceStartup(), !snapshot.dialogs.empty(), engine->input());
+        }
+        // In the game's scene the keys are the game's; dialogs keep theirs.
+        const bool screenKeys = !snapshot.dialogs.empty() || engine == nullptr || engine->input().screenKeys;
+        std::vector<Key> keys = DecodeKeys(bytes);
+        if (!screenKeys) std::erase_if(keys, [](const Key& key) { return key.kind != KeyKind::Quit; });
         if (!keys.empty() && _selection.HandleKeys(snapshot, keys)) {
             // The presses may have closed a dialog or changed texts.
+            snapshot = UiSnapshot::Take();
+            _selection.Follow(snapshot);
+        }
+        if (_pointer.Feed(bytes, _lastSize.second, _areas, snapshot, _selection,
+                          engine != nullptr ? &engine->input() : nullptr)) {
             snapshot = UiSnapshot::Take();
         }
     }
     std::pair<int, int> size = _options.size ? _options.size() : std::pair<int, int>{80, 24};
     size.first = std::max(size.first, 20);
     size.second = std::max(size.second, 5);
-    std::string frame = Compose(snapshot, size.first, size.second);
+    std::string frame = Compose(snapshot, size.first, size.second, _areas);
     if (frame == _lastFrame && size == _lastSize) return;
     _lastFrame = frame;
     _lastSize = size;
     if (_options.write) _options.write(frame);
 }
 
-std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, int rows) const {
+std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, int rows,
+                                      std::vector<TerminalPointer::ButtonArea>& areas) const {
+    areas.clear();
     std::vector<std::string> lines(static_cast<size_t>(rows));
     const size_t width = static_cast<size_t>(columns);
     std::string title = Fit(_options.title, width);
@@ -147,7 +175,10 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
     const size_t left = (width - titleWidth) / 2;
     lines[0] = std::string(INVERSE) + std::string(left, ' ') + title + std::string(width - titleWidth - left, ' ') +
                std::string(RESET);
-    lines[static_cast<size_t>(rows) - 1] = std::string(DIM) + Fit(FOOTER, width) + std::string(RESET);
+    const Engine* engine = Engine::Current();
+    const bool gameKeys = snapshot.dialogs.empty() && engine != nullptr && !engine->input().screenKeys;
+    lines[static_cast<size_t>(rows) - 1] =
+        std::string(DIM) + Fit(gameKeys ? GAME_FOOTER : FOOTER, width) + std::string(RESET);
 
     // The latest log lines, above the bottom row; the screen's elements end above them.
     size_t end = static_cast<size_t>(rows) - 1;
@@ -182,6 +213,11 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
                 const bool selected = !dialogShown && buttonIndex++ == _selection.selected();
                 const std::string text = "[ " + Fit(element->text, width - 6) + " ]";
                 const std::string centred = Centred(text, columns);
+                if (!dialogShown) {
+                    const int first = static_cast<int>(centred.size() - text.size()) + 1;
+                    areas.push_back({static_cast<int>(row) + 1, first,
+                                     first + static_cast<int>(DisplayWidth(text)) - 1, element->button.button});
+                }
                 lines[row++] = selected ? centred.substr(0, centred.size() - text.size()) + std::string(INVERSE) +
                                               text + std::string(RESET)
                                         : centred;
@@ -202,6 +238,7 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
         body.emplace_back();
         std::string buttonRow;
         size_t buttonRowWidth = 0;
+        std::vector<std::pair<size_t, size_t>> buttonSpans;  // each button's cells in the row
         for (size_t i = 0; i < dialog.buttons.size(); ++i) {
             if (i > 0) {
                 buttonRow += "   ";
@@ -209,6 +246,7 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
             }
             const std::string caption = Fit(dialog.buttons[i].caption, inner / 2);
             buttonRow += ButtonText(caption, i == _selection.selected());
+            buttonSpans.emplace_back(buttonRowWidth, DisplayWidth(caption) + 4);
             buttonRowWidth += DisplayWidth(caption) + 4;
         }
         const size_t boxLeft = (width - boxWidth) / 2;
@@ -232,6 +270,16 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
         const size_t available = static_cast<size_t>(rows) - 2;
         const size_t top = box.size() < available ? 1 + (available - box.size()) / 2 : 1;
         for (size_t i = 0; i < box.size() && top + i + 1 < static_cast<size_t>(rows); ++i) lines[top + i] = box[i];
+        // The button row: after the left edge, the frame and the centring pad.
+        const size_t buttonLine = top + body.size() + 1;
+        const size_t pad = inner > buttonRowWidth ? (inner - buttonRowWidth) / 2 : 0;
+        if (buttonLine + 1 < static_cast<size_t>(rows)) {
+            for (size_t i = 0; i < buttonSpans.size(); ++i) {
+                const int first = static_cast<int>(boxLeft + 2 + pad + buttonSpans[i].first) + 1;
+                areas.push_back({static_cast<int>(buttonLine) + 1, first,
+                                 first + static_cast<int>(buttonSpans[i].second) - 1, dialog.buttons[i].button});
+            }
+        }
     }
 
     std::string frame = "\x1b[?25l";

@@ -6,7 +6,11 @@
 // Left/Right (or Up/Down, Tab) choose a button of the top dialog (or, with
 // no dialog, of the screen), Enter presses it, and a letter presses the
 // button whose caption starts with it; "q" asks the app to quit when no
-// button starts with it (userQuit() then tells). When the caller gives log
+// button starts with it (userQuit() then tells). The keys also reach the
+// game's input (terminal_keys.h); in the game's scene (Input::screenKeys
+// false) they choose and press only a dialog's buttons, and Ctrl+X (which
+// quits everywhere) is the way out. A terminal that reports the mouse
+// clicks the buttons it shows (terminal_pointer.h). When the caller gives log
 // lines, the latest of them fill up to a third of the screen above the
 // bottom row, so that a game's output shows while it plays. A frame is
 // written only when it differs from the previous one.
@@ -26,6 +30,8 @@
 #include <vector>
 
 #include "engine/ui/button_selection.h"
+#include "engine/ui/terminal_keys.h"
+#include "engine/ui/terminal_pointer.h"
 #include "engine/ui/ui_snapshot.h"
 
 namespace engine {
@@ -61,12 +67,18 @@ private:
     using KeyKind = ButtonSelection::KeyKind;
 
     static std::vector<Key> DecodeKeys(std::string_view bytes);
-    std::string Compose(const UiSnapshot& snapshot, int columns, int rows) const;
+    // The frame's bytes; `areas` gets where its buttons are drawn.
+    std::string Compose(const UiSnapshot& snapshot, int columns, int rows,
+                        std::vector<TerminalPointer::ButtonArea>& areas) const;
 
     TerminalRendererOptions _options;
     std::string _lastFrame;
     std::pair<int, int> _lastSize{0, 0};
     ButtonSelection _selection;
+    TerminalKeys _keys;
+    TerminalPointer _pointer;
+    // Where the last frame drew its buttons, for the pointer's clicks.
+    std::vector<TerminalPointer::ButtonArea> _areas;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Holds a terminal in the state a full-screen view needs, for as long as the
 // session lives: input without line buffering or echo (signals still work),
-// the alternate screen, the cursor hidden. The destructor puts everything
+// the alternate screen, the cursor hidden, mouse reports on. The destructor puts everything
 // back; so do SIGINT, SIGTERM, SIGHUP and SIGQUIT, whose handlers restore the
 // terminal and then end the process with the signal's default action, so a
 // killed app never leaves the user's shell in raw mode.
@@ -34,8 +34,10 @@ public:
     static bool IsTerminal(int fd);
 
     // The escapes that enter and leave the full-screen state.
-    static constexpr std::string_view ENTER = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
-    static constexpr std::string_view LEAVE = "\x1b[0m\x1b[?25h\x1b[?1049l";
+    // The alternate screen, the cursor hidden, and mouse presses and releases
+    // reported in the SGR form (terminal_pointer.h).
+    static constexpr std::string_view ENTER = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[H\x1b[2J";
+    static constexpr std::string_view LEAVE = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[?1049l";
 
 private:
     int _input;

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/window_input.h"
 
 namespace engine {
 
@@ -82,7 +83,6 @@ struct WindowRenderer::Impl {
     UiDrawList Layout(const UiSnapshot& snapshot) const;
     // True when the event pressed a button (the model may have changed).
     bool HandleInput(const SDL_Event& event, const UiDrawList& list, const UiSnapshot& snapshot);
-    void PressWithPointer(Button& button, const UiSnapshot& snapshot);
     void Present();
 
     WindowRendererOptions options;
@@ -165,10 +165,13 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
             pressed = nullptr;
             Button* under = list.ButtonAt(pointerX, pointerY);
             if (held == nullptr || held != under) return false;
-            PressWithPointer(*held, snapshot);
+            selection.PressWithPointer(snapshot, *held);
             return true;
         }
         case SDL_KEYDOWN: {
+            // In the game's scene the keys are the game's; dialogs keep theirs.
+            Engine* engine = Engine::Current();
+            if (snapshot.dialogs.empty() && engine != nullptr && !engine->input().screenKeys) return false;
             std::optional<ButtonSelection::Key> key = KeyOf(event.key);
             if (!key) return false;
             return selection.HandleKeys(snapshot, {*key});
@@ -179,18 +182,6 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
         default:
             return false;
     }
-}
-
-void WindowRenderer::Impl::PressWithPointer(Button& button, const UiSnapshot& snapshot) {
-    const UiDialogView* dialog = nullptr;
-    std::vector<UiButtonView> buttons = ButtonSelection::ActiveButtons(snapshot, dialog);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i].button == &button) {
-            selection.Press(buttons[i], dialog, i);
-            return;
-        }
-    }
-    button.Click();
 }
 
 void WindowRenderer::Impl::Present() {
@@ -276,6 +267,9 @@ void WindowRenderer::Render() {
     impl.selection.Follow(snapshot);
     UiDrawList list = impl.Layout(snapshot);
     for (const SDL_Event& input : events) {
+        if (Engine* engine = Engine::Current()) {
+            ForwardWindowEvent(input, impl.WindowPixels().second, !snapshot.dialogs.empty(), engine->input());
+        }
         if (!impl.HandleInput(input, list, snapshot)) continue;
         // The press may have closed a dialog or changed the screen.
         snapshot = UiSnapshot::Take();
@@ -293,6 +287,18 @@ void WindowRenderer::Render() {
     } else if (exposed) {
         impl.Present();
     }
+}
+
+bool WindowRenderer::QuitRequested() {
+    if (_impl->window == nullptr) return false;
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        quit = quit || event.type == SDL_QUIT ||
+               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+               (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE));
+    }
+    return quit;
 }
 
 RgbaImage WindowRenderer::LastFrame() const {

@@ -14,8 +14,10 @@
 // in the terminal view (ButtonSelection): Left/Right, Up/Down and Tab choose a
 // button of the top dialog (or of the screen), Enter or Space presses it, a
 // letter presses the button whose caption starts with it, "q" or Escape quits
-// when no dialog is shown. The selected button has an outline. Closing the
-// window asks the app to quit.
+// when no dialog is shown. The selected button has an outline. In the game's
+// scene (Input::screenKeys false) keys choose and press only a dialog's
+// buttons. Every event also reaches the game's input (window_input.h).
+// Closing the window asks the app to quit.
 //
 // Owned by whoever runs the engine; Render() is the engine's renderer hook,
 // main thread only (the thread that made the renderer). At most one window
@@ -60,6 +62,11 @@ class WindowRenderer {
     WindowRenderer& operator=(const WindowRenderer&) = delete;
 
     void Render();
+    // Takes the window's pending input and tells whether it asks to quit
+    // (closing the window, q or Escape); the rest is dropped. For a thread
+    // that watches while the one that renders is held (a script that does not
+    // return), never at the same time as Render().
+    bool QuitRequested();
 
     // The frame on screen; empty before the first.
     RgbaImage LastFrame() const;

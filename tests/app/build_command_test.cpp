@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/binary_reader.h"
 #include "base/files.h"
+#include "launcher/utility.h"
+#include "launcher/vfile.h"
 #include "launcher/signed_statement.h"
 #include "launcher/trusted_key.h"
 #include "launcher/versions.h"
@@ -281,6 +286,105 @@ TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesI
     // Unsigned: the earlier statement would vouch for other bytes, so it goes.
     ASSERT_EQ(Rovane({"build", "game", "--version", "2", "--out", "server"}).exitCode, 0);
     EXPECT_FALSE(base::FileExists(Path("server/DLC/ver.sig")));
+}
+
+// Links are packed under their own names when they stay in the project (as
+// build-bundles packs them); one that leads out is refused by name and
+// nothing is published, whether it points at a file or a folder.
+TEST_F(BuildCommandTest, ALinkOutOfTheProjectIsRefusedByNameAndOneInsideIsPublished) {
+    Write("secret.txt", "not for the server\n");
+    fs::create_directories(Path("outside"));
+    Write("outside/notes.txt", "not for the server either\n");
+    const std::string link = "game/Assets/HotUpdateResources/TextAsset/Linked.txt";
+    struct Case {
+        const char* what;
+        std::string target;  // what the link points to
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a file out of the project", Path("secret.txt"), true},
+        {"a relative link out of the project", "../../../../secret.txt", true},
+        {"a folder out of the project", Path("outside"), true},
+        {"a file inside the project", "Greeting.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewProject();
+        base::RemoveAll(Path("server"));
+        fs::create_symlink(c.target, Path(link));
+        CommandResult result = Rovane({"build", "game", "--version", "1", "--out", "server"});
+        if (c.refused) {
+            EXPECT_EQ(result.exitCode, 1) << result.out;
+            EXPECT_NE(result.err.find(link + " is a symbolic link that leads out of the project"), std::string::npos)
+                << result.err;
+            EXPECT_FALSE(fs::exists(Path("server/DLC/ver"))) << "nothing is published";
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(Read("server/DLC/res").find(Read("game/Assets/HotUpdateResources/TextAsset/Greeting.txt")),
+                  std::string::npos);
+        EXPECT_NE(Read("server/DLC/res").find("Assets/HotUpdateResources/TextAsset/Linked.txt"), std::string::npos);
+    }
+}
+
+// An asset several times larger than the memory the build may use is packed,
+// hashed and published without being held in memory (a sparse file: no disk
+// blocks for the source).
+TEST_F(BuildCommandTest, AnAssetLargerThanTheMemoryLimitBuilds) {
+    constexpr uint64_t MIB = 1024 * 1024;
+    constexpr uint64_t ASSET = 1024 * MIB;
+    NewProject();
+    const std::string large = Path("game/Assets/HotUpdateResources/Other/Large.bin");
+    fs::create_directories(base::FolderPart(large));
+    { std::ofstream(large, std::ios::binary).put('\0'); }
+    fs::resize_file(large, ASSET);
+    settings.addressSpaceLimit = 512 * MIB;
+    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
+    settings.addressSpaceLimit = 0;
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string bundle = Path("server/DLC/assets_hotupdateresources_other.bundle");
+    ASSERT_GT(base::FileLength(bundle).value_or(0), static_cast<int64_t>(ASSET));
+    auto ver = base::BinaryReader::OpenFile(Path("server/DLC/ver"));
+    ver.ReadInt32();
+    const std::vector<Rovane::Core::VFile> records = Rovane::Core::VFile::ReadList(ver);
+    bool listed = false;
+    for (const auto& record : records) {
+        if (record.name != "assets_hotupdateresources_other.bundle") continue;
+        listed = true;
+        EXPECT_EQ(record.len, *base::FileLength(bundle));
+        EXPECT_EQ(record.hash, Rovane::Core::Utility::GetFileCRC32Hash(bundle));
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_GT(base::FileLength(Path("server/DLC/res")).value_or(0), static_cast<int64_t>(ASSET));
+}
+
+// Staged, a build leaves the live server folder as it is (it is only read for
+// the version) and lists the staged files in the order they are uploaded.
+TEST_F(BuildCommandTest, AStagedBuildWritesTheStageAndListsTheUploadOrder) {
+    NewProject();
+    ASSERT_EQ(Rovane({"build", "game", "--version", "1", "--out", "server"}).exitCode, 0);
+    const std::string live = Read("server/DLC/ver");
+    ASSERT_EQ(Rovane({"keygen", "--out", "release"}).exitCode, 0);
+    CommandResult staged = Rovane({"build", "game", "--version", "2", "--out", "server", "--stage", "stage",
+                                   "--sign-key", "release.key", "--upload-order", "order.txt"});
+    ASSERT_EQ(staged.exitCode, 0) << staged.err;
+    EXPECT_EQ(Read("server/DLC/ver"), live);
+    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("stage/DLC/ver")), 2);
+    std::vector<std::string> order;
+    std::istringstream lines(Read("order.txt"));
+    for (std::string line; std::getline(lines, line);) order.push_back(line);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"DLC/res", "DLC/ver.sig", "DLC/ver"}));
+    // Every line is a staged file, and every staged file is listed.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("stage")))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, order.size());
+    for (const std::string& name : order) EXPECT_TRUE(base::FileExists(Path("stage/" + name))) << name;
+    // A version not above the live one is still refused.
+    CommandResult again = Rovane({"build", "game", "--version", "1", "--out", "server", "--stage", "other"});
+    EXPECT_EQ(again.exitCode, 1);
 }
 
 }  // namespace

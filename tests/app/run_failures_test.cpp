@@ -156,4 +156,41 @@ TEST_F(RunFailuresTest, AProjectRunStartsWithItsKeyAndVerboseShowsTheLogCallStac
         << result.out;
 }
 
+// A recursion without end ends the run with one line naming the method, in
+// both script modes; a recursion that the entry only refers to lets the game
+// start (the interpreter used to die preparing the entry).
+TEST_F(RunFailuresTest, ARecursionWithoutEndNamesItsMethodAndOneOnlyReferredToIsHarmless) {
+    ASSERT_EQ(Rovane({"new", "game"}).exitCode, 0);
+    Edit(PROGRAM, "Log.Print(\"game: the game starts\");",
+         "Log.Print(\"game: the game starts\");\n            if (System.Environment.GetEnvironmentVariable(\"DEEPER\") "
+         "!= null) Recurse(0);");
+    Edit(PROGRAM, "        static void OnFirstFrame",
+         "        static int Recurse(int n) { return Recurse(n + 1) + 1; }\n\n        static void OnFirstFrame");
+    Build();
+    for (const char* mode : {"interpreter", "jit"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> extra = {"--project", "game"};
+        if (std::string(mode) == "jit") extra.push_back("--jit");
+        base::RemoveAll(Path("device"));
+        CommandResult started = Rovane(Run(extra, "0.5"));
+        server->Stop();
+        EXPECT_EQ(started.exitCode, 0) << started.err;
+        EXPECT_NE(started.out.find("game: the game starts"), std::string::npos) << started.out;
+
+        base::RemoveAll(Path("device"));
+        settings.environment.push_back({"DEEPER", "1"});
+        CommandResult overflowed = Rovane(Run(extra));
+        settings.environment.pop_back();
+        server->Stop();
+        EXPECT_EQ(overflowed.exitCode, 1) << overflowed.out << overflowed.err;
+        EXPECT_NE(overflowed.err.find("rovane: run: "), std::string::npos) << overflowed.err;
+        EXPECT_NE(overflowed.err.find("the script's stack overflowed in HotUpdateScripts.Program.Recurse: a "
+                                      "recursion that never ends"),
+                  std::string::npos)
+            << overflowed.err;
+        EXPECT_LT(overflowed.err.size(), 2000u) << "not thousands of frames";
+        EXPECT_EQ(overflowed.err.find("Stack overflow in unmanaged"), std::string::npos) << overflowed.err;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // `rovane run --ui terminal` on a pseudo-terminal, as a developer sees it:
-// the game's log lines show in the full-screen view while it plays, and "q"
-// ends the run with a line that says the user quit.
+// the game's log lines show in the full-screen view while it plays, and
+// Ctrl+X ends the run with a line that says the user quit ("q" is the game's
+// key in its scene).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -56,7 +57,7 @@ protected:
     std::string screen;
 };
 
-TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndQSaysTheUserQuit) {
+TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndCtrlXSaysTheUserQuit) {
     ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-run-terminal"};
     RunSettings settings;
@@ -86,8 +87,11 @@ TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndQSaysTheUserQuit) {
     // The game's own log line, drawn inside the view while the run goes on.
     ASSERT_TRUE(ReadUntil("[Rovane] game: the game starts", std::chrono::seconds(90))) << screen;
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "still playing";
+    // In the game's scene "q" is the game's key; Ctrl+X quits.
+    ASSERT_TRUE(ReadUntil("Ctrl+X quit", std::chrono::seconds(30))) << screen;
     ASSERT_EQ(::write(master, "q", 1), 1);
-    ASSERT_TRUE(ReadUntil("the user quit (q)", std::chrono::seconds(60))) << screen;
+    ASSERT_EQ(::write(master, "\x18", 1), 1);
+    ASSERT_TRUE(ReadUntil("the user quit", std::chrono::seconds(60))) << screen;
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     child = -1;

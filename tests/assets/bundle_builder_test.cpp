@@ -26,7 +26,7 @@ class BundleBuilderTest : public ::testing::Test {
 
 TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
     BundleBuilder builder;
-    builder.hashText = [](std::string_view bytes) { return std::to_string(bytes.size()); };
+    builder.hashFile = [](const std::string& path) { return std::to_string(*base::FileLength(path)); };
     auto result = builder.Build(folder / "project", folder / "out");
     EXPECT_EQ(result.bundles,
               (std::vector<std::string>{

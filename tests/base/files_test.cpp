@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "base/log.h"
 
@@ -30,6 +31,19 @@ TEST(FilesTest, ReadFileReadsEmptyFilesAndKernelFilesThatMisreportTheirSize) {
     EXPECT_FALSE(state->empty());
     EXPECT_LT(state->size(), 64u);
     EXPECT_FALSE(base::ReadFile(folder / "missing"));
+    // A folder opens as a stream and reports an enormous size: no file to read.
+    EXPECT_FALSE(base::ReadFile(folder.Path()));
+}
+
+TEST(FilesTest, CopyFileAtomicReplacesTheTargetWholeAndLeavesItOnFailure) {
+    base::TemporaryFolder folder;
+    base::WriteFileAtomic(folder / "from", std::string(300000, 'x'));
+    base::WriteFileAtomic(folder / "to", "old");
+    base::CopyFileAtomic(folder / "from", folder / "to");
+    EXPECT_EQ(base::ReadFile(folder / "to"), std::string(300000, 'x'));
+    EXPECT_THROW(base::CopyFileAtomic(folder / "missing", folder / "to"), std::system_error);
+    EXPECT_EQ(base::FileLength(folder / "to"), 300000);
+    EXPECT_FALSE(base::FileExists(folder / "to.writing"));
 }
 
 TEST(FilesTest, PathPieces) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "binding/class_bind_support.h"
+#include "engine/prefab.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
 #include "script/object_wrappers.h"
@@ -377,6 +379,32 @@ TEST_F(ClassBindTest, ABinderMadeInCodeKeepsItsEmptyEntryAndStays) {
     binder->ScriptsToBind = {std::make_shared<_ClassBind>(MakeRecord("Bound", true))};
     binder->Bind();  // the pass ran already: nothing more
     EXPECT_FALSE(InstanceOn(*holder, "Bound"));
+}
+
+// Once the runtime is ready a new binder binds as it wakes, so a prefab made
+// at run time has its classes when Instantiate returns.
+TEST_F(ClassBindTest, ABinderMadeAfterTheRuntimeIsReadyBindsAtOnce) {
+    ASSERT_TRUE(Init::Inited);
+    const json prefab = {{"objects", json::array({{{"id", 1}, {"name", "Spawned"},
+                                                   {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}})}};
+    struct Case {
+        const char* name;
+        std::function<engine::SceneObject*()> make;
+    };
+    const Case cases[] = {
+        {"a prefab instantiated", [&] { return engine::Prefab::Instantiate(prefab); }},
+        {"a scene document read", [&] { return engine::SceneFormat::Read(prefab).front(); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        engine::SceneObject* made = test.make();
+        EXPECT_TRUE(InstanceOn(*made, "Bound"));
+        ASSERT_NE(made->GetComponent<ClassBind>(), nullptr);
+        EXPECT_TRUE(made->GetComponent<ClassBind>()->binding());
+        EXPECT_EQ(engine.timers().PendingCount(), 0u);
+        engine.RunFrame();  // the binder's removal is deferred to the end of the frame
+        EXPECT_EQ(made->GetComponent<ClassBind>(), nullptr);
+    }
 }
 
 TEST_F(ClassBindTest, ABinderDestroyedWhileWaitingBindsNothing) {

@@ -281,5 +281,36 @@ TEST(BundleWriterTest, EmptyBundleHasOnlyAHeader) {
     EXPECT_TRUE(entries->empty());
 }
 
+// Contents added as files are streamed into the bundle file: the same bytes
+// as a bundle built in memory, and a file that changed its length since it
+// was added is refused without leaving a bundle behind.
+TEST(BundleWriterTest, FilesAddedByPathAreStreamedIntoTheBundle) {
+    base::TemporaryFolder folder;
+    const std::string large(300000, 'L');
+    WriteBytes(folder / "large.bin", large);
+    WriteBytes(folder / "empty.bin", "");
+    BundleWriter fromFiles;
+    BundleWriter inMemory;
+    fromFiles.Add("Assets/a.txt", "TextAsset", "a");
+    inMemory.Add("Assets/a.txt", "TextAsset", "a");
+    fromFiles.AddFile("Assets/large.bin", "TextAsset", folder / "large.bin");
+    inMemory.Add("Assets/large.bin", "TextAsset", large);
+    fromFiles.AddFile("Assets/empty.bin", "TextAsset", folder / "empty.bin");
+    inMemory.Add("Assets/empty.bin", "TextAsset", "");
+    EXPECT_EQ(fromFiles.WriteToFile(folder / "b.bundle"), AssetBundle::HEADER_SIZE + 3 * 20 + 12 + 16 + 16 + 3 * 9 + 1 + 300000);
+    EXPECT_EQ(base::ReadFile(folder / "b.bundle"), inMemory.ToBytes());
+    EXPECT_EQ(fromFiles.ToBytes(), inMemory.ToBytes());
+    auto bundle = AssetBundle::LoadFromFile(folder / "b.bundle");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->ReadAssetBytes("Assets/large.bin"), large);
+
+    EXPECT_THROW(fromFiles.AddFile("Assets/none.bin", "TextAsset", folder / "none.bin"), std::runtime_error);
+    EXPECT_THROW(fromFiles.AddFile("Assets/folder", "TextAsset", folder.Path()), std::runtime_error);
+    WriteBytes(folder / "large.bin", "shorter now");
+    EXPECT_THROW(fromFiles.WriteToFile(folder / "c.bundle"), std::runtime_error);
+    EXPECT_FALSE(base::FileExists(folder / "c.bundle"));
+    EXPECT_FALSE(base::FileExists(folder / "c.bundle.writing"));
+}
+
 }  // namespace
 }  // namespace engine

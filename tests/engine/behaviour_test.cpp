@@ -21,8 +21,8 @@ TEST_F(BehaviourTest, RunsTheLifeCycleInOrderAcrossFramesAndDestroysAtFrameEnd) 
     EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable"}));
 
     journal.clear();
-    Frame(0.02);  // one physics step is due, but the behaviour has not started yet
-    EXPECT_EQ(journal, (Journal{"a.Start", "a.Update", "a.LateUpdate"}));
+    Frame(0.02);  // one physics step is due: the behaviour starts first
+    EXPECT_EQ(journal, (Journal{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 
     journal.clear();
     Frame(0.02);
@@ -61,7 +61,7 @@ TEST_F(BehaviourTest, InactiveObjectsAndDisabledBehavioursGetNoFrameEvents) {
     EXPECT_EQ(journal, (Journal{"sleeping.Awake", "sleeping.OnEnable"}));
     journal.clear();
     Frame(0.02);
-    EXPECT_EQ(journal, (Journal{"sleeping.Start", "sleeping.Update", "sleeping.LateUpdate"}));
+    EXPECT_EQ(journal, (Journal{"sleeping.Start", "sleeping.FixedUpdate", "sleeping.Update", "sleeping.LateUpdate"}));
     journal.clear();
     parent->SetActive(false);
     EXPECT_EQ(journal, (Journal{"sleeping.OnDisable"}));
@@ -126,12 +126,14 @@ TEST_F(BehaviourTest, DestroyingAndCreatingDuringTheUpdatePassIsSafe) {
             // The victims' events run at once; the third never updates.
             EXPECT_EQ(journal, (Journal{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable",
                                         "third.Awake", "third.OnEnable", "first.Start", "second.Start",
-                                        "third.Start", "first.Update", "first.OnDisable", "first.OnDestroy",
+                                        "third.Start", "first.FixedUpdate", "second.FixedUpdate",
+                                        "third.FixedUpdate", "first.Update", "first.OnDisable", "first.OnDestroy",
                                         "third.OnDisable", "third.OnDestroy", "second.Update", "second.LateUpdate"}));
         } else {
             EXPECT_EQ(journal, (Journal{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable",
                                         "third.Awake", "third.OnEnable", "first.Start", "second.Start",
-                                        "third.Start", "first.Update", "second.Update", "third.Update",
+                                        "third.Start", "first.FixedUpdate", "second.FixedUpdate",
+                                        "third.FixedUpdate", "first.Update", "second.Update", "third.Update",
                                         "first.LateUpdate", "second.LateUpdate", "third.LateUpdate",
                                         "first.OnDisable", "first.OnDestroy", "third.OnDisable",
                                         "third.OnDestroy"}));
@@ -168,8 +170,9 @@ TEST_F(BehaviourTest, DestroyingOneComponentLeavesTheObject) {
     journal.clear();
     SceneObject::Destroy(first);
     Frame();
-    EXPECT_EQ(journal, (Journal{"first.Start", "second.Start", "first.Update", "second.Update", "first.LateUpdate",
-                                "second.LateUpdate", "first.OnDisable", "first.OnDestroy"}));
+    EXPECT_EQ(journal, (Journal{"first.Start", "second.Start", "first.FixedUpdate", "second.FixedUpdate",
+                                "first.Update", "second.Update", "first.LateUpdate", "second.LateUpdate",
+                                "first.OnDisable", "first.OnDestroy"}));
     journal.clear();
     Frame();
     EXPECT_EQ(journal, (Journal{"second.FixedUpdate", "second.Update", "second.LateUpdate"}));

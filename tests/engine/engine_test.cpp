@@ -5,7 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/box_collider.h"
+#include "engine/routine.h"
 #include "engine/scene_object.h"
+#include "engine/sphere_collider.h"
 #include "engine/time.h"
 #include "engine_fixture.h"
 
@@ -197,6 +200,92 @@ TEST_F(EngineLoopTest, OnlyOneEngineLivesAtATime) {
     EXPECT_EQ(engine::Time::time(), 0.0f);
     engine = MakeEngine();
     EXPECT_EQ(engine::Engine::Current(), engine.get());
+}
+
+// Where a routine is started does not matter: its first `yield null`
+// resumes in the next frame, never in the frame that started it.
+engine::Routine NoteFrames(std::vector<int64_t>* frames) {
+    frames->push_back(engine::Engine::Current()->frameCount());
+    co_yield engine::NextFrame{};
+    frames->push_back(engine::Engine::Current()->frameCount());
+}
+
+class RoutineStarter : public engine::Behaviour {
+public:
+    enum class From { Start, Update, LateUpdate };
+    From from = From::Start;
+    std::vector<int64_t> frames;
+    void Start() override { Begin(From::Start); }
+    void Update() override { Begin(From::Update); }
+    void LateUpdate() override { Begin(From::LateUpdate); }
+
+private:
+    void Begin(From now) {
+        if (now != from || _started) return;
+        _started = true;
+        StartCoroutine(NoteFrames(&frames));
+    }
+    bool _started = false;
+};
+
+TEST_F(EngineLoopTest, ARoutineResumesInTheFrameAfterTheOneThatStartedIt) {
+    struct Case {
+        const char* name;
+        RoutineStarter::From from;
+    };
+    const Case cases[] = {{"Start", RoutineStarter::From::Start},
+                          {"Update", RoutineStarter::From::Update},
+                          {"LateUpdate", RoutineStarter::From::LateUpdate}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto* starter = SceneObject::Create(test.name)->AddComponent<RoutineStarter>();
+        starter->from = test.from;
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(starter->frames.size(), 2u);
+        EXPECT_EQ(starter->frames[1], starter->frames[0] + 1);
+    }
+    // Started between frames (posted work, the game's entry): the next frame resumes it.
+    auto* host = SceneObject::Create("Host")->AddComponent<StepCounter>();
+    std::vector<int64_t> frames;
+    host->StartCoroutine(NoteFrames(&frames));
+    Frame();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1], frames[0] + 1);
+}
+
+// Contacts reach a behaviour only after its Start, also when it was made in
+// the frame before and touches something at the first physics step.
+class StartThenContacts : public engine::Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    void Start() override { journal->push_back("Start"); }
+    void OnTriggerEnter(engine::Collider&) override { journal->push_back("TriggerEnter"); }
+    void OnCollisionEnter(const engine::Collision&) override { journal->push_back("CollisionEnter"); }
+};
+
+TEST_F(EngineLoopTest, StartComesBeforeTheFirstContactEvents) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        const char* contact;
+    };
+    const Case cases[] = {{"trigger", true, "TriggerEnter"}, {"collision", false, "CollisionEnter"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        journal.clear();
+        auto* zone = SceneObject::Create(std::string("Zone ") + test.name);
+        zone->AddComponent<engine::BoxCollider>()->isTrigger = test.trigger;
+        auto* mover = SceneObject::Create(std::string("Mover ") + test.name);
+        mover->AddComponent<engine::SphereCollider>();
+        mover->AddComponent<StartThenContacts>()->journal = &journal;
+        Frame(0.02);  // one physics step
+        ASSERT_GE(journal.size(), 2u);
+        EXPECT_EQ(journal[0], "Start");
+        EXPECT_EQ(journal[1], test.contact);
+        engine::Object::Destroy(zone);
+        engine::Object::Destroy(mover);
+        Frame(0.02);
+    }
 }
 
 }  // namespace

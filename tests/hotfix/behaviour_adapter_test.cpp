@@ -2,6 +2,7 @@
 // order of the engine's events, the forwarding flags, failures and statics.
 #include "hotfix/behaviour_adapter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +44,7 @@ TEST_F(BehaviourAdapterTest, AScriptBehaviourGetsTheEnginesEventsInOrder) {
     auto recorder = Object(Call("Fixtures.Components", "AddRecorder", {object}));
     EXPECT_EQ(Journal(), "Awake|OnEnable");
     Frame();
-    EXPECT_EQ(Journal(), "Start|Update|LateUpdate");
+    EXPECT_EQ(Journal(), "Start|FixedUpdate|Update|LateUpdate");
     Frame(2);
     EXPECT_EQ(Journal(), "FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
     Call("Fixtures.Components", "SetEnabled", {recorder, false});
@@ -84,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     BehaviourAdapter, ForwardingFlagsTest,
     ::testing::Values(
         FlagCase{"Fixtures.Recorder", true, false,
-                 "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
+                 "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
         FlagCase{"Fixtures.RecorderWithoutAwake", true, false,
-                 "Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
+                 "Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
         FlagCase{"Fixtures.Recorder", true, true, "Awake"}, FlagCase{"Fixtures.Recorder", false, false, "Awake"},
         FlagCase{"Fixtures.Recorder", false, true, "Awake"},
         FlagCase{"Fixtures.RecorderWithoutAwake", true, true, ""},
@@ -116,7 +117,7 @@ TEST_F(BehaviourAdapterTest, InADomainWithoutTheRegistrationEachEventIsForwarded
     adaptor->Awake();
     Frame(2);
     EXPECT_EQ(std::get<std::string>(CallIn(*bare, "Fixtures.Journal", "Take")),
-              "Awake|OnEnable|Start|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
+              "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate");
     // With the set-up's registration the same adaptor joins the domain's batch.
     SetInstance(*adaptor, "Fixtures.Recorder");
     EXPECT_NE(adaptor->frameBatch(), nullptr);
@@ -138,9 +139,24 @@ TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOther
     Frame(2);
     EXPECT_EQ(Journal(), "a|c|a|c");
     auto failures = log.Lines(base::LogLevel::Exception);
-    ASSERT_EQ(failures.size(), 2u);
+    ASSERT_EQ(failures.size(), 1u);  // the second frame's is a repeat, counted
     EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos) << failures[0];
     EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+}
+
+// A script that fails in every frame is reported once in full; its repeats
+// are counted and summarised about once a second of the engine's clock.
+TEST_F(BehaviourAdapterTest, AnUpdateThatFailsInEveryFrameIsSummarisedOnceASecond) {
+    Call("Fixtures.Components", "AddUpdater", {NewObject("b"), std::string("b"), true});
+    Frame(150);  // 3 s at 50 frames a second
+    auto failures = log.Lines(base::LogLevel::Exception);
+    ASSERT_GE(failures.size(), 3u);
+    EXPECT_LE(failures.size(), 4u);
+    EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
+    for (size_t i = 1; i < failures.size(); ++i) {
+        EXPECT_THAT(failures[i], ::testing::MatchesRegex(R"(\(the exception was thrown [0-9]+ more times in 1\.0 s: )"
+                                                         R"(System\.InvalidOperationException: update of b failed\))"));
+    }
 }
 
 // The script behaviours' Updates go to the script domain in one call per run,

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "assets/assets_behaviour.h"
+#include "base/repeated_exceptions.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -307,7 +308,13 @@ TEST_F(DelegateRegistrationsTest, ForwardingConvertorsLetTheScriptExceptionReach
     std::thread([detached] { detached(); }).join();  // from another thread too
     EXPECT_TRUE(Exceptions().empty());
     engine.RunFrame();
-    EXPECT_EQ(Exceptions().size(), 2u);
+    // Both reach the log: the second, the same exception at the same place, as a counted repeat.
+    ASSERT_EQ(Exceptions().size(), 1u);
+    clock->Advance(base::RepeatedExceptions::INTERVAL);
+    base::RepeatedExceptions::Global().Flush();
+    auto reported = Exceptions();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[1].find("thrown 1 more times"), std::string::npos) << reported[1];
 }
 
 TEST_F(DelegateRegistrationsTest, TimersRunScriptCallbacksThroughTheDetachedConvertor) {

@@ -60,6 +60,46 @@ TEST_F(RegisterAndroidHelperTest, UnknownClassesAndMethodsCallNothing) {
     }
 }
 
+// The handler is the method of that name taking two texts, whatever other
+// overloads the class declares before it.
+TEST_F(RegisterAndroidHelperTest, TheTwoTextOverloadIsCalledWhereverItIsDeclared) {
+    bridge->CallEngineAction(Message("Fixtures.AndroidOverloads", "OnAction"));
+    EXPECT_EQ(Journal(), "texts login {\"user\":7}");
+}
+
+// A receiver that throws is logged; the receivers after it are still called.
+TEST_F(RegisterAndroidHelperTest, AThrowingReceiverDoesNotStopTheOthers) {
+    auto holder = NewObject("Throwers");
+    Call("Fixtures.AndroidSetup", "AddThrowers", {holder});
+    bridge->CallEngineAction(Message("Fixtures.AndroidThrower", "OnAction"));
+    EXPECT_EQ(Journal(), "one login|three login");
+    const auto exceptions = log.Lines(base::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("throwing failed"), std::string::npos) << exceptions[0];
+}
+
+// A text the message does not give (an absent key or an explicit null)
+// reaches the handler as null; an empty text stays empty.
+TEST_F(RegisterAndroidHelperTest, AbsentAndNullTextsReachTheHandlerAsNull) {
+    struct Case {
+        const char* values;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"", "null null"},
+        {R"("eventName": null, "args": null,)", "null null"},
+        {R"("eventName": "", "args": null,)", "\"\" null"},
+        {R"("eventName": "go", "args": "",)", "\"go\" \"\""},
+    };
+    for (const Case& test : cases) {
+        log.Clear();
+        bridge->CallEngineAction(std::string("{") + test.values +
+                                 R"("className": "Fixtures.AndroidNulls", "methodName": "OnAction"})");
+        EXPECT_EQ(Journal(), test.seen) << test.values;
+        EXPECT_TRUE(log.Lines(base::LogLevel::Exception).empty()) << test.values;
+    }
+}
+
 // Through the engine's messages, as the Android side sends them: a text that
 // is not a JSON object is logged by the engine and calls nothing.
 TEST_F(RegisterAndroidHelperTest, MessagesArriveThroughTheEngineAndBadTextIsLogged) {

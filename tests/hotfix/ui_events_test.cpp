@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/repeated_exceptions.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -77,6 +78,8 @@ TEST_F(UiEventsTest, AThrowingListenerSurfacesOnTheMainThreadAfterTheClick) {
         Ui("ListenAndFail", {scripted});
         Ui("Listen", {scripted, std::string("after")});
         log.Clear();
+        // A second apart: the same exception at once again would be counted as a repeat.
+        clock->Advance(base::RepeatedExceptions::INTERVAL);
         raiser.raise(scripted);
         EXPECT_EQ(Journal(), raiser.journal);
         EXPECT_TRUE(Exceptions().empty()) << Exceptions().front();

@@ -52,8 +52,8 @@ class DeltaPublicationTest : public testing::Test {
         DeltaPublication::Options options{deltas, {}};
         Versions::BuildVersions(server.Path(), {"assets/level.bundle", "picture.png", "readme.txt"}, n);
         if (deltas > 0)
-            base::WriteFileAtomic(server / DeltaIndex::FILE_NAME,
-                                  DeltaPublication::Make(server.Path(), server.Path(), options).Text());
+            DeltaPublication::WriteIndex(server.Path(),
+                                         DeltaPublication::Make(server.Path(), server.Path(), options));
         DeltaPublication::Commit(server.Path(), options);
     }
     DeltaIndex Index() { return *DeltaIndex::ReadFile(server / DeltaIndex::FILE_NAME); }

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -163,7 +164,26 @@ public:
         return ::recv(_socket, &byte, 1, MSG_DONTWAIT) <= 0;
     }
 
+    // Everything the server sends until it closes (or `within` passes).
+    std::string ReadUntilClosed(std::chrono::milliseconds within) {
+        std::string received;
+        const auto end = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd descriptor{_socket, POLLIN, 0};
+            if (::poll(&descriptor, 1, 50) <= 0) continue;
+            char buffer[4096];
+            ssize_t count = ::recv(_socket, buffer, sizeof(buffer), 0);
+            if (count <= 0) {
+                closed = true;
+                break;
+            }
+            received.append(buffer, static_cast<size_t>(count));
+        }
+        return received;
+    }
+
     bool connected = false;
+    bool closed = false;
 
 private:
     int _socket;
@@ -187,6 +207,101 @@ TEST_F(DownloadServerTest, SlowAndIdleClientsDoNotHoldBackANormalRequest) {
     EXPECT_EQ(result->body, "0123456789");
     // They are all still there: the answer did not wait for them to go.
     for (size_t i = 0; i < slow.size(); i += 2) EXPECT_FALSE(slow[i]->ClosedByServer()) << i;
+}
+
+// The version record and its statement must never come from a cache; every
+// other file is asked for by its content hash and may be kept for long.
+TEST_F(DownloadServerTest, VersionRecordsAreUncachedAndOtherFilesLongLived) {
+    base::WriteFileAtomic(folder / "www/sub/ver", "v");
+    base::WriteFileAtomic(folder / "www/sub/ver.sig", "s");
+    for (const auto& [path, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"/sub/ver?t=1", "no-cache"},
+             {"/sub/ver.sig", "no-cache"},
+             {"/data?crc=0a1b2c3d", "public, max-age=31536000, immutable"},
+             {"/sub/inner.txt", "public, max-age=31536000, immutable"}}) {
+        auto result = Get(path);
+        ASSERT_TRUE(result) << path;
+        EXPECT_EQ(result->status, 200) << path;
+        EXPECT_EQ(result->get_header_value("Cache-Control"), expected) << path;
+    }
+}
+
+// More idle connections than the server has serving threads: a new client
+// is answered at once all the same (they wait without a thread each).
+TEST_F(DownloadServerTest, IdleConnectionsNeverStarveANewClient) {
+    // Both ends of every connection live in this process.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const size_t idle = std::min<size_t>(1100, (limit.rlim_cur - 64) / 2);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (size_t i = 0; i < idle; ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.port()));
+        ASSERT_TRUE(clients.back()->connected) << i;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(std::chrono::seconds(2));
+    client.set_read_timeout(std::chrono::seconds(2));
+    auto result = client.Get("/data");
+    ASSERT_TRUE(result) << "a new client was not answered within 2 s beside " << idle
+                        << " idle connections: " << httplib::to_string(result.error());
+    EXPECT_EQ(result->body, "0123456789");
+}
+
+struct HeadCase {
+    std::string name;
+    std::string head;  // request line and fields, without the final empty line
+};
+
+std::ostream& operator<<(std::ostream& out, const HeadCase& param) { return out << param.name; }
+
+class DownloadServerHeadTest : public DownloadServerTest, public ::testing::WithParamInterface<HeadCase> {};
+
+// Each of these heads is answered with 400 and the connection closed: the
+// request sent after it on the same connection is never answered.
+TEST_P(DownloadServerHeadTest, IsRejectedWith400AndTheConnectionCloses) {
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected);
+    ASSERT_TRUE(client.Send(GetParam().head + "\r\n\r\nGET /data HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string answer = client.ReadUntilClosed(std::chrono::seconds(5));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("0123456789"), std::string::npos) << "the request after it was answered: " << answer;
+    EXPECT_TRUE(client.closed) << "the connection stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, DownloadServerHeadTest,
+    ::testing::Values(
+        HeadCase{"TwoContentLengths", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 5"},
+        HeadCase{"ContentLengthList", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0, 5"},
+        HeadCase{"NegativeLength", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: -1"},
+        HeadCase{"TwentyDigitLength", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616"},
+        HeadCase{"SpaceBeforeColon", "GET /data HTTP/1.1\r\nHost: x\r\nRange : bytes=0-1"},
+        HeadCase{"ObsoleteLineFolding", "GET /data HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n b"},
+        HeadCase{"ChunkedAndLength",
+                 "GET /data HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 0"},
+        HeadCase{"BadRequestLine", "GET /data"},
+        HeadCase{"NoHost", "GET /data HTTP/1.1"},
+        HeadCase{"TwoHosts", "GET /data HTTP/1.1\r\nHost: x\r\nHost: y"},
+        // An empty line first: the checks let it through (the RFC allows
+        // ignoring it), httplib answers 400 itself; the connection closes all
+        // the same.
+        HeadCase{"RefusedByTheParser", "\r\nGET /data HTTP/1.1\r\nHost: x"}),
+    [](const auto& info) { return info.param.name; });
+
+// Heads the checks let through are served, kept-alive requests one after
+// another on a connection.
+TEST_F(DownloadServerTest, AcceptableHeadsAreServedOnOneConnection) {
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected);
+    ASSERT_TRUE(client.Send("GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"
+                            "GET /sub/inner.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    const std::string answer = client.ReadUntilClosed(std::chrono::seconds(5));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("0123456789"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("inner"), std::string::npos) << answer;
 }
 
 // A client that sends its request a byte at a time keeps the connection only

@@ -731,4 +731,42 @@ TEST_F(DownloaderTest, EveryRecordSharesTheOneBandwidthCap) {
     EXPECT_TRUE(AllSaved(3));
 }
 
+struct FloorCase {
+    const char* name;
+    int64_t maxBytesPerSecond;  // the user's cap; 0: none
+    bool givenUp;
+};
+
+void PrintTo(const FloorCase& floorCase, std::ostream* out) {
+    *out << floorCase.name;
+}
+
+class DownloaderFloorTest : public DownloaderTest, public ::testing::WithParamInterface<FloorCase> {};
+
+// A server that sends a byte each second never looks silent; it is given up
+// as too slow after the floor's window, unless the user's own cap leaves the
+// transfer less than the floor (then the cap is what holds it down).
+TEST_P(DownloaderFloorTest, ATransferUnderTheFloorIsGivenUpUnlessTheCapHoldsItDown) {
+    downloader->maxBytesPerSecond = GetParam().maxBytesPerSecond;
+    downloader->slowTime = 5;
+    downloader->troubleAfter = 0;
+    AddFiles(1);
+    server.SetClock([this] { return clock->Now(); });
+    server.Inject(FileName(0), FaultServer::Fault::Trickle, 1);
+    downloader->StartDownload();
+    // Twelve seconds on the manual clock: two windows and more.
+    for (int frame = 0; frame < 600; ++frame) Step();
+    EXPECT_GT(downloader->downloads()[0]->position, 0);
+    EXPECT_EQ(testsupport::LogHas(log, base::LogLevel::Error,
+                                  "The transfer is too slow: under 4096 bytes per second for 5 seconds"),
+              GetParam().givenUp);
+    server.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, DownloaderFloorTest,
+                         ::testing::Values(FloorCase{"NoCap", 0, true},
+                                           FloorCase{"CapAboveTheFloor", 1 << 20, true},
+                                           FloorCase{"CapUnderTheFloor", 2048, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

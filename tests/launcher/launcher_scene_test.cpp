@@ -61,6 +61,21 @@ TEST_F(LauncherSceneTest, StoresTheStallTime) {
     EXPECT_FLOAT_EQ(LauncherScene::Defaults().stallTime, Downloader::STALL_TIME);
 }
 
+TEST_F(LauncherSceneTest, StoresTheRateFloor) {
+    LauncherSettings settings = LauncherScene::Defaults();
+    EXPECT_FLOAT_EQ(settings.minBytesPerSecond, static_cast<float>(Rovane::Core::RateFloor::MIN_BYTES_PER_SECOND));
+    EXPECT_FLOAT_EQ(settings.slowTime, static_cast<float>(Rovane::Core::RateFloor::SLOW_TIME));
+    settings.baseURL = "http://127.0.0.1:1/DLC/";
+    settings.minBytesPerSecond = 1000;
+    settings.slowTime = 12;
+    LauncherScene::Register(*engine, settings);
+    engine->sceneManager().LoadScene(LauncherScene::NAME);
+    auto* downloader = engine::FindObjectOfType<Downloader>();
+    ASSERT_NE(downloader, nullptr);
+    EXPECT_FLOAT_EQ(downloader->minBytesPerSecond, 1000);
+    EXPECT_FLOAT_EQ(downloader->slowTime, 12);
+}
+
 TEST_F(LauncherSceneTest, AComponentWithoutTheSceneKeepsItsOwnWindow) {
     auto* downloader = engine::SceneObject::Create("Updater")->AddComponent<Downloader>();
     EXPECT_EQ(downloader->maxDownloads, 3);

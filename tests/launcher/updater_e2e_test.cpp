@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/assets.h"
 #include "base/files.h"
 #include "engine/application.h"
+#include "engine/preferences.h"
 #include "engine/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
@@ -75,6 +77,19 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
     RunToGame(*second);
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
     ExpectDeviceHoldsVersion2();
+}
+
+// Development mode plays the project's own files: the server is never asked.
+TEST_F(LauncherE2ETest, DevelopmentModeGoesToTheGameSceneWithoutAskingTheServer) {
+    Publish();
+    StartServer();
+    configure = [](Rovane::Core::LauncherSettings& settings) { settings.development = true; };
+    auto launcher = Launch();
+    ASSERT_TRUE(launcher->RunUntil([&] { return log.Contains("OnMessage:Initializing"); }, 200));
+    for (int frame = 0; frame < 20; ++frame) launcher->Frame();
+    EXPECT_TRUE(Fetched().empty()) << Fetched().front();
+    EXPECT_FALSE(log.Contains("OnMessage:Obtaining version information..."));
+    EXPECT_FALSE(assets::Assets::Loader().runtimeMode);
 }
 
 TEST_F(LauncherE2ETest, ShippedLooseFilesAreCopiedOneByOneAndTheMissingDataFileIsDownloadedWhole) {
@@ -239,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Resumption, NetworkLossTest,
                                            NetworkLossCase{"NetworkCameBack", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFromTheCopy) {
+TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedKeepsTheSavesAndStartsAgainFromTheCopy) {
     auto launcher = LaunchHeld(2, "filler_0000.bin", 1024);
     ASSERT_NE(launcher, nullptr);
     EXPECT_EQ(launcher->updater()->step(), Step::Download);
@@ -256,10 +271,15 @@ TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedStartsAgainFr
     EXPECT_TRUE(base::FileExists(SavePath() + "res"));
     EXPECT_EQ(Count(listener.events, "clear"), 0u);
 
+    engine::Preferences& saves = launcher->engine().playerPrefs();
+    saves.SetInt("best", 7);
+    ASSERT_TRUE(saves.Save());
     updater->Clear();
     launcher->Dialog()->HandleEvent(EventId::Ok);
     EXPECT_EQ(updater->step(), Step::Wait);
     EXPECT_FALSE(base::DirectoryExists(SavePath()));
+    // The game's saves are no downloaded data.
+    EXPECT_EQ(engine::Preferences(saves.filePath()).GetInt("best"), 7);
     EXPECT_EQ(Count(listener.events, "clear"), 1u);
     EXPECT_TRUE(launcher->downloader()->downloads().empty());
     // In step Wait focus changes have no effect.
@@ -420,7 +440,9 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
     EXPECT_EQ(dialog->ContentText(), "Failed to load the version file. Procedure");
     EXPECT_EQ(dialog->OkText(), "retry");
     EXPECT_EQ(dialog->NoText(), "exit");
-    EXPECT_FALSE(log.Lines(base::LogLevel::Exception).empty());
+    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
+    // The damaged record replaced nothing: a fresh device still has no "ver".
+    EXPECT_FALSE(base::FileExists(SavePath() + "ver"));
     EXPECT_EQ(launcher->updater()->step(), Step::Versions);
     EXPECT_TRUE(log.Contains("== End RequestVersions =="));
 

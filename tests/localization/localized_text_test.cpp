@@ -92,6 +92,44 @@ TEST_F(LocalizedTextTest, AFailedRefreshKeepsTheLabelAndIsLogged) {
     EXPECT_NE(errors[0].find("line 3 has 1 cells"), std::string::npos) << errors[0];
 }
 
+// A lookup that cannot be answered fails once for each refresh that asked,
+// and no refresh schedules others: the log stays as it is once they are done,
+// and the stored language is the fallback the lookup chose.
+struct UnanswerableCase {
+    const char* name;
+    const char* csv;
+    const char* lang;
+};
+
+class UnanswerableLookupTest : public LocalizedTextTest, public ::testing::WithParamInterface<UnanswerableCase> {};
+
+TEST_P(UnanswerableLookupTest, FailsOncePerTextWithoutRefreshingAgain) {
+    constexpr size_t TEXTS = 3;
+    ::setenv("LANG", GetParam().lang, 1);
+    Table(GetParam().csv);
+    log.Clear();
+    std::vector<engine::Text*> labels;
+    for (size_t i = 0; i < TEXTS; ++i) {
+        labels.push_back(Label("hello"));
+        labels.back()->SetText("before");
+    }
+    engine->RunFrame();
+    Frame(0.1);
+    EXPECT_EQ(log.Lines(base::LogLevel::Exception).size(), TEXTS);
+    for (int step = 0; step < 30; ++step) Frame(0.1);
+    EXPECT_EQ(log.Lines(base::LogLevel::Exception).size(), TEXTS);
+    EXPECT_EQ(engine->timers().PendingCount(), 0u);
+    for (engine::Text* label : labels) EXPECT_EQ(label->text, "before");
+    EXPECT_EQ(StoredLanguage(), "zh-cn");
+    EXPECT_EQ(Localization::CurrentLanguage(), "zh-cn");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnanswerableLookupTest,
+    ::testing::Values(UnanswerableCase{"MissingLanguageWithoutFallback", "Key,en\nhello,Hello\n", "fr_FR.UTF-8"},
+                      UnanswerableCase{"FailedLoad", "Key,en\nhello,Hello\nbroken\n", "en_US.UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LocalizedTextTest, WithoutALabelTheRefreshIsLoggedAsAnError) {
     Table("Key,en\nhello,Hello\n");
     Label("hello", false);

@@ -180,21 +180,37 @@ TEST_F(LoomTest, WorkQueuedByABatchRunsAtTheNextFrame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"outer", "inner", "inner delayed"}));
 }
 
-TEST_F(LoomTest, AThrowingActionEndsTheFramesStepAndTheRestOfItsBatchIsLost) {
-    base::CapturedLog log;
-    Loom::QueueOnMainThread(Note("first"), {});
-    Loom::QueueOnMainThread([](const std::any&) { throw std::runtime_error("queued work failed"); }, {});
-    Loom::QueueOnMainThread(Note("lost"), {});
-    Loom::QueueOnMainThread(Note("delayed"), {}, -1.0f);
-    Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"first"}));
-    const auto exceptions = log.Lines(base::LogLevel::Exception);
-    ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_NE(exceptions[0].find("queued work failed"), std::string::npos);
+// Every queued item runs once, in order, whatever an earlier one of its batch
+// throws; each exception is logged; nothing is run a second time later.
+TEST_F(LoomTest, AThrowingActionIsLoggedAndTheRestOfItsFrameStillRuns) {
+    struct Case {
+        const char* name;
+        float failingDelay;  // the delay of the failing item (0: an immediate one)
+    };
+    const Case cases[] = {{"immediate", 0.0f}, {"delayed", -1.0f}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        journal.clear();
+        base::CapturedLog log;
+        auto fail = [](const std::any&) { throw std::runtime_error("queued work failed"); };
+        Loom::QueueOnMainThread(Note("A"), {}, test.failingDelay);
+        Loom::QueueOnMainThread(fail, {}, test.failingDelay);
+        Loom::QueueOnMainThread(Note("C"), {}, test.failingDelay);
+        Loom::QueueOnMainThread(fail, {}, test.failingDelay);
+        Loom::QueueOnMainThread(Note("D delayed"), {}, -1.0f);
+        Frame();
+        const std::vector<std::string> expected{"A", "C", "D delayed"};
+        EXPECT_EQ(journal, expected);
+        const auto exceptions = log.Lines(base::LogLevel::Exception);
+        ASSERT_EQ(exceptions.size(), 2u);
+        for (const auto& line : exceptions) EXPECT_NE(line.find("queued work failed"), std::string::npos) << line;
 
-    Loom::QueueOnMainThread(Note("next frame"), {});
-    Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"first", "next frame", "delayed"}));
+        Loom::QueueOnMainThread(Note("next frame"), {});
+        Frame();
+        EXPECT_EQ(journal.back(), "next frame");
+        EXPECT_EQ(journal.size(), expected.size() + 1);
+        EXPECT_EQ(loom->PendingActions() + loom->PendingDelayed(), 0u);
+    }
 }
 
 TEST_F(LoomTest, AnEmptyActionIsRefused) {

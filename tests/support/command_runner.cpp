@@ -1,6 +1,7 @@
 #include "tests/support/command_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,9 +65,13 @@ struct ChildArguments {
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
     }
-    // In the child: the working folder, then the program.
-    [[noreturn]] void Exec(const std::string& folder) {
+    // In the child: the working folder, the address space limit, then the program.
+    [[noreturn]] void Exec(const std::string& folder, uint64_t addressSpaceLimit = 0) {
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+        if (addressSpaceLimit > 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
@@ -114,7 +119,7 @@ CommandResult Run(const std::vector<std::string>& arguments, const std::string* 
         if (inFd >= 0) ::dup2(inFd, 0);
         ::dup2(outFd, 1);
         ::dup2(errFd, 2);
-        child.Exec(settings.folder);
+        child.Exec(settings.folder, settings.addressSpaceLimit);
     }
     if (pid > 0) result.exitCode = WaitFor(pid, settings.timeout);
     ::lseek(outFd, 0, SEEK_SET);

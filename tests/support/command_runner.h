@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +39,8 @@ struct RunSettings {
     EnvironmentChanges environment;
     std::optional<std::string> input;
     std::chrono::seconds timeout{300};  // generous: a limit against hanging, not a speed check
+    // The child's address space in bytes (RLIMIT_AS); 0: no limit.
+    uint64_t addressSpaceLimit = 0;
 };
 CommandResult RunRovane(const std::vector<std::string>& arguments, const RunSettings& settings);
 

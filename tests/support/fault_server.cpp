@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
-
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "base/format.h"
 
@@ -20,7 +22,15 @@ std::optional<int64_t> RangeStart(const std::string& header) {
 
 }  // namespace
 
-FaultServer::FaultServer() = default;
+FaultServer::FaultServer()
+    : _now([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {}
+
+void FaultServer::SetClock(std::function<double()> now) {
+    std::lock_guard lock(_mutex);
+    _now = std::move(now);
+}
 
 FaultServer::~FaultServer() { Stop(); }
 
@@ -59,7 +69,12 @@ int FaultServer::Start() {
         std::optional<Injection> injection;
         {
             std::lock_guard lock(_mutex);
-            _seen.push_back(Seen{request.method, path, rangeHeader, request.remote_port});
+            const size_t question = request.target.find('?');
+            std::optional<std::string> cacheControl;
+            if (request.has_header("Cache-Control")) cacheControl = request.get_header_value("Cache-Control");
+            _seen.push_back(Seen{request.method, path, rangeHeader,
+                                 question == std::string::npos ? std::string() : request.target.substr(question + 1),
+                                 cacheControl, request.remote_port});
             auto file = _files.find(path);
             if (file == _files.end()) {
                 response.status = 404;
@@ -89,19 +104,36 @@ int FaultServer::Start() {
                 case Fault::WrongContent:
                     for (char& c : content) c = static_cast<char>(c ^ 0x5a);
                     break;
+                case Fault::Endless:
+                    response.set_chunked_content_provider(
+                        "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                            if (static_cast<int64_t>(offset) >= ENDLESS_LIMIT) {
+                                sink.done();
+                                return true;
+                            }
+                            static const std::string junk(64 * 1024, 'x');
+                            return sink.write(junk.data(), junk.size());
+                        });
+                    return;
+                case Fault::Overlong:
+                    content += std::string(static_cast<size_t>(injection->cutAfter), 'x');
+                    break;
+                case Fault::Trickle:
                 case Fault::CutAfter:
                 case Fault::StallAfter:
                     break;
             }
         }
         int64_t size = static_cast<int64_t>(content.size());
-        if (start && *start >= size) {
+        // -1: no range asked for.
+        const int64_t first = start ? *start : -1;
+        if (first >= size) {
             response.status = 416;
             response.set_header("Content-Range", base::Format("bytes */{0}", size));
             return;
         }
-        int64_t offset = start.value_or(0);
-        if (start) {
+        const int64_t offset = std::max<int64_t>(first, 0);
+        if (first >= 0) {
             response.status = 206;
             response.set_header("Content-Range", base::Format("bytes {0}-{1}/{2}", offset, size - 1, size));
         }
@@ -114,6 +146,30 @@ int FaultServer::Start() {
             return;
         }
         auto shared = std::make_shared<std::string>(std::move(body));
+        if (injection && injection->fault == Fault::Trickle) {
+            // One byte each second of the clock, until the client or the server goes.
+            auto next = std::make_shared<double>(0);
+            response.set_content_provider(
+                shared->size(), "application/octet-stream",
+                [this, shared, next](size_t at, size_t, httplib::DataSink& sink) {
+                    while (true) {
+                        {
+                            std::lock_guard lock(_mutex);
+                            if (_releasing) return false;
+                            const double now = _now();
+                            if (*next == 0) *next = now;
+                            if (now >= *next) {
+                                *next += 1;
+                                break;
+                            }
+                        }
+                        if (!sink.is_writable()) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    return sink.write(shared->data() + at, 1);
+                });
+            return;
+        }
         response.set_content_provider(shared->size(), "application/octet-stream",
                                       [this, shared, sendable, stall](size_t at, size_t length,
                                                                       httplib::DataSink& sink) {

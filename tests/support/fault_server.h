@@ -5,13 +5,17 @@
 // with the announced length unmet), stall after N bytes (the connection stays
 // open, silent, until Release() or Stop(), then closes), ignore the range (200
 // with the whole body), answer 500, answer 404, or send other bytes of the
-// same length. It
-// records each request's path and "Range" header. Served on its own threads;
+// same length; or send a body that never ends (junk bytes in chunks, up to
+// ENDLESS_LIMIT so that a client that never stops cannot fill the disk), the
+// content followed by `cutAfter` bytes more (announced in its length), or the
+// content one byte per second of the server's clock (SetClock). It
+// records each request's path, query and "Range" header. Served on its own threads;
 // every public operation is safe from the test's thread at any time.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,12 +29,25 @@ namespace test_support {
 
 class FaultServer {
 public:
-    enum class Fault { CutAfter, StallAfter, IgnoreRange, ServerError, NotFound, WrongContent };
+    enum class Fault {
+        CutAfter,
+        StallAfter,
+        IgnoreRange,
+        ServerError,
+        NotFound,
+        WrongContent,
+        Endless,
+        Overlong,
+        Trickle,
+    };
+    static constexpr int64_t ENDLESS_LIMIT = int64_t{128} << 20;
 
     struct Seen {
         std::string method;
         std::string path;
         std::optional<std::string> range;
+        std::string query;  // "a=1&b=2" as sent, without the "?"
+        std::optional<std::string> cacheControl;
         int remotePort = 0;  // the client's port: equal for requests on one kept-alive connection
     };
 
@@ -46,6 +63,8 @@ public:
 
     // Lets stalled transfers end (their connections close).
     void Release();
+    // The clock of Trickle (seconds); by default the system's steady clock.
+    void SetClock(std::function<double()> now);
 
     int Start();  // an ephemeral loopback port
     void Stop();
@@ -68,6 +87,7 @@ private:
     std::map<std::string, std::string> _files;
     std::map<std::string, Injection> _injections;
     std::vector<Seen> _seen;
+    std::function<double()> _now;
     std::condition_variable _released;
     bool _releasing = false;
 };

@@ -31,7 +31,30 @@ sockaddr_in Loopback(int port) {
     return address;
 }
 
-std::string Configuration(const std::string& prefix, const std::string& root, int port) {
+void ReplaceAll(std::string& text, const std::string& token, const std::string& value) {
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+        text.replace(at, token.size(), value);
+}
+
+std::string Configuration(const std::string& prefix, const std::string& root, int port,
+                          const std::string& serverBlock) {
+    std::string block = serverBlock;
+    if (block.empty()) {
+        block =
+            "  default_type application/octet-stream;\n"
+            "  sendfile on;\n"
+            "  keepalive_requests 1000000;\n"
+            "  keepalive_timeout 60s;\n"
+            "  server {\n"
+            "    listen 127.0.0.1:@PORT@;\n"
+            "    root @ROOT@;\n"
+            "    location / { }\n"
+            "  }\n";
+    }
+    ReplaceAll(block, "@PORT@", std::to_string(port));
+    ReplaceAll(block, "@ROOT@", root);
+    ReplaceAll(block, "@PREFIX@", prefix);
+    // A test's own block gets an access log to look at.
     return base::Format(
         "daemon off;\n"
         "master_process off;\n"
@@ -40,23 +63,15 @@ std::string Configuration(const std::string& prefix, const std::string& root, in
         "error_log {0}/error.log;\n"
         "events {{ worker_connections 1024; }}\n"
         "http {{\n"
-        "  access_log off;\n"
+        "  access_log {1};\n"
         "  client_body_temp_path {0}/body;\n"
         "  proxy_temp_path {0}/proxy;\n"
         "  fastcgi_temp_path {0}/fastcgi;\n"
         "  uwsgi_temp_path {0}/uwsgi;\n"
         "  scgi_temp_path {0}/scgi;\n"
-        "  default_type application/octet-stream;\n"
-        "  sendfile on;\n"
-        "  keepalive_requests 1000000;\n"
-        "  keepalive_timeout 60s;\n"
-        "  server {{\n"
-        "    listen 127.0.0.1:{2};\n"
-        "    root {1};\n"
-        "    location / {{ }}\n"
-        "  }}\n"
+        "{2}"
         "}}\n",
-        prefix, root, port);
+        prefix, serverBlock.empty() ? std::string("off") : prefix + "/access.log", block);
 }
 
 }  // namespace
@@ -85,7 +100,8 @@ bool Accepts(int port) {
     return connected;
 }
 
-NginxServer::NginxServer(std::string folder) : _folder(std::filesystem::absolute(folder).string()) {}
+NginxServer::NginxServer(std::string folder, std::string serverBlock)
+    : _folder(std::filesystem::absolute(folder).string()), _serverBlock(std::move(serverBlock)) {}
 
 NginxServer::~NginxServer() { Stop(); }
 
@@ -93,9 +109,11 @@ std::string NginxServer::BaseUrl() const { return base::Format("http://127.0.0.1
 
 std::string NginxServer::ErrorLog() const { return base::ReadFile(_prefix / "error.log").value_or(""); }
 
+std::string NginxServer::AccessLog() const { return base::ReadFile(_prefix / "access.log").value_or(""); }
+
 bool NginxServer::TryStart(int port) {
     std::string config = _prefix / "nginx.conf";
-    base::WriteFileAtomic(config, Configuration(_prefix.Path(), _folder, port));
+    base::WriteFileAtomic(config, Configuration(_prefix.Path(), _folder, port, _serverBlock));
     std::string output = _prefix / "output.log";
     std::vector<std::string> arguments = {BINARY, "-p", _prefix.Path(), "-c", config, "-e", _prefix / "error.log"};
     std::vector<char*> argv;

@@ -87,7 +87,7 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
         base::WriteFileAtomic(project + "/" + path, bytes);
     }
     assets::BundleBuilder builder;
-    builder.hashText = [](std::string_view bytes) { return Rovane::Core::Utility::GetCRC32Hash(bytes); };
+    builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
     base::CreateDirectories(out);
     std::vector<std::string> names = builder.Build(project, out).bundles;
     if (version == 2 && options.leaveOutManifest) {

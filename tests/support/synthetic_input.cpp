@@ -49,18 +49,30 @@ void PushMouseMove(uint32_t window, int x, int y) {
     Push(event);
 }
 
-void PushKey(uint32_t window, int32_t key, bool shift) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.windowID = window;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
-        Push(event);
-    }
+namespace {
+
+void PushKeyEvent(uint32_t window, int32_t key, bool down, bool shift, bool repeat) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+    Push(event);
 }
+
+}  // namespace
+
+void PushKey(uint32_t window, int32_t key, bool shift) {
+    PushKeyEvent(window, key, true, shift, false);
+    PushKeyEvent(window, key, false, shift, false);
+}
+
+void PushKeyDown(uint32_t window, int32_t key, bool repeat) { PushKeyEvent(window, key, true, false, repeat); }
+
+void PushKeyUp(uint32_t window, int32_t key) { PushKeyEvent(window, key, false, false, false); }
 
 int32_t ArrowKey(char direction) {
     switch (direction) {
@@ -73,6 +85,14 @@ int32_t ArrowKey(char direction) {
         default:
             return SDLK_DOWN;
     }
+}
+
+void PushFocusLost(uint32_t window) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(event);
 }
 
 void PushWindowClose(uint32_t window) {

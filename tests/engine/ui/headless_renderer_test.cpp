@@ -229,6 +229,43 @@ TEST_F(HeadlessRendererTest, HiddenLabelChangedBySetTextIsWrittenWhenShown) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Obtaining version information...", "Update complete"}));
 }
 
+// Only a label that is shown (active in the hierarchy and enabled) is
+// written: a count held back by the interval is not written while its label
+// is hidden, neither by a flush (before a dialog, at the end of a run) nor
+// by a frame; once shown again, its latest text follows.
+TEST_F(HeadlessRendererTest, AHeldTextOfAHiddenLabelIsNotWritten) {
+    struct Case {
+        const char* name;
+        bool hideObject;  // else the label itself is disabled
+    };
+    const Case cases[] = {{"object inactive", true}, {"label disabled", false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        lines.clear();
+        HeadlessRenderer& headless = Make();
+        SceneObject* screen = SceneObject::Create("Screen");
+        engine::Text* message = AddLabel(screen, "Message", "downloading...0B/3MB");
+        Frame(0.1);
+        message->SetText("downloading...1MB/3MB");  // held: it only counts on
+        if (test.hideObject) {
+            screen->SetActive(false);
+        } else {
+            message->SetEnabled(false);
+        }
+        headless.Flush();
+        Frame(1.0);
+        EXPECT_EQ(lines, (std::vector<std::string>{"downloading...0B/3MB"}));
+        if (test.hideObject) {
+            screen->SetActive(true);
+        } else {
+            message->SetEnabled(true);
+        }
+        Frame(1.0);
+        EXPECT_EQ(lines, (std::vector<std::string>{"downloading...0B/3MB", "downloading...1MB/3MB"}));
+        engine::Object::DestroyImmediate(screen);
+    }
+}
+
 TEST_F(HeadlessRendererTest, DestroyedRendererStopsListening) {
     Make();
     engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Initializing");
@@ -454,3 +491,4 @@ TEST(UiSnapshotMatchButton, Cases) {
 }
 
 }  // namespace
+

@@ -209,6 +209,167 @@ TEST_F(TerminalRendererTest, WithoutADialogKeysPressTheScreensButtonsAndQQuits) 
     EXPECT_TRUE(renderer->userQuit());
 }
 
+// A terminal sends no releases: a key is held while its repeats keep coming
+// and released RELEASE_AFTER seconds after the last one.
+TEST_F(TerminalRendererTest, KeysReachTheGamesInputAndAreReleasedWhenTheirRepeatsStop) {
+    BuildScreen();
+    engine->input().screenKeys = false;  // the game's scene
+    const engine::Input& input = engine->input();
+    keys = "s\x1b[D";
+    Render();
+    Render();
+    EXPECT_TRUE(presses.empty()) << "no caption shortcut in the game's scene";
+    EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::S));
+    EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::LeftArrow));
+    // Repeats every 0.1 s keep the arrow held; S sends none.
+    double elapsed = 0;
+    while (elapsed < 1.0) {
+        keys = "\x1b[D";
+        Frame(0.1);
+        elapsed += 0.1;
+        EXPECT_TRUE(input.GetKey(engine::KeyCode::LeftArrow)) << elapsed;
+        EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::LeftArrow)) << elapsed;
+    }
+    EXPECT_FALSE(input.GetKey(engine::KeyCode::S)) << "released after its last byte";
+    EXPECT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
+    Frame(engine::TerminalKeys::RELEASE_AFTER);
+    Frame();
+    EXPECT_FALSE(input.GetKey(engine::KeyCode::LeftArrow));
+    EXPECT_FALSE(renderer->userQuit());
+    EXPECT_NE(Visible(output).find("keys go to the game   Ctrl+X quit"), std::string::npos) << Visible(output);
+    keys = "q";
+    Render();
+    EXPECT_FALSE(engine->application().isQuitRequested()) << "q is the game's key";
+    keys = "\x18";
+    Render();
+    EXPECT_TRUE(engine->application().isQuitRequested());
+    EXPECT_TRUE(renderer->userQuit());
+}
+
+// The cell (column, row; from 1) where the last frame written drew `text`.
+std::pair<int, int> CellOf(const std::string& frames, const std::string& text) {
+    static const std::regex move("\x1b\\[([0-9]+);1H\x1b\\[2K");
+    static const std::regex other("\x1b\\[[0-9;?]*[A-Za-z]");
+    const std::string frame = frames.substr(frames.rfind("\x1b[?25l"));
+    std::vector<std::pair<int, size_t>> rows;  // each row's number and where its text starts
+    for (auto line = std::sregex_iterator(frame.begin(), frame.end(), move); line != std::sregex_iterator(); ++line) {
+        rows.emplace_back(std::stoi((*line)[1]), static_cast<size_t>(line->position() + line->length()));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t end = i + 1 < rows.size() ? frame.rfind("\x1b[", rows[i + 1].second - 1) : frame.size();
+        const std::string plain = std::regex_replace(frame.substr(rows[i].second, end - rows[i].second), other, "");
+        const size_t at = plain.find(text);
+        if (at != std::string::npos) {
+            return {static_cast<int>(TerminalRenderer::DisplayWidth(plain.substr(0, at))) + 1, rows[i].first};
+        }
+    }
+    return {0, 0};
+}
+
+std::string MouseReport(int code, std::pair<int, int> cell, bool down) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(cell.first) + ";" + std::to_string(cell.second) +
+           (down ? "M" : "m");
+}
+
+// A terminal that reports the mouse clicks the buttons it shows, and the
+// game sees the pointer with cells as pixels, counted from the bottom row.
+TEST_F(TerminalRendererTest, AMouseClickOnAButtonsCellsPressesIt) {
+    BuildScreen();
+    Render();
+    const std::pair<int, int> cell = CellOf(output, "[ Start ]");
+    ASSERT_GT(cell.second, 0) << Visible(output);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> presses;
+    };
+    const std::pair<int, int> right{cell.first + 8, cell.second};
+    const std::pair<int, int> beside{cell.first - 1, cell.second};
+    const Case cases[] = {
+        {"on its first cell", MouseReport(0, cell, true) + MouseReport(0, cell, false), {"Start"}},
+        {"released on its last cell", MouseReport(0, cell, true) + MouseReport(0, right, false), {"Start"}},
+        {"beside it", MouseReport(0, beside, true) + MouseReport(0, beside, false), {}},
+        {"dragged off", MouseReport(0, cell, true) + MouseReport(0, beside, false), {}},
+        {"with the right button", MouseReport(2, cell, true) + MouseReport(2, cell, false), {}},
+        {"a wheel turn", MouseReport(64, cell, true), {}},
+    };
+    for (const Case& c : cases) {
+        presses.clear();
+        keys = c.bytes;
+        Render();
+        EXPECT_EQ(presses, c.presses) << c.name;
+    }
+
+    // The game got those clicks too, each spread over two frames: let them pass.
+    for (int i = 0; i < 12; ++i) Render();
+    // Pressed and released over two frames; the game sees the same events.
+    presses.clear();
+    keys = MouseReport(0, {10, 24}, true);
+    Render();
+    keys = MouseReport(0, {10, 24}, false);
+    Render();
+    EXPECT_TRUE(engine->input().GetMouseButtonDown(0));
+    EXPECT_EQ(engine->input().mousePosition(), engine::Vector3(9, 0, 0));
+    keys = MouseReport(32, {11, 1}, true);  // a move (no button)
+    Render();
+    EXPECT_TRUE(engine->input().GetMouseButtonUp(0));
+    Render();
+    EXPECT_EQ(engine->input().mousePosition(), engine::Vector3(10, 23, 0));
+    EXPECT_TRUE(presses.empty());
+    EXPECT_TRUE(engine->input().touchCount() == 0);
+}
+
+TEST_F(TerminalRendererTest, WhileADialogIsShownTheMouseClicksOnlyItsButtons) {
+    BuildScreen();
+    ShowDialog("Notice", "Retry?", "RETRY", "EXIT");
+    Render();
+    const std::pair<int, int> exit = CellOf(output, "[ EXIT ]");
+    ASSERT_GT(exit.second, 0) << Visible(output);
+    keys = MouseReport(0, exit, true) + MouseReport(0, exit, false);
+    Render();
+    EXPECT_EQ(presses, (std::vector<std::string>{"EXIT"}));
+    ASSERT_EQ(renderer->answered().size(), 1u);
+    EXPECT_EQ(renderer->answered()[0].answer, "EXIT");
+    EXPECT_FALSE(engine->input().GetMouseButtonDown(0)) << "the dialog's press";
+}
+
+TEST(TerminalPointer, MouseReportsDecode) {
+    const std::vector<engine::TerminalPointer::Report> reports =
+        engine::TerminalPointer::Decode("a\x1b[<0;12;5M\x1b[<2;3;4m\x1b[<65;1;1M\x1b[<35;7;8M\x1b[<1;2;3M\x1b[<0;1");
+    ASSERT_EQ(reports.size(), 4u);  // the wheel turn and the cut-off report are skipped
+    EXPECT_TRUE(reports[0].down);
+    EXPECT_EQ(reports[0].button, 0);
+    EXPECT_EQ(reports[0].column, 12);
+    EXPECT_EQ(reports[0].row, 5);
+    EXPECT_FALSE(reports[1].down);
+    EXPECT_EQ(reports[1].button, 1) << "the right button is the secondary";
+    EXPECT_TRUE(reports[2].motion);
+    EXPECT_EQ(reports[2].column, 7);
+    EXPECT_EQ(reports[3].button, 2) << "the middle button";
+}
+
+TEST(TerminalKeys, BytesDecodeToKeys) {
+    using engine::KeyCode;
+    struct Case {
+        const char* bytes;
+        std::vector<KeyCode> keys;
+    };
+    const Case cases[] = {
+        {"aZ5 ", {KeyCode::A, KeyCode::Z, KeyCode::Alpha5, KeyCode::Space}},
+        {"\r\n\t\x7f", {KeyCode::Return, KeyCode::Return, KeyCode::Tab, KeyCode::Backspace}},
+        {"\x1b[A\x1b[B\x1bOC\x1b[D", {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::LeftArrow}},
+        {"\x1b", {KeyCode::Escape}},
+        {"\x1bx", {KeyCode::Escape, KeyCode::X}},
+        {"\x1bOP\x1b[15~\x1b[24~", {KeyCode::F1, KeyCode::F5, KeyCode::F12}},
+        {"\x1b[1;5C", {KeyCode::RightArrow}},
+        {"\x1b[3~!", {}},
+        {"\x1b[<0;12;5M\x1b[<0;12;5ma", {KeyCode::A}},  // mouse reports are the pointer's
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::TerminalKeys::Decode(c.bytes), c.keys) << c.bytes;
+    }
+}
+
 TEST_F(TerminalRendererTest, TheLatestLogLinesShowAboveTheBottomRow) {
     std::vector<std::string> log;
     engine::TerminalRendererOptions options;

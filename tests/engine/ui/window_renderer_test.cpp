@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,6 +194,81 @@ TEST_F(WindowRendererTest, KeysChooseAndPressTheDialogsButtons) {
     }
 }
 
+// The window's keys and pointer as the game's input: read at the end of one
+// frame, they are the states of the next.
+TEST_F(WindowRendererTest, KeysAndThePointerReachTheGamesInputFrameByFrame) {
+    Open();
+    engine->input().screenKeys = false;  // the game's scene
+    const engine::Input& input = engine->input();
+    const uint32_t id = window->windowId();
+    test_support::PushKeyDown(id, 'h');
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::H));
+    EXPECT_TRUE(clicks.empty()) << "no caption shortcut in the game's scene";
+    test_support::PushKeyDown(id, 'h', true);
+    Frame();
+    Frame();
+    EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::H)) << "a repeat";
+    EXPECT_TRUE(input.GetKey(engine::KeyCode::H));
+    test_support::PushKeyUp(id, 'h');
+    test_support::PushKeyDown(id, test_support::ArrowKey('L'));
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetKeyUp(engine::KeyCode::H));
+    EXPECT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
+
+    // 400 x 200 pixels: y counts from the bottom.
+    test_support::PushMouseMove(id, 30, 20);
+    Frame();
+    Frame();
+    EXPECT_EQ(input.mousePosition(), engine::Vector3(30, 180, 0));
+    test_support::PushMouseDown(id, 100, 100);
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_EQ(input.touchCount(), 1);
+    test_support::PushMouseUp(id, 100, 100);
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Start"})) << "a click on a button still presses it";
+
+    // Keys held when the window loses the keyboard are let go (their releases go elsewhere).
+    test_support::PushFocusLost(id);
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.GetKeyUp(engine::KeyCode::LeftArrow));
+    EXPECT_FALSE(input.anyKey());
+}
+
+// On the launcher's screen the keys press its buttons; in the game's scene
+// only a dialog's, and then the game does not see the presses.
+TEST_F(WindowRendererTest, InTheGamesSceneKeysAreTheGamesAndDialogsKeepTheirs) {
+    Open();
+    test_support::PushKey(window->windowId(), 'h');
+    Frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Help"})) << "the launcher's screen";
+    engine->input().screenKeys = false;
+    clicks.clear();
+    test_support::PushKey(window->windowId(), 'h');
+    test_support::PushKey(window->windowId(), '\r');
+    test_support::PushKey(window->windowId(), 27);
+    Frame();
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(engine->application().isQuitRequested()) << "Escape is the game's key";
+    Frame();
+    EXPECT_TRUE(engine->input().GetKeyDown(engine::KeyCode::Escape));
+
+    ShowDialog();
+    Frame();
+    test_support::PushKey(window->windowId(), 'e');
+    Frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"EXIT"}));
+    Frame();
+    EXPECT_FALSE(engine->input().GetKeyDown(engine::KeyCode::E)) << "the dialog's key";
+}
+
 TEST_F(WindowRendererTest, ClosingTheWindowEscapeOrQuitAskTheAppToQuit) {
     Open();
     for (int way = 0; way < 3; ++way) {
@@ -204,6 +280,33 @@ TEST_F(WindowRendererTest, ClosingTheWindowEscapeOrQuitAskTheAppToQuit) {
         EXPECT_TRUE(engine->application().isQuitRequested()) << way;
     }
     EXPECT_TRUE(clicks.empty());
+}
+
+// Asked by the watchdog while a script holds the main thread: the same ways
+// to quit count, other input does not, and nothing is pressed.
+TEST_F(WindowRendererTest, QuitRequestedTellsAQuitFromOtherInput) {
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void()> push;
+        bool quit;
+    };
+    const uint32_t id = window->windowId();
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a click", [id] { PushClick(id, 100, 100); }, false},
+        {"a key", [id] { test_support::PushKey(id, 'a'); }, false},
+        {"q", [id] { test_support::PushKey(id, 'q'); }, true},
+        {"Escape", [id] { test_support::PushKey(id, 27); }, true},
+        {"closing the window", [id] { test_support::PushWindowClose(id); }, true},
+        {"quit", [] { test_support::PushQuit(); }, true},
+    };
+    for (const Case& c : cases) {
+        c.push();
+        EXPECT_EQ(window->QuitRequested(), c.quit) << c.what;
+    }
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(engine->application().isQuitRequested());
 }
 
 TEST_F(WindowRendererTest, AFrameIsPaintedOnlyWhenItShowsSomethingNew) {

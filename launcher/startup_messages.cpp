@@ -1,0 +1,29 @@
+#include "launcher/startup_messages.h"
+
+#include "binding/class_bind.h"
+#include "engine/engine.h"
+#include "engine/scene_object.h"
+#include "hotfix/register_android_helper.h"
+
+namespace Rovane::Core {
+
+bool StartupMessages::BindersWaiting() {
+    for (ClassBind* binder : engine::FindObjectsOfType<ClassBind>()) {
+        if (!binder->binding()) return true;
+    }
+    return false;
+}
+
+bool StartupMessages::Poll(bool started) {
+    if (_sent) return true;
+    if (!started || BindersWaiting()) return false;
+    _sent = true;
+    engine::Engine* engine = engine::Engine::Current();
+    if (engine == nullptr) return true;
+    for (const auto& [object, text] : _messages) {
+        engine->androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
+    }
+    return true;
+}
+
+}  // namespace Rovane::Core
