@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+// ZSTD_d_stableOutBuffer: the decoder writes into, and matches against, the
+// mapped output file instead of a window-sized buffer of its own.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,6 +80,34 @@ class Mapping {
     bool _ok = false;
 };
 
+// The output file, sized to the record and mapped for writing.
+class OutputMapping {
+  public:
+    OutputMapping(int fd, int64_t length) : _size(static_cast<size_t>(length)) {
+        if (::ftruncate(fd, length) != 0) return;
+        if (length > 0) {
+            void* at = ::mmap(nullptr, _size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (at == MAP_FAILED) return;
+            _at = static_cast<uint8_t*>(at);
+        }
+        _ok = true;
+    }
+    ~OutputMapping() {
+        if (_at) ::munmap(_at, _size);
+    }
+    OutputMapping(const OutputMapping&) = delete;
+    OutputMapping& operator=(const OutputMapping&) = delete;
+    bool ok() const { return _ok; }
+    uint8_t* data() const { return _at; }
+    size_t size() const { return _size; }
+    bool Sync() const { return !_at || ::msync(_at, _size, MS_SYNC) == 0; }
+
+  private:
+    uint8_t* _at = nullptr;
+    size_t _size;
+    bool _ok = false;
+};
+
 struct DCtxFree {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
@@ -100,7 +132,6 @@ class ResultCheck {
         if (!_target.sha256.empty()) _sha.Update(std::span<const uint8_t>(bytes, size));
         _length += static_cast<int64_t>(size);
     }
-    bool TooLong() const { return _length > _target.len; }
     std::optional<std::string> Mismatch() {
         if (_length != _target.len)
             return base::Format("the patch gives {0} bytes, the record has {1}", _length, _target.len);
@@ -169,6 +200,60 @@ std::optional<std::string> Decompress(const std::string& patchPath, const void* 
     return std::nullopt;
 }
 
+// Decompresses the patch straight into `out` (the mapped output file), the
+// reference as its prefix; `progress` sees each piece and the bytes so far.
+template <typename Progress>
+std::optional<std::string> DecompressInto(const std::string& patchPath, const void* reference,
+                                          size_t referenceSize, OutputMapping& out, Progress&& progress) {
+    Fd patch(::open(patchPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (patch.get() < 0) return base::Format("cannot open the patch: {0}", std::strerror(errno));
+    std::unique_ptr<ZSTD_DCtx, DCtxFree> context(ZSTD_createDCtx());
+    if (!context) return std::string("out of memory for the patch");
+    ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, PatchApplier::WINDOW_LOG_MAX);
+    ZSTD_DCtx_setParameter(context.get(), ZSTD_d_stableOutBuffer, 1);
+    if (ZSTD_isError(ZSTD_DCtx_refPrefix(context.get(), reference, referenceSize)))
+        return std::string("the base cannot be used as the patch's reference");
+    std::vector<uint8_t> in(ZSTD_DStreamInSize());
+    uint8_t none = 0;  // an empty output still needs an address
+    ZSTD_outBuffer output{out.data() ? out.data() : &none, out.size(), 0};
+    size_t pending = 1;  // the frame is not finished yet
+    auto step = [&](ZSTD_inBuffer& input) -> std::optional<std::string> {
+        const size_t before = output.pos;
+        pending = ZSTD_decompressStream(context.get(), &output, &input);
+        if (ZSTD_isError(pending)) {
+            if (ZSTD_getErrorCode(pending) == ZSTD_error_dstSize_tooSmall)
+                return std::string("the patch gives more bytes than the record has");
+            return base::Format("the patch is damaged or not for this base ({0})",
+                                ZSTD_getErrorName(pending));
+        }
+        if (output.pos > before) progress(out.data() + before, output.pos - before, output.pos);
+        return std::nullopt;
+    };
+    bool any = false;
+    while (true) {
+        ssize_t got = ::read(patch.get(), in.data(), in.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return base::Format("cannot read the patch: {0}", std::strerror(errno));
+        if (got == 0) break;
+        any = true;
+        ZSTD_inBuffer input{in.data(), static_cast<size_t>(got), 0};
+        while (input.pos < input.size) {
+            if (pending == 0) return std::string("the patch is damaged (bytes after its end)");
+            if (auto error = step(input)) return error;
+        }
+    }
+    if (!any) return std::string("the patch is empty");
+    if (pending != 0) {
+        // What the decoder still holds once the input has ended.
+        ZSTD_inBuffer input{nullptr, 0, 0};
+        if (auto error = step(input)) return error;
+        if (pending != 0) return std::string("the patch is cut short");
+    }
+    if (output.pos != out.size())
+        return base::Format("the patch gives {0} bytes, the record has {1}", output.pos, out.size());
+    return std::nullopt;
+}
+
 std::optional<std::string> Install(Fd& temporary, const std::string& temporaryPath,
                                    const std::string& outputPath) {
     if (::fsync(temporary.get()) != 0)
@@ -190,7 +275,7 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
     Mapping reference(base.path, base.offset, base.length);
     if (!reference.ok()) return base::Format("cannot map the base {0}: {1}", base.path, std::strerror(errno));
 
-    Fd temporary(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd temporary(::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (temporary.get() < 0)
         return base::Format("cannot write {0}: {1}", temporaryPath, std::strerror(errno));
     ResultCheck check(target);
@@ -223,19 +308,21 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
             }
         }
     } else {
-        int64_t written = 0;
-        error = Decompress(patchPath, reference.data(), static_cast<size_t>(base.length),
-                           [&](const uint8_t* bytes, size_t size) -> std::optional<std::string> {
-                               check.Add(bytes, size);
-                               if (check.TooLong())
-                                   return std::string("the patch gives more bytes than the record has");
-                               if (!WriteAll(temporary.get(), bytes, size))
-                                   return base::Format("cannot write {0}: {1}", temporaryPath,
-                                                       std::strerror(errno));
-                               written += static_cast<int64_t>(size);
-                               if (options.afterPiece) options.afterPiece(written);
-                               return std::nullopt;
-                           });
+        // Decoded in place into the output file: the heap holds the patch's
+        // input buffer, not a window as large as the file.
+        OutputMapping out(temporary.get(), target.len);
+        if (!out.ok()) {
+            error = base::Format("cannot map {0}: {1}", temporaryPath, std::strerror(errno));
+        } else {
+            error = DecompressInto(patchPath, reference.data(), static_cast<size_t>(base.length), out,
+                                   [&](const uint8_t* bytes, size_t size, size_t written) {
+                                       check.Add(bytes, size);
+                                       if (options.afterPiece)
+                                           options.afterPiece(static_cast<int64_t>(written));
+                                   });
+            if (!error && !out.Sync())
+                error = base::Format("cannot write {0}: {1}", temporaryPath, std::strerror(errno));
+        }
     }
     if (!error) error = check.Mismatch();
     if (!error) error = Install(temporary, temporaryPath, outputPath);

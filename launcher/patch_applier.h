@@ -1,9 +1,10 @@
 // PatchApplier: builds a record's new content from a zstd patch (made in
 // libzstd's patch-from mode, the base as the reference) and the content the
-// device already holds, straight into the record's loose file. The base is
-// mapped, not read, and the patch is decompressed in pieces, so memory stays
-// bounded by the patch's window whatever the file's size (a patch of the
-// "decrypted" form holds the assembly's bundle in memory; it is small).
+// device already holds, straight into the record's loose file. The base and
+// the output file are mapped, the patch is read in pieces, and the decoder
+// writes into (and matches against) the mapped output instead of a window of
+// its own, so the heap holds a few buffers whatever the file's size (a patch
+// of the "decrypted" form holds the assembly's bundle in memory; it is small).
 //
 // Nothing that does not match the record is ever installed: the output goes
 // to a temporary file beside the loose file (TEMPORARY_SUFFIX), its length,

@@ -5,10 +5,14 @@
 #include "launcher/patch_applier.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <zstd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "base/files.h"
@@ -32,6 +36,15 @@ using test_support::HashText;
 using test_support::PatternBytes;
 
 constexpr const char* CHILD_FOLDER = "ROVANE_PATCH_CHILD_FOLDER";
+constexpr size_t LARGE = 96 << 20;
+
+// The process's address space now (VmSize, bytes): what RLIMIT_AS counts.
+size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return size_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
 
 // An old content and a new one made of its pieces moved, edited and extended.
 struct Pair {
@@ -186,6 +199,51 @@ TEST(PatchApplierChild, DISABLED_KilledWhileApplying) {
     options.afterPiece = [](int64_t) { std::raise(SIGKILL); };
     PatchApplier::Apply({dir + "/old.bin", 0, int64_t(pair.oldBytes.size())}, dir + "/p.patch",
                         dir + "/new.bin", TargetOf(pair.newBytes), options);
+}
+
+// A child whose address space may grow by the two mapped files and 24 MiB
+// only applies a patch of a 96 MiB file: the window is the mapped output,
+// never a buffer of the file's size on the heap.
+TEST(PatchApplierChild, DISABLED_AppliesALargeFileWithLittleMemory) {
+    const std::string dir = std::getenv(CHILD_FOLDER);
+    const std::string newBytes = *base::ReadFile(dir + "/new.bin");
+    const PatchApplier::Target target = TargetOf(newBytes);
+    std::string().swap(const_cast<std::string&>(newBytes));
+    struct rlimit limit {
+        AddressSpace() + 2 * LARGE + (24 << 20), RLIM_INFINITY
+    };
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    auto error = PatchApplier::Apply({dir + "/old.bin", 0, int64_t(LARGE)}, dir + "/p.patch",
+                                     dir + "/out.bin", target, {});
+    if (error) std::_Exit(2);
+    std::_Exit(0);
+}
+
+TEST_F(PatchApplierTest, ALargeFileIsPatchedWithBoundedMemory) {
+    const std::string oldBytes = PatternBytes(LARGE, 21);
+    std::string newBytes = oldBytes;
+    newBytes.replace(LARGE / 2, 4 << 20, PatternBytes(4 << 20, 22));  // a patch of several input pieces
+    Write("old.bin", oldBytes);
+    Write("new.bin", newBytes);
+    // A quick patch of the same shape as the publisher's (the window covers both).
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, 1);
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_enableLongDistanceMatching, 1);
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_windowLog, PatchMaker::WindowLog(LARGE, LARGE));
+    ZSTD_CCtx_refPrefix(cctx.get(), oldBytes.data(), oldBytes.size());
+    std::string patch(ZSTD_compressBound(newBytes.size()), '\0');
+    const size_t size =
+        ZSTD_compress2(cctx.get(), patch.data(), patch.size(), newBytes.data(), newBytes.size());
+    ASSERT_FALSE(ZSTD_isError(size));
+    patch.resize(size);
+    Write("p.patch", patch);
+    testsupport::ChildTest child("PatchApplierChild.DISABLED_AppliesALargeFileWithLittleMemory",
+                                 {{CHILD_FOLDER, folder.Path()}});
+    ASSERT_TRUE(child.started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(base::ReadFile(folder / "out.bin") == newBytes);
 }
 
 TEST_F(PatchApplierTest, AKillWhileApplyingLeavesNoLooseFileAndTheNextRunInstallsIt) {
