@@ -150,61 +150,18 @@ class ResultCheck {
     int64_t _length = 0;
 };
 
-// Decompresses the patch at `patchPath` with `reference` as its prefix,
-// giving each piece of output to `sink`; absent on success.
-template <typename Sink>
-std::optional<std::string> Decompress(const std::string& patchPath, const void* reference,
-                                      size_t referenceSize, Sink&& sink) {
-    Fd patch(::open(patchPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (patch.get() < 0) return base::Format("cannot open the patch: {0}", std::strerror(errno));
-    std::unique_ptr<ZSTD_DCtx, DCtxFree> context(ZSTD_createDCtx());
-    if (!context) return std::string("out of memory for the patch");
-    ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, PatchApplier::WINDOW_LOG_MAX);
-    if (ZSTD_isError(ZSTD_DCtx_refPrefix(context.get(), reference, referenceSize)))
-        return std::string("the base cannot be used as the patch's reference");
-    std::vector<uint8_t> in(ZSTD_DStreamInSize());
-    std::vector<uint8_t> out(ZSTD_DStreamOutSize());
-    size_t pending = 1;  // the frame is not finished yet
-    bool any = false;
-    while (true) {
-        ssize_t got = ::read(patch.get(), in.data(), in.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return base::Format("cannot read the patch: {0}", std::strerror(errno));
-        if (got == 0) break;
-        any = true;
-        ZSTD_inBuffer input{in.data(), static_cast<size_t>(got), 0};
-        while (input.pos < input.size) {
-            if (pending == 0) return std::string("the patch is damaged (bytes after its end)");
-            ZSTD_outBuffer output{out.data(), out.size(), 0};
-            pending = ZSTD_decompressStream(context.get(), &output, &input);
-            if (ZSTD_isError(pending))
-                return base::Format("the patch is damaged or not for this base ({0})",
-                                    ZSTD_getErrorName(pending));
-            if (output.pos > 0)
-                if (auto error = sink(out.data(), output.pos)) return error;
-        }
-    }
-    // Flush what the decoder still holds.
-    while (any && pending != 0) {
-        ZSTD_inBuffer input{nullptr, 0, 0};
-        ZSTD_outBuffer output{out.data(), out.size(), 0};
-        pending = ZSTD_decompressStream(context.get(), &output, &input);
-        if (ZSTD_isError(pending))
-            return base::Format("the patch is damaged or not for this base ({0})",
-                                ZSTD_getErrorName(pending));
-        if (output.pos == 0 && pending != 0) return std::string("the patch is cut short");
-        if (output.pos > 0)
-            if (auto error = sink(out.data(), output.pos)) return error;
-    }
-    if (!any) return std::string("the patch is empty");
-    return std::nullopt;
-}
+// Where a patch is decoded to: the mapped output file, or memory.
+struct OutputSpan {
+    uint8_t* at;
+    size_t size;
+    uint8_t* data() const { return at; }
+};
 
-// Decompresses the patch straight into `out` (the mapped output file), the
-// reference as its prefix; `progress` sees each piece and the bytes so far.
+// Decompresses the patch straight into `out` (exactly the record's length),
+// the reference as its prefix; `progress` sees each piece and the bytes so far.
 template <typename Progress>
 std::optional<std::string> DecompressInto(const std::string& patchPath, const void* reference,
-                                          size_t referenceSize, OutputMapping& out, Progress&& progress) {
+                                          size_t referenceSize, OutputSpan out, Progress&& progress) {
     Fd patch(::open(patchPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (patch.get() < 0) return base::Format("cannot open the patch: {0}", std::strerror(errno));
     std::unique_ptr<ZSTD_DCtx, DCtxFree> context(ZSTD_createDCtx());
@@ -215,7 +172,7 @@ std::optional<std::string> DecompressInto(const std::string& patchPath, const vo
         return std::string("the base cannot be used as the patch's reference");
     std::vector<uint8_t> in(ZSTD_DStreamInSize());
     uint8_t none = 0;  // an empty output still needs an address
-    ZSTD_outBuffer output{out.data() ? out.data() : &none, out.size(), 0};
+    ZSTD_outBuffer output{out.data() ? out.data() : &none, out.size, 0};
     size_t pending = 1;  // the frame is not finished yet
     auto step = [&](ZSTD_inBuffer& input) -> std::optional<std::string> {
         const size_t before = output.pos;
@@ -249,8 +206,8 @@ std::optional<std::string> DecompressInto(const std::string& patchPath, const vo
         if (auto error = step(input)) return error;
         if (pending != 0) return std::string("the patch is cut short");
     }
-    if (output.pos != out.size())
-        return base::Format("the patch gives {0} bytes, the record has {1}", output.pos, out.size());
+    if (output.pos != out.size)
+        return base::Format("the patch gives {0} bytes, the record has {1}", output.pos, out.size);
     return std::nullopt;
 }
 
@@ -289,14 +246,10 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
         if (!plain) {
             error = "the base is not an encrypted assembly bundle for this key";
         } else {
-            std::string result;
-            error = Decompress(patchPath, plain->data(), plain->size(),
-                               [&](const uint8_t* bytes, size_t size) -> std::optional<std::string> {
-                                   if (static_cast<int64_t>(result.size() + size) > target.len)
-                                       return std::string("the patch gives more bytes than the record has");
-                                   result.append(reinterpret_cast<const char*>(bytes), size);
-                                   return std::nullopt;
-                               });
+            std::string result(static_cast<size_t>(target.len), '\0');
+            error = DecompressInto(patchPath, plain->data(), plain->size(),
+                                   OutputSpan{reinterpret_cast<uint8_t*>(result.data()), result.size()},
+                                   [](const uint8_t*, size_t, size_t) {});
             std::optional<std::string> stored;
             if (!error && !(stored = DecryptedBundle::Encrypt(result, options.key)))
                 error = "the patched bundle cannot be encrypted again";
@@ -314,7 +267,8 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
         if (!out.ok()) {
             error = base::Format("cannot map {0}: {1}", temporaryPath, std::strerror(errno));
         } else {
-            error = DecompressInto(patchPath, reference.data(), static_cast<size_t>(base.length), out,
+            error = DecompressInto(patchPath, reference.data(), static_cast<size_t>(base.length),
+                                   OutputSpan{out.data(), out.size()},
                                    [&](const uint8_t* bytes, size_t size, size_t written) {
                                        check.Add(bytes, size);
                                        if (options.afterPiece)
