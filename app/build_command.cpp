@@ -11,16 +11,21 @@
 // 4. the assembly (and its symbol file) is encrypted with the project's key
 //    and the content is packed into bundles with "ver" and "res"
 //    (content_build.h) in DIR/Build/;
-// 5. with --sign-key, the publication is signed ("ver.sig", see
-//    `rovane publish`);
-// 6. the files are copied into SERVER/DLC/<platform folder>/ ("res", the
+// 5. with --deltas K (3 by default), the patches from the last K versions
+//    that SERVER keeps are made into the "ver.d" folder and listed in
+//    "ver.deltas" (DeltaPublication; staged, SERVER's "ver.d" is copied into
+//    STAGE and carried on there);
+// 6. with --sign-key, the publication is signed ("ver.sig", see
+//    `rovane publish`), its patches included;
+// 7. the files are copied into SERVER/DLC/<platform folder>/ ("res", the
 //    statement and "ver" last, so a device never sees a version whose files
 //    are not there yet), or with --stage STAGE into STAGE/DLC/<platform
 //    folder>/ (an empty folder; SERVER is then only read), for a sync to a
 //    web server or object storage in the order --upload-order FILE lists
 //    (UploadOrder; paths relative to STAGE, or to SERVER).
 //
-// It prints what a device on the previous version downloads (names, sizes)
+// It prints what a device on the previous version downloads (names, sizes),
+// what a device on each kept version downloads with and without patches,
 // and what a new device downloads.
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +36,7 @@
 #include "app/commands.h"
 #include "app/content_build.h"
 #include "app/content_validator.h"
+#include "app/delta_report.h"
 #include "app/platform_folder.h"
 #include "app/upload_order.h"
 #include "app/project_file.h"
@@ -43,6 +49,8 @@
 #include "hotfix/dll_mgr.h"
 #include "hotfix/init.h"
 #include "launcher/app_setup.h"
+#include "launcher/delta_index.h"
+#include "launcher/delta_publication.h"
 #include "launcher/signed_statement.h"
 #include "launcher/versions.h"
 #include "script/domain.h"
@@ -70,6 +78,7 @@ struct BuildArguments {
     bool force = false;
     std::string stage;
     std::string uploadOrder;
+    int deltas = Rovane::Core::DeltaPublication::DEFAULT_DELTAS;
     SigningOptions signing;
 };
 
@@ -97,6 +106,13 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     };
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
+    // The side file of patches (its patches are in place already), else none.
+    const std::string deltas = Rovane::Core::DeltaIndex::FILE_NAME;
+    if (base::FileExists(packed + "/" + deltas)) {
+        copy(deltas);
+    } else {
+        base::RemoveAll(target + "/" + deltas);
+    }
     // A signed publication's statement, else none (an earlier one would
     // vouch for other bytes); "ver" last.
     const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
@@ -252,12 +268,25 @@ int Build(const BuildArguments& arguments) {
     const std::vector<std::string> bundles = PackContent(content, work + "/stage", packed);
     const std::vector<VFile> records = ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
 
-    // 5. Sign.
-    if (std::string line = signer.Apply(packed); !line.empty()) Say(line);
-
-    // 6. Publish.
+    // 5. Patches, from the versions the server folder keeps.
+    using Rovane::Core::DeltaPublication;
+    const DeltaPublication::Options deltas{arguments.deltas, key};
     base::CreateDirectories(written);
+    const std::string sideFile = packed + "/" + Rovane::Core::DeltaIndex::FILE_NAME;
+    if (deltas.deltas > 0) {
+        if (!arguments.stage.empty()) DeltaPublication::SeedStage(target, written);
+        DeltaPublication::KeepPublished(target, written);
+        DeltaPublication::WriteIndex(packed, DeltaPublication::Make(packed, written, deltas));
+    } else {
+        base::RemoveAll(sideFile);
+    }
+
+    // 6. Sign.
+    if (std::string line = signer.Apply(packed, written); !line.empty()) Say(line);
+
+    // 7. Publish.
     PublishInto(packed, records, arguments.stage.empty() ? previous : std::vector<VFile>{}, written);
+    DeltaPublication::Commit(written, deltas);
     Say(base::Format("published version {0} ({1} bundles) into {2}/ for the platform {3}", arguments.version,
                      bundles.size(), written, platform));
     if (!arguments.uploadOrder.empty()) {
@@ -266,6 +295,7 @@ int Build(const BuildArguments& arguments) {
         prefix = prefix == "." ? std::string() : prefix + "/";
         std::vector<std::string> files;
         for (const VFile& record : records) files.push_back(record.name);
+        for (std::string& file : DeltaPublication::Files(written)) files.push_back(std::move(file));
         files.emplace_back(Versions::Filename);
         if (base::FileExists(written + "/" + Rovane::Core::SignedStatement::FILE_NAME))
             files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
@@ -278,6 +308,7 @@ int Build(const BuildArguments& arguments) {
                          diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
         for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
     }
+    for (const std::string& line : DeltaReport(written)) Say(line);
     if (!records.empty()) {
         Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
     }
@@ -296,6 +327,11 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
     command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
     command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    command
+        ->add_option("--deltas", arguments->deltas,
+                     "how many earlier versions get patches instead of whole files (0: none)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
                             "write the publication into this empty folder (server layout) instead of --out");
     AddSigningOptions(*command, arguments->signing);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
+#include "app/delta_report.h"
 #include "app/version_diff.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
@@ -215,6 +216,9 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action) {
             std::printf("%zu unchanged; a device on version %d downloads %zu %s, %lld bytes\n", diff.unchanged,
                         before.version, diff.downloads.size(), diff.downloads.size() == 1 ? "file" : "files",
                         static_cast<long long>(diff.downloadBytes));
+            // A server folder with patches: what devices on its kept versions download.
+            if (base::DirectoryExists(paths->second))
+                for (const std::string& line : DeltaReport(paths->second)) std::printf("%s\n", line.c_str());
             return 0;
         };
     });

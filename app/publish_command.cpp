@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/content_build.h"
+#include "app/delta_report.h"
 #include "app/signing_options.h"
 #include "app/upload_order.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
+#include "launcher/delta_index.h"
+#include "launcher/delta_publication.h"
 #include "launcher/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
@@ -36,7 +40,9 @@ bool IsIndexFile(const std::string& name) {
     }
     // A signed publication's statement, and the leftover of writing it.
     const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
-    return name == statement || name == statement + ".writing";
+    if (name == statement || name == statement + ".writing") return true;
+    // The side file of patches and the folder of patches and kept content.
+    return Rovane::Core::DeltaPublication::IsDeltaFile(name);
 }
 
 // Every regular file below `dir`, names relative with "/", in byte order. A
@@ -75,18 +81,29 @@ struct PublishArguments {
     std::string stage;
     std::string uploadOrder;
     SigningOptions signing;
+    Rovane::Core::DeltaPublication::Options deltas;
+    std::string keyFile;
 };
 
 int Publish(const PublishArguments& arguments) {
     const std::string& dir = arguments.dir;
     if (!fs::is_directory(dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", dir));
     if (!arguments.stage.empty()) CheckStage(dir, arguments.stage);
-    // The key and the expiry are checked before anything is written.
+    // The keys and the expiry are checked before anything is written.
     PublicationSigning signer(arguments.signing);
+    using Rovane::Core::DeltaPublication;
+    DeltaPublication::Options deltas = arguments.deltas;
+    if (!arguments.keyFile.empty()) deltas.key = ReadKeyFile(arguments.keyFile);
     auto names = PublishedFiles(dir);
     // Staged: the files are copied and the publication written beside them,
     // the folder they came from stays as it is.
     const std::string& folder = arguments.stage.empty() ? dir : arguments.stage;
+    if (deltas.deltas > 0) {
+        // The versions kept so far and the one published until now, while
+        // its files still match.
+        if (!arguments.stage.empty()) DeltaPublication::SeedStage(dir, folder);
+        DeltaPublication::KeepPublished(dir, folder);
+    }
     if (!arguments.stage.empty()) {
         for (const std::string& name : names) {
             const fs::path target = fs::path(folder) / name;
@@ -98,9 +115,13 @@ int Publish(const PublishArguments& arguments) {
     std::printf("%s\n",
                 base::Format("published {0} files as version {1} in {2}", names.size(), arguments.version, folder)
                     .c_str());
+    if (deltas.deltas > 0) DeltaPublication::WriteIndex(folder, DeltaPublication::Make(folder, folder, deltas));
+    DeltaPublication::Commit(folder, deltas);
+    for (const std::string& line : DeltaReport(folder)) std::printf("%s\n", line.c_str());
     if (std::string line = signer.Apply(folder); !line.empty()) std::printf("%s\n", line.c_str());
     if (!arguments.uploadOrder.empty()) {
         std::vector<std::string> files = names;
+        for (std::string& file : DeltaPublication::Files(folder)) files.push_back(std::move(file));
         files.emplace_back(Versions::Dataname);
         files.emplace_back(Versions::Filename);
         if (base::FileExists((fs::path(folder) / Rovane::Core::SignedStatement::FILE_NAME).string()))
@@ -112,9 +133,12 @@ int Publish(const PublishArguments& arguments) {
 
 }  // namespace
 
-// `rovane publish DIR --version N [--sign-key NAME.key [--expires WHEN]]
-// [--stage STAGE] [--upload-order FILE]`: writes DIR/ver and DIR/res for
-// every file of DIR, and DIR/ver.sig when signed; with --stage, the files and
+// `rovane publish DIR --version N [--deltas K] [--key-file F] [--sign-key
+// NAME.key [--expires WHEN]] [--stage STAGE] [--upload-order FILE]`: writes
+// DIR/ver and DIR/res for every file of DIR, DIR/ver.deltas with the patches
+// from the last K versions (DeltaPublication; --key-file lets the game
+// assembly's bundle be patched decrypted), and DIR/ver.sig when signed; with
+// --stage, the files and
 // the publication go into the empty folder STAGE instead, DIR stays as it
 // is; --upload-order writes the order of upload (UploadOrder) to FILE ("-":
 // standard output).
@@ -125,6 +149,13 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--version", arguments->version, "the resource version number")->required();
     UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
                             "write the publication into this empty folder instead of DIR (DIR stays as it is)");
+    command
+        ->add_option("--deltas", arguments->deltas.deltas,
+                     "how many earlier versions get patches instead of whole files (0: none)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--key-file", arguments->keyFile,
+                        "the assembly key, so that the assembly's bundle is patched decrypted");
     AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Publish(*arguments); };

@@ -97,12 +97,12 @@ PublicationSigning::PublicationSigning(const SigningOptions& options) {
 
 PublicationSigning::~PublicationSigning() = default;
 
-std::string PublicationSigning::Apply(const std::string& folder) const {
+std::string PublicationSigning::Apply(const std::string& folder, const std::string& patchFolder) const {
     if (!_key) {
         Rovane::Core::PublicationSigner::RemoveStatement(folder);
         return {};
     }
-    auto statement = Rovane::Core::PublicationSigner::Sign(folder, *_key, _expires);
+    auto statement = Rovane::Core::PublicationSigner::Sign(folder, *_key, _expires, patchFolder);
     return base::Format("signed version {0} with key {1}, valid until {2}", statement.version, statement.key,
                         Rovane::Core::SignedStatement::TimeText(statement.expires));
 }

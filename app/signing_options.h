@@ -41,8 +41,10 @@ class PublicationSigning {
     PublicationSigning& operator=(const PublicationSigning&) = delete;
 
     // Signs the publication in `folder` when a key was given (the line to
-    // tell the user), else removes an earlier statement (an empty text).
-    std::string Apply(const std::string& folder) const;
+    // tell the user), else removes an earlier statement (an empty text). The
+    // patches that its side file lists are read below `patchFolder` (empty:
+    // `folder`).
+    std::string Apply(const std::string& folder, const std::string& patchFolder = {}) const;
 
   private:
     std::unique_ptr<Rovane::Core::SigningKey> _key;

@@ -54,14 +54,16 @@ struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
-CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view key, bool encrypt) {
+// `padded`: PKCS#7 padding added or removed; otherwise whole blocks only.
+CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view key, bool encrypt,
+                              bool padded = true) {
     KeyBytes keyBytes(key);
     const EVP_CIPHER* cipher = CipherFor(keyBytes.Size());
     if (!cipher) {
         throw CryptographicError(
             base::Format("AES key must be 16, 24 or 32 bytes of UTF-8 text, not {0}", keyBytes.Size()));
     }
-    if (!encrypt) {
+    if (!encrypt || !padded) {
         if (input.empty()) throw CryptographicError("no cipher text to decrypt");
         if (input.size() % CryptoHelper::BLOCK_SIZE != 0) {
             throw CryptographicError(
@@ -75,7 +77,7 @@ CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view k
     std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context) throw CryptographicError(TakeOpenSslError("cannot create an AES context"));
     if (EVP_CipherInit_ex(context.get(), cipher, nullptr, keyBytes.Data(), nullptr, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 1) != 1) {
+        EVP_CIPHER_CTX_set_padding(context.get(), padded ? 1 : 0) != 1) {
         throw CryptographicError(TakeOpenSslError("cannot set up AES"));
     }
     CryptoHelper::Bytes output(input.size() + CryptoHelper::BLOCK_SIZE);
@@ -92,10 +94,10 @@ CryptoHelper::Bytes Transform(std::span<const uint8_t> input, std::string_view k
     return output;
 }
 
-std::optional<CryptoHelper::Bytes> Guarded(std::span<const uint8_t> input, std::string_view key,
-                                           bool encrypt) {
+std::optional<CryptoHelper::Bytes> Guarded(std::span<const uint8_t> input, std::string_view key, bool encrypt,
+                                           bool padded = true) {
     try {
-        return Transform(input, key, encrypt);
+        return Transform(input, key, encrypt, padded);
     } catch (const std::exception& error) {
         Log::PrintError(error);
     } catch (...) {
@@ -128,6 +130,11 @@ std::optional<CryptoHelper::Bytes> CryptoHelper::AesEncrypt(std::string_view toE
 std::optional<CryptoHelper::Bytes> CryptoHelper::AesDecrypt(std::string_view toDecryptArray,
                                                             std::string_view Key) {
     return AesDecrypt(AsBytes(toDecryptArray), Key);
+}
+
+std::optional<CryptoHelper::Bytes> CryptoHelper::AesBlocks(std::span<const uint8_t> blocks,
+                                                           std::string_view Key, bool encrypt) {
+    return Guarded(blocks, Key, encrypt, false);
 }
 
 bool CryptoHelper::IsValidKey(std::string_view Key) {

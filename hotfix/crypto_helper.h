@@ -34,6 +34,11 @@ class CryptoHelper {
     static std::optional<Bytes> AesEncrypt(std::string_view toEncryptArray, std::string_view Key);
     static std::optional<Bytes> AesDecrypt(std::string_view toDecryptArray, std::string_view Key);
 
+    // Encrypts or decrypts whole blocks without adding or removing padding
+    // (the blocks of a stored cipher text, one for one); fails on a length
+    // that is not a whole, non-zero number of blocks.
+    static std::optional<Bytes> AesBlocks(std::span<const uint8_t> blocks, std::string_view Key,
+                                          bool encrypt);
     // True when the key's UTF-8 bytes have a length AES accepts (16, 24 or 32).
     static bool IsValidKey(std::string_view Key);
 

@@ -5,6 +5,7 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "launcher/delta_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/sha256.h"
 #include "launcher/signing_key.h"
@@ -13,7 +14,8 @@
 
 namespace Rovane::Core {
 
-SignedStatement PublicationSigner::Sign(const std::string& folder, const SigningKey& key, int64_t expires) {
+SignedStatement PublicationSigner::Sign(const std::string& folder, const SigningKey& key, int64_t expires,
+                                        const std::string& patchFolder) {
     const std::string verPath = detail::JoinRecordPath(folder, Versions::Filename);
     auto verBytes = base::ReadFile(verPath);
     if (!verBytes) throw std::runtime_error(base::Format("Cannot read {0}", verPath));
@@ -34,6 +36,28 @@ SignedStatement PublicationSigner::Sign(const std::string& folder, const Signing
                 "Cannot sign {0}: it holds {1} bytes, the version file says {2}", path, *length, record.len));
         }
         statement.files.push_back({Sha256::OfFile(path), record.len, record.name});
+    }
+    const std::string deltasPath = detail::JoinRecordPath(folder, DeltaIndex::FILE_NAME);
+    if (auto deltas = base::ReadFile(deltasPath)) {
+        const DeltaIndex index = DeltaIndex::Parse(*deltas);
+        statement.deltas.push_back(
+            {Sha256::Of(*deltas), static_cast<int64_t>(deltas->size()), DeltaIndex::FILE_NAME});
+        for (const auto& record : index.records) {
+            for (const auto& patch : record.patches) {
+                const std::string path =
+                    detail::JoinRecordPath(patchFolder.empty() ? folder : patchFolder, patch.path);
+                auto length = base::FileLength(path);
+                if (!length || *length != patch.len)
+                    throw std::runtime_error(
+                        base::Format("Cannot sign {0}: the patch is missing or has another length", path));
+                std::string sha = Sha256::OfFile(path);
+                if (sha != patch.sha256)
+                    throw std::runtime_error(
+                        base::Format("Cannot sign {0}: the patch has other bytes than {1} lists", path,
+                                     DeltaIndex::FILE_NAME));
+                statement.deltas.push_back({std::move(sha), patch.len, patch.path});
+            }
+        }
     }
     const std::string text = statement.Sign(key);
     base::WriteFileAtomic(detail::JoinRecordPath(folder, SignedStatement::FILE_NAME), text);

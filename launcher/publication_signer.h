@@ -20,7 +20,11 @@ class PublicationSigner {
     // Writes `folder`/ver.sig atomically and returns the statement. Throws
     // std::runtime_error (a missing or damaged "ver", a listed file that is
     // missing or has another length) leaving any earlier ver.sig in place.
-    static SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires);
+    // When `folder` holds a side file of patches ("ver.deltas"), it and every
+    // patch it lists are covered too; the patches are read below
+    // `patchFolder` (empty: `folder`) and must have the listed SHA-256.
+    static SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires,
+                                const std::string& patchFolder = {});
     // Removes a ver.sig left by an earlier signed publication (an unsigned
     // publication must not carry a statement about other bytes).
     static void RemoveStatement(const std::string& folder);

@@ -9,6 +9,7 @@
 #include "base/format.h"
 #include "launcher/sha256.h"
 #include "launcher/signing_key.h"
+#include "launcher/text_lines.h"
 #include "launcher/trusted_key.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
@@ -21,18 +22,6 @@ constexpr size_t SIGNATURE_SIZE = 64;
 
 std::string NotAStatement(std::string_view why) {
     return base::Format("{0} is not a signed statement ({1})", SignedStatement::FILE_NAME, why);
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -67,12 +56,6 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-bool FitsOnALine(std::string_view name) {
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f) return false;
-    return !name.empty();
-}
-
 }  // namespace
 
 std::string SignedStatement::Text() const {
@@ -81,10 +64,17 @@ std::string SignedStatement::Text() const {
     text += "\n";
     text += base::Format("key {0}\nversion {1}\nexpires {2}\nver {3}\n", key, version, expires, verSha256);
     for (const File& file : files) {
-        if (!FitsOnALine(file.name))
+        if (!detail::FitsOnALine(file.name))
             throw std::invalid_argument(
                 base::Format("the file name '{0}' cannot be signed (a control character)", file.name));
         text += base::Format("file {0} {1} {2}\n", file.sha256, file.len, file.name);
+    }
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        if (!detail::FitsOnALine(deltas[i].name))
+            throw std::invalid_argument(
+                base::Format("the patch path '{0}' cannot be signed (a control character)", deltas[i].name));
+        text += base::Format("{0} {1} {2} {3}\n", i == 0 ? "deltas" : "patch", deltas[i].sha256,
+                             deltas[i].len, deltas[i].name);
     }
     return text;
 }
@@ -113,7 +103,7 @@ SignedStatement SignedStatement::Open(std::string_view fileBytes, const TrustedK
     if (!signature || signature->size() != SIGNATURE_SIZE)
         throw TrustError(NotAStatement("no signature line at its end"));
 
-    const std::vector<std::string_view> lines = Lines(signedText);
+    const std::vector<std::string_view> lines = detail::SplitLines(signedText);
     if (lines.size() < 5 || lines[0] != HEADER) throw TrustError(NotAStatement("no statement header"));
     auto key = Item(lines[1], "key");
     if (!key) throw TrustError(NotAStatement("no signing key named"));
@@ -142,7 +132,13 @@ SignedStatement SignedStatement::Open(std::string_view fileBytes, const TrustedK
     if (!ver || !Sha256::IsHexDigest(*ver)) throw damaged("ver");
     statement.verSha256 = Lower(*ver);
     for (size_t i = 5; i < lines.size(); ++i) {
+        // The file lines, then the side file of patches and its patches.
+        std::vector<File>* list = &statement.files;
         auto item = Item(lines[i], "file");
+        if (item && !statement.deltas.empty()) throw damaged(base::Format("line {0}", i + 1));
+        if (!item && statement.deltas.empty()) item = Item(lines[i], "deltas");
+        if (!item && !statement.deltas.empty()) item = Item(lines[i], "patch");
+        if (item && Item(lines[i], "file") == std::nullopt) list = &statement.deltas;
         if (!item) throw damaged(base::Format("line {0}", i + 1));
         const size_t space = item->find(' ');
         const size_t second = space == std::string_view::npos ? space : item->find(' ', space + 1);
@@ -155,7 +151,7 @@ SignedStatement SignedStatement::Open(std::string_view fileBytes, const TrustedK
             file.name.empty()) {
             throw damaged(base::Format("line {0}", i + 1));
         }
-        statement.files.push_back(std::move(file));
+        list->push_back(std::move(file));
     }
     return statement;
 }
@@ -199,6 +195,12 @@ void SignedStatement::CheckNotExpired(int64_t now) const {
 const SignedStatement::File* SignedStatement::Find(std::string_view name) const {
     for (const File& file : files)
         if (file.name == name) return &file;
+    return nullptr;
+}
+
+const SignedStatement::File* SignedStatement::FindDelta(std::string_view path) const {
+    for (const File& file : deltas)
+        if (file.name == path) return &file;
     return nullptr;
 }
 

@@ -11,6 +11,8 @@
 //   expires 1767225600            (seconds since 1970-01-01 UTC)
 //   ver <64 hex digits>
 //   file <64 hex digits> <length> <name>     (one per record of "ver")
+//   deltas <64 hex digits> <length> ver.deltas   (a publication with patches)
+//   patch <64 hex digits> <length> <path>    (one per patch that file lists)
 //   signature <128 hex digits>
 //
 // Open() believes nothing before the signature checks out; CheckCovers()
@@ -50,6 +52,9 @@ struct SignedStatement {
     int64_t expires = 0;
     std::string verSha256;
     std::vector<File> files;
+    // The side file of patches and the patches it lists (DeltaIndex), in
+    // that order; empty for a publication without patches.
+    std::vector<File> deltas;
 
     // The signed text (everything but the signature line).
     std::string Text() const;
@@ -72,6 +77,8 @@ struct SignedStatement {
 
     // The entry for `name`, or null.
     const File* Find(std::string_view name) const;
+    // The entry of the side file or of the patch at `path`, or null.
+    const File* FindDelta(std::string_view path) const;
 
     // "2026-01-01 00:00:00 UTC".
     static std::string TimeText(int64_t secondsSinceEpoch);

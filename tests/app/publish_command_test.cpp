@@ -49,8 +49,9 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
     for (const auto& file : {zeta, nested}) WriteBytes(folder / ("src/" + file.name), file.content);
     WriteBytes(folder / "src/ver", "live ver");
 
+    // Without patches (--deltas 0) the stage holds the publication only.
     auto result = RunRovane({"publish", folder / "src", "--version", "2", "--stage", folder / "stage",
-                             "--upload-order", folder / "order.txt"});
+                             "--upload-order", folder / "order.txt", "--deltas", "0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadBytes(folder / "src/ver"), "live ver");
     EXPECT_FALSE(base::FileExists(folder / "src/res"));
@@ -64,7 +65,7 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
     // Signed, to standard output: the statement just before "ver".
     Rovane::Core::SigningKey::Generate().SaveFiles(folder / "release");
     auto listed = RunRovane({"publish", folder / "src", "--version", "3", "--stage", folder / "signed",
-                             "--sign-key", folder / "release.key", "--upload-order", "-"});
+                             "--sign-key", folder / "release.key", "--upload-order", "-", "--deltas", "0"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("dir/n.bundle\nzeta.bundle\nres\nver.sig\nver\n"), std::string::npos) << listed.out;
 
@@ -75,6 +76,45 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
     auto inside = RunRovane({"publish", folder / "src", "--version", "4", "--stage", folder / "src/next"});
     EXPECT_EQ(inside.exitCode, 1);
     EXPECT_NE(inside.err.find("lies inside"), std::string::npos) << inside.err;
+}
+
+// Publishing in place with the default --deltas: a device on each earlier
+// version is told what it downloads with and without patches, the side file
+// lists the patch, and --deltas 0 takes the patches away again.
+TEST(PublishCommandTest, DeltasPatchTheChangedFileForEachKeptVersion) {
+    base::TemporaryFolder folder;
+    const std::string big = testing_support::RandomContent(200000, 5);
+    WriteBytes(folder / "dlc/big.bundle", big);
+    WriteBytes(folder / "dlc/small.txt", "same");
+    ASSERT_EQ(RunRovane({"publish", folder / "dlc", "--version", "1"}).exitCode, 0);
+    EXPECT_FALSE(base::FileExists(folder / "dlc/ver.deltas")) << "nothing to patch from yet";
+    for (int version = 2; version <= 3; ++version) {
+        std::string edited = big;
+        edited.replace(1000 * size_t(version), 5, "edit" + std::to_string(version));
+        WriteBytes(folder / "dlc/big.bundle", edited);
+        auto result = RunRovane({"publish", folder / "dlc", "--version", std::to_string(version)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (int from = 1; from < version; ++from) {
+            const std::string line = "a device on version " + std::to_string(from) + " downloads ";
+            const size_t at = result.out.find(line);
+            ASSERT_NE(at, std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("(1 of 1 file as patches", at), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("200000 bytes without", at), std::string::npos) << result.out;
+        }
+    }
+    const std::string side = ReadBytes(folder / "dlc/ver.deltas");
+    EXPECT_NE(side.find("record 200000 "), std::string::npos) << side;
+    EXPECT_EQ(side.find("small.txt"), std::string::npos) << side;
+    // The files a device fetches are what "ver" lists; patches are beside them.
+    EXPECT_EQ(ReadBytes(folder / "dlc/big.bundle").size(), 200000u);
+    auto diff = RunRovane({"diff", folder / "dlc/ver.d/history/1.ver", folder / "dlc"});
+    EXPECT_NE(diff.out.find("a device on version 2 downloads "), std::string::npos) << diff.out;
+
+    auto none = RunRovane({"publish", folder / "dlc", "--version", "4", "--deltas", "0"});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_FALSE(base::FileExists(folder / "dlc/ver.deltas"));
+    EXPECT_FALSE(base::DirectoryExists(folder / "dlc/ver.d"));
+    EXPECT_EQ(none.out.find("with patches"), std::string::npos) << none.out;
 }
 
 std::set<std::string> Entries(const std::string& folder) {
