@@ -16,6 +16,7 @@ std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string
                                 : base::ToLowerAscii(path.substr(dot));
     if (extension == ".scene") return std::string(engine::AssetTypes::SCENE);
     if (extension == ".prefab") return std::string(engine::AssetTypes::PREFAB);
+    if (extension == ".png") return std::string(engine::AssetTypes::SPRITE);
     if (extension != ".asset") return std::string(engine::AssetTypes::TEXT_ASSET);
     auto document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_object()) {

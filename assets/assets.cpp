@@ -7,6 +7,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/json_asset.h"
+#include "engine/rendering/sprite.h"
 #include "engine/scene_format.h"
 #include "engine/scene_manager.h"
 #include "engine/scene_object.h"
@@ -74,6 +75,13 @@ std::shared_ptr<AssetRequest> Assets::Initialize() {
             loader.updatePath = WithSeparator(current->application().persistentDataPath);
     }
     if (!loader.sceneActivator) loader.sceneActivator = BuildInEngine;
+    // Sprites named by scenes and prefabs come from this loader; the request
+    // keeps its reference, so the sprite stays loaded while it is drawn.
+    engine::Sprite::SetSource([](const std::string& path) -> std::shared_ptr<engine::Sprite> {
+        std::shared_ptr<AssetRequest> request =
+            Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
+        return request != nullptr ? std::dynamic_pointer_cast<engine::Sprite>(request->asset) : nullptr;
+    });
     return loader.Initialize();
 }
 

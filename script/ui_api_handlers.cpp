@@ -1,4 +1,5 @@
-// Default handlers of the script API's UI elements: Text, Button and Slider.
+// Default handlers of the script API's UI elements: RectTransform, Image,
+// Text, Button and Slider.
 // A button's click and a slider's value change reach scripts as engine
 // events (ScriptEvents), so every listener a script adds goes through the
 // domain's convertors. Main thread, like the UI model.
@@ -9,10 +10,14 @@
 #include <string>
 
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "script/detail/api_values.h"
 #include "script/detail/handle_resolution.h"
 #include "script/detail/mono_support.h"
+#include "script/managed_error.h"
 #include "script/script_events.h"
 
 namespace script::api {
@@ -23,7 +28,48 @@ T& ElementOf(int64_t handle) {
     return detail::Resolve<T>(handle, "UI element");
 }
 
+// The member of a rect transform that the API numbers 0..4.
+engine::Vector2& RectMember(int64_t handle, int32_t member) {
+    engine::RectTransform& rect = ElementOf<engine::RectTransform>(handle);
+    switch (member) {
+        case 0:
+            return rect.anchoredPosition;
+        case 1:
+            return rect.sizeDelta;
+        case 2:
+            return rect.anchorMin;
+        case 3:
+            return rect.anchorMax;
+        case 4:
+            return rect.pivot;
+        default:
+            throw ManagedError("System", "ArgumentOutOfRangeException", "no rect transform member " + std::to_string(member));
+    }
+}
+
 }  // namespace
+
+void Rovane_Engine_RectTransform_Get(int64_t handle, int32_t member, Vector2* value) {
+    detail::Out(value, RectMember(handle, member));
+}
+
+void Rovane_Engine_RectTransform_Set(int64_t handle, int32_t member, Vector2* value) {
+    RectMember(handle, member) = detail::In(value);
+}
+
+void Rovane_Engine_Image_GetColor(int64_t handle, Color* value) { detail::Out(value, ElementOf<engine::Image>(handle).color); }
+
+void Rovane_Engine_Image_SetColor(int64_t handle, Color* value) { ElementOf<engine::Image>(handle).color = detail::In(value); }
+
+MonoString* Rovane_Engine_Image_GetSpritePath(int64_t handle) { return detail::SpritePath(ElementOf<engine::Image>(handle).sprite); }
+
+void Rovane_Engine_Image_SetSpritePath(int64_t handle, MonoString* path) {
+    ElementOf<engine::Image>(handle).sprite = detail::SpriteReference(path);
+}
+
+void Rovane_Engine_Text_GetColor(int64_t handle, Color* value) { detail::Out(value, ElementOf<engine::Text>(handle).color); }
+
+void Rovane_Engine_Text_SetColor(int64_t handle, Color* value) { ElementOf<engine::Text>(handle).color = detail::In(value); }
 
 MonoString* Rovane_Engine_Text_GetText(int64_t handle) {
     return detail::NewString(mono_domain_get(), ElementOf<engine::Text>(handle).text);
