@@ -43,6 +43,16 @@ std::optional<engine::SceneBuilder> SceneFromLoader(const std::string& nameOrPat
 }  // namespace
 
 AssetLoader& Assets::Loader() {
+    // Sprites named by scenes and prefabs come from the process's loader;
+    // the request keeps its reference, so a sprite stays loaded while drawn.
+    static const bool spriteSource = [] {
+        engine::Sprite::SetSource([](const std::string& path) -> std::shared_ptr<engine::Sprite> {
+            std::shared_ptr<AssetRequest> request = Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
+            return request != nullptr ? std::dynamic_pointer_cast<engine::Sprite>(request->asset) : nullptr;
+        });
+        return true;
+    }();
+    (void)spriteSource;
     return *Instance();
 }
 
@@ -75,13 +85,6 @@ std::shared_ptr<AssetRequest> Assets::Initialize() {
             loader.updatePath = WithSeparator(current->application().persistentDataPath);
     }
     if (!loader.sceneActivator) loader.sceneActivator = BuildInEngine;
-    // Sprites named by scenes and prefabs come from this loader; the request
-    // keeps its reference, so the sprite stays loaded while it is drawn.
-    engine::Sprite::SetSource([](const std::string& path) -> std::shared_ptr<engine::Sprite> {
-        std::shared_ptr<AssetRequest> request =
-            Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
-        return request != nullptr ? std::dynamic_pointer_cast<engine::Sprite>(request->asset) : nullptr;
-    });
     return loader.Initialize();
 }
 
