@@ -18,6 +18,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -114,6 +115,9 @@ struct WindowRenderer::Impl {
     std::vector<uint32_t> straight;
     WorldDrawList world;
     bool paintedOverWorld = false;
+    uint64_t laidOutRevision = 0;
+    std::pair<int, int> laidOutPixels;
+    int64_t laidOutFrames = 0;
     bool openFailed = false;
     Vector2 screen;
     UiDrawList shown;
@@ -397,27 +401,39 @@ void WindowRenderer::Render() {
         events.push_back(event);
     }
 
-    UiSnapshot snapshot = UiSnapshot::Take();
-    impl.selection.Follow(snapshot);
-    UiDrawList list = impl.Layout(snapshot);
-    for (const SDL_Event& input : events) {
-        if (!impl.HandleInput(input, list, snapshot)) continue;
-        // The press may have closed a dialog or changed the screen.
-        snapshot = UiSnapshot::Take();
+    // The screen is laid out again only after a change: of the UI model, of
+    // the window's size, or by input (pointer looks, presses, keys).
+    const std::pair<int, int> pixels = impl.WindowPixels();
+    const bool stale = !impl.painted || !events.empty() || UiModel::revision() != impl.laidOutRevision ||
+                       pixels != impl.laidOutPixels;
+    UiDrawList list;
+    if (stale) {
+        UiSnapshot snapshot = UiSnapshot::Take();
         impl.selection.Follow(snapshot);
         list = impl.Layout(snapshot);
+        for (const SDL_Event& input : events) {
+            if (!impl.HandleInput(input, list, snapshot)) continue;
+            // The press may have closed a dialog or changed the screen.
+            snapshot = UiSnapshot::Take();
+            impl.selection.Follow(snapshot);
+            list = impl.Layout(snapshot);
+        }
+        if (!events.empty()) list = impl.Layout(snapshot);
+        impl.laidOutRevision = UiModel::revision();
+        impl.laidOutPixels = pixels;
+        ++impl.laidOutFrames;
     }
-    if (!events.empty()) list = impl.Layout(snapshot);
 
     const SDL_Rect area = impl.GameArea();
     Camera::SetScreenSize({static_cast<float>(area.w), static_cast<float>(area.h)});
     WorldDrawList world = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
     const bool overWorld = world.hasCamera;
-    const bool repaint = !impl.painted || !(list == impl.shown) || impl.paintedOverWorld != overWorld;
+    const bool repaint =
+        !impl.painted || (stale && !(list == impl.shown)) || impl.paintedOverWorld != overWorld;
     if (repaint) {
-        impl.painter.Paint(list, overWorld);
+        if (stale) impl.shown = std::move(list);
+        impl.painter.Paint(impl.shown, overWorld);
         impl.UploadUi(overWorld);
-        impl.shown = std::move(list);
         impl.painted = true;
         impl.paintedOverWorld = overWorld;
     }
@@ -463,6 +479,10 @@ uint32_t WindowRenderer::windowId() const {
 
 int64_t WindowRenderer::paintedFrames() const {
     return _impl->paintedFrames;
+}
+
+int64_t WindowRenderer::laidOutFrames() const {
+    return _impl->laidOutFrames;
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_model.h"
 #include "engine/ui/window_renderer.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/picture_checks.h"
@@ -204,6 +205,7 @@ TEST_F(WindowWorldTest, ASpriteMovedBetweenFramesIsDrawnAtItsNewPlace) {
     Frame();
     ExpectPixels(window->LastFrame(), {{200, 100, BACKGROUND}, {300, 100, RED}}, "after");
     EXPECT_EQ(window->paintedFrames(), 2) << "with a world every frame is drawn";
+    EXPECT_EQ(window->laidOutFrames(), 1) << "a moved sprite leaves the UI as it was";
 }
 
 TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
@@ -220,10 +222,13 @@ TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
     ExpectPixels(window->LastFrame(),
                  {{200, 100, RED}, {250, 100, GREEN}, {100, 100, test_support::Over(GREEN, {0, 0, 255, 128})}},
                  "before");
+    // Written directly, as native code does, and counted as a change.
     rect->anchoredPosition = {100, 50};
+    engine::UiModel::MarkChanged();
     Frame();
     ExpectPixels(window->LastFrame(), {{200, 100, GREEN}, {300, 50, RED}}, "moved by its anchored position");
     panel->GetComponent<engine::Transform>()->localPosition = {-100, 0, 0};
+    engine::UiModel::MarkChanged();
     Frame();
     ExpectPixels(window->LastFrame(), {{300, 50, GREEN}, {200, 50, RED}}, "moved by its transform");
 }
