@@ -1,5 +1,6 @@
 // What a drawing view paints of the world in one frame: the main camera's
-// background and every enabled sprite renderer on an active object, in
+// background and every enabled sprite renderer on an active object (the
+// first of an object's), in
 // painting order (ascending sortingOrder, then drawing order), each as a
 // quad in pixels of the game's screen (y grows downwards): its centre, its
 // width and height, its turn (degrees clockwise on the screen) and its

@@ -110,6 +110,8 @@ struct WindowRenderer::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* uiTexture = nullptr;
+    // The part of the UI texture that is not transparent.
+    SDL_Rect uiShown{0, 0, 0, 0};
     SDL_Texture* white = nullptr;
     std::unordered_map<const Sprite*, CachedTexture> textures;
     std::vector<uint32_t> straight;
@@ -254,10 +256,16 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
     SDL_SetTextureBlendMode(uiTexture, overWorld ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     if (!overWorld) {
         SDL_UpdateTexture(uiTexture, nullptr, frame->pixels, frame->pitch);
+        uiShown = {0, 0, frame->w, frame->h};
         return;
     }
     // The painter blends premultiplied; the renderer blends straight alpha.
+    // Only the part that shows something is drawn over the world.
     straight.resize(static_cast<size_t>(frame->w) * static_cast<size_t>(frame->h));
+    int left = frame->w;
+    int top = frame->h;
+    int right = -1;
+    int bottom = -1;
     for (int y = 0; y < frame->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) +
                                                             y * frame->pitch);
@@ -265,6 +273,12 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
         for (int x = 0; x < frame->w; ++x) {
             const uint32_t pixel = row[x];
             const uint32_t a = pixel >> 24;
+            if (a != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
             if (a == 0 || a == 255) {
                 out[x] = pixel;
                 continue;
@@ -275,6 +289,7 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
         }
     }
     SDL_UpdateTexture(uiTexture, nullptr, straight.data(), frame->w * 4);
+    uiShown = right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 SDL_Texture* WindowRenderer::Impl::TextureOf(const std::shared_ptr<Sprite>& sprite) {
@@ -305,16 +320,31 @@ SDL_Texture* WindowRenderer::Impl::TextureOf(const std::shared_ptr<Sprite>& spri
 }
 
 void WindowRenderer::Impl::Compose(const WorldDrawList& frameWorld) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    const SDL_Rect area = GameArea();
+    const auto [width, height] = WindowPixels();
+    const bool letterboxed = area.w != width || area.h != height;
+    const Rgba back = frameWorld.hasCamera ? ToRgba(frameWorld.background) : Rgba{0, 0, 0, 255};
+    // Bars beside a game screen of another shape than the window are black.
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    } else {
+        SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+    }
     SDL_RenderClear(renderer);
     if (frameWorld.hasCamera) {
-        const SDL_Rect area = GameArea();
         SDL_RenderSetViewport(renderer, &area);
-        const Rgba back = ToRgba(frameWorld.background);
-        SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
-        SDL_RenderFillRect(renderer, nullptr);
+        if (letterboxed) {
+            SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+            SDL_RenderFillRect(renderer, nullptr);
+        }
+        // Neighbouring quads mostly share their picture: looked up once.
+        const Sprite* lastSprite = nullptr;
+        SDL_Texture* texture = nullptr;
         for (const WorldQuad& quad : frameWorld.quads) {
-            SDL_Texture* texture = TextureOf(quad.sprite);
+            if (texture == nullptr || quad.sprite.get() != lastSprite) {
+                texture = TextureOf(quad.sprite);
+                lastSprite = quad.sprite.get();
+            }
             if (texture == nullptr) continue;
             const Rgba tint = ToRgba(quad.color);
             SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
@@ -327,7 +357,7 @@ void WindowRenderer::Impl::Compose(const WorldDrawList& frameWorld) {
         }
         SDL_RenderSetViewport(renderer, nullptr);
     }
-    if (uiTexture != nullptr) SDL_RenderCopy(renderer, uiTexture, nullptr, nullptr);
+    if (uiTexture != nullptr && uiShown.w > 0 && uiShown.h > 0) SDL_RenderCopy(renderer, uiTexture, &uiShown, &uiShown);
 }
 
 WindowRenderer::WindowRenderer(WindowRendererOptions options) {
@@ -426,7 +456,11 @@ void WindowRenderer::Render() {
 
     const SDL_Rect area = impl.GameArea();
     Camera::SetScreenSize({static_cast<float>(area.w), static_cast<float>(area.h)});
-    WorldDrawList world = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
+    // A camera comes or goes only with a change of the model.
+    WorldDrawList world;
+    if (stale || impl.paintedOverWorld) {
+        world = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
+    }
     const bool overWorld = world.hasCamera;
     const bool repaint =
         !impl.painted || (stale && !(list == impl.shown)) || impl.paintedOverWorld != overWorld;
