@@ -233,6 +233,81 @@ TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
     ExpectPixels(window->LastFrame(), {{300, 50, GREEN}, {200, 50, RED}}, "moved by its transform");
 }
 
+// A disc of `colour` on transparent corners, `size` pixels wide.
+std::shared_ptr<engine::Sprite> Disc(const std::string& name, int size, Rgba colour) {
+    engine::RgbaImage pixels(size, size, {0, 0, 0, 0});
+    const float middle = (static_cast<float>(size) - 1) / 2;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) - middle;
+            const float dy = static_cast<float>(y) - middle;
+            if (dx * dx + dy * dy <= middle * middle) pixels.Set(x, y, colour);
+        }
+    }
+    return std::make_shared<engine::Sprite>(name, std::move(pixels));
+}
+
+// A small game: ground, a runner, coins and a goal drawn as sprites, the
+// camera following the runner, a score over them (the README's picture).
+TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
+    // 800 x 400: 40 pixels a unit.
+    SceneObject::Find("Canvas")->GetComponent<engine::CanvasScaler>()->referenceResolution = {800, 400};
+    camera->backgroundColor = {0.53f, 0.78f, 0.95f, 1};
+    SpriteRenderer* ground = AddSprite("Ground", {10, -3.5f, 0}, {0.30f, 0.62f, 0.25f, 1});
+    ground->size = {40, 3};
+    SpriteRenderer* runner = AddSprite("Runner", {0, -1.5f, 0}, {1, 1, 1, 1}, 2);
+    runner->SetSprite(Disc("Assets/Sprites/Runner.png", 32, {230, 70, 60, 255}));
+    const std::shared_ptr<engine::Sprite> coin = Disc("Assets/Sprites/Coin.png", 32, {250, 200, 40, 255});
+    for (int i = 0; i < 5; ++i) {
+        SpriteRenderer* made = AddSprite("Coin" + std::to_string(i), {3.0f + 2.5f * i, -1.0f + (i % 2), 0}, {1, 1, 1, 1}, 1);
+        made->SetSprite(coin);
+        made->size = {0.6f, 0.6f};
+    }
+    SpriteRenderer* pole = AddSprite("Pole", {17, 0, 0}, {0.35f, 0.25f, 0.2f, 1});
+    pole->size = {0.2f, 4};
+    SpriteRenderer* flag = AddSprite("Flag", {17.6f, 1.5f, 0}, {0.9f, 0.2f, 0.6f, 1}, 1);
+    flag->size = {1, 0.7f};
+    flag->sceneObject()->GetComponent<engine::Transform>()->localRotation = engine::Quaternion::Euler(0, 0, -8);
+    SceneObject* score = SceneObject::Create("Score", SceneObject::Find("Canvas"));
+    auto* rect = score->AddComponent<engine::RectTransform>();
+    rect->anchoredPosition = {0, 160};
+    rect->sizeDelta = {600, 60};
+    auto* label = score->AddComponent<engine::Text>();
+    label->text = "Score 0";
+    label->fontSize = 40;
+    label->color = {0.1f, 0.1f, 0.2f, 1};
+    Open();
+    const Rgba sky = engine::ToRgba(camera->backgroundColor);
+    // The runner in the middle, a coin 3 units (120 pixels) to its right, half a unit up.
+    ExpectPixels(window->LastFrame(), {{400, 260, {230, 70, 60, 255}}, {520, 240, {250, 200, 40, 255}}, {10, 10, sky}},
+                 "at the start");
+    // The runner goes on, the camera follows it, the coins it passes are taken.
+    int taken = 0;
+    for (int step = 1; step <= 4; ++step) {
+        const float x = 2.5f * step;
+        runner->sceneObject()->GetComponent<engine::Transform>()->localPosition = {x, -1.5f, 0};
+        camera->sceneObject()->GetComponent<engine::Transform>()->localPosition = {x, 0, -10};
+        for (int i = 0; i < 5; ++i) {
+            SceneObject* made = SceneObject::Find("Coin" + std::to_string(i));
+            if (made != nullptr && 3.0f + 2.5f * i <= x) {
+                made->SetActive(false);
+                label->SetText("Score " + std::to_string(10 * ++taken));
+            }
+        }
+        Frame();
+    }
+    EXPECT_EQ(label->text, "Score 30");
+    const engine::RgbaImage frame = window->LastFrame();
+    // The runner stays in the middle; the goal's pole is 7 units (280 pixels) ahead.
+    ExpectPixels(frame, {{400, 260, {230, 70, 60, 255}}, {680, 220, {89, 64, 51, 255}}, {400, 360, {77, 158, 64, 255}},
+                         {40, 60, sky}},
+                 "after running");
+    EXPECT_FALSE(test_support::Ink(frame, 100, 10, 700, 70, sky).empty()) << "the score over the world";
+    if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
+        window->SaveScreenshot(std::string(keep) + "/window-world.png");
+    }
+}
+
 TEST_F(WindowWorldTest, TheGamesScreenKeepsItsAspectRatioInAResizedWindow) {
     AddSprite("Square", {0, 0, 0}, {1, 0, 0, 1});
     AddSprite("Edge", {9.5f, 0, 0}, {0, 1, 0, 1});
