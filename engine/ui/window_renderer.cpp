@@ -402,6 +402,7 @@ WindowRenderer::WindowRenderer(WindowRendererOptions options) {
 
 WindowRenderer::~WindowRenderer() {
     _impl.reset();
+    Camera::SetScreenSize({0, 0});
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     windowRendererAlive = false;
 }
