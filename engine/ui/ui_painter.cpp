@@ -63,6 +63,12 @@ UiPainter::~UiPainter() {
 }
 
 void UiPainter::PaintSprite(const UiDrawItem& item) {
+    // The pictures of sprites that nobody holds any more go first.
+    std::erase_if(_sprites, [](auto& entry) {
+        if (!entry.second.sprite.expired()) return false;
+        SDL_FreeSurface(entry.second.surface);
+        return true;
+    });
     SDL_Surface* picture = nullptr;
     auto found = _sprites.find(item.sprite.get());
     if (found != _sprites.end() && found->second.sprite.lock() == item.sprite) {

@@ -478,6 +478,14 @@ void WindowRenderer::Render() {
     impl.Compose(world);
     SDL_RenderPresent(impl.renderer);
     impl.world = std::move(world);
+    // Now and then the textures of sprites that nobody holds any more go.
+    if (impl.paintedFrames % 256 == 0) {
+        std::erase_if(impl.textures, [](auto& entry) {
+            if (!entry.second.sprite.expired()) return false;
+            SDL_DestroyTexture(entry.second.texture);
+            return true;
+        });
+    }
 }
 
 RgbaImage WindowRenderer::LastFrame() const {
