@@ -15,14 +15,11 @@
 #include "engine/scene_format.h"
 #include "engine/ui/window_renderer.h"
 #include "launcher/launcher_scene.h"
-#include "tests/support/virtual_display.h"
+#include "bench/kept_display.h"
 
 namespace {
 
-test_support::VirtualDisplay& Display() {
-    static test_support::VirtualDisplay display(1280, 800);
-    return display;
-}
+void Display() { bench::KeepDisplay(1280, 800); }
 
 nlohmann::json Document(bool game) {
     if (!game) return Rovane::Core::LauncherScene::Document(Rovane::Core::LauncherScene::Defaults());

@@ -19,6 +19,7 @@
 
 #include "bench/bench_engine.h"
 #include "bench/bench_support.h"
+#include "bench/kept_display.h"
 #include "engine/engine.h"
 #include "engine/quaternion.h"
 #include "engine/rendering/camera.h"
@@ -31,7 +32,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/window_renderer.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -76,10 +76,7 @@ engine::RgbaImage CoinPixels() {
     return pixels;
 }
 
-test_support::VirtualDisplay& Display() {
-    static test_support::VirtualDisplay display(1600, 900);
-    return display;
-}
+void Display() { bench::KeepDisplay(1600, 900); }
 
 struct World {
     bench::BenchEngine host;

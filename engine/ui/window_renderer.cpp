@@ -99,6 +99,9 @@ struct WindowRenderer::Impl {
     SDL_Texture* TextureOf(const std::shared_ptr<Sprite>& sprite);
     // Draws the world (when `world` has a camera) and the UI over it.
     void Compose(const WorldDrawList& world);
+    // Shows the frame: the world drawn anew (when there is a camera) and the
+    // UI, painted again when `laidOut` (null: unchanged) differs from it.
+    void Show(UiDrawList* laidOut, bool exposed);
 
     struct CachedTexture {
         std::weak_ptr<Sprite> sprite;
@@ -360,6 +363,39 @@ void WindowRenderer::Impl::Compose(const WorldDrawList& frameWorld) {
     if (uiTexture != nullptr && uiShown.w > 0 && uiShown.h > 0) SDL_RenderCopy(renderer, uiTexture, &uiShown, &uiShown);
 }
 
+void WindowRenderer::Impl::Show(UiDrawList* laidOut, bool exposed) {
+    const SDL_Rect area = GameArea();
+    Camera::SetScreenSize({static_cast<float>(area.w), static_cast<float>(area.h)});
+    // A camera comes or goes only with a change of the model.
+    WorldDrawList frameWorld;
+    if (laidOut != nullptr || paintedOverWorld) {
+        frameWorld = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
+    }
+    const bool overWorld = frameWorld.hasCamera;
+    const bool repaint = !painted || (laidOut != nullptr && !(*laidOut == shown)) || paintedOverWorld != overWorld;
+    if (repaint) {
+        if (laidOut != nullptr) shown = std::move(*laidOut);
+        painter.Paint(shown, overWorld);
+        UploadUi(overWorld);
+        painted = true;
+        paintedOverWorld = overWorld;
+    }
+    // An idle screen costs no drawing; the world may move every frame.
+    if (!repaint && !overWorld && !exposed) return;
+    if (repaint || overWorld) ++paintedFrames;
+    Compose(frameWorld);
+    SDL_RenderPresent(renderer);
+    world = std::move(frameWorld);
+    // Now and then the textures of sprites that nobody holds any more go.
+    if (paintedFrames % 256 == 0) {
+        std::erase_if(textures, [](auto& entry) {
+            if (!entry.second.sprite.expired()) return false;
+            SDL_DestroyTexture(entry.second.texture);
+            return true;
+        });
+    }
+}
+
 WindowRenderer::WindowRenderer(WindowRendererOptions options) {
     if (windowRendererAlive.exchange(true)) throw std::logic_error("a window renderer already exists");
     // Only a real display: left to itself the video system would fall back
@@ -435,57 +471,26 @@ void WindowRenderer::Render() {
     // The screen is laid out again only after a change: of the UI model, of
     // the window's size, or by input (pointer looks, presses, keys).
     const std::pair<int, int> pixels = impl.WindowPixels();
-    const bool stale = !impl.painted || !events.empty() || UiModel::revision() != impl.laidOutRevision ||
-                       pixels != impl.laidOutPixels;
-    UiDrawList list;
-    if (stale) {
-        UiSnapshot snapshot = UiSnapshot::Take();
+    if (impl.painted && events.empty() && UiModel::revision() == impl.laidOutRevision &&
+        pixels == impl.laidOutPixels) {
+        impl.Show(nullptr, exposed);
+        return;
+    }
+    UiSnapshot snapshot = UiSnapshot::Take();
+    impl.selection.Follow(snapshot);
+    UiDrawList list = impl.Layout(snapshot);
+    for (const SDL_Event& input : events) {
+        if (!impl.HandleInput(input, list, snapshot)) continue;
+        // The press may have closed a dialog or changed the screen.
+        snapshot = UiSnapshot::Take();
         impl.selection.Follow(snapshot);
         list = impl.Layout(snapshot);
-        for (const SDL_Event& input : events) {
-            if (!impl.HandleInput(input, list, snapshot)) continue;
-            // The press may have closed a dialog or changed the screen.
-            snapshot = UiSnapshot::Take();
-            impl.selection.Follow(snapshot);
-            list = impl.Layout(snapshot);
-        }
-        if (!events.empty()) list = impl.Layout(snapshot);
-        impl.laidOutRevision = UiModel::revision();
-        impl.laidOutPixels = pixels;
-        ++impl.laidOutFrames;
     }
-
-    const SDL_Rect area = impl.GameArea();
-    Camera::SetScreenSize({static_cast<float>(area.w), static_cast<float>(area.h)});
-    // A camera comes or goes only with a change of the model.
-    WorldDrawList world;
-    if (stale || impl.paintedOverWorld) {
-        world = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
-    }
-    const bool overWorld = world.hasCamera;
-    const bool repaint =
-        !impl.painted || (stale && !(list == impl.shown)) || impl.paintedOverWorld != overWorld;
-    if (repaint) {
-        if (stale) impl.shown = std::move(list);
-        impl.painter.Paint(impl.shown, overWorld);
-        impl.UploadUi(overWorld);
-        impl.painted = true;
-        impl.paintedOverWorld = overWorld;
-    }
-    // An idle screen costs no drawing; the world may move every frame.
-    if (!repaint && !overWorld && !exposed) return;
-    if (repaint || overWorld) ++impl.paintedFrames;
-    impl.Compose(world);
-    SDL_RenderPresent(impl.renderer);
-    impl.world = std::move(world);
-    // Now and then the textures of sprites that nobody holds any more go.
-    if (impl.paintedFrames % 256 == 0) {
-        std::erase_if(impl.textures, [](auto& entry) {
-            if (!entry.second.sprite.expired()) return false;
-            SDL_DestroyTexture(entry.second.texture);
-            return true;
-        });
-    }
+    if (!events.empty()) list = impl.Layout(snapshot);
+    impl.laidOutRevision = UiModel::revision();
+    impl.laidOutPixels = pixels;
+    ++impl.laidOutFrames;
+    impl.Show(&list, exposed);
 }
 
 RgbaImage WindowRenderer::LastFrame() const {
