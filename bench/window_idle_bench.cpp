@@ -11,11 +11,11 @@
 #include "base/files.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_support.h"
+#include "bench/kept_display.h"
 #include "engine/engine.h"
 #include "engine/scene_format.h"
 #include "engine/ui/window_renderer.h"
 #include "launcher/launcher_scene.h"
-#include "bench/kept_display.h"
 
 namespace {
 
