@@ -19,11 +19,14 @@
 
 namespace {
 
-void Display() { bench::KeepDisplay(1280, 800); }
+void Display() {
+    bench::KeepDisplay(1280, 800);
+}
 
 nlohmann::json Document(bool game) {
     if (!game) return Rovane::Core::LauncherScene::Document(Rovane::Core::LauncherScene::Defaults());
-    auto text = base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/samples/v2/Assets/HotUpdateResources/Scene/Game.scene");
+    auto text = base::ReadFile(std::string(ROVANE_SOURCE_DIR) +
+                               "/samples/v2/Assets/HotUpdateResources/Scene/Game.scene");
     if (!text) throw std::runtime_error("the demo's game scene is missing");
     return nlohmann::json::parse(*text);
 }
@@ -41,8 +44,15 @@ void BM_IdleWindowFrame(benchmark::State& state) {
     for (auto _ : state) window->Render();
     if (window->paintedFrames() != painted) state.SkipWithError("an idle frame was painted");
 }
-BENCHMARK(BM_IdleWindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", bench::Min);
+BENCHMARK(BM_IdleWindowFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", bench::Min);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::InterleavedMain(argc, argv);
+}

@@ -58,7 +58,8 @@ std::vector<Placement> Placements() {
     std::uniform_real_distribution<float> channel(0.3f, 1);
     std::vector<Placement> placements;
     for (int i = 0; i < SPRITES; ++i) {
-        placements.push_back({x(random), y(random), angle(random), {channel(random), channel(random), channel(random), 1}});
+        placements.push_back(
+            {x(random), y(random), angle(random), {channel(random), channel(random), channel(random), 1}});
     }
     return placements;
 }
@@ -76,7 +77,9 @@ engine::RgbaImage CoinPixels() {
     return pixels;
 }
 
-void Display() { bench::KeepDisplay(1600, 900); }
+void Display() {
+    bench::KeepDisplay(1600, 900);
+}
 
 struct World {
     bench::BenchEngine host;
@@ -115,7 +118,10 @@ void BM_WindowFrameWith2000Sprites(benchmark::State& state) {
     for (auto _ : state) world.window->Render();
     state.counters["painted"] = static_cast<double>(world.window->paintedFrames());
 }
-BENCHMARK(BM_WindowFrameWith2000Sprites)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", bench::Min);
+BENCHMARK(BM_WindowFrameWith2000Sprites)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", bench::Min);
 
 // The part of the view's frame that is not drawing: the world's draw list.
 void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
@@ -123,7 +129,10 @@ void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
     World world;
     for (auto _ : state) benchmark::DoNotOptimize(engine::WorldDrawList::Build({WIDTH, HEIGHT}).quads.size());
 }
-BENCHMARK(BM_WorldDrawListOf2000Sprites)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", bench::Min);
+BENCHMARK(BM_WorldDrawListOf2000Sprites)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", bench::Min);
 
 // The same quads straight on SDL: a window and a renderer made as the view
 // makes them, one texture, a tint and a turn per quad.
@@ -131,11 +140,12 @@ void BM_PlainSdl2000Quads(benchmark::State& state) {
     Display();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Window* window = SDL_CreateWindow("plain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT,
-                                          SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow("plain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH,
+                                          HEIGHT, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     const engine::RgbaImage pixels = CoinPixels();
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
     SDL_UpdateTexture(texture, nullptr, pixels.bytes().data(), 32 * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const float scale = HEIGHT / (2 * ORTHOGRAPHIC_SIZE);
@@ -166,8 +176,13 @@ void BM_PlainSdl2000Quads(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_PlainSdl2000Quads)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", bench::Min);
+BENCHMARK(BM_PlainSdl2000Quads)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", bench::Min);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::InterleavedMain(argc, argv);
+}

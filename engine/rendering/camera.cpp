@@ -47,7 +47,8 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Vector2 screen = ScreenSize();
     const Vector3 eye = PositionOf(*this);
     const float scale = PixelsPerUnit();
-    return {(world.x - eye.x) * scale + screen.x / 2, (world.y - eye.y) * scale + screen.y / 2, world.z - eye.z};
+    return {(world.x - eye.x) * scale + screen.x / 2, (world.y - eye.y) * scale + screen.y / 2,
+            world.z - eye.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& point) const {
@@ -55,7 +56,8 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& point) const {
     const Vector3 eye = PositionOf(*this);
     const float scale = PixelsPerUnit();
     if (!(scale > 0)) return {eye.x, eye.y, eye.z + point.z};
-    return {(point.x - screen.x / 2) / scale + eye.x, (point.y - screen.y / 2) / scale + eye.y, eye.z + point.z};
+    return {(point.x - screen.x / 2) / scale + eye.x, (point.y - screen.y / 2) / scale + eye.y,
+            eye.z + point.z};
 }
 
 }  // namespace engine

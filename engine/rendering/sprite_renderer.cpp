@@ -9,7 +9,8 @@ std::shared_ptr<Sprite> SpriteRenderer::LoadedSprite() {
 }
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> loaded) {
-    sprite = loaded != nullptr ? AssetReference{loaded->name(), std::string(AssetTypes::SPRITE)} : AssetReference{};
+    sprite = loaded != nullptr ? AssetReference{loaded->name(), std::string(AssetTypes::SPRITE)}
+                               : AssetReference{};
     _slot.Hold(sprite, std::move(loaded));
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/quaternion.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite.h"
 #include "engine/rendering/sprite_renderer.h"
 #include "engine/scene_object.h"
-#include "engine/quaternion.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_model.h"
 
@@ -27,7 +27,8 @@ struct WorldPlace {
 WorldPlace PlaceOf(const Transform& transform) {
     WorldPlace place{transform.localPosition, transform.localRotation, transform.localScale};
     for (const Transform* up = transform.parent(); up != nullptr; up = up->parent()) {
-        place.position = up->localRotation * Vector3::Scale(up->localScale, place.position) + up->localPosition;
+        place.position =
+            up->localRotation * Vector3::Scale(up->localScale, place.position) + up->localPosition;
         place.rotation = up->localRotation * place.rotation;
         place.scale = Vector3::Scale(up->localScale, place.scale);
     }
@@ -68,9 +69,9 @@ WorldDrawList WorldDrawList::Build(Vector2 pixels) {
     const float scale = pixels.y / (2 * camera->orthographicSize);
     const Vector3 eye = camera->sceneObject()->transform()->position();
 
-    std::stable_sort(renderers.begin(), renderers.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(
+        renderers.begin(), renderers.end(),
+        [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
     list.quads.reserve(renderers.size());
     for (SpriteRenderer* renderer : renderers) {
         const WorldPlace place = PlaceOf(*renderer->sceneObject()->transform());

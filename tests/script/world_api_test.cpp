@@ -60,8 +60,8 @@ class WorldApiTest : public ::testing::Test {
         assets::testing::WriteManifestBundle(
             folder / "base", assets::testing::MakeManifest({{"res.bundle", {}, {RUNNER, COIN}}}));
         assets::Assets::Reset();
-        auto request =
-            assets::testing::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/", folder / "update/");
+        auto request = assets::testing::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/",
+                                                       folder / "update/");
         ASSERT_TRUE(request->error.empty()) << request->error;
         canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = {400, 200};
@@ -90,11 +90,12 @@ class WorldApiTest : public ::testing::Test {
 };
 
 TEST_F(WorldApiTest, TheColourConstantsAreTheUsualOnes) {
-    EXPECT_EQ(Text("Colours"),
-              "RGBA(1.000, 0.000, 0.000, 1.000) RGBA(0.000, 1.000, 0.000, 1.000) RGBA(0.000, 0.000, 1.000, 1.000) "
-              "RGBA(1.000, 1.000, 1.000, 1.000) RGBA(0.000, 0.000, 0.000, 1.000) RGBA(1.000, 0.922, 0.016, 1.000) "
-              "RGBA(0.000, 1.000, 1.000, 1.000) RGBA(1.000, 0.000, 1.000, 1.000) RGBA(0.500, 0.500, 0.500, 1.000) "
-              "RGBA(0.000, 0.000, 0.000, 0.000) True RGBA(0.250, 0.250, 0.250, 1.000)");
+    EXPECT_EQ(
+        Text("Colours"),
+        "RGBA(1.000, 0.000, 0.000, 1.000) RGBA(0.000, 1.000, 0.000, 1.000) RGBA(0.000, 0.000, 1.000, 1.000) "
+        "RGBA(1.000, 1.000, 1.000, 1.000) RGBA(0.000, 0.000, 0.000, 1.000) RGBA(1.000, 0.922, 0.016, 1.000) "
+        "RGBA(0.000, 1.000, 1.000, 1.000) RGBA(1.000, 0.000, 1.000, 1.000) RGBA(0.500, 0.500, 0.500, 1.000) "
+        "RGBA(0.000, 0.000, 0.000, 0.000) True RGBA(0.250, 0.250, 0.250, 1.000)");
 }
 
 TEST_F(WorldApiTest, AScriptBuildsACameraAndASpriteFromTheBundle) {
@@ -119,8 +120,9 @@ TEST_F(WorldApiTest, AScriptBuildsACameraAndASpriteFromTheBundle) {
 }
 
 TEST_F(WorldApiTest, APrefabNamesItsSpriteByPath) {
-    const std::string spawned = std::get<std::string>(
-        script::ScriptMethod::Find(*domain->FindType("Fixtures.AssetCalls"), "Spawn", 1)->Invoke({}, {std::string(COIN)}));
+    const std::string spawned =
+        std::get<std::string>(script::ScriptMethod::Find(*domain->FindType("Fixtures.AssetCalls"), "Spawn", 1)
+                                  ->Invoke({}, {std::string(COIN)}));
     EXPECT_EQ(spawned, "Coin False");
     auto* coin = engine::SceneObject::Find("Coin")->GetComponent<engine::SpriteRenderer>();
     ASSERT_NE(coin, nullptr);
@@ -148,7 +150,8 @@ TEST_F(WorldApiTest, ScriptsMoveShapeAndPaintTheUi) {
     ASSERT_FALSE(list.items.empty());
     EXPECT_EQ(list.items[0].rect, (engine::PixelRect{270, 40, 60, 20}));
 
-    EXPECT_EQ(Text("ShapeUi", {std::string("Canvas/Panel")}), "(0.0, 0.0) (1.0, 0.5) (0.0, 1.0) (100.0, 50.0) (60.0, 20.0)");
+    EXPECT_EQ(Text("ShapeUi", {std::string("Canvas/Panel")}),
+              "(0.0, 0.0) (1.0, 0.5) (0.0, 1.0) (100.0, 50.0) (60.0, 20.0)");
     EXPECT_EQ(rect->anchorMax, (engine::Vector2{1, 0.5f}));
     EXPECT_EQ(rect->pivot, (engine::Vector2{0, 1}));
 

@@ -45,7 +45,12 @@ TEST_F(CameraTest, WorldPointsMapToScreenPixelsFromTheLowerLeftAndBack) {
         Vector3 pixels;
     };
     const Case cases[] = {
-        {"the camera's position is the screen's middle", {1280, 720}, {0, 0, -10}, 5, {0, 0, 0}, {640, 360, 10}},
+        {"the camera's position is the screen's middle",
+         {1280, 720},
+         {0, 0, -10},
+         5,
+         {0, 0, 0},
+         {640, 360, 10}},
         {"72 pixels a unit, up and right", {1280, 720}, {0, 0, -10}, 5, {2, 1, 0}, {784, 432, 10}},
         {"the top right corner", {1280, 720}, {0, 0, 0}, 5, {640.0f / 72, 5, 0}, {1280, 720, 0}},
         {"the lower left corner", {1280, 720}, {0, 0, 0}, 5, {-640.0f / 72, -5, 0}, {0, 0, 0}},

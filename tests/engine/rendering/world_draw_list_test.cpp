@@ -51,7 +51,8 @@ class WorldDrawListTest : public engine_test::EngineTest {
 TEST_F(WorldDrawListTest, QuadsSitAtTheirTransformsInScreenPixels) {
     SpriteRenderer* sprite = AddSprite("Runner", {2, 1, 0});
     sprite->size = {3, 0.5f};
-    sprite->sceneObject()->GetComponent<engine::Transform>()->localRotation = engine::Quaternion::Euler(0, 0, 30);
+    sprite->sceneObject()->GetComponent<engine::Transform>()->localRotation =
+        engine::Quaternion::Euler(0, 0, 30);
     const WorldDrawList list = WorldDrawList::Build({400, 200});
     ASSERT_TRUE(list.hasCamera);
     EXPECT_EQ(list.background, (engine::Color{0, 0, 0.5f, 1}));

@@ -94,7 +94,8 @@ class WindowWorldTest : public engine_test::EngineTest {
         return renderer;
     }
 
-    void ExpectPixels(const engine::RgbaImage& frame, const std::vector<Probe>& probes, const std::string& name) {
+    void ExpectPixels(const engine::RgbaImage& frame, const std::vector<Probe>& probes,
+                      const std::string& name) {
         for (const Probe& probe : probes) {
             const Rgba seen = frame.At(probe.x, probe.y);
             EXPECT_TRUE(test_support::Close(seen, probe.colour, 3))
@@ -121,19 +122,38 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
     };
     const Case cases[] = {
         {"a unit square at the origin",
-         [](WindowWorldTest& t) { t.AddSprite("Square", {0, 0, 0}, {1, 0, 0, 1}); },
-         {{200, 100, RED}, {191, 91, RED}, {208, 108, RED}, {188, 100, BACKGROUND}, {212, 100, BACKGROUND},
-          {200, 88, BACKGROUND}, {200, 112, BACKGROUND}}},
+         [](WindowWorldTest& t) {
+             t.AddSprite("Square", {0, 0, 0}, {1, 0, 0, 1});
+         },
+         {{200, 100, RED},
+          {191, 91, RED},
+          {208, 108, RED},
+          {188, 100, BACKGROUND},
+          {212, 100, BACKGROUND},
+          {200, 88, BACKGROUND},
+          {200, 112, BACKGROUND}}},
         {"up and right, 2 x 1 units",
-         [](WindowWorldTest& t) { t.AddSprite("Wide", {5, 2, 0}, {0, 1, 0, 1})->size = {2, 1}; },
-         {{300, 60, GREEN}, {282, 52, GREEN}, {317, 68, GREEN}, {277, 60, BACKGROUND}, {323, 60, BACKGROUND},
-          {300, 47, BACKGROUND}, {300, 73, BACKGROUND}, {200, 100, BACKGROUND}}},
+         [](WindowWorldTest& t) {
+             t.AddSprite("Wide", {5, 2, 0}, {0, 1, 0, 1})->size = {2, 1};
+         },
+         {{300, 60, GREEN},
+          {282, 52, GREEN},
+          {317, 68, GREEN},
+          {277, 60, BACKGROUND},
+          {323, 60, BACKGROUND},
+          {300, 47, BACKGROUND},
+          {300, 73, BACKGROUND},
+          {200, 100, BACKGROUND}}},
         {"scaled by its transform",
          [](WindowWorldTest& t) {
              SpriteRenderer* sprite = t.AddSprite("Tall", {-5, 0, 0}, {0, 0, 1, 1});
              sprite->sceneObject()->GetComponent<engine::Transform>()->localScale = {1, 3, 1};
          },
-         {{100, 100, BLUE}, {100, 72, BLUE}, {100, 128, BLUE}, {100, 67, BACKGROUND}, {115, 100, BACKGROUND}}},
+         {{100, 100, BLUE},
+          {100, 72, BLUE},
+          {100, 128, BLUE},
+          {100, 67, BACKGROUND},
+          {115, 100, BACKGROUND}}},
         {"a 4 x 1 bar turned a quarter round stands upright",
          [](WindowWorldTest& t) {
              SpriteRenderer* bar = t.AddSprite("Bar", {0, 0, 0}, {0, 1, 0, 1});
@@ -141,7 +161,11 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
              bar->sceneObject()->GetComponent<engine::Transform>()->localRotation =
                  engine::Quaternion::Euler(0, 0, 90);
          },
-         {{200, 100, GREEN}, {200, 64, GREEN}, {200, 136, GREEN}, {225, 100, BACKGROUND}, {175, 100, BACKGROUND},
+         {{200, 100, GREEN},
+          {200, 64, GREEN},
+          {200, 136, GREEN},
+          {225, 100, BACKGROUND},
+          {175, 100, BACKGROUND},
           {200, 145, BACKGROUND}}},
         {"the higher sorting order is on top, whatever the scene order",
          [](WindowWorldTest& t) {
@@ -150,7 +174,9 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
          },
          {{200, 100, RED}, {215, 100, BLUE}, {200, 85, BLUE}}},
         {"half transparent over the background",
-         [](WindowWorldTest& t) { t.AddSprite("Glass", {0, 0, 0}, {1, 0, 0, 0.5f}); },
+         [](WindowWorldTest& t) {
+             t.AddSprite("Glass", {0, 0, 0}, {1, 0, 0, 0.5f});
+         },
          {{200, 100, test_support::Over(BACKGROUND, {255, 0, 0, 128})}}},
         {"a PNG sprite's transparent pixels show the background",
          [](WindowWorldTest& t) {
@@ -158,7 +184,10 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
              half->SetSprite(HalfYellow());
              half->size = {4, 2};
          },
-         {{163, 100, YELLOW}, {197, 83, YELLOW}, {203, 100, BACKGROUND}, {237, 117, BACKGROUND},
+         {{163, 100, YELLOW},
+          {197, 83, YELLOW},
+          {203, 100, BACKGROUND},
+          {237, 117, BACKGROUND},
           {156, 100, BACKGROUND}}},
         {"a sprite mirrored and tinted",
          [](WindowWorldTest& t) {
@@ -169,7 +198,9 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
          },
          {{230, 100, RED}, {170, 100, BACKGROUND}}},
         {"a disabled sprite is not drawn",
-         [](WindowWorldTest& t) { t.AddSprite("Hidden", {0, 0, 0}, {1, 0, 0, 1})->SetEnabled(false); },
+         [](WindowWorldTest& t) {
+             t.AddSprite("Hidden", {0, 0, 0}, {1, 0, 0, 1})->SetEnabled(false);
+         },
          {{200, 100, BACKGROUND}}},
         {"the camera's place is the middle of the screen",
          [](WindowWorldTest& t) {
@@ -190,7 +221,8 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
         ASSERT_EQ(frame.height(), 200);
         ExpectPixels(frame, c.probes, c.name);
         Keep(frame, std::to_string(&c - cases));
-        for (const char* name : {"Square", "Wide", "Tall", "Bar", "Front", "Back", "Glass", "Half", "Hidden", "Seen"}) {
+        for (const char* name :
+             {"Square", "Wide", "Tall", "Bar", "Front", "Back", "Glass", "Half", "Hidden", "Seen"}) {
             if (SceneObject* object = SceneObject::Find(name)) engine::Object::DestroyImmediate(object);
         }
         Frame();
@@ -219,9 +251,10 @@ TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
     glass->GetComponent<engine::RectTransform>()->anchoredPosition = {-100, 0};
     glass->AddComponent<engine::Image>()->color = {0, 0, 1, 0.5f};
     Open();
-    ExpectPixels(window->LastFrame(),
-                 {{200, 100, RED}, {250, 100, GREEN}, {100, 100, test_support::Over(GREEN, {0, 0, 255, 128})}},
-                 "before");
+    ExpectPixels(
+        window->LastFrame(),
+        {{200, 100, RED}, {250, 100, GREEN}, {100, 100, test_support::Over(GREEN, {0, 0, 255, 128})}},
+        "before");
     // Written directly, as native code does, and counted as a change.
     rect->anchoredPosition = {100, 50};
     engine::UiModel::MarkChanged();
@@ -259,7 +292,8 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
     runner->SetSprite(Disc("Assets/Sprites/Runner.png", 32, {230, 70, 60, 255}));
     const std::shared_ptr<engine::Sprite> coin = Disc("Assets/Sprites/Coin.png", 32, {250, 200, 40, 255});
     for (int i = 0; i < 5; ++i) {
-        SpriteRenderer* made = AddSprite("Coin" + std::to_string(i), {3.0f + 2.5f * i, -1.0f + (i % 2), 0}, {1, 1, 1, 1}, 1);
+        SpriteRenderer* made =
+            AddSprite("Coin" + std::to_string(i), {3.0f + 2.5f * i, -1.0f + (i % 2), 0}, {1, 1, 1, 1}, 1);
         made->SetSprite(coin);
         made->size = {0.6f, 0.6f};
     }
@@ -267,7 +301,8 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
     pole->size = {0.2f, 4};
     SpriteRenderer* flag = AddSprite("Flag", {17.6f, 1.5f, 0}, {0.9f, 0.2f, 0.6f, 1}, 1);
     flag->size = {1, 0.7f};
-    flag->sceneObject()->GetComponent<engine::Transform>()->localRotation = engine::Quaternion::Euler(0, 0, -8);
+    flag->sceneObject()->GetComponent<engine::Transform>()->localRotation =
+        engine::Quaternion::Euler(0, 0, -8);
     SceneObject* score = SceneObject::Create("Score", SceneObject::Find("Canvas"));
     auto* rect = score->AddComponent<engine::RectTransform>();
     rect->anchoredPosition = {0, 160};
@@ -279,7 +314,8 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
     Open();
     const Rgba sky = engine::ToRgba(camera->backgroundColor);
     // The runner in the middle, a coin 3 units (120 pixels) to its right, half a unit up.
-    ExpectPixels(window->LastFrame(), {{400, 260, {230, 70, 60, 255}}, {520, 240, {250, 200, 40, 255}}, {10, 10, sky}},
+    ExpectPixels(window->LastFrame(),
+                 {{400, 260, {230, 70, 60, 255}}, {520, 240, {250, 200, 40, 255}}, {10, 10, sky}},
                  "at the start");
     // The runner goes on, the camera follows it, the coins it passes are taken.
     int taken = 0;
@@ -299,8 +335,11 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
     EXPECT_EQ(label->text, "Score 30");
     const engine::RgbaImage frame = window->LastFrame();
     // The runner stays in the middle; the goal's pole is 7 units (280 pixels) ahead.
-    ExpectPixels(frame, {{400, 260, {230, 70, 60, 255}}, {680, 220, {89, 64, 51, 255}}, {400, 360, {77, 158, 64, 255}},
-                         {40, 60, sky}},
+    ExpectPixels(frame,
+                 {{400, 260, {230, 70, 60, 255}},
+                  {680, 220, {89, 64, 51, 255}},
+                  {400, 360, {77, 158, 64, 255}},
+                  {40, 60, sky}},
                  "after running");
     EXPECT_FALSE(test_support::Ink(frame, 100, 10, 700, 70, sky).empty()) << "the score over the world";
     if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
@@ -324,8 +363,12 @@ TEST_F(WindowWorldTest, TheGamesScreenKeepsItsAspectRatioInAResizedWindow) {
     const engine::RgbaImage frame = window->LastFrame();
     ASSERT_EQ(frame.width(), 800);
     // The 400 x 200 screen in the middle: pixels 200..600, black bars beside it.
-    ExpectPixels(frame, {{400, 100, RED}, {590, 100, GREEN}, {300, 100, BACKGROUND}, {100, 100, {0, 0, 0, 255}},
-                         {700, 100, {0, 0, 0, 255}}},
+    ExpectPixels(frame,
+                 {{400, 100, RED},
+                  {590, 100, GREEN},
+                  {300, 100, BACKGROUND},
+                  {100, 100, {0, 0, 0, 255}},
+                  {700, 100, {0, 0, 0, 255}}},
                  "resized");
     EXPECT_EQ(engine::Camera::ScreenSize(), (engine::Vector2{400, 200}));
 }
