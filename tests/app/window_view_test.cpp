@@ -2,7 +2,8 @@
 // the one-line refusal without a display, --screenshot refused by the views
 // that draw no pictures, the demo on a virtual display, whose screenshot
 // shows the game scene's UI after the update, and a new game whose scene has
-// a camera and a sprite from a PNG of its content, built, downloaded and drawn.
+// a camera and a sprite from a PNG of its content, built, downloaded and drawn
+// (and played by the headless view, which draws none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,13 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     EXPECT_TRUE(test_support::Close(frame.At(330, 324), background)) << "the transparent half" << frame.At(330, 324);
     EXPECT_TRUE(test_support::Close(frame.At(240, 324), background)) << frame.At(240, 324);
     EXPECT_TRUE(test_support::Close(frame.At(900, 500), background)) << frame.At(900, 500);
+
+    // The headless view, which draws no world, plays the same content.
+    CommandResult headless = testing_support::RunRovane(
+        {"run", "--project", game, "--base-url", "file://" + folder.Path() + "/server/DLC/", "--data",
+         folder.Path() + "/device", "--ui", "headless", "--play", "0.3"});
+    EXPECT_EQ(headless.exitCode, 0) << headless.err;
+    EXPECT_NE(headless.out.find("game: the game starts"), std::string::npos) << headless.out;
 }
 
 }  // namespace
