@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "assets/asset_kind.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "engine/asset.h"
 #include "engine/field_table.h"
+#include "engine/rendering/sprite.h"
 #include "engine/scene_format.h"
 
 namespace app {
@@ -93,8 +97,11 @@ bool IsReferenceKind(engine::FieldKind kind) {
 // Checks one document, collecting "FILE: PLACE: what" lines.
 class DocumentCheck {
 public:
-    DocumentCheck(const ContentValidator& validator, std::string file, std::vector<std::string>& problems)
-        : _validator(validator), _file(std::move(file)), _problems(problems) {}
+    // `project`: the folder that asset references are looked up in; empty:
+    // they are not checked.
+    DocumentCheck(const ContentValidator& validator, std::string file, std::vector<std::string>& problems,
+                  std::string project = {})
+        : _validator(validator), _file(std::move(file)), _problems(problems), _project(std::move(project)) {}
 
     void Run(const std::string& text) {
         json document;
@@ -206,6 +213,38 @@ private:
                 }
             }
             CheckReferences(*field, value, place);
+            if (field->kind == engine::FieldKind::AssetReference) CheckAsset(*field, value, place);
+        }
+    }
+
+    // An asset reference names a file of the project that becomes an asset
+    // of the type it asks for; a sprite's picture must decode.
+    void CheckAsset(const engine::FieldInfo& field, const json& value, const std::string& place) {
+        if (_project.empty() || !value.is_object()) return;
+        const std::string path = value.value("asset", std::string());
+        const std::string wanted = value.value("type", std::string());
+        if (path.empty()) return;
+        const fs::path relative = fs::path(path).lexically_normal();
+        const bool inside = !relative.is_absolute() && !relative.empty() && *relative.begin() != "..";
+        std::optional<std::string> bytes;
+        if (inside) bytes = base::ReadFile((fs::path(_project) / relative).string());
+        if (!bytes) {
+            Report(place, base::Format("field {0} refers to the asset {1}, which the project does not have", field.name,
+                                       path));
+            return;
+        }
+        const std::optional<std::string> stored = assets::AssetKind::TypeFor(path, *bytes);
+        if (!stored || !engine::Asset::TypeMatches(*stored, wanted)) {
+            Report(place, base::Format("field {0} refers to the asset {1}, which is a {2}, not a {3}", field.name, path,
+                                       stored ? *stored : std::string("data asset without a class"), wanted));
+            return;
+        }
+        if (*stored == engine::AssetTypes::SPRITE) {
+            try {
+                engine::Sprite::FromPng(path, *bytes);
+            } catch (const std::runtime_error& error) {
+                Report(place, base::Format("field {0}: {1}", field.name, error.what()));
+            }
         }
     }
 
@@ -349,6 +388,7 @@ private:
     const ContentValidator& _validator;
     std::string _file;
     std::vector<std::string>& _problems;
+    std::string _project;
     std::set<int64_t> _ids;
 };
 
@@ -388,8 +428,7 @@ std::vector<std::string> ContentValidator::CheckProject(const std::string& proje
             problems.push_back(base::Format("{0}: cannot be read", path));
             continue;
         }
-        auto found = CheckDocument(path, *text);
-        problems.insert(problems.end(), found.begin(), found.end());
+        DocumentCheck(*this, path, problems, projectFolder).Run(*text);
     }
     return problems;
 }

@@ -9,7 +9,9 @@
 // that fills members (`RequireBindFields`): a kind that is not one of the
 // value kinds' numbers, a member the class lacks, a value its kind cannot
 // read or that its member cannot hold, a `sceneObject` reference to an
-// object id the document lacks.
+// object id the document lacks; and, in a project, an asset
+// reference (a sprite renderer's or an image's "sprite") to a file the project
+// lacks, to a file of another asset type, or to a PNG that does not decode.
 //
 // Known types and fields come from the field table, so a type is known once
 // it is registered. Until the class binder registers "ClassBind", its stored
@@ -44,7 +46,7 @@ public:
     // Every problem of the scenes and prefabs below PROJECT/Assets, one line
     // each ("FILE: PLACE: what"), FILE shown below `projectFolder` as given.
     std::vector<std::string> CheckProject(const std::string& projectFolder) const;
-    // The problems of one document's text.
+    // The problems of one document's text (its asset references unchecked).
     std::vector<std::string> CheckDocument(const std::string& shownPath, const std::string& text) const;
 
     // The full name a binding record names: Namespace + "." + Class, or the

@@ -25,6 +25,7 @@ std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string
     const std::string extension = ExtensionOf(path);
     if (extension == ".scene") return std::string(engine::AssetTypes::SCENE);
     if (extension == ".prefab") return std::string(engine::AssetTypes::PREFAB);
+    if (extension == ".png") return std::string(engine::AssetTypes::SPRITE);
     if (extension != ".asset") return std::string(engine::AssetTypes::TEXT_ASSET);
     auto document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_object()) {

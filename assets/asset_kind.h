@@ -1,6 +1,6 @@
 // Which engine asset type a content project's file becomes, by its extension:
-// ".scene" a scene, ".prefab" a prefab, ".asset" a data asset of the class
-// named in its document, anything else a text asset. Shared by the bundle
+// ".scene" a scene, ".prefab" a prefab, ".png" a sprite, ".asset" a data
+// asset of the class named in its document, anything else a text asset. Shared by the bundle
 // builder and the development mode, so both give the same assets. Any thread.
 #pragma once
 

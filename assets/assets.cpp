@@ -7,6 +7,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/json_asset.h"
+#include "engine/rendering/sprite.h"
 #include "engine/scene_format.h"
 #include "engine/scene_manager.h"
 #include "engine/scene_object.h"
@@ -42,6 +43,16 @@ std::optional<engine::SceneBuilder> SceneFromLoader(const std::string& nameOrPat
 }  // namespace
 
 AssetLoader& Assets::Loader() {
+    // Sprites named by scenes and prefabs come from the process's loader;
+    // the request keeps its reference, so a sprite stays loaded while drawn.
+    static const bool spriteSource = [] {
+        engine::Sprite::SetSource([](const std::string& path) -> std::shared_ptr<engine::Sprite> {
+            std::shared_ptr<AssetRequest> request = Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
+            return request != nullptr ? std::dynamic_pointer_cast<engine::Sprite>(request->asset) : nullptr;
+        });
+        return true;
+    }();
+    (void)spriteSource;
     return *Instance();
 }
 

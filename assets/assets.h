@@ -6,7 +6,8 @@
 // shipped and save folders from the application when they are empty, makes
 // scene loads build their scenes in the engine's scene manager and registers
 // a scene source there so that scenes can also be loaded by path through the
-// scene manager. Settings are the loader's fields (Loader().updatePath, ...).
+// scene manager. The engine's sprite source is this loader (sprites that
+// scenes and prefabs name are loaded through it). Settings are the loader's fields (Loader().updatePath, ...).
 // Main thread only.
 #pragma once
 

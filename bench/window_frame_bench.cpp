@@ -13,6 +13,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "bench/bench_engine.h"
 #include "engine/engine.h"
 #include "engine/scene_format.h"
 #include "engine/scene_object.h"
@@ -20,25 +21,14 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_painter.h"
-#include "launcher/app_setup.h"
 #include "launcher/launcher_scene.h"
 
 namespace {
 
 struct Scene {
-    base::TemporaryFolder folder{"rovane-window-bench"};
-    std::unique_ptr<engine::Engine> engine;
+    bench::BenchEngine host;
 
-    explicit Scene(const nlohmann::json& document) {
-        Rovane::Core::AppSetup::RegisterTypes();
-        engine::EngineOptions options;
-        options.clock = std::make_shared<engine::ManualClock>();
-        options.persistentDataPath = folder.Path();
-        options.reachability = std::make_shared<engine::FixedReachabilityProbe>();
-        options.poolThreads = 1;
-        engine = std::make_unique<engine::Engine>(std::move(options));
-        engine::SceneFormat::Read(document);
-    }
+    explicit Scene(const nlohmann::json& document) { engine::SceneFormat::Read(document); }
 };
 
 nlohmann::json UpdateScreenDocument() {

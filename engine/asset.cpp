@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "engine/data_asset.h"
 #include "engine/prefab_asset.h"
+#include "engine/rendering/sprite.h"
 #include "engine/scene_asset.h"
 #include "engine/text_asset.h"
 
@@ -13,7 +14,7 @@ namespace engine {
 
 bool Asset::IsDataAssetType(std::string_view typeName) {
     return !typeName.empty() && typeName != AssetTypes::OBJECT && typeName != AssetTypes::TEXT_ASSET &&
-           typeName != AssetTypes::SCENE && typeName != AssetTypes::PREFAB;
+           typeName != AssetTypes::SCENE && typeName != AssetTypes::PREFAB && typeName != AssetTypes::SPRITE;
 }
 
 bool Asset::TypeMatches(std::string_view storedType, std::string_view wantedType) {
@@ -24,6 +25,14 @@ bool Asset::TypeMatches(std::string_view storedType, std::string_view wantedType
 std::shared_ptr<Asset> Asset::FromBytes(std::string name, std::string typeName, std::string bytes) {
     if (typeName == AssetTypes::TEXT_ASSET)
         return std::make_shared<TextAsset>(std::move(name), std::move(bytes));
+    if (typeName == AssetTypes::SPRITE) {
+        try {
+            return Sprite::FromPng(name, bytes);
+        } catch (const std::runtime_error&) {
+            base::Debug::LogError(base::Format("The asset {0} of type Sprite is no readable PNG picture.", name));
+            return nullptr;
+        }
+    }
     // Parsed without exceptions so that a damaged asset is one log line; the
     // parser is iterative, so deep nesting cannot exhaust the stack.
     nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);

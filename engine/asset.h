@@ -1,5 +1,6 @@
 // An engine object loaded from a bundle (or, in development mode, from a
-// content project's file): a text asset, a scene, a prefab or a data asset.
+// content project's file): a text asset, a scene, a prefab, a sprite or a data
+// asset.
 // Assets are shared: whoever loads one holds a std::shared_ptr; a bundle that
 // is unloaded together with its loaded objects releases their contents, after
 // which `IsUnloaded()` is true. Main thread only.
@@ -20,6 +21,7 @@ inline constexpr std::string_view TEXT_ASSET = "TextAsset";  // bytes and text
 inline constexpr std::string_view SCENE = "SceneAsset";      // an object-tree JSON document
 inline constexpr std::string_view PREFAB = "GameObject";     // an object-tree JSON document
 inline constexpr std::string_view DATA_ASSET = "DataAsset";  // any data asset class
+inline constexpr std::string_view SPRITE = "Sprite";         // a PNG picture, decoded
 }  // namespace AssetTypes
 
 class Asset {
@@ -47,8 +49,9 @@ class Asset {
     static bool IsDataAssetType(std::string_view typeName);
 
     // Builds the asset object for stored bytes: a text asset for "TextAsset",
-    // a parsed JSON document for scenes, prefabs and data assets. Null (with
-    // an error log line) when a JSON document does not parse.
+    // a decoded picture for sprites, a parsed JSON document for scenes,
+    // prefabs and data assets. Null (with an error log line) when a picture
+    // or a JSON document does not decode.
     static std::shared_ptr<Asset> FromBytes(std::string name, std::string typeName, std::string bytes);
 
   protected:

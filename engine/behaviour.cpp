@@ -6,6 +6,7 @@
 #include "engine/lifecycle.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ Behaviour::~Behaviour() = default;
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    UiModel::MarkChanged();
     if (IsDestroyed()) return;
     if (enabled) {
         if (isActiveAndEnabled()) Lifecycle::RaiseEnable(*this);

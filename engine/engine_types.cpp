@@ -4,6 +4,8 @@
 
 #include "engine/box_collider.h"
 #include "engine/field_table.h"
+#include "engine/rendering/camera.h"
+#include "engine/rendering/sprite_renderer.h"
 #include "engine/sphere_collider.h"
 #include "engine/transform.h"
 
@@ -43,6 +45,15 @@ void RegisterEngineTypes() {
                                               {Field<SphereCollider>("isTrigger", &Collider::isTrigger),
                                                Field<SphereCollider>("center", &Collider::center),
                                                Field<SphereCollider>("radius", &SphereCollider::radius)});
+        RegisterComponentType<Camera>("Camera",
+                                      {Field<Camera>("orthographicSize", &Camera::orthographicSize),
+                                       Field<Camera>("backgroundColor", &Camera::backgroundColor)});
+        RegisterComponentType<SpriteRenderer>(
+            "SpriteRenderer",
+            {Field<SpriteRenderer>("sprite", &SpriteRenderer::sprite), Field<SpriteRenderer>("color", &SpriteRenderer::color),
+             Field<SpriteRenderer>("size", &SpriteRenderer::size),
+             Field<SpriteRenderer>("sortingOrder", &SpriteRenderer::sortingOrder),
+             Field<SpriteRenderer>("flipX", &SpriteRenderer::flipX), Field<SpriteRenderer>("flipY", &SpriteRenderer::flipY)});
     });
 }
 

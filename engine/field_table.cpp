@@ -7,6 +7,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -98,6 +99,8 @@ size_t FieldTable::ReadFields(void* owner, const TypeInfo& info, const nlohmann:
     if (fields.is_null()) return 0;
     if (!fields.is_object()) detail::ThrowFieldError(base::Format("the fields of {0} are not an object", info.name));
     size_t read = 0;
+    // The fields may be a UI component's.
+    UiModel::MarkChanged();
     for (const auto& field : info.fields) {
         auto value = fields.find(field.name);
         if (value == fields.end()) continue;

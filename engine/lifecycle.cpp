@@ -12,6 +12,7 @@
 #include "engine/physics_world.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -50,6 +51,7 @@ void Lifecycle::Invoke(Behaviour& behaviour, const std::function<void()>& event)
 }
 
 void Lifecycle::Attach(SceneObject& object, std::shared_ptr<Component> component) {
+    UiModel::MarkChanged();
     Engine& engine = RequireEngine();
     Component& attached = *component;
     attached._sceneObject = &object;
@@ -90,6 +92,7 @@ void Lifecycle::RaiseDisable(Behaviour& behaviour) {
 }
 
 void Lifecycle::ActivationChanged(SceneObject& object) {
+    UiModel::MarkChanged();
     // First every flag of the subtree, so that events see a settled tree.
     std::vector<std::shared_ptr<SceneObject>> changed;
     std::function<void(SceneObject&, bool)> refresh = [&](SceneObject& node, bool parentActive) {
@@ -119,7 +122,10 @@ void Lifecycle::ActivationChanged(SceneObject& object) {
     }
 }
 
-void Lifecycle::SetActiveSelfQuietly(SceneObject& object, bool active) { object._activeSelf = active; }
+void Lifecycle::SetActiveSelfQuietly(SceneObject& object, bool active) {
+    object._activeSelf = active;
+    UiModel::MarkChanged();
+}
 
 void Lifecycle::SettleActivation(SceneObject& object) {
     const bool parentActive = object._parent == nullptr || object._parent->_activeInHierarchy;
@@ -128,11 +134,13 @@ void Lifecycle::SettleActivation(SceneObject& object) {
 }
 
 void Lifecycle::SetScene(SceneObject& object, Scene* scene) {
+    UiModel::MarkChanged();
     object._scene = scene;
     for (auto& child : object._children) SetScene(*child, scene);
 }
 
 std::shared_ptr<SceneObject> Lifecycle::Detach(SceneObject& object) {
+    UiModel::MarkChanged();
     auto self = std::static_pointer_cast<SceneObject>(object.shared_from_this());
     auto removeFrom = [&](std::vector<std::shared_ptr<SceneObject>>& list) {
         auto found = std::find(list.begin(), list.end(), self);
@@ -150,18 +158,21 @@ std::shared_ptr<SceneObject> Lifecycle::Detach(SceneObject& object) {
 }
 
 void Lifecycle::AppendRoot(Scene& scene, std::shared_ptr<SceneObject> object) {
+    UiModel::MarkChanged();
     object->_parent = nullptr;
     SetScene(*object, &scene);
     scene._roots.push_back(std::move(object));
 }
 
 void Lifecycle::AppendChild(SceneObject& parent, std::shared_ptr<SceneObject> child) {
+    UiModel::MarkChanged();
     child->_parent = &parent;
     SetScene(*child, parent._scene);
     parent._children.push_back(std::move(child));
 }
 
 void Lifecycle::DestroyObject(SceneObject& object) {
+    UiModel::MarkChanged();
     if (object.IsDestroyed()) return;
     Engine* engine = Engine::Current();
     std::vector<std::shared_ptr<SceneObject>> tree;
@@ -189,6 +200,7 @@ void Lifecycle::DestroyObject(SceneObject& object) {
 }
 
 void Lifecycle::DestroyComponent(Component& component) {
+    UiModel::MarkChanged();
     if (component.IsDestroyed()) return;
     Engine* engine = Engine::Current();
     auto self = component.shared_from_this();

@@ -7,6 +7,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_types.h"
+#include "engine/ui/ui_model.h"
 
 namespace Rovane::Core {
 
@@ -23,7 +24,9 @@ void BackgroundAdapter::OnStart() {
     if (reference.x > 0) scale = std::max(scale, canvas->sizeDelta.x / reference.x);
     if (reference.y > 0) scale = std::max(scale, canvas->sizeDelta.y / reference.y);
     if (!(scale > 0)) return;
+    if (own->localScale == engine::Vector3{scale, scale, scale}) return;
     own->localScale = {scale, scale, scale};
+    engine::UiModel::MarkChanged();
 }
 
 void BackgroundAdapter::RegisterType() {

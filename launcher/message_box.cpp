@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/dialog.h"
 #include "engine/ui/ui_types.h"
+#include "engine/ui/ui_model.h"
 
 namespace Rovane::Core {
 
@@ -36,7 +37,10 @@ std::string TextOf(const engine::Ref<engine::Text>& label) {
 }
 
 void SetText(const engine::Ref<engine::Text>& label, std::string value) {
-    if (engine::Text* text = label.Get()) text->text = std::move(value);
+    if (engine::Text* text = label.Get()) {
+        text->text = std::move(value);
+        engine::UiModel::MarkChanged();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/ui/ui_types.h"
+#include "engine/ui/ui_model.h"
 
 namespace Rovane::Core {
 
@@ -22,6 +23,7 @@ void ScrollContent::LateUpdate() {
     const float viewportHeight = viewport->RectSize().y;
     if (content->anchoredPosition.y < contentHeight - viewportHeight) {
         content->anchoredPosition.y += speed * engine::Time::deltaTime();
+        engine::UiModel::MarkChanged();
     }
 }
 

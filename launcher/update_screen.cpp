@@ -10,6 +10,7 @@
 #include "engine/field_table.h"
 #include "engine/scene_object.h"
 #include "engine/ui/ui_types.h"
+#include "engine/ui/ui_model.h"
 #include "launcher/updater.h"
 #include "launcher/versions.h"
 
@@ -29,6 +30,7 @@ void UpdateScreen::Start() {
         } catch (const std::exception&) {
             label->text = std::string(1, 'V');
         }
+        engine::UiModel::MarkChanged();
     }
     if (Updater* updater = engine::FindObjectOfType<Updater>()) {
         updater->SetListener(this);

@@ -3,11 +3,13 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/data_asset.h"
 #include "engine/json_asset.h"
+#include "engine/rendering/sprite.h"
 #include "engine/text_asset.h"
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
@@ -20,6 +22,13 @@ std::pair<std::string, std::string> AssetWrappers::Contents(const engine::Asset&
     if (auto* text = dynamic_cast<const engine::TextAsset*>(&asset)) return {asset.typeName(), text->bytes()};
     if (auto* data = dynamic_cast<const engine::DataAsset*>(&asset)) return {asset.typeName(), data->fields().dump()};
     if (auto* json = dynamic_cast<const engine::JsonAsset*>(&asset)) return {asset.typeName(), json->document().dump()};
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(&asset)) {
+        // Its size, two 32-bit little-endian numbers (scripts draw sprites by path).
+        std::string size(8, '\0');
+        const int32_t dimensions[2] = {sprite->width(), sprite->height()};
+        for (int i = 0; i < 8; ++i) size[i] = static_cast<char>((dimensions[i / 4] >> (8 * (i % 4))) & 0xFF);
+        return {asset.typeName(), size};
+    }
     throw ManagedError("System.IO", "FileNotFoundException", "not an asset scripts can load: " + asset.name());
 }
 

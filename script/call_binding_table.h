@@ -28,6 +28,9 @@ struct Vector3 {
 struct Quaternion {
     float x, y, z, w;
 };
+struct Color {
+    float r, g, b, a;
+};
 
 struct CallBinding {
     CallBinding(const char* name, const std::type_info& signature) : name(name), signature(signature) {}

@@ -9,7 +9,10 @@
 #include "engine/box_collider.h"
 #include "engine/collider.h"
 #include "engine/sphere_collider.h"
+#include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_model.h"
 #include "script/call_binding_table.h"
 #include "script/detail/handle_resolution.h"
 #include "script/detail/mono_support.h"
@@ -27,6 +30,13 @@ T& ColliderOf(int64_t handle) {
     return detail::Resolve<T>(handle, "collider");
 }
 
+// A UI object's transform moves its rectangle: the screen is laid out again.
+engine::Transform& Moved(engine::Transform& transform) {
+    const engine::SceneObject* object = transform.sceneObject();
+    if (object != nullptr && object->GetComponent<engine::RectTransform>() != nullptr) engine::UiModel::MarkChanged();
+    return transform;
+}
+
 void Out(Vector3* target, const engine::Vector3& value) { *target = {value.x, value.y, value.z}; }
 void Out(Quaternion* target, const engine::Quaternion& value) { *target = {value.x, value.y, value.z, value.w}; }
 engine::Vector3 In(const Vector3* value) { return {value->x, value->y, value->z}; }
@@ -37,9 +47,9 @@ MonoObject* Wrapper(engine::Object* object) { return ObjectWrappers::Get(mono_do
 }  // namespace
 
 void Rovane_Engine_Transform_GetPosition(int64_t handle, Vector3* value) { Out(value, TransformOf(handle).position()); }
-void Rovane_Engine_Transform_SetPosition(int64_t handle, Vector3* value) { TransformOf(handle).SetPosition(In(value)); }
+void Rovane_Engine_Transform_SetPosition(int64_t handle, Vector3* value) { Moved(TransformOf(handle)).SetPosition(In(value)); }
 void Rovane_Engine_Transform_GetLocalPosition(int64_t handle, Vector3* value) { Out(value, TransformOf(handle).localPosition); }
-void Rovane_Engine_Transform_SetLocalPosition(int64_t handle, Vector3* value) { TransformOf(handle).localPosition = In(value); }
+void Rovane_Engine_Transform_SetLocalPosition(int64_t handle, Vector3* value) { Moved(TransformOf(handle)).localPosition = In(value); }
 void Rovane_Engine_Transform_GetRotation(int64_t handle, Quaternion* value) { Out(value, TransformOf(handle).rotation()); }
 void Rovane_Engine_Transform_SetRotation(int64_t handle, Quaternion* value) { TransformOf(handle).SetRotation(In(value)); }
 void Rovane_Engine_Transform_GetLocalRotation(int64_t handle, Quaternion* value) { Out(value, TransformOf(handle).localRotation); }

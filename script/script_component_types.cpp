@@ -10,7 +10,11 @@
 #include "engine/box_collider.h"
 #include "engine/collider.h"
 #include "engine/sphere_collider.h"
+#include "engine/rendering/camera.h"
+#include "engine/rendering/sprite_renderer.h"
 #include "engine/transform.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -53,6 +57,10 @@ void RegisterEngineTypes() {
     RegisterEngineType<engine::Text>("Rovane.Engine.Text");
     RegisterEngineType<engine::Button>("Rovane.Engine.Button");
     RegisterEngineType<engine::Slider>("Rovane.Engine.Slider");
+    RegisterEngineType<engine::RectTransform>("Rovane.Engine.RectTransform");
+    RegisterEngineType<engine::Image>("Rovane.Engine.Image");
+    RegisterEngineType<engine::Camera>("Rovane.Engine.Camera");
+    RegisterEngineType<engine::SpriteRenderer>("Rovane.Engine.SpriteRenderer");
 }
 
 // The registry with the engine's types in it.

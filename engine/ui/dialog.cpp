@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/ui/ui_model.h"
+
 namespace engine {
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 std::atomic<int64_t> nextShownSequence{1};
 }  // namespace
 
-void Dialog::MarkShown() { _shownSequence = nextShownSequence.fetch_add(1); }
+void Dialog::MarkShown() {
+    _shownSequence = nextShownSequence.fetch_add(1);
+    UiModel::MarkChanged();
+}
 
 }  // namespace engine

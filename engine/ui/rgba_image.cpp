@@ -150,10 +150,18 @@ void RgbaImage::WritePng(const std::string& path) const {
 RgbaImage RgbaImage::ReadPng(const std::string& path) {
     std::optional<std::string> bytes = base::ReadFile(path);
     if (!bytes) throw std::runtime_error(base::Format("cannot read {0}", path));
+    try {
+        return DecodePng(*bytes);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(base::Format("{0} is {1}", path, error.what()));
+    }
+}
+
+RgbaImage RgbaImage::DecodePng(const std::string& bytes) {
     RgbaImage image;
     std::string error;
-    if (!Decode(*bytes, image._width, image._height, image._bytes, error)) {
-        throw std::runtime_error(base::Format("{0} is no readable PNG: {1}", path, error));
+    if (!Decode(bytes, image._width, image._height, image._bytes, error)) {
+        throw std::runtime_error(base::Format("no readable PNG: {0}", error));
     }
     return image;
 }

@@ -44,6 +44,9 @@ class RgbaImage {
     // Reads a PNG file of any colour type as RGBA. Throws std::runtime_error
     // naming the path when it is unreadable or no PNG.
     static RgbaImage ReadPng(const std::string& path);
+    // Decodes PNG file bytes as RGBA. Throws std::runtime_error saying why
+    // when they are no readable PNG.
+    static RgbaImage DecodePng(const std::string& bytes);
 
   private:
     int _width = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_model.h"
+
 namespace engine {
 
 void Slider::SetValue(float value) {
@@ -11,6 +13,7 @@ void Slider::SetValue(float value) {
     const float kept = std::isnan(value) ? low : std::clamp(value, low, high);
     if (kept == _value) return;
     _value = kept;
+    UiModel::MarkChanged();
     onValueChanged.Invoke(kept);
 }
 

@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "engine/ui/ui_model.h"
+
 namespace engine {
 
 void Text::SetText(std::string value) {
     if (value == text) return;
     text = std::move(value);
     ++_changeCount;
+    UiModel::MarkChanged();
     onTextChanged.Invoke();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace engine {
 
 class Button;
+class Sprite;
 
 struct PixelRect {
     float x = 0;
@@ -38,7 +40,7 @@ enum class ButtonLook { Normal, Hovered, Pressed, Disabled };
 
 struct UiDrawItem {
     enum class Kind {
-        Fill,    // an Image: `color` over `rect`
+        Fill,    // an Image: `color` over `rect`, or `sprite` stretched over it tinted by `color`
         Button,  // a button's face: `look`, `focused`, `color` when `tinted`
         Slider,  // a bar: its track over `rect`, filled from the left to `value`
         Text,    // `text` in `rect`, `fontPixels` high, placed by `alignment`
@@ -60,6 +62,7 @@ struct UiDrawItem {
     // a shown dialog).
     bool reachable = false;
     Button* button = nullptr;
+    std::shared_ptr<Sprite> sprite;
 
     friend bool operator==(const UiDrawItem&, const UiDrawItem&) = default;
 };

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -22,20 +23,20 @@ namespace {
 
 // Scale, then translation: maps an object's local coordinates (canvas units,
 // y up, origin at its pivot) to view pixels (y down).
-struct Transform {
+struct ViewMap {
     float sx = 1;
     float sy = 1;
     float tx = 0;
     float ty = 0;
 
-    Transform Then(float x, float y, float scaleX, float scaleY) const {
+    ViewMap Then(float x, float y, float scaleX, float scaleY) const {
         return {sx * scaleX, sy * scaleY, tx + sx * x, ty + sy * y};
     }
 };
 
 // An object's rectangle in its own local coordinates, and where they go.
 struct Frame {
-    Transform toView;
+    ViewMap toView;
     float minX = 0;
     float minY = 0;
     float maxX = 0;
@@ -50,7 +51,9 @@ struct Frame {
     }
 };
 
-Frame ChildFrame(const Frame& parent, const RectTransform& rect) {
+// `offset`: the object's transform's local position, which moves the
+// rectangle as its anchored position does.
+Frame ChildFrame(const Frame& parent, const RectTransform& rect, Vector2 offset) {
     const float width = parent.maxX - parent.minX;
     const float height = parent.maxY - parent.minY;
     const float anchorMinX = parent.minX + rect.anchorMin.x * width;
@@ -59,8 +62,8 @@ Frame ChildFrame(const Frame& parent, const RectTransform& rect) {
     const float spreadY = (rect.anchorMax.y - rect.anchorMin.y) * height;
     const float sizeX = spreadX + rect.sizeDelta.x;
     const float sizeY = spreadY + rect.sizeDelta.y;
-    const float pivotX = anchorMinX + spreadX * rect.pivot.x + rect.anchoredPosition.x;
-    const float pivotY = anchorMinY + spreadY * rect.pivot.y + rect.anchoredPosition.y;
+    const float pivotX = anchorMinX + spreadX * rect.pivot.x + rect.anchoredPosition.x + offset.x;
+    const float pivotY = anchorMinY + spreadY * rect.pivot.y + rect.anchoredPosition.y + offset.y;
     Frame frame;
     frame.toView = parent.toView.Then(pivotX, pivotY, rect.localScale.x, rect.localScale.y);
     frame.minX = -rect.pivot.x * sizeX;
@@ -96,7 +99,9 @@ class Builder {
         Frame frame = parent;
         PixelRect clip = parentClip;
         if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
-            frame = ChildFrame(parent, *rect);
+            const engine::Transform* moved = object.GetComponent<engine::Transform>();
+            const Vector2 offset = moved != nullptr ? Vector2{moved->localPosition.x, moved->localPosition.y} : Vector2{};
+            frame = ChildFrame(parent, *rect, offset);
             if (_viewports.count(rect) != 0) clip = clip.Intersect(frame.InView());
         }
         if (_topDialog != nullptr && _topDialog->enabled() && _topDialog->sceneObject() == &object) {
@@ -130,6 +135,7 @@ class Builder {
         } else if (image != nullptr) {
             UiDrawItem item = Item(UiDrawItem::Kind::Fill, rect, clip);
             item.color = image->color;
+            item.sprite = image->LoadedSprite();
             _list.items.push_back(std::move(item));
         }
         if (Slider* slider = Enabled<Slider>(object)) {

@@ -1,7 +1,8 @@
 // Lays the UI model out for a view that draws it: every visible object's
 // rectangle from its rect transform (anchors, pivot, anchored position, size
 // delta, local scale, relative to the nearest ancestor that has one, else to
-// the whole screen), and from them the draw list of the frame. Roots are
+// the whole screen; the object's transform's local position moves it further,
+// in canvas units), and from them the draw list of the frame. Roots are
 // painted in ascending sortingOrder of their canvas (0 without one), shown
 // dialogs after the others in showing order, and otherwise in scene order;
 // each subtree depth first in hierarchy order, on one object its face (an

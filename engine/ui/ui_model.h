@@ -2,9 +2,19 @@
 // are visible now (enabled, on active objects), in drawing order (loaded
 // scenes in load order, then the persistent scene; roots in order; depth
 // first), and the dialogs shown, oldest first. Stateless; reads the current
-// engine's scenes. Main thread only.
+// engine's scenes.
+//
+// The model's revision counts changes that may alter what a drawing view
+// shows, so that it lays the screen out again only after one: the scene
+// tree's changes (objects made, moved, activated or destroyed; components
+// added, enabled or destroyed; fields read from documents) and the UI's own
+// setters (SetText, SetValue, MarkShown, the script API) count themselves.
+// Code that writes a UI component's stored fields directly calls
+// MarkChanged() afterwards. Main thread only.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -35,7 +45,14 @@ public:
     // The root objects of every scene in drawing order (inactive ones too).
     static std::vector<SceneObject*> Roots();
 
+    // Counts a change of what the UI shows.
+    static void MarkChanged() { _revision.fetch_add(1, std::memory_order_relaxed); }
+    // Grows with every change; equal values: nothing changed in between.
+    static uint64_t revision() { return _revision.load(std::memory_order_relaxed); }
+
 private:
+    // Atomic only because documents may be read on any thread.
+    static inline std::atomic<uint64_t> _revision{1};
 
     template <typename T>
     static void Collect(const SceneObject& root, std::vector<T*>& found) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "base/utf8.h"
+#include "engine/rendering/sprite.h"
 
 namespace engine {
 
@@ -56,7 +58,47 @@ UiPainter::UiPainter(UiTheme theme, std::unique_ptr<FontLibrary> fonts)
     : _theme(theme), _fonts(fonts ? std::move(fonts) : std::make_unique<FontLibrary>()) {}
 
 UiPainter::~UiPainter() {
+    for (auto& [sprite, cached] : _sprites) SDL_FreeSurface(cached.surface);
     if (_frame != nullptr) SDL_FreeSurface(_frame);
+}
+
+void UiPainter::PaintSprite(const UiDrawItem& item) {
+    // The pictures of sprites that nobody holds any more go first.
+    std::erase_if(_sprites, [](auto& entry) {
+        if (!entry.second.sprite.expired()) return false;
+        SDL_FreeSurface(entry.second.surface);
+        return true;
+    });
+    SDL_Surface* picture = nullptr;
+    auto found = _sprites.find(item.sprite.get());
+    if (found != _sprites.end() && found->second.sprite.lock() == item.sprite) {
+        picture = found->second.surface;
+    } else {
+        if (found != _sprites.end()) {
+            SDL_FreeSurface(found->second.surface);
+            _sprites.erase(found);
+        }
+        const RgbaImage& pixels = item.sprite->pixels();
+        picture = SDL_CreateRGBSurfaceWithFormat(0, pixels.width(), pixels.height(), 32, SDL_PIXELFORMAT_RGBA32);
+        if (picture == nullptr) return;
+        for (int y = 0; y < pixels.height(); ++y) {
+            std::memcpy(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch,
+                        pixels.bytes().data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width()) * 4,
+                        static_cast<size_t>(pixels.width()) * 4);
+        }
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+        _sprites[item.sprite.get()] = {item.sprite, picture};
+    }
+    const SDL_Rect frame{0, 0, _frame->w, _frame->h};
+    SDL_Rect clip = Overlap(Pixels(item.clip), frame);
+    SDL_Rect target = Pixels(item.rect);
+    if (clip.w <= 0 || clip.h <= 0 || target.w <= 0 || target.h <= 0) return;
+    const Rgba tint = ToRgba(item.color);
+    SDL_SetSurfaceColorMod(picture, tint.r, tint.g, tint.b);
+    SDL_SetSurfaceAlphaMod(picture, tint.a);
+    SDL_SetClipRect(_frame, &clip);
+    SDL_BlitScaled(picture, nullptr, _frame, &target);
+    SDL_SetClipRect(_frame, nullptr);
 }
 
 Color UiPainter::FaceColor(const UiTheme& theme, ButtonLook look, bool tinted, Color base) {
@@ -76,7 +118,7 @@ Color UiPainter::FaceColor(const UiTheme& theme, ButtonLook look, bool tinted, C
     return face;
 }
 
-void UiPainter::Paint(const UiDrawList& list) {
+void UiPainter::Paint(const UiDrawList& list, bool overWorld) {
     const int width = std::max(list.width, 1);
     const int height = std::max(list.height, 1);
     if (_frame == nullptr || _frame->w != width || _frame->h != height) {
@@ -87,11 +129,19 @@ void UiPainter::Paint(const UiDrawList& list) {
         SDL_SetSurfaceBlendMode(_frame, SDL_BLENDMODE_NONE);
     }
     const PixelRect all{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    Fill(all, all, {_theme.background.r, _theme.background.g, _theme.background.b, 1});
+    if (overWorld) {
+        SDL_FillRect(_frame, nullptr, 0);
+    } else {
+        Fill(all, all, {_theme.background.r, _theme.background.g, _theme.background.b, 1});
+    }
     for (const UiDrawItem& item : list.items) {
         switch (item.kind) {
             case UiDrawItem::Kind::Fill:
-                Fill(item.rect, item.clip, item.color);
+                if (item.sprite != nullptr && !item.sprite->pixels().empty()) {
+                    PaintSprite(item);
+                } else {
+                    Fill(item.rect, item.clip, item.color);
+                }
                 break;
             case UiDrawItem::Kind::Button:
                 Fill(item.rect, item.clip, FaceColor(_theme, item.look, item.tinted, item.color));
@@ -126,17 +176,19 @@ void UiPainter::Fill(const PixelRect& rect, const PixelRect& clip, const Color& 
         SDL_FillRect(_frame, &area, SDL_MapRGBA(_frame->format, ink.r, ink.g, ink.b, 255));
         return;
     }
-    // Blending by the colour's alpha over the opaque frame.
+    // Blending by the colour's alpha over the frame (opaque, or
+    // premultiplied over a world).
     const uint32_t alpha = ink.a;
     const uint32_t keep = 255 - alpha;
     for (int y = area.y; y < area.y + area.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(_frame->pixels) + y * _frame->pitch);
         for (int x = area.x; x < area.x + area.w; ++x) {
             const uint32_t pixel = row[x];
+            const uint32_t a = alpha + (((pixel >> 24) & 0xFF) * keep + 127) / 255;
             const uint32_t r = (((pixel >> 16) & 0xFF) * keep + ink.r * alpha + 127) / 255;
             const uint32_t g = (((pixel >> 8) & 0xFF) * keep + ink.g * alpha + 127) / 255;
             const uint32_t b = ((pixel & 0xFF) * keep + ink.b * alpha + 127) / 255;
-            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
 }

@@ -1,11 +1,13 @@
-// Paints a frame's draw list into pixels in memory: the theme's background,
-// then each item in order, clipped to its clip rectangle. Images fill their
-// rectangle with their colour (blending by its alpha); a slider is its track
-// with the fill from the left edge to its value; a button is its face in the
-// colour of its look (the theme's, or its Image's tinted), with a focus
-// outline; a text is broken into lines at blanks to fit its rectangle's width
-// and placed in it by its alignment (lines that do not fit its height are
-// left out, except the first); a shade darkens everything painted before it.
+// Paints a frame's draw list into pixels in memory: the theme's background
+// (or nothing, over a world that a view draws beneath), then each item in
+// order, clipped to its clip rectangle. Images fill their rectangle with their
+// colour (blending by its alpha) or their sprite stretched over it, tinted; a
+// slider is its track with the fill from the left edge to its value; a button
+// is its face in the colour of its look (the theme's, or its Image's tinted),
+// with a focus outline; a text is broken into lines at blanks to fit its
+// rectangle's width and placed in it by its alignment (lines that do not fit
+// its height are left out, except the first); a shade darkens everything
+// painted before it.
 //
 // Needs no display (SDL surfaces and fonts only): a window view presents the
 // frame, tests and benchmarks read it. Owns its fonts and the frame. Main
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "engine/color.h"
 #include "engine/ui/font_library.h"
@@ -20,6 +23,10 @@
 #include "engine/ui/ui_draw_list.h"
 
 struct SDL_Surface;
+
+namespace engine {
+class Sprite;
+}  // namespace engine
 
 namespace engine {
 
@@ -43,8 +50,10 @@ class UiPainter {
     UiPainter& operator=(const UiPainter&) = delete;
 
     // Paints `list` into a frame of the list's size (made anew when the size
-    // changes).
-    void Paint(const UiDrawList& list);
+    // changes). Over the world the frame starts transparent instead of the
+    // theme's background, and holds colours premultiplied by their alpha
+    // (what the world shows through is left for the view to blend).
+    void Paint(const UiDrawList& list, bool overWorld = false);
     // A copy of the last painted frame; empty before the first.
     RgbaImage Frame() const;
     // The frame as a surface (ARGB, 32 bits); null before the first.
@@ -64,10 +73,17 @@ class UiPainter {
     void Fill(const PixelRect& rect, const PixelRect& clip, const Color& color);
     void Outline(const PixelRect& rect, const PixelRect& clip, const Color& color, int width);
     void PaintText(const UiDrawItem& item);
+    void PaintSprite(const UiDrawItem& item);
+
+    struct SpriteSurface {
+        std::weak_ptr<Sprite> sprite;
+        SDL_Surface* surface = nullptr;
+    };
 
     UiTheme _theme;
     std::unique_ptr<FontLibrary> _fonts;
     SDL_Surface* _frame = nullptr;
+    std::unordered_map<const Sprite*, SpriteSurface> _sprites;
 };
 
 }  // namespace engine

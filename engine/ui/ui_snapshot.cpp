@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_model.h"
 
@@ -15,7 +16,9 @@ namespace {
 float TopOf(const SceneObject& object) {
     float top = 0;
     for (const SceneObject* node = &object; node != nullptr; node = node->parent()) {
-        if (auto* rect = node->GetComponent<RectTransform>()) top += rect->anchoredPosition.y;
+        if (auto* rect = node->GetComponent<RectTransform>()) {
+            top += rect->anchoredPosition.y + node->transform()->localPosition.y;
+        }
     }
     return top;
 }

@@ -45,7 +45,8 @@ struct UiElement {
     std::string text;          // Label: its text; Button: its caption
     float value = 0;           // Progress: normalised 0..1
     // The vertical position of the element's rectangle within the canvas
-    // (its anchored positions summed up the hierarchy); larger is higher.
+    // (its anchored positions and its transforms' local y summed up the
+    // hierarchy); larger is higher.
     float top = 0;
 };
 

@@ -29,7 +29,8 @@ void RegisterUiTypes() {
                                              Field<Text>("fontSize", &Text::fontSize),
                                              Field<Text>("color", &Text::color),
                                              Field<Text>("alignment", &Text::alignment)});
-        RegisterComponentType<Image>("Image", {Field<Image>("color", &Image::color)});
+        RegisterComponentType<Image>("Image",
+                                     {Field<Image>("color", &Image::color), Field<Image>("sprite", &Image::sprite)});
         RegisterComponentType<Button>("Button", {Field<Button>("interactable", &Button::interactable)});
         // The range first: the value is clamped into it when read.
         RegisterComponentType<Slider>(

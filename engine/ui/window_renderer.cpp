@@ -6,15 +6,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ref.h"
+#include "engine/rendering/camera.h"
+#include "engine/rendering/sprite.h"
+#include "engine/rendering/world_draw_list.h"
 #include "engine/ui/button.h"
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/window_input.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -75,6 +80,10 @@ struct WindowRenderer::Impl {
     explicit Impl(WindowRendererOptions options)
         : options(std::move(options)), painter(this->options.theme) {}
     ~Impl() {
+        for (auto& [sprite, cached] : textures) SDL_DestroyTexture(cached.texture);
+        if (white != nullptr) SDL_DestroyTexture(white);
+        if (uiTexture != nullptr) SDL_DestroyTexture(uiTexture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
     }
 
@@ -83,11 +92,37 @@ struct WindowRenderer::Impl {
     UiDrawList Layout(const UiSnapshot& snapshot) const;
     // True when the event pressed a button (the model may have changed).
     bool HandleInput(const SDL_Event& event, const UiDrawList& list, const UiSnapshot& snapshot);
-    void Present();
+    // Where the game's screen lies in the window: scaled to fit, centred.
+    SDL_Rect GameArea() const;
+    // The painter's frame into the UI texture (straight alpha over a world).
+    void UploadUi(bool overWorld);
+    SDL_Texture* TextureOf(const std::shared_ptr<Sprite>& sprite);
+    // Draws the world (when `world` has a camera) and the UI over it.
+    void Compose(const WorldDrawList& world);
+    // Shows the frame: the world drawn anew (when there is a camera) and the
+    // UI, painted again when `laidOut` (null: unchanged) differs from it.
+    void Show(UiDrawList* laidOut, bool exposed);
+
+    struct CachedTexture {
+        std::weak_ptr<Sprite> sprite;
+        SDL_Texture* texture = nullptr;
+    };
 
     WindowRendererOptions options;
     UiPainter painter;
     SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* uiTexture = nullptr;
+    // The part of the UI texture that is not transparent.
+    SDL_Rect uiShown{0, 0, 0, 0};
+    SDL_Texture* white = nullptr;
+    std::unordered_map<const Sprite*, CachedTexture> textures;
+    std::vector<uint32_t> straight;
+    WorldDrawList world;
+    bool paintedOverWorld = false;
+    uint64_t laidOutRevision = 0;
+    std::pair<int, int> laidOutPixels;
+    int64_t laidOutFrames = 0;
     bool openFailed = false;
     Vector2 screen;
     UiDrawList shown;
@@ -115,6 +150,14 @@ void WindowRenderer::Impl::Open() {
     const int height = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, SDL_WINDOW_RESIZABLE);
+    if (window != nullptr) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+    }
     if (window == nullptr) {
         openFailed = true;
         base::Debug::LogError(
@@ -184,12 +227,164 @@ bool WindowRenderer::Impl::HandleInput(const SDL_Event& event, const UiDrawList&
     }
 }
 
-void WindowRenderer::Impl::Present() {
-    SDL_Surface* target = SDL_GetWindowSurface(window);
+SDL_Rect WindowRenderer::Impl::GameArea() const {
+    const auto [width, height] = WindowPixels();
+    const float scale = std::min(static_cast<float>(width) / screen.x, static_cast<float>(height) / screen.y);
+    const int w = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+void WindowRenderer::Impl::UploadUi(bool overWorld) {
     SDL_Surface* frame = painter.surface();
-    if (target == nullptr || frame == nullptr) return;
-    SDL_BlitSurface(frame, nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window);
+    if (frame == nullptr) return;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    if (uiTexture != nullptr) SDL_QueryTexture(uiTexture, nullptr, nullptr, &textureWidth, &textureHeight);
+    if (uiTexture == nullptr || textureWidth != frame->w || textureHeight != frame->h) {
+        if (uiTexture != nullptr) SDL_DestroyTexture(uiTexture);
+        uiTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame->w,
+                                      frame->h);
+        if (uiTexture == nullptr) return;
+    }
+    SDL_SetTextureBlendMode(uiTexture, overWorld ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (!overWorld) {
+        SDL_UpdateTexture(uiTexture, nullptr, frame->pixels, frame->pitch);
+        uiShown = {0, 0, frame->w, frame->h};
+        return;
+    }
+    // The painter blends premultiplied; the renderer blends straight alpha.
+    // Only the part that shows something is drawn over the world.
+    straight.resize(static_cast<size_t>(frame->w) * static_cast<size_t>(frame->h));
+    int left = frame->w;
+    int top = frame->h;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < frame->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) +
+                                                            y * frame->pitch);
+        uint32_t* out = straight.data() + static_cast<size_t>(y) * static_cast<size_t>(frame->w);
+        for (int x = 0; x < frame->w; ++x) {
+            const uint32_t pixel = row[x];
+            const uint32_t a = pixel >> 24;
+            if (a != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+            if (a == 0 || a == 255) {
+                out[x] = pixel;
+                continue;
+            }
+            const auto channel = [a](uint32_t value) { return std::min<uint32_t>(255, (value * 255 + a / 2) / a); };
+            out[x] = (a << 24) | (channel((pixel >> 16) & 0xFF) << 16) | (channel((pixel >> 8) & 0xFF) << 8) |
+                     channel(pixel & 0xFF);
+        }
+    }
+    SDL_UpdateTexture(uiTexture, nullptr, straight.data(), frame->w * 4);
+    uiShown = right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+SDL_Texture* WindowRenderer::Impl::TextureOf(const std::shared_ptr<Sprite>& sprite) {
+    if (sprite == nullptr || sprite->pixels().empty()) {
+        if (white == nullptr) {
+            white = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+            if (white == nullptr) return nullptr;
+            const uint32_t pixel = 0xFFFFFFFFu;
+            SDL_UpdateTexture(white, nullptr, &pixel, 4);
+            SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+        }
+        return white;
+    }
+    auto found = textures.find(sprite.get());
+    if (found != textures.end()) {
+        if (found->second.sprite.lock() == sprite) return found->second.texture;
+        SDL_DestroyTexture(found->second.texture);
+        textures.erase(found);
+    }
+    const RgbaImage& pixels = sprite->pixels();
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             pixels.width(), pixels.height());
+    if (texture == nullptr) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, pixels.bytes().data(), pixels.width() * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    textures[sprite.get()] = {sprite, texture};
+    return texture;
+}
+
+void WindowRenderer::Impl::Compose(const WorldDrawList& frameWorld) {
+    const SDL_Rect area = GameArea();
+    const auto [width, height] = WindowPixels();
+    const bool letterboxed = area.w != width || area.h != height;
+    const Rgba back = frameWorld.hasCamera ? ToRgba(frameWorld.background) : Rgba{0, 0, 0, 255};
+    // Bars beside a game screen of another shape than the window are black.
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    } else {
+        SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+    }
+    SDL_RenderClear(renderer);
+    if (frameWorld.hasCamera) {
+        SDL_RenderSetViewport(renderer, &area);
+        if (letterboxed) {
+            SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+            SDL_RenderFillRect(renderer, nullptr);
+        }
+        // Neighbouring quads mostly share their picture: looked up once.
+        const Sprite* lastSprite = nullptr;
+        SDL_Texture* texture = nullptr;
+        for (const WorldQuad& quad : frameWorld.quads) {
+            if (texture == nullptr || quad.sprite.get() != lastSprite) {
+                texture = TextureOf(quad.sprite);
+                lastSprite = quad.sprite.get();
+            }
+            if (texture == nullptr) continue;
+            const Rgba tint = ToRgba(quad.color);
+            SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(texture, tint.a);
+            const SDL_FRect target{quad.centerX - quad.width / 2, quad.centerY - quad.height / 2, quad.width,
+                                   quad.height};
+            const int flip = (quad.flipX ? SDL_FLIP_HORIZONTAL : 0) | (quad.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(renderer, texture, nullptr, &target, quad.angle, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        }
+        SDL_RenderSetViewport(renderer, nullptr);
+    }
+    if (uiTexture != nullptr && uiShown.w > 0 && uiShown.h > 0) SDL_RenderCopy(renderer, uiTexture, &uiShown, &uiShown);
+}
+
+void WindowRenderer::Impl::Show(UiDrawList* laidOut, bool exposed) {
+    const SDL_Rect area = GameArea();
+    Camera::SetScreenSize({static_cast<float>(area.w), static_cast<float>(area.h)});
+    // A camera comes or goes only with a change of the model.
+    WorldDrawList frameWorld;
+    if (laidOut != nullptr || paintedOverWorld) {
+        frameWorld = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
+    }
+    const bool overWorld = frameWorld.hasCamera;
+    const bool repaint = !painted || (laidOut != nullptr && !(*laidOut == shown)) || paintedOverWorld != overWorld;
+    if (repaint) {
+        if (laidOut != nullptr) shown = std::move(*laidOut);
+        painter.Paint(shown, overWorld);
+        UploadUi(overWorld);
+        painted = true;
+        paintedOverWorld = overWorld;
+    }
+    // An idle screen costs no drawing; the world may move every frame.
+    if (!repaint && !overWorld && !exposed) return;
+    if (repaint || overWorld) ++paintedFrames;
+    Compose(frameWorld);
+    SDL_RenderPresent(renderer);
+    world = std::move(frameWorld);
+    // Now and then the textures of sprites that nobody holds any more go.
+    if (paintedFrames % 256 == 0) {
+        std::erase_if(textures, [](auto& entry) {
+            if (!entry.second.sprite.expired()) return false;
+            SDL_DestroyTexture(entry.second.texture);
+            return true;
+        });
+    }
 }
 
 WindowRenderer::WindowRenderer(WindowRendererOptions options) {
@@ -234,6 +429,7 @@ WindowRenderer::WindowRenderer(WindowRendererOptions options) {
 
 WindowRenderer::~WindowRenderer() {
     _impl.reset();
+    Camera::SetScreenSize({0, 0});
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     windowRendererAlive = false;
 }
@@ -263,6 +459,14 @@ void WindowRenderer::Render() {
         events.push_back(event);
     }
 
+    // The screen is laid out again only after a change: of the UI model, of
+    // the window's size, or by input (pointer looks, presses, keys).
+    const std::pair<int, int> pixels = impl.WindowPixels();
+    if (impl.painted && events.empty() && UiModel::revision() == impl.laidOutRevision &&
+        pixels == impl.laidOutPixels) {
+        impl.Show(nullptr, exposed);
+        return;
+    }
     UiSnapshot snapshot = UiSnapshot::Take();
     impl.selection.Follow(snapshot);
     UiDrawList list = impl.Layout(snapshot);
@@ -277,16 +481,10 @@ void WindowRenderer::Render() {
         list = impl.Layout(snapshot);
     }
     if (!events.empty()) list = impl.Layout(snapshot);
-
-    if (!impl.painted || !(list == impl.shown)) {
-        impl.painter.Paint(list);
-        impl.shown = std::move(list);
-        impl.painted = true;
-        ++impl.paintedFrames;
-        impl.Present();
-    } else if (exposed) {
-        impl.Present();
-    }
+    impl.laidOutRevision = UiModel::revision();
+    impl.laidOutPixels = pixels;
+    ++impl.laidOutFrames;
+    impl.Show(&list, exposed);
 }
 
 bool WindowRenderer::QuitRequested() {
@@ -302,12 +500,22 @@ bool WindowRenderer::QuitRequested() {
 }
 
 RgbaImage WindowRenderer::LastFrame() const {
-    return _impl->painted ? _impl->painter.Frame() : RgbaImage();
+    Impl& impl = *_impl;
+    if (!impl.painted) return RgbaImage();
+    if (!impl.paintedOverWorld) return impl.painter.Frame();
+    // Drawn again from what the last frame showed, then read back.
+    impl.Compose(impl.world);
+    const auto [width, height] = impl.WindowPixels();
+    RgbaImage image(width, height);
+    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.bytes().data(), width * 4) != 0) {
+        throw std::runtime_error(base::Format("cannot read the window's frame: {0}", OneLine(SDL_GetError())));
+    }
+    return image;
 }
 
 void WindowRenderer::SaveScreenshot(const std::string& path) const {
     if (!_impl->painted) throw std::runtime_error(base::Format("no frame was drawn to write to {0}", path));
-    _impl->painter.Frame().WritePng(path);
+    LastFrame().WritePng(path);
 }
 
 const std::vector<AnsweredDialog>& WindowRenderer::answered() const {
@@ -325,6 +533,10 @@ uint32_t WindowRenderer::windowId() const {
 
 int64_t WindowRenderer::paintedFrames() const {
     return _impl->paintedFrames;
+}
+
+int64_t WindowRenderer::laidOutFrames() const {
+    return _impl->laidOutFrames;
 }
 
 }  // namespace engine

@@ -3,9 +3,13 @@
 // laid out for (the first canvas scaler's reference resolution, scaled down
 // to fit the display unless a scale is given); the screen keeps that size in
 // canvas units while the window may be resized (it is scaled to fit and
-// centred). Each frame the model is laid out; the frame is painted and shown
-// only when it differs from the one on screen (or the window needs it), so
-// an idle screen costs next to nothing between the engine's paced frames.
+// centred). The model is laid out again only in a frame after it changed
+// (UiModel's revision), the window was resized or input arrived; the UI is
+// painted only when it differs from the one on screen. With a main camera the world is drawn every
+// frame beneath the UI (the camera's background, then the sprites, through
+// the video system's renderer, in the game's screen area); without one a
+// frame is shown only when the UI changed (or the window needs it), so an
+// idle screen costs next to nothing between the engine's paced frames.
 //
 // Input is read at the end of each frame without waiting: a left click (press
 // and release on the same button) presses the button under the pointer, the
@@ -80,8 +84,12 @@ class WindowRenderer {
     // The video system's id of the window (0 before the first frame), for
     // input events addressed to it.
     uint32_t windowId() const;
-    // How many frames were painted (frames that showed nothing new are not).
+    // How many frames were painted (frames that showed nothing new are not;
+    // every frame with a world is).
     int64_t paintedFrames() const;
+    // How many frames laid the UI out again (only those after a change of the
+    // UI model, of the window's size or by input do).
+    int64_t laidOutFrames() const;
 
   private:
     struct Impl;

@@ -1,7 +1,8 @@
 // Assets loaded through the shell's asset loader, as scripts see them: copies
 // of what the loader holds (so that they stay valid after the loader unloads
 // the bundle). Assets.Load<T>(path) gives the asset of the class T asks for:
-// TextAsset, DataAsset, PrefabAsset, SceneAsset, or Asset for any of them.
+// TextAsset, DataAsset, PrefabAsset, SceneAsset, Sprite, or Asset for any of
+// them.
 using System;
 using System.Text;
 
@@ -30,6 +31,7 @@ namespace Rovane.Engine
             if (type == typeof(PrefabAsset)) return "GameObject";
             if (type == typeof(SceneAsset)) return "SceneAsset";
             if (type == typeof(DataAsset)) return "DataAsset";
+            if (type == typeof(Sprite)) return "Sprite";
             if (type == typeof(Asset)) return "Object";
             throw new ArgumentException(type.FullName + " is not an asset class");
         }
@@ -43,6 +45,7 @@ namespace Rovane.Engine
                 case "TextAsset": return new TextAsset(name, bytes);
                 case "GameObject": return new PrefabAsset(name, Encoding.UTF8.GetString(bytes));
                 case "SceneAsset": return new SceneAsset(name, Encoding.UTF8.GetString(bytes));
+                case "Sprite": return new Sprite(name, BitConverter.ToInt32(bytes, 0), BitConverter.ToInt32(bytes, 4));
                 default: return new DataAsset(name, storedType, Encoding.UTF8.GetString(bytes));
             }
         }
@@ -101,5 +104,30 @@ namespace Rovane.Engine
         internal SceneAsset(string name, string document) : base(name, "SceneAsset") { _document = document; }
 
         public string document { get { return _document; } }
+    }
+
+    // A picture (a PNG file of the content project) that sprite renderers and
+    // images draw: its path and its size in pixels.
+    public sealed class Sprite : Asset
+    {
+        readonly int _width;
+        readonly int _height;
+
+        internal Sprite(string name, int width, int height) : base(name, "Sprite")
+        {
+            _width = width;
+            _height = height;
+        }
+
+        public int width { get { return _width; } }
+        public int height { get { return _height; } }
+
+        // The sprite at `path` (null: none), reusing `cache` when it is that one.
+        internal static Sprite Named(string path, ref Sprite cache)
+        {
+            if (path == null) cache = null;
+            else if (cache == null || cache.name != path) cache = Assets.Load<Sprite>(path);
+            return cache;
+        }
     }
 }

@@ -173,6 +173,7 @@ static class CallBindingGenerator
             case "Rovane.Engine.Vector2": return "script::Vector2";
             case "Rovane.Engine.Vector3": return "script::Vector3";
             case "Rovane.Engine.Quaternion": return "script::Quaternion";
+            case "Rovane.Engine.Color": return "script::Color";
         }
         throw new Exception(Describe(method) + ": no native layout for " + type.FullName);
     }

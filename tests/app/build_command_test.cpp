@@ -1,9 +1,9 @@
 // `rovane new` and `rovane build` as a developer meets them: the template
 // builds, a non-empty folder is refused, and each kind of mistake (content
 // that does not read, an unknown component type or field, a value that does
-// not fit, a reference to a missing object, a binding record naming a class
-// the scripts lack, a compile error, a version that is not above the
-// published one) fails with exit 1, names the file and the place, and
+// not fit, a reference to a missing object, a sprite reference to a missing,
+// wrong or damaged file, a binding record naming a class the scripts lack, a
+// compile error, a version that is not above the published one) fails with exit 1, names the file and the place, and
 // publishes nothing.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "base/binary_reader.h"
 #include "base/files.h"
+#include "engine/ui/rgba_image.h"
 #include "launcher/utility.h"
 #include "launcher/vfile.h"
 #include "launcher/signed_statement.h"
@@ -33,6 +34,13 @@ using testing_support::RunSettings;
 constexpr const char* SCENE = "game/Assets/HotUpdateResources/Scene/Game.scene";
 constexpr const char* PREFAB = "game/Assets/HotUpdateResources/Prefab/Coin.prefab";
 constexpr const char* PROGRAM = "game/Scripts/Program.cs";
+constexpr const char* SPRITE = "game/Assets/HotUpdateResources/Sprites/Runner.png";
+
+// A scene object drawn with the sprite at `path` (a path in the project).
+std::string RunnerNaming(const std::string& path) {
+    return R"({"id": 9, "name": "Runner", "components": [{"type": "SpriteRenderer", "fields": {"sprite": {"asset": ")" +
+           path + R"(", "type": "Sprite"}, "sortingOrder": 1}}]})";
+}
 
 class BuildCommandTest : public ::testing::Test {
 public:
@@ -46,6 +54,7 @@ public:
     std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
     std::string Read(const std::string& relative) const { return base::ReadFile(Path(relative)).value_or(""); }
     void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories(fs::path(Path(relative)).parent_path());
         base::WriteFileAtomic(Path(relative), text);
     }
     // A fresh project "game" from the template.
@@ -129,6 +138,32 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
              t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "List", "components": [{"type": "ScrollRect", "fields": {"content": {"ref": 42}}}]})"));
          },
          {SCENE, "field content refers to the object id 42"}},
+        {"sprite reference to a missing file",
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runer.png")));
+         },
+         {SCENE, "object 9 \"Runner\"", "component SpriteRenderer",
+          "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runer.png, which the project does not have"}},
+        {"sprite reference to a text file",
+         [](BuildCommandTest& t) {
+             t.Write("game/Assets/HotUpdateResources/Sprites/Runner.txt", "not a picture");
+             t.Write(SCENE, t.SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runner.txt")));
+         },
+         {SCENE, "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runner.txt, which is a TextAsset, not a Sprite"}},
+        {"sprite reference to a damaged picture",
+         [](BuildCommandTest& t) {
+             t.Write(SPRITE, "\x89PNG\r\n\x1a\n and then nothing");
+             t.Write(PREFAB, R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Image", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}}}]}]})");
+         },
+         {PREFAB, "component Image", "field sprite: the sprite Assets/HotUpdateResources/Sprites/Runner.png is no readable PNG"}},
+        {"sprite reference out of the project",
+         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWith(RunnerNaming("../outside.png"))); },
+         {SCENE, "field sprite refers to the asset ../outside.png, which the project does not have"}},
+        {"sprite renderer field of the wrong kind",
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Runner", "components": [{"type": "SpriteRenderer", "fields": {"sortingOrder": "front"}}]})"));
+         },
+         {SCENE, "field sortingOrder (int): expected an integer"}},
         {"unknown parent",
          [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Lost", "parent": 77})")); },
          {SCENE, "the parent 77 is not in the document"}},
@@ -196,6 +231,23 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
         EXPECT_NE(result.err.find("nothing was published"), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(Path("server"))) << "nothing is published";
     }
+}
+
+// A camera and a sprite renderer whose sprite is a PNG of the project build,
+// and the picture is packed with the other assets.
+TEST_F(BuildCommandTest, AWorldWithACameraAndASpriteBuilds) {
+    NewProject();
+    fs::create_directories(fs::path(Path(SPRITE)).parent_path());
+    engine::RgbaImage(4, 4, {255, 0, 0, 255}).WritePng(Path(SPRITE));
+    Write(SCENE, SceneWith(R"({"id": 10, "name": "Camera", "components": [{"type": "Camera", "fields": {"orthographicSize": 4, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]})"));
+    Write(SCENE, SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runner.png")));
+    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    std::string packed;
+    for (const auto& entry : fs::recursive_directory_iterator(Path("server"))) {
+        if (entry.is_regular_file()) packed += base::ReadFile(entry.path().string()).value_or("");
+    }
+    EXPECT_NE(packed.find("Assets/HotUpdateResources/Sprites/Runner.png"), std::string::npos);
 }
 
 // Also the engine's own types (the transform, colliders) are known to the build.

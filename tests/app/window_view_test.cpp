@@ -1,7 +1,9 @@
 // `rovane run` and `rovane demo` with the window view, in child processes:
 // the one-line refusal without a display, --screenshot refused by the views
-// that draw no pictures, and the demo on a virtual display, whose screenshot
-// shows the game scene's UI after the update.
+// that draw no pictures, the demo on a virtual display, whose screenshot
+// shows the game scene's UI after the update, and a new game whose scene has
+// a camera and a sprite from a PNG of its content, built, downloaded and drawn
+// (and played by the headless view, which draws none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +91,55 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
     // (below the credits' viewport, which ends at 456), no version at the top.
     EXPECT_TRUE(test_support::Ink(frame, 0, 470, 1152, 648, paper, 2).empty());
     EXPECT_TRUE(test_support::Ink(frame, 0, 0, 260, 60, paper, 2).empty());
+}
+
+TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    test_support::VirtualDisplay display(1280, 800);
+    base::TemporaryFolder folder{"rovane-window-command"};
+    const std::string game = folder.Path() + "/game";
+    ASSERT_EQ(testing_support::RunRovane({"new", game}).exitCode, 0);
+    // A 4 x 4 picture: its left half red, its right half transparent.
+    engine::RgbaImage half(4, 4, {0, 0, 0, 0});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 2; ++x) half.Set(x, y, {255, 0, 0, 255});
+    }
+    base::CreateDirectories(game + "/Assets/HotUpdateResources/Sprites");
+    half.WritePng(game + "/Assets/HotUpdateResources/Sprites/Runner.png");
+    const std::string scenePath = game + "/Assets/HotUpdateResources/Scene/Game.scene";
+    std::string scene = *base::ReadFile(scenePath);
+    scene = scene.substr(0, scene.rfind("]}")) + R"(,
+{"id": 50, "name": "Camera", "components": [{"type": "Transform", "fields": {"localPosition": {"x": 0, "y": 0, "z": -10}}},
+  {"type": "Camera", "fields": {"orthographicSize": 5, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]},
+{"id": 51, "name": "Runner", "components": [{"type": "Transform", "fields": {"localPosition": {"x": -4, "y": 0, "z": 0}}},
+  {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}, "size": {"x": 2, "y": 2}}}]}
+]}
+)";
+    base::WriteFileAtomic(scenePath, scene);
+    CommandResult built =
+        testing_support::RunRovane({"build", game, "--version", "1", "--out", folder.Path() + "/server"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string shot = folder.Path() + "/world.png";
+    CommandResult run = testing_support::RunRovane(
+        {"run", "--project", game, "--base-url", "file://" + folder.Path() + "/server/DLC/", "--data",
+         folder.Path() + "/device", "--ui", "window", "--play", "0.5", "--screenshot", shot});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
+    // The 1280 x 720 screen at 0.9: 1152 x 648, 64.8 pixels a unit; the runner
+    // 2 units wide around x = -4: its red half covers pixels 252..316.
+    ASSERT_EQ(frame.width(), 1152);
+    const engine::Rgba background{0, 0, 128, 255};
+    EXPECT_TRUE(test_support::Close(frame.At(284, 324), {255, 0, 0, 255})) << frame.At(284, 324);
+    EXPECT_TRUE(test_support::Close(frame.At(330, 324), background)) << "the transparent half" << frame.At(330, 324);
+    EXPECT_TRUE(test_support::Close(frame.At(240, 324), background)) << frame.At(240, 324);
+    EXPECT_TRUE(test_support::Close(frame.At(900, 500), background)) << frame.At(900, 500);
+
+    // The headless view, which draws no world, plays the same content.
+    CommandResult headless = testing_support::RunRovane(
+        {"run", "--project", game, "--base-url", "file://" + folder.Path() + "/server/DLC/", "--data",
+         folder.Path() + "/device", "--ui", "headless", "--play", "0.3"});
+    EXPECT_EQ(headless.exitCode, 0) << headless.err;
+    EXPECT_NE(headless.out.find("game: the game starts"), std::string::npos) << headless.out;
 }
 
 }  // namespace

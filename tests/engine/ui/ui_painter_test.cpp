@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
+#include "engine/rendering/sprite.h"
 #include "tests/support/picture_checks.h"
 
 namespace {
@@ -65,6 +67,32 @@ class UiPainterTest : public ::testing::Test {
 
     engine::UiPainter painter;
 };
+
+// An image's sprite is stretched over its rectangle and tinted; its
+// transparent pixels leave what is beneath; over a world the frame keeps the
+// rest transparent and its colours premultiplied.
+TEST_F(UiPainterTest, AnImagesSpriteIsStretchedTintedAndSeeThrough) {
+    engine::RgbaImage pixels(2, 1, {0, 0, 0, 0});
+    pixels.Set(0, 0, {255, 255, 255, 255});
+    auto sprite = std::make_shared<engine::Sprite>("Assets/UI/Half.png", std::move(pixels));
+    UiDrawItem image = Item(UiDrawItem::Kind::Fill, {100, 100, 80, 40});
+    image.color = {0, 1, 0, 1};
+    image.sprite = sprite;
+    const engine::RgbaImage frame = Paint({image});
+    EXPECT_TRUE(Close(frame.At(101, 101), {0, 255, 0, 255})) << frame.At(101, 101);
+    EXPECT_TRUE(Close(frame.At(139, 139), {0, 255, 0, 255})) << frame.At(139, 139);
+    EXPECT_TRUE(Close(frame.At(141, 120), Paper())) << "the sprite's transparent half" << frame.At(141, 120);
+    EXPECT_TRUE(Close(frame.At(99, 120), Paper())) << frame.At(99, 120);
+
+    UiDrawItem glass = Item(UiDrawItem::Kind::Fill, {0, 0, 10, 10});
+    glass.color = {1, 0, 0, 0.5f};
+    painter.Paint(List({image, glass}), true);
+    const engine::RgbaImage over = painter.Frame();
+    EXPECT_EQ(over.At(120, 120), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(over.At(160, 120).a, 0) << "nothing painted: the world shows";
+    EXPECT_EQ(over.At(300, 200).a, 0);
+    EXPECT_EQ(over.At(5, 5), (Rgba{128, 0, 0, 128})) << "half red, premultiplied";
+}
 
 TEST_F(UiPainterTest, FillsCoverTheirRectangleAndBlendByTheirAlpha) {
     UiDrawItem red = Item(UiDrawItem::Kind::Fill, {10, 20, 100, 50});

@@ -19,6 +19,7 @@
 #include "engine/ui/dialog.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_model.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/picture_checks.h"
 #include "tests/support/synthetic_input.h"
@@ -313,6 +314,7 @@ TEST_F(WindowRendererTest, AFrameIsPaintedOnlyWhenItShowsSomethingNew) {
     Open();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(window->paintedFrames(), 1);
+    EXPECT_EQ(window->laidOutFrames(), 1) << "nothing changed: the screen is not laid out again";
     SceneObject::Find("Screen/Start/Text")->GetComponent<engine::Text>()->SetText("Begin");
     Frame();
     Frame();
@@ -320,6 +322,20 @@ TEST_F(WindowRendererTest, AFrameIsPaintedOnlyWhenItShowsSomethingNew) {
     start->sceneObject()->SetActive(false);
     Frame();
     EXPECT_EQ(window->paintedFrames(), 3);
+    // A change that shows nothing new is laid out but not painted.
+    help->SetEnabled(false);
+    help->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(window->paintedFrames(), 3);
+    EXPECT_EQ(window->laidOutFrames(), 4);
+    // A field written directly counts once it is marked.
+    SceneObject::Find("Screen/Help")->GetComponent<engine::RectTransform>()->anchoredPosition = {200, 50};
+    Frame();
+    EXPECT_EQ(window->paintedFrames(), 3);
+    engine::UiModel::MarkChanged();
+    Frame();
+    EXPECT_EQ(window->paintedFrames(), 4);
+    EXPECT_EQ(window->laidOutFrames(), 5);
 }
 
 TEST_F(WindowRendererTest, TheScreenshotIsTheLastFrameAsAPngFile) {
