@@ -21,8 +21,8 @@ std::optional<int> ButtonOf(uint8_t sdlButton) {
     }
 }
 
-Vector2 Flipped(int x, int y, int height) {
-    return {static_cast<float>(x), static_cast<float>(height - y)};
+Vector2 Flipped(int x, int y, const SDL_Rect& area) {
+    return {static_cast<float>(x - area.x), static_cast<float>(area.y + area.h - y)};
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ std::optional<KeyCode> KeyCodeOfSdlKey(int sdlKey) {
     }
 }
 
-void ForwardWindowEvent(const SDL_Event& event, int height, bool dialogShown, Input& input) {
+void ForwardWindowEvent(const SDL_Event& event, const SDL_Rect& gameArea, bool dialogShown, Input& input) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -83,14 +83,14 @@ void ForwardWindowEvent(const SDL_Event& event, int height, bool dialogShown, In
             return;
         }
         case SDL_MOUSEMOTION:
-            input.QueuePointerMove(Flipped(event.motion.x, event.motion.y, height));
+            input.QueuePointerMove(Flipped(event.motion.x, event.motion.y, gameArea));
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             const auto button = ButtonOf(event.button.button);
             if (!button) return;
-            const Vector2 position = Flipped(event.button.x, event.button.y, height);
+            const Vector2 position = Flipped(event.button.x, event.button.y, gameArea);
             if (down && dialogShown) {
                 input.QueuePointerMove(position);
                 return;

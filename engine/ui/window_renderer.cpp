@@ -472,7 +472,7 @@ void WindowRenderer::Render() {
     UiDrawList list = impl.Layout(snapshot);
     for (const SDL_Event& input : events) {
         if (Engine* engine = Engine::Current()) {
-            ForwardWindowEvent(input, impl.WindowPixels().second, !snapshot.dialogs.empty(), engine->input());
+            ForwardWindowEvent(input, impl.GameArea(), !snapshot.dialogs.empty(), engine->input());
         }
         if (!impl.HandleInput(input, list, snapshot)) continue;
         // The press may have closed a dialog or changed the screen.
