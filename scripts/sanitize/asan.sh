@@ -14,4 +14,8 @@ export ASAN_OPTIONS=fast_unwind_on_malloc=0
 # Without the suppression summary, which the command-line tests would read as
 # output on stderr.
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
+# The window tests draw through OpenGL on Mesa; its llvmpipe driver compiles
+# code with LLVM, whose unwind-table registration deadlocks with the full
+# unwinding above. softpipe draws the same without compiling.
+export GALLIUM_DRIVER=softpipe
 cd "$build" && ctest -j8 --timeout 300 "$@"
