@@ -57,6 +57,7 @@ std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::st
                                                  const std::string& saveFolder, const std::string& sha256) const {
     // The base is looked up again: what the device holds may have changed
     // since the patch was chosen (a repair, a loose file gone).
+    if (!_index) return std::string("the side file is gone");
     auto now = PatchChoice::For(*_index, plan.record, disk, saveFolder);
     if (!now || now->patch.path != plan.patch.path) return std::string("the device no longer holds its base");
     const std::string output = detail::JoinRecordPath(saveFolder, plan.record.name);

@@ -68,6 +68,11 @@ class PatchDownloads {
     // Bytes the tracked patches will write into loose files (for the free
     // space check): their records' lengths.
     int64_t OutputBytes() const;
+    // Forgets the side file (a check fetches it again); tracked patches then fall back.
+    void ForgetIndex() {
+        _index.reset();
+        _signed.reset();
+    }
     // Forgets the downloads (the manager was cleared); the side file stays.
     void ForgetDownloads() { _plans.clear(); }
     void Clear();

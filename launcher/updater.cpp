@@ -840,7 +840,6 @@ void Updater::PrepareDownloads() {
     Debug::Log("== Begin PrepareDownloads ==");
     _allJudged = false;
     _changed.clear();
-    _patches.Clear();
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
@@ -944,6 +943,7 @@ engine::Routine Updater::QueueChanged() {
 
 engine::Routine Updater::FetchDeltas() {
     // Signed: a side file the statement does not list is not used, so it is not asked for.
+    _patches.ForgetIndex();
     const SignedStatement::File* signedIndex = nullptr;
     if (_statement && _trust) {
         signedIndex = _statement->FindDelta(DeltaIndex::FILE_NAME);
@@ -1117,7 +1117,8 @@ void Updater::OnComplete() {
                 for (size_t i = std::min(_merged, downloads.size()); i < downloads.size(); ++i) {
                     bool patch = false;
                     const VFile* record = _patches.Settled(downloads[i]->id, &patch);
-                    if (patch) {
+                    // (A patch's own file is never packed, tracked or not.)
+                    if (patch || downloads[i]->droppable) {
                         if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(*record);
                         continue;
                     }

@@ -33,6 +33,7 @@
 #include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/launcher_harness.h"
+#include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
 
 namespace {
@@ -175,6 +176,8 @@ struct PatchCase {
         fault;
     bool bundleWhole;      // the bundle falls back to its whole file
     bool resumed = false;  // the patch comes in two requests, the second a range
+    // A warning that says why the patch was not used ("": none expected).
+    const char* logged = "";
 };
 
 void PrintTo(const PatchCase& c, std::ostream* out) { *out << c.name; }
@@ -209,6 +212,13 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     EXPECT_FALSE(fs::exists(device + "/DLC/" + BUNDLE + ".patching"));
     const auto wholeBundle = faults.RequestsFor(std::string("DLC/Android/") + BUNDLE);
     EXPECT_EQ(!wholeBundle.empty(), c.bundleWhole);
+    if (*c.logged) {
+        EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Warning, c.logged)) << c.logged;
+    } else {
+        EXPECT_FALSE(testsupport::LogHas(log, base::LogLevel::Warning, "patch")) << "a patch was not used";
+    }
+    // The side file's 404 (a server without patches) is no warning, nor is its fetch an error.
+    EXPECT_FALSE(testsupport::LogHas(log, base::LogLevel::Error, DeltaIndex::FILE_NAME));
     const auto patchRequests = faults.RequestsFor(ServedPatch(patch));
     if (c.resumed) {
         ASSERT_EQ(patchRequests.size(), 2u);
@@ -242,10 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"FromVersion3", 3, false, nullptr, false},
         PatchCase{"DamagedPatch", 1, false,
                   [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::WrongContent, 100); },
-                  true},
+                  true, false, "Download File Hash Excepton"},
         PatchCase{"MissingPatch", 2, false,
                   [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::NotFound, 100); },
-                  true},
+                  true, false, "404"},
         PatchCase{"CutPatchDownloadResumes", 1, false,
                   [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::CutAfter, 1, 40); },
                   false, true},
@@ -254,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                       base::CreateDirectories(device + "/DLC/assets");
                       base::WriteFileAtomic(device + "/DLC/" + BUNDLE, PatternBytes(400000, 77));
                   },
+                  true},
+        PatchCase{"ServerWithoutPatches", 1, false,
+                  [](Served& faults, Path, Path, Path) { faults.Inject("DLC/Android/ver.deltas", Fault::NotFound, 100); },
                   true},
         PatchCase{"DamagedBaseInTheDataFile", 1, false,
                   [](Served&, Path, Path, Path device) {
@@ -265,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       bytes[size_t(record->offset + 1000)] ^= 0x11;  // a part every version keeps
                       base::WriteFileAtomic(device + "/DLC/res", bytes);
                   },
-                  true},
+                  true, false, "The patch of assets/level.bundle is not used"},
         PatchCase{"SignedFromVersion1", 1, true, nullptr, false},
         PatchCase{"SignedPatchChangedOnTheServerWithItsCrc", 2, true,
                   [](Served& faults, Path served, Path file, Path) {
@@ -275,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_NE(forged, bytes);
                       faults.Put(served, forged);
                   },
-                  true}),
+                  true, false, "is not the signed file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A child that updates the device of `root` and is killed (SIGKILL) once the
