@@ -16,7 +16,8 @@ void PatchDownloads::SetIndex(DeltaIndex index, const SignedStatement* statement
     _signed.reset();
     if (statement == nullptr) return;
     _signed.emplace();
-    for (const SignedStatement::File& file : statement->deltas) (*_signed)[file.name] = {file.sha256, file.len};
+    for (const SignedStatement::File& file : statement->deltas)
+        (*_signed)[file.name] = {file.sha256, file.len};
 }
 
 std::optional<PatchChoice> PatchDownloads::Choose(const VFile& record, const VDisk& disk,
@@ -53,8 +54,9 @@ const VFile* PatchDownloads::Settled(int32_t downloadId, bool* patchDownload) co
     return *patchDownload && plan->second.state != State::Fetching ? &plan->second.record : nullptr;
 }
 
-std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::string& patchPath, const VDisk& disk,
-                                                 const std::string& saveFolder, const std::string& sha256) const {
+std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::string& patchPath,
+                                                 const VDisk& disk, const std::string& saveFolder,
+                                                 const std::string& sha256) const {
     // The base is looked up again: what the device holds may have changed
     // since the patch was chosen (a repair, a loose file gone).
     if (!_index) return std::string("the side file is gone");
@@ -66,20 +68,22 @@ std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::st
     options.form = plan.patch.form;
     options.key = _key;
     options.afterPiece = afterPiece;
-    return PatchApplier::Apply(now->base, patchPath, output, {plan.record.len, plan.record.hash, sha256}, options);
+    return PatchApplier::Apply(now->base, patchPath, output, {plan.record.len, plan.record.hash, sha256},
+                               options);
 }
 
-std::vector<VFile> PatchDownloads::ApplyFetched(const std::vector<std::shared_ptr<Download>>& downloads,
-                                                const VDisk& disk, const std::string& saveFolder,
-                                                const std::function<std::string(const std::string&)>& sha256Of) {
+std::vector<VFile> PatchDownloads::ApplyFetched(
+    const std::vector<std::shared_ptr<Download>>& downloads, const VDisk& disk, const std::string& saveFolder,
+    const std::function<std::string(const std::string&)>& sha256Of) {
     std::vector<VFile> whole;
     for (auto& [id, plan] : _plans) {
         if (plan.state != State::Fetching || id < 0 || static_cast<size_t>(id) >= downloads.size()) continue;
         const Download& download = *downloads[static_cast<size_t>(id)];
         std::optional<std::string> why;
         try {
-            why = download.dropped ? std::optional<std::string>(download.error)
-                                   : Apply(plan, download.savePath, disk, saveFolder, sha256Of(plan.record.name));
+            why = download.dropped
+                      ? std::optional<std::string>(download.error)
+                      : Apply(plan, download.savePath, disk, saveFolder, sha256Of(plan.record.name));
         } catch (const std::exception& error) {
             why = base::ExceptionText(error);
         }
@@ -91,8 +95,8 @@ std::vector<VFile> PatchDownloads::ApplyFetched(const std::vector<std::shared_pt
                                           plan.record.len));
             continue;
         }
-        base::Debug::LogWarning(base::Format("The patch of {0} is not used ({1}): the whole file is downloaded",
-                                             plan.record.name, *why));
+        base::Debug::LogWarning(base::Format(
+            "The patch of {0} is not used ({1}): the whole file is downloaded", plan.record.name, *why));
         plan.state = State::FellBack;
         whole.push_back(plan.record);
     }

@@ -50,7 +50,8 @@ class PatchDownloads {
     // The patch to fetch for `record` (the server's), given what the device
     // holds in `saveFolder` and its data file `disk`; absent when none fits
     // or the statement does not vouch for it.
-    std::optional<PatchChoice> Choose(const VFile& record, const VDisk& disk, const std::string& saveFolder) const;
+    std::optional<PatchChoice> Choose(const VFile& record, const VDisk& disk,
+                                      const std::string& saveFolder) const;
     // The download `downloadId` fetches `patch` for `record`.
     void Track(int32_t downloadId, const VFile& record, const DeltaIndex::Patch& patch);
     // The record a download of a patch stands for once it was applied or
@@ -62,8 +63,8 @@ class PatchDownloads {
     // Applies every tracked patch that was fetched and not yet applied, to
     // the loose file of its record; `sha256Of` gives a record's signed
     // digest (empty: none). Returns the records that must come whole.
-    std::vector<VFile> ApplyFetched(const std::vector<std::shared_ptr<Download>>& downloads, const VDisk& disk,
-                                    const std::string& saveFolder,
+    std::vector<VFile> ApplyFetched(const std::vector<std::shared_ptr<Download>>& downloads,
+                                    const VDisk& disk, const std::string& saveFolder,
                                     const std::function<std::string(const std::string&)>& sha256Of);
     // Bytes the tracked patches will write into loose files (for the free
     // space check): their records' lengths.

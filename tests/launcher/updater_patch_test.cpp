@@ -6,6 +6,7 @@
 // the same run; a cut patch download resumes; a kill while a patch is
 // applied leaves a device that the next normal run completes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -180,9 +180,13 @@ struct PatchCase {
     const char* logged = "";
 };
 
-void PrintTo(const PatchCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-std::string ServedPatch(const std::string& patch) { return "DLC/Android/" + patch; }
+std::string ServedPatch(const std::string& patch) {
+    return "DLC/Android/" + patch;
+}
 
 class UpdaterPatchTest : public testing::TestWithParam<PatchCase> {
   protected:
@@ -247,48 +251,57 @@ using Path = const std::string&;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdaterPatchTest,
-    testing::Values(
-        PatchCase{"FromVersion1", 1, false, nullptr, false}, PatchCase{"FromVersion2", 2, false, nullptr, false},
-        PatchCase{"FromVersion3", 3, false, nullptr, false},
-        PatchCase{"DamagedPatch", 1, false,
-                  [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::WrongContent, 100); },
-                  true, false, "Download File Hash Excepton"},
-        PatchCase{"MissingPatch", 2, false,
-                  [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::NotFound, 100); },
-                  true, false, "404"},
-        PatchCase{"CutPatchDownloadResumes", 1, false,
-                  [](Served& faults, Path served, Path, Path) { faults.Inject(served, Fault::CutAfter, 1, 40); },
-                  false, true},
-        PatchCase{"StaleLooseFileIsNoBase", 1, false,
-                  [](Served&, Path, Path, Path device) {
-                      base::CreateDirectories(device + "/DLC/assets");
-                      base::WriteFileAtomic(device + "/DLC/" + BUNDLE, PatternBytes(400000, 77));
-                  },
-                  true},
-        PatchCase{"ServerWithoutPatches", 1, false,
-                  [](Served& faults, Path, Path, Path) { faults.Inject("DLC/Android/ver.deltas", Fault::NotFound, 100); },
-                  true},
-        PatchCase{"DamagedBaseInTheDataFile", 1, false,
-                  [](Served&, Path, Path, Path device) {
-                      VDisk disk;
-                      ASSERT_TRUE(disk.Load(device + "/DLC/res"));
-                      const VFile* record = disk.FindFile(device + "/DLC/" + BUNDLE);
-                      ASSERT_NE(record, nullptr);
-                      std::string bytes = *base::ReadFile(device + "/DLC/res");
-                      bytes[size_t(record->offset + 1000)] ^= 0x11;  // a part every version keeps
-                      base::WriteFileAtomic(device + "/DLC/res", bytes);
-                  },
-                  true, false, "The patch of assets/level.bundle is not used"},
-        PatchCase{"SignedFromVersion1", 1, true, nullptr, false},
-        PatchCase{"SignedPatchChangedOnTheServerWithItsCrc", 2, true,
-                  [](Served& faults, Path served, Path file, Path) {
-                      // Other bytes of the same length and CRC: only the signed SHA-256 tells.
-                      const std::string bytes = *base::ReadFile(file);
-                      const std::string forged = test_support::ForgeSameCrc(bytes, 0, bytes.size(), bytes.size() / 2);
-                      ASSERT_NE(forged, bytes);
-                      faults.Put(served, forged);
-                  },
-                  true, false, "is not the signed file"}),
+    testing::Values(PatchCase{"FromVersion1", 1, false, nullptr, false},
+                    PatchCase{"FromVersion2", 2, false, nullptr, false},
+                    PatchCase{"FromVersion3", 3, false, nullptr, false},
+                    PatchCase{"DamagedPatch", 1, false,
+                              [](Served& faults, Path served, Path, Path) {
+                                  faults.Inject(served, Fault::WrongContent, 100);
+                              },
+                              true, false, "Download File Hash Excepton"},
+                    PatchCase{"MissingPatch", 2, false,
+                              [](Served& faults, Path served, Path, Path) {
+                                  faults.Inject(served, Fault::NotFound, 100);
+                              },
+                              true, false, "404"},
+                    PatchCase{"CutPatchDownloadResumes", 1, false,
+                              [](Served& faults, Path served, Path, Path) {
+                                  faults.Inject(served, Fault::CutAfter, 1, 40);
+                              },
+                              false, true},
+                    PatchCase{"StaleLooseFileIsNoBase", 1, false,
+                              [](Served&, Path, Path, Path device) {
+                                  base::CreateDirectories(device + "/DLC/assets");
+                                  base::WriteFileAtomic(device + "/DLC/" + BUNDLE, PatternBytes(400000, 77));
+                              },
+                              true},
+                    PatchCase{"ServerWithoutPatches", 1, false,
+                              [](Served& faults, Path, Path, Path) {
+                                  faults.Inject("DLC/Android/ver.deltas", Fault::NotFound, 100);
+                              },
+                              true},
+                    PatchCase{"DamagedBaseInTheDataFile", 1, false,
+                              [](Served&, Path, Path, Path device) {
+                                  VDisk disk;
+                                  ASSERT_TRUE(disk.Load(device + "/DLC/res"));
+                                  const VFile* record = disk.FindFile(device + "/DLC/" + BUNDLE);
+                                  ASSERT_NE(record, nullptr);
+                                  std::string bytes = *base::ReadFile(device + "/DLC/res");
+                                  bytes[size_t(record->offset + 1000)] ^= 0x11;  // a part every version keeps
+                                  base::WriteFileAtomic(device + "/DLC/res", bytes);
+                              },
+                              true, false, "The patch of assets/level.bundle is not used"},
+                    PatchCase{"SignedFromVersion1", 1, true, nullptr, false},
+                    PatchCase{"SignedPatchChangedOnTheServerWithItsCrc", 2, true,
+                              [](Served& faults, Path served, Path file, Path) {
+                                  // Other bytes of the same length and CRC: only the signed SHA-256 tells.
+                                  const std::string bytes = *base::ReadFile(file);
+                                  const std::string forged =
+                                      test_support::ForgeSameCrc(bytes, 0, bytes.size(), bytes.size() / 2);
+                                  ASSERT_NE(forged, bytes);
+                                  faults.Put(served, forged);
+                              },
+                              true, false, "is not the signed file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A child that updates the device of `root` and is killed (SIGKILL) once the
