@@ -304,6 +304,35 @@ INSTANTIATE_TEST_SUITE_P(
                               true, false, "is not the signed file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The base a patch was chosen for (a loose file of version 2 beside a data
+// file of version 1) goes while the patch downloads: the patch is not applied
+// to what the device holds instead, the whole file comes in the same run.
+TEST(UpdaterPatchBaseTest, ABaseThatGoesWhileItsPatchDownloadsBringsTheWholeFile) {
+    base::CapturedLog log;
+    base::TemporaryFolder root{"updater-patch-base"};
+    PublishAll(root.Path(), nullptr);
+    const std::string device = root / "device";
+    PrepareDevice(root.Path(), device, 1);
+    const std::string loose = device + "/DLC/" + BUNDLE;
+    base::CreateDirectories(base::FolderPart(loose));
+    base::WriteFileAtomic(loose, Content(2).at(BUNDLE));
+    const std::string patch = PatchPath(root.Path(), 2, BUNDLE);
+    ASSERT_FALSE(patch.empty());
+    ASSERT_NE(patch, PatchPath(root.Path(), 1, BUNDLE));
+
+    test_support::FaultServer faults;
+    PatchRun run(root.Path(), device, faults, {},
+                 [&] { faults.Inject(ServedPatch(patch), Fault::StallAfter, 1, 10); });
+    ASSERT_TRUE(run.launcher->RunUntil([&] { return faults.RequestsFor(ServedPatch(patch)).size() == 1; }));
+    base::RemoveAll(loose);
+    faults.Release();
+    ASSERT_TRUE(run.Complete());
+    faults.Stop();
+    EXPECT_TRUE(base::ReadFile(device + "/DLC/res") == base::ReadFile(root / "server/res"));
+    EXPECT_FALSE(faults.RequestsFor(std::string("DLC/Android/") + BUNDLE).empty());
+    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Warning, "the device no longer holds its base"));
+}
+
 // A child that updates the device of `root` and is killed (SIGKILL) once the
 // first piece of the bundle's result is written.
 TEST(UpdaterPatchChild, DISABLED_KilledWhileAPatchIsApplied) {
