@@ -926,18 +926,24 @@ std::string Updater::GetDownloadURL(const std::string& filename) const { return 
 engine::Routine Updater::QueueChanged() {
     std::vector<VFile> changed = std::exchange(_changed, {});
     co_yield FetchDeltas();
-    for (const VFile& item : changed) {
-        std::optional<PatchChoice> choice;
-        try {
-            choice = _patches.Choose(item, Versions::Disk(), _savePath);
-        } catch (const std::exception& exception) {
-            Debug::LogException(exception);
+    try {
+        for (const VFile& item : changed) {
+            std::optional<PatchChoice> choice;
+            try {
+                choice = _patches.Choose(item, Versions::Disk(), _savePath);
+            } catch (const std::exception& exception) {
+                Debug::LogException(exception);
+            }
+            if (choice) {
+                AddPatchDownload(item, *choice);
+            } else {
+                AddDownload(item);
+            }
         }
-        if (choice) {
-            AddPatchDownload(item, *choice);
-        } else {
-            AddDownload(item);
-        }
+    } catch (const std::exception& exception) {
+        // As when PrepareDownloads queued them: what could be queued runs.
+        Debug::LogException(exception);
+        _allJudged = false;
     }
 }
 

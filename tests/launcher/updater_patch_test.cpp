@@ -232,12 +232,9 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     const int64_t shown = run.launcher->downloader()->size;
     std::cout << "[ figures  ] " << c.name << ": " << shown << " bytes fetched, " << expected.whole
               << " without patches\n";
+    // Through patches, exactly the patches and the files that have none.
     if (!c.bundleWhole) {
-        EXPECT_LT(shown, expected.whole);
-        // Signed, the device also fetches what it cannot vouch for; unsigned, exactly the patches.
-        if (!c.signedMode) {
-            EXPECT_EQ(shown, expected.withPatches);
-        }
+        EXPECT_EQ(shown, expected.withPatches);
     }
     // A fallback adds the whole file to what the patch brought, no more.
     if (c.bundleWhole) {
