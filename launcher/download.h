@@ -117,8 +117,7 @@ public:
     float GetProgress() override;
     // A fresh record with the same id, hash, url, len, savePath, completed,
     // name, writeFault, sha256, mirrors, serverPath, mirror, bandwidthCap and
-    // droppable;
-    // everything else at its initial value.
+    // droppable; everything else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();
