@@ -210,7 +210,7 @@ void Downloader::OnFinished(Download& download) {
         }
     }
     _repeating = DownloadTrouble{};
-    if (download.mirrors) download.mirrors->Succeeded(download.mirror);
+    if (download.mirrors && !download.dropped) download.mirrors->Succeeded(download.mirror);
     const int32_t count = static_cast<int32_t>(_downloads.size());
     while (_downloadIndex < count && (_succeeded[_downloadIndex] || InWindow(*_downloads[_downloadIndex]))) {
         ++_downloadIndex;
@@ -295,6 +295,9 @@ void Downloader::PollRunning() {
             _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
             Leave(*download);
             base::Debug::Log("Finish Download：" + download->url);
+        } else if (MustDrop(*download)) {
+            _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
+            Drop(*download);
         } else {
             if (NoteMirrorFailure(*download)) {
                 // Refused on every mirror: the controller is told, nothing is retried.
@@ -314,6 +317,25 @@ void Downloader::PollRunning() {
         DownloadTrouble trouble = _repeating;
         if (onTrouble) onTrouble(trouble);
     }
+}
+
+bool Downloader::MustDrop(const Download& download) {
+    return download.droppable &&
+           (download.failure == DownloadFailure::Server || download.failure == DownloadFailure::Verification);
+}
+
+void Downloader::Drop(Download& download) {
+    base::Debug::LogWarning(base::Format("Dropped {0}: {1}", download.url, download.error));
+    download.Dispose();
+    download.dropped = true;
+    // What the record did not bring is not fetched: it leaves the total, and
+    // the record counts as complete with what it brought.
+    const int64_t brought = Counted(download);
+    const int64_t unfetched = std::max<int64_t>(download.len, 0) - brought;
+    size = std::max<int64_t>(0, size - unfetched);
+    _totalLength -= unfetched;
+    Leave(download);
+    OnFinished(download);
 }
 
 void Downloader::WatchForStall(Download& download) {

@@ -35,6 +35,12 @@
 // is refused (it passes length and CRC-32 but not its signed SHA-256) on
 // every mirror stops the manager, which tells `onRefused`.
 //
+// A droppable record (a patch: the controller fetches the whole file when it
+// cannot be used) that the server answers with an error status, or whose
+// file fails its checks, is not retried: it is dropped and counts as ended,
+// like a success, with `dropped` set; `size` then counts only the bytes it
+// really brought.
+//
 // The manager owns its records (and through them their transfers); the
 // callbacks' targets are not owned. Owned by its scene object; main thread
 // only (record callbacks arrive while the engine services web requests).
@@ -153,6 +159,12 @@ private:
     // A record that ended with an error: log it, pace its restart, watch for
     // a failure that repeats.
     void NoteFailure(Download& download);
+    // A droppable record whose failure no retry mends (an error status, a
+    // file that fails its checks).
+    static bool MustDrop(const Download& download);
+    // Ends a droppable record that left the window: its bytes not fetched
+    // leave `size`, and it counts as finished.
+    void Drop(Download& download);
     void WatchForStall(Download& download);
     // The rate floor holds: no bandwidth cap leaves the running transfers
     // less than it each.

@@ -162,15 +162,27 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
         EXPECT_EQ(listed, changed.count(name) == 1) << name << "\n" << second.out;
     }
 
-    // The same device downloads exactly those, and the changed lines appear.
+    // The same device downloads a patch for exactly those (from the content
+    // it holds; `rovane build` makes them), and the changed lines appear.
     const size_t before = server.Output().size();
     CommandResult play2 = Guide("rovane run --project mygame --data device --play 1", baseUrl);
     EXPECT_NE(play2.out.find("[Rovane] mygame: the second version starts"), std::string::npos) << play2.out;
     EXPECT_NE(play2.out.find("[Rovane] mygame: Hello from the second version."), std::string::npos);
     EXPECT_EQ(play2.out.find("the first version"), std::string::npos) << play2.out;
-    std::multiset<std::string> expected(changed.begin(), changed.end());
-    expected.insert("ver");
-    EXPECT_EQ(Sent(server.Output().substr(before)), expected) << server.Output().substr(before);
+    const std::string sent = server.Output().substr(before);
+    std::multiset<std::string> files;
+    size_t patches = 0;
+    for (const std::string& file : Sent(sent)) {
+        if (file.ends_with(".patch")) {
+            ++patches;
+        } else {
+            files.insert(file);
+        }
+    }
+    EXPECT_EQ(files, (std::multiset<std::string>{"ver", "ver.deltas"})) << sent;
+    EXPECT_EQ(patches, changed.size()) << sent;
+    for (const std::string& name : changed)
+        EXPECT_NE(sent.find("GET /DLC/ver.d/patches/" + name + "/"), std::string::npos) << name << "\n" << sent;
     // The Linux platform's files lie in the base folder itself: no empty segment.
     EXPECT_NE(server.Output().find("GET /DLC/ver 200"), std::string::npos) << server.Output();
     EXPECT_EQ(server.Output().find("GET /DLC//"), std::string::npos) << server.Output();
