@@ -2,9 +2,9 @@
 // the one-line refusal without a display, --screenshot refused by the views
 // that draw no pictures, the demo on a virtual display, whose screenshots
 // show Coin Run's world and HUD after the update (waiting for the player,
-// and played from a timeline), and a new game whose scene has
-// a camera and a sprite from a PNG of its content, built, downloaded and drawn
-// (and played by the headless view, which draws none).
+// and played from a timeline), and a new game (the template's camera) with a
+// sprite from a PNG of its content added, built, downloaded and drawn (and
+// played by the headless view, which draws none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,8 +147,6 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     const std::string scenePath = game + "/Assets/HotUpdateResources/Scene/Game.scene";
     std::string scene = *base::ReadFile(scenePath);
     scene = scene.substr(0, scene.rfind("]}")) + R"(,
-{"id": 50, "name": "Camera", "components": [{"type": "Transform", "fields": {"localPosition": {"x": 0, "y": 0, "z": -10}}},
-  {"type": "Camera", "fields": {"orthographicSize": 5, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]},
 {"id": 51, "name": "Runner", "components": [{"type": "Transform", "fields": {"localPosition": {"x": -4, "y": 0, "z": 0}}},
   {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}, "size": {"x": 2, "y": 2}}}]}
 ]}
@@ -166,7 +164,8 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     // The 1280 x 720 screen at 0.9: 1152 x 648, 64.8 pixels a unit; the runner
     // 2 units wide around x = -4: its red half covers pixels 252..316.
     ASSERT_EQ(frame.width(), 1152);
-    const engine::Rgba background{0, 0, 128, 255};
+    // The template's camera: 5 units up and down from (0, 0), its background.
+    const engine::Rgba background{41, 51, 77, 255};
     EXPECT_TRUE(test_support::Close(frame.At(284, 324), {255, 0, 0, 255})) << frame.At(284, 324);
     EXPECT_TRUE(test_support::Close(frame.At(330, 324), background)) << "the transparent half" << frame.At(330, 324);
     EXPECT_TRUE(test_support::Close(frame.At(240, 324), background)) << frame.At(240, 324);
