@@ -118,8 +118,24 @@ TEST_P(SampleGameTest, TheRunnerCollectsTheCoinsAndStopsAtTheGoal) {
     EXPECT_EQ(engine.playerPrefs().GetInt("coinrun.best"), GetParam().finalScore);
     EXPECT_EQ(Lines("Coin Run: a new best score, " + score + ", saved"), 1u);
     EXPECT_EQ(Label("GameCanvas/Best"), "Best " + score);
-    EXPECT_EQ(Label("GameCanvas/Finish"), "Goal! Score " + score);
+    EXPECT_EQ(Label("GameCanvas/Finish"), "Goal! Score " + score + " - R: run again");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    // R after the goal: the coins back, the score 0, the runner at the start; the best stays.
+    engine::SceneObject* finishLine = engine::SceneObject::Find("GameCanvas/Finish");
+    ASSERT_NE(finishLine, nullptr);
+    Press(engine::KeyCode::RightArrow, false);
+    Press(engine::KeyCode::R, true);
+    Play(0.1);
+    Press(engine::KeyCode::R, false);
+    EXPECT_EQ(Lines("Coin Run: the run starts again"), 1u);
+    EXPECT_NE(engine::SceneObject::Find("Coin1"), nullptr);
+    EXPECT_FLOAT_EQ(RunnerX(), start);
+    EXPECT_EQ(Label("GameCanvas/Score"), "Score 0");
+    EXPECT_EQ(Label("GameCanvas/Best"), "Best " + score);
+    EXPECT_FALSE(finishLine->activeSelf());
+    Run(4.5, {0.75, 1.75});
+    EXPECT_EQ(Lines("HotUpdateScripts: Runner reached Goal with score " + score), 2u) << "a second run, as good";
 }
 
 TEST_P(SampleGameTest, WithoutJumpsTheHighCoinsStayInTheAir) {

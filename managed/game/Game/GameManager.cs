@@ -1,6 +1,7 @@
 // Coin Run's game: reads the level, places its coins, keeps the score and
 // the best score (kept across runs with PlayerPrefs) and shows them, floats
-// a "+10" over each coin collected, shows the finish line at the goal, and
+// a "+10" over each coin collected, shows the finish line at the goal (where
+// R runs the level again), and
 // switches the language when the language button is pressed (a click, a
 // tap, or a click of an input timeline). Bound to the scene's "Game" object;
 // its fields come from the binding record.
@@ -36,18 +37,15 @@ namespace HotUpdateScripts
         float _popupAge = PopupSeconds;
         Vector2 _popupStart;
         RectTransform _popupRect;
+        Level _level;
 
         public int score { get { return _score; } }
 
         void Start()
         {
             Level read = JsonMapper.ToObject<Level>(level.text);
-            for (int i = 0; i < read.coins.Count; i++)
-            {
-                SceneObject coin = Object.Instantiate(coinPrefab);
-                coin.name = "Coin" + (i + 1);
-                coin.transform.position = new Vector3(read.coins[i].x, read.coins[i].y, 0f);
-            }
+            _level = read;
+            PlaceCoins();
             _coins = read.coins.Count;
             _best = PlayerPrefs.GetInt(BestKey, 0);
             Log.Print("Coin Run: level " + read.name + ", " + _coins + " coins for " + runner.name + "; rule: " +
@@ -62,6 +60,7 @@ namespace HotUpdateScripts
 
         void Update()
         {
+            if (_finished && Input.GetKeyDown(KeyCode.R)) Restart();
             if (_popupAge >= PopupSeconds) return;
             _popupAge += Time.deltaTime;
             if (_popupAge >= PopupSeconds)
@@ -75,6 +74,34 @@ namespace HotUpdateScripts
             Color shown = popup.color;
             shown.a = 1f - done * done;
             popup.color = shown;
+        }
+
+        void PlaceCoins()
+        {
+            for (int i = 0; i < _level.coins.Count; i++)
+            {
+                SceneObject coin = Object.Instantiate(coinPrefab);
+                coin.name = "Coin" + (i + 1);
+                coin.transform.position = new Vector3(_level.coins[i].x, _level.coins[i].y, 0f);
+            }
+        }
+
+        // After the goal, R runs the level again: the coins back, the score 0.
+        void Restart()
+        {
+            for (int i = 0; i < _level.coins.Count; i++)
+            {
+                SceneObject left = SceneObject.Find("Coin" + (i + 1));
+                if (left != null) Object.Destroy(left);
+            }
+            PlaceCoins();
+            _score = 0;
+            _collected = 0;
+            _finished = false;
+            finish.sceneObject.SetActive(false);
+            runner.GetComponent<Runner>().Restart();
+            ShowScore();
+            Log.Print("Coin Run: the run starts again");
         }
 
         // The runner touched `coin`.
@@ -95,7 +122,6 @@ namespace HotUpdateScripts
         {
             if (_finished) return;
             _finished = true;
-            finish.text = Localization.GetString("finish") + " " + _score;
             finish.sceneObject.SetActive(true);
             if (_score > _best)
             {
@@ -129,7 +155,7 @@ namespace HotUpdateScripts
         {
             scoreLabel.text = Localization.GetString("score") + " " + _score;
             bestLabel.text = Localization.GetString("best") + " " + _best;
-            if (_finished) finish.text = Localization.GetString("finish") + " " + _score;
+            if (_finished) finish.text = Localization.GetString("finish") + " " + _score + " - " + Localization.GetString("again");
         }
 
         void SwitchLanguage()

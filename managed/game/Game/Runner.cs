@@ -1,8 +1,9 @@
 // Coin Run's runner, steered by the player: the left and right arrows (or A
 // and D) run, Space (or the up arrow, or W) jumps from the ground. It
 // collects the coins it touches (trigger colliders), stops at the goal's
-// trigger (logging once when it reaches it), faces the way it runs, and the
-// main camera follows it along the level. Bound to the scene's "Runner"
+// trigger (logging once when it reaches it; Restart puts it back at the
+// start), faces the way it runs, and the main camera follows it along the
+// level. Bound to the scene's "Runner"
 // object.
 using System;
 using Rovane.Core;
@@ -29,7 +30,21 @@ namespace HotUpdateScripts
         float _rise;
         SpriteRenderer _body;
 
-        void Start() { _body = sceneObject.GetComponent<SpriteRenderer>(); }
+        Vector3 _start;
+
+        void Start()
+        {
+            _body = sceneObject.GetComponent<SpriteRenderer>();
+            _start = transform.position;
+        }
+
+        // Back at the start of the level, ready to run.
+        public void Restart()
+        {
+            transform.position = _start;
+            _rise = 0f;
+            _arrived = false;
+        }
 
         void Update()
         {
