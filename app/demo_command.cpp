@@ -187,7 +187,7 @@ int Demo(const DemoArguments& arguments) {
         base::WriteFileAtomic(run.inputFile, DEMO_INPUT);
         Say(base::Format("the player's input comes from {0}", run.inputFile));
     } else if (run.inputFile.empty()) {
-        Say("steer the runner: Left/Right or A/D run, Space jumps");
+        Say("steer the runner: Left/Right or A/D run, Space jumps, R runs again after the goal");
     }
     run.startTimeout = arguments.startTimeout;
     run.verbose = arguments.verbose;
