@@ -31,6 +31,12 @@ struct Member {
     // A field of a primitive or enumeration type: the primitive's type code
     // (its value is read and written in place, without a box); else 0.
     int code = 0;
+    // A field's place in its object (read there, as the runtime's getter
+    // reads it), whether its type is a value type, and whether it is a text
+    // (a sealed class: the value's own class need not be asked).
+    uint32_t offset = 0;
+    bool valueType = false;
+    bool text = false;
     bool writable = false;    // read back from JSON (read-only fields and getter-only properties are not)
     std::string description;  // "HotUpdateScripts.Enemy.hp (System.Int32)"
 };
@@ -50,7 +56,28 @@ struct ClassInfo {
     // A List<T>: its element array and count, read and set in place.
     MonoClassField* items = nullptr;
     MonoClassField* size = nullptr;
+    uint32_t itemsOffset = 0;
+    uint32_t sizeOffset = 0;
 };
+
+// The bytes of a primitive of `code`.
+size_t PlainSize(int code) {
+    switch (code) {
+        case MONO_TYPE_BOOLEAN:
+        case MONO_TYPE_I1:
+        case MONO_TYPE_U1:
+            return 1;
+        case MONO_TYPE_I2:
+        case MONO_TYPE_U2:
+            return 2;
+        case MONO_TYPE_I4:
+        case MONO_TYPE_U4:
+        case MONO_TYPE_R4:
+            return 4;
+        default:
+            return 8;
+    }
+}
 
 std::string MonoTypeName(MonoClass* klass) { return detail::TypeText(klass); }
 
@@ -345,6 +372,9 @@ std::vector<Member> MembersOf(MonoClass* klass) {
             member.field = field;
             member.type = mono_class_from_mono_type(mono_field_get_type(field));
             member.code = PlainCode(mono_field_get_type(field));
+            member.offset = mono_field_get_offset(field);
+            member.valueType = mono_class_is_valuetype(member.type) != 0;
+            member.text = mono_type_get_type(mono_field_get_type(field)) == MONO_TYPE_STRING;
             member.writable = (flags & MONO_FIELD_ATTR_INIT_ONLY) == 0;
             member.description = base::Format("{0}.{1} ({2})", owner, member.name, MonoTypeName(member.type));
             fields.push_back(std::move(member));
@@ -466,6 +496,10 @@ struct ScriptJsonProvider::Impl {
                 info->items = mono_class_get_field_from_name(klass, "_items");
                 info->size = mono_class_get_field_from_name(klass, "_size");
                 if (info->items == nullptr || info->size == nullptr) info->items = info->size = nullptr;
+                if (info->items != nullptr) {
+                    info->itemsOffset = mono_field_get_offset(info->items);
+                    info->sizeOffset = mono_field_get_offset(info->size);
+                }
             }
             return info;
         }
@@ -567,7 +601,7 @@ class JsonWalker {
             writer.WriteNull();
             return;
         }
-        const ClassInfo& info = Info(mono_object_get_class(value));
+        const ClassInfo& info = InfoOf(value);
         switch (info.shape) {
             case Shape::Primitive:
             case Shape::Enum:
@@ -589,7 +623,7 @@ class JsonWalker {
                 if (Registered(info.key)) {
                     _mapper.ExportValue(info.key, ScriptObject::Wrap(value), writer);
                 } else {
-                    WriteComposite(value, writer);
+                    WriteComposite(info, value, writer);
                 }
                 return;
         }
@@ -616,7 +650,11 @@ class JsonWalker {
 
     // The containers and records (what reaches the provider by key).
     void WriteComposite(MonoObject* value, JsonWriter& writer) {
-        const ClassInfo& info = Info(mono_object_get_class(value));
+        WriteComposite(InfoOf(value), value, writer);
+    }
+
+    // `info` describes the class of `value`.
+    void WriteComposite(const ClassInfo& info, MonoObject* value, JsonWriter& writer) {
         switch (info.shape) {
             case Shape::Array:
                 WriteArray(info, reinterpret_cast<MonoArray*>(value), writer);
@@ -705,6 +743,26 @@ class JsonWalker {
     }
 
   private:
+    struct ArrayInfo {
+        MonoClass* element = nullptr;
+        bool valueElements = false;
+        int code = 0;
+        int size = 0;
+    };
+
+    // What the walk needs of an array class, asked once per class.
+    const ArrayInfo& ArrayOf(MonoClass* arrayClass) {
+        auto [known, added] = _arrays.try_emplace(arrayClass);
+        if (added) {
+            ArrayInfo& info = known->second;
+            info.element = mono_class_get_element_class(arrayClass);
+            info.valueElements = mono_class_is_valuetype(info.element) != 0;
+            info.code = PlainCode(mono_class_get_type(info.element));
+            info.size = mono_array_element_size(arrayClass);
+        }
+        return known->second;
+    }
+
     // The provider's description of `klass`, asked once per class for the
     // walk (descriptions are never dropped or changed).
     const ClassInfo& Info(MonoClass* klass) {
@@ -713,16 +771,31 @@ class JsonWalker {
         return *known->second;
     }
 
+    // The description of the class of `value` (not null), found by the
+    // object's vtable, the first word of every object: a vtable belongs to
+    // one class, so the runtime is asked once per vtable for the walk.
+    const ClassInfo& InfoOf(MonoObject* value) {
+        void* vtable = nullptr;
+        std::memcpy(&vtable, value, sizeof vtable);
+        if (vtable == _lastVTable) return *_lastInfo;
+        auto [known, added] = _byVTable.try_emplace(vtable, nullptr);
+        if (added) known->second = &Info(mono_object_get_class(value));
+        _lastVTable = vtable;
+        _lastInfo = known->second;
+        return *known->second;
+    }
+
     // The mapper's HasRegistration, asked once per key for as long as no
     // registration is added (a walk asks it for every value). The keys are
-    // the provider's class keys and static names, which outlive the walker.
+    // the provider's class keys and static names, which outlive the walker
+    // and keep their place: they are known by where their text is.
     bool Registered(std::string_view key) {
         const uint64_t count = _mapper.RegistrationCount();
         if (count != _registrationCount) {
             _registered.clear();
             _registrationCount = count;
         }
-        auto [known, added] = _registered.try_emplace(key, false);
+        auto [known, added] = _registered.try_emplace(key.data(), false);
         if (added) known->second = _mapper.HasRegistration(key);
         return known->second;
     }
@@ -739,10 +812,11 @@ class JsonWalker {
 
     // The first `length` elements of `array` (of the array class `arrayClass`).
     void WriteElements(MonoClass* arrayClass, MonoArray* array, uintptr_t length, JsonWriter& writer) {
-        MonoClass* element = mono_class_get_element_class(arrayClass);
-        const bool valueElements = mono_class_is_valuetype(element) != 0;
-        const int code = PlainCode(mono_class_get_type(element));
-        const int size = mono_array_element_size(arrayClass);
+        const ArrayInfo& known = ArrayOf(arrayClass);
+        MonoClass* element = known.element;
+        const bool valueElements = known.valueElements;
+        const int code = known.code;
+        const int size = known.size;
         writer.WriteArrayStart();
         for (uintptr_t i = 0; i < length; ++i) {
             char* slot = mono_array_addr_with_size(array, size, i);
@@ -764,8 +838,8 @@ class JsonWalker {
         if (info.items != nullptr) {
             MonoArray* items = nullptr;
             int32_t size = 0;
-            mono_field_get_value(list, info.items, &items);
-            mono_field_get_value(list, info.size, &size);
+            std::memcpy(&items, reinterpret_cast<const char*>(list) + info.itemsOffset, sizeof items);
+            std::memcpy(&size, reinterpret_cast<const char*>(list) + info.sizeOffset, sizeof size);
             WriteElements(mono_object_get_class(reinterpret_cast<MonoObject*>(items)), items, size, writer);
             return;
         }
@@ -814,20 +888,24 @@ class JsonWalker {
             writer.WritePropertyName(member.name);
             detail::WithPath([&] { return "." + member.name; },
                              [&] {
+                                 const char* place = reinterpret_cast<const char*>(record) + member.offset;
                                  if (member.field != nullptr && member.code != 0) {
                                      int64_t raw = 0;
-                                     mono_field_get_value(record, member.field, &raw);
+                                     std::memcpy(&raw, place, PlainSize(member.code));
                                      WritePlain(member.code, &raw, writer);
                                      return;
                                  }
                                  MonoObject* value = nullptr;
                                  if (member.field == nullptr) {
                                      value = Invoke(member.getter, record, nullptr);
-                                 } else if (mono_class_is_valuetype(member.type)) {
+                                 } else if (member.valueType) {
                                      value = mono_field_get_value_object(_domain, member.field, record);
                                  } else {
-                                     mono_field_get_value(record, member.field,
-                                                          &value);  // a reference: no box needed
+                                     std::memcpy(&value, place, sizeof value);  // a reference: no box needed
+                                     if (member.text) {
+                                         WriteString(reinterpret_cast<MonoString*>(value), writer);
+                                         return;
+                                     }
                                  }
                                  Write(value, writer);
                              });
@@ -1001,9 +1079,13 @@ class JsonWalker {
     JsonMapper& _mapper;
     MonoDomain* _domain;
     uint64_t _registrationCount = ~uint64_t{0};
-    std::unordered_map<std::string_view, bool> _registered;
+    std::unordered_map<const char*, bool> _registered;
+    std::unordered_map<void*, const ClassInfo*> _byVTable;
+    void* _lastVTable = nullptr;
+    const ClassInfo* _lastInfo = nullptr;
     std::unordered_map<MonoMethod*, ScriptJsonProvider::Impl::Constructor> _constructors;
     std::unordered_map<MonoClass*, const ClassInfo*> _infos;
+    std::unordered_map<MonoClass*, ArrayInfo> _arrays;
 };
 
 }  // namespace detail

@@ -66,7 +66,7 @@ MonoString* ToJsonCall(MonoObject* value) {
     if (value == nullptr) return detail::NewString(mono_domain_get(), "null");
     Handlers handlers = HandlersOfCurrentDomain();
     auto [key, plain] = ScriptJsonProvider::Shared()->Keyed(value);
-    return detail::NewString(mono_domain_get(), handlers.toJson(key, plain));
+    return detail::NewStringInCall(mono_domain_get(), handlers.toJson(key, plain));
 }
 
 MonoObject* ToObjectCall(MonoString* json, MonoString* typeName) {

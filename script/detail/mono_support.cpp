@@ -2,6 +2,10 @@
 
 #include <mono/metadata/class.h>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "script/script_exception.h"
 
 namespace script::detail {
@@ -73,6 +77,14 @@ std::string ToUtf8(MonoString* text) {
 
 MonoString* NewString(MonoDomain* domain, std::string_view text) {
     return mono_string_new_len(domain, text.data(), static_cast<unsigned int>(text.size()));
+}
+
+MonoString* NewStringInCall(MonoDomain* domain, std::string_view text) {
+    const bool ascii = text.size() >= LONG_TEXT && text.size() <= INT32_MAX &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) return NewString(domain, text);
+    std::vector<mono_unichar2> units(text.begin(), text.end());
+    return mono_string_new_utf16(domain, units.data(), static_cast<int32_t>(units.size()));
 }
 
 std::string ClassFullName(MonoClass* klass) {

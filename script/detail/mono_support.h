@@ -15,6 +15,11 @@ namespace script::detail {
 
 std::string ToUtf8(MonoString* text);             // null → ""
 MonoString* NewString(MonoDomain* domain, std::string_view text);
+// NewString for code that managed code called (an internal call's handler),
+// whose thread may allocate without the state change NewString makes: a long
+// text of ASCII alone (a JSON document, say) is widened here, several times
+// faster than the runtime's general conversion.
+MonoString* NewStringInCall(MonoDomain* domain, std::string_view text);
 // The managed ToString() of an object ("" for null; the class name when
 // ToString itself throws, for an exception UnreadableExceptionText).
 std::string ObjectText(MonoObject* object);
