@@ -420,7 +420,7 @@ engine::Routine Updater::Checking() {
         // Queued records whose temporary files already hold everything count
         // nothing towards `size`; they still run, so that their files are
         // verified and moved into place (or fetched again) before completion.
-        if (downloader != nullptr && (downloader->size > 0 || !downloader->downloads().empty())) {
+        if (downloader != nullptr && (downloader->size > 0 || !downloader->records().empty())) {
             if (auto shortage = SpaceShortage(false)) {
                 auto box = MessageBox::Show("Notice", *shortage, "RETRY", "EXIT");
                 co_yield box;
@@ -750,9 +750,9 @@ void Updater::OnRefused(const Download& download) {
     // goes, and the check starts over (RETRY) from the server's record.
     if (auto* downloader = _downloader.Get()) {
         std::vector<std::string> written;
-        for (const auto& record : downloader->downloads()) {
-            written.push_back(record->savePath);
-            written.push_back(record->tempPath());
+        for (const auto& record : downloader->records()) {
+            written.push_back(downloader->SavePath(record));
+            written.push_back(downloader->TempPath(record));
         }
         downloader->Clear();
         _merged = 0;
@@ -919,14 +919,10 @@ std::string Updater::GetDownloadURL(const std::string& filename) const { return 
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
+        const bool mirrored = _mirrors->size() > 1;
         downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
-                                item.len);
-        const auto& download = downloader->downloads().back();
-        download->sha256 = SignedDigest(item.name);
-        if (_mirrors->size() > 1) {
-            download->mirrors = _mirrors;
-            download->serverPath = ServerPath(item.name);
-        }
+                                item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
+                                mirrored ? ServerPath(item.name) : std::string());
     }
 }
 
@@ -941,8 +937,8 @@ int64_t Updater::SpaceNeeded() const {
     const Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return 0;
     int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position);
-    const auto& downloads = downloader->downloads();
-    const bool wholeDataFile = !downloads.empty() && downloads.front()->name == Versions::Dataname;
+    const auto& records = downloader->records();
+    const bool wholeDataFile = !records.empty() && records.front().name == Versions::Dataname;
     if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
         // The merge writes the new data file beside the old one.
         for (size_t i = 1; i < versions().size(); ++i) needed += std::max<int64_t>(0, versions()[i].len);
@@ -1009,12 +1005,13 @@ void Updater::OnComplete() {
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
-                const auto& downloads = downloader->downloads();
-                for (size_t i = std::min(_merged, downloads.size()); i < downloads.size(); ++i) {
+                const auto& records = downloader->records();
+                newFiles.reserve(records.size() - std::min(_merged, records.size()));
+                for (size_t i = std::min(_merged, records.size()); i < records.size(); ++i) {
                     VFile file;
-                    file.name = downloads[i]->name;
-                    file.hash = downloads[i]->hash;
-                    file.len = downloads[i]->len;
+                    file.name = records[i].name;
+                    file.hash = records[i].hash;
+                    file.len = records[i].len;
                     newFiles.push_back(std::move(file));
                 }
             }
@@ -1031,7 +1028,7 @@ void Updater::OnComplete() {
                     _rebuild = false;
                 }
             }
-            if (auto* downloader = _downloader.Get()) _merged = downloader->downloads().size();
+            if (auto* downloader = _downloader.Get()) _merged = downloader->records().size();
         } catch (const std::exception& exception) {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);
