@@ -42,23 +42,26 @@ void Downloader::ReleaseAll() {
     for (auto& download : _progressing) download->Dispose();
 }
 
-Downloader::Record::Part Downloader::Share(const std::string& text, const std::string& name) {
+Downloader::Record::Part Downloader::Share(const std::string& text, std::string_view name) {
     const bool withName = !name.empty() && text.ends_with(name);
     std::string part = text.substr(0, text.size() - (withName ? name.size() : 0));
     auto [found, added] = _partIndex.try_emplace(std::move(part), static_cast<uint32_t>(_parts.size()));
     if (added) _parts.push_back(found->first);
-    return Record::Part{found->second, withName};
+    Record::Part shared;
+    shared.part = found->second;
+    shared.withName = withName ? 1 : 0;
+    return shared;
 }
 
 std::string Downloader::Text(const Record::Part& part, const Record& record) const {
-    return part.withName ? base::Concat(_parts[part.part], record.name) : _parts[part.part];
+    return part.withName ? base::Concat(_parts[part.part], record.name()) : _parts[part.part];
 }
 
 std::string Downloader::TempPath(const Record& record) const {
     const std::string savePath = SavePath(record);
     const size_t slash = savePath.find_last_of("/\\");
     return base::Concat(slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash),
-                        "/", record.hash);
+                        "/", record.hash());
 }
 
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
@@ -70,18 +73,18 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     check.hash = hash;
     if (auto unsafe = check.UnsafeTarget()) throw std::invalid_argument(*unsafe);
     Record record;
-    record.name = filename;
-    record.hash = hash;
-    record.sha256 = sha256;
+    record._text = base::Concat(filename, hash, sha256);
+    record._nameLength = static_cast<uint32_t>(filename.size());
+    record._hashLength = static_cast<uint32_t>(hash.size());
     record.len = len;
-    record.url = Share(url, filename);
-    record.savePath = Share(savePath, filename);
-    record.serverPath = Share(serverPath, filename);
+    record._url = Share(url, filename);
+    record._savePath = Share(savePath, filename);
+    record._serverPath = Share(serverPath, filename);
     if (mirrors) {
         if (_mirrorLists.empty() || _mirrorLists.back() != mirrors) _mirrorLists.push_back(std::move(mirrors));
-        record.mirrors = static_cast<uint32_t>(_mirrorLists.size());
+        record._mirrors = static_cast<uint32_t>(_mirrorLists.size());
     }
-    record.capped = bandwidthCap() != nullptr;
+    record._capped = bandwidthCap() != nullptr;
     // A temporary file longer than the record holds nothing useful beyond
     // `len`: counted as complete (its check then fails and the loss is added).
     const int64_t held =
@@ -90,7 +93,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     // Counted as held until the record starts, so that a record waiting
     // beyond the window does not pull the progress below zero.
     record.position = held;
-    record.held = held;
+    record._held = held;
     _totalLength += std::max<int64_t>(len, 0);
     _settled += held;
     _records.push_back(std::move(record));
@@ -101,19 +104,19 @@ std::shared_ptr<Download> Downloader::Make(int32_t id) {
     auto download = std::make_shared<Download>();
     download->id = id;
     download->url = Url(record);
-    download->name = record.name;
+    download->name = record.name();
     download->savePath = SavePath(record);
-    download->hash = record.hash;
+    download->hash = record.hash();
     download->len = record.len;
-    download->sha256 = record.sha256;
+    download->sha256 = record.sha256();
     download->position = record.position;
     download->completed = [this](Download& done) { OnFinished(done); };
     download->writeFault = writeFault;
-    if (record.capped) download->bandwidthCap = _cap;
-    if (record.mirrors > 0) {
-        download->mirrors = _mirrorLists[record.mirrors - 1];
-        download->serverPath = Text(record.serverPath, record);
-        download->mirror = record.mirror;
+    if (record._capped) download->bandwidthCap = _cap;
+    if (record._mirrors > 0) {
+        download->mirrors = _mirrorLists[record._mirrors - 1];
+        download->serverPath = Text(record._serverPath, record);
+        download->mirror = record._mirror;
     }
     return download;
 }
@@ -122,8 +125,8 @@ void Downloader::Keep(const Download& download) {
     Record* record = RecordOf(download);
     if (record == nullptr) return;
     record->position = download.position;
-    record->mirror = static_cast<uint32_t>(download.mirror);
-    if (Url(*record) != download.url) record->url = Share(download.url, record->name);
+    record->_mirror = static_cast<uint32_t>(download.mirror);
+    if (Url(*record) != download.url) record->_url = Share(download.url, record->name());
 }
 
 std::shared_ptr<Download> Downloader::InWindow(int32_t id) const {
@@ -149,7 +152,7 @@ Downloader::RecordState* Downloader::StateOf(const Download& download) {
     // A record that succeeded needs no more of it.
     if (record == nullptr || record->succeeded) return nullptr;
     auto [found, added] = _states.try_emplace(
-        download.id, RecordState{RetryPolicy(Now, _seed + static_cast<uint64_t>(download.id)), false, record->held, 0,
+        download.id, RecordState{RetryPolicy(Now, _seed + static_cast<uint64_t>(download.id)), false, record->_held, 0,
                                  0, 0, RateFloor()});
     if (added) {
         found->second.retry.initialDelay = retryDelay;
@@ -165,11 +168,11 @@ int64_t Downloader::Counted(const Download& download) {
 void Downloader::Recount(Download& download, int64_t bytes) {
     download.position = std::clamp<int64_t>(bytes, 0, std::max<int64_t>(download.len, 0));
     Record* record = RecordOf(download);
-    if (record == nullptr || download.position >= record->held) return;
+    if (record == nullptr || download.position >= record->_held) return;
     // Bytes fetched in this update and lost are simply not held any more;
     // bytes held from before that are lost were never in `size`.
-    size += record->held - download.position;
-    record->held = download.position;
+    size += record->_held - download.position;
+    record->_held = download.position;
 }
 
 void Downloader::StartRecord(Download& download) {

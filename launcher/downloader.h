@@ -48,9 +48,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,9 +114,10 @@ public:
 
     // One record, in the order added (its id is its index).
     struct Record {
-        std::string name;
-        std::string hash;
-        std::string sha256;  // the signed digest; empty: none
+        std::string_view name() const { return std::string_view(_text).substr(0, _nameLength); }
+        std::string_view hash() const { return std::string_view(_text).substr(_nameLength, _hashLength); }
+        // The signed digest; empty: none.
+        std::string_view sha256() const { return std::string_view(_text).substr(_nameLength + _hashLength); }
         int64_t len = 0;
         // Bytes its temporary file holds, as last known outside the window.
         int64_t position = 0;
@@ -124,19 +127,22 @@ public:
         friend class Downloader;
         // A text the records share (`_parts`), followed by the name or not.
         struct Part {
-            uint32_t part = 0;
-            bool withName = false;
+            uint32_t part : 31 = 0;
+            uint32_t withName : 1 = 0;
         };
-        Part url, savePath, serverPath;
-        int64_t held = 0;  // bytes it held when added that `size` leaves out
-        uint32_t mirrors = 0;  // 0: none; else an index of `_mirrorLists` plus one
-        uint32_t mirror = 0;
-        bool capped = false;
+        std::string _text;  // the name, the hash and the signed digest, in one allocation
+        int64_t _held = 0;  // bytes it held when added that `size` leaves out
+        Part _url, _savePath, _serverPath;
+        uint32_t _mirrors = 0;  // 0: none; else an index of `_mirrorLists` plus one
+        uint32_t _mirror = 0;
+        uint32_t _nameLength = 0;
+        uint32_t _hashLength = 0;
+        bool _capped = false;
     };
 
-    const std::vector<Record>& records() const { return _records; }
-    std::string Url(const Record& record) const { return Text(record.url, record); }
-    std::string SavePath(const Record& record) const { return Text(record.savePath, record); }
+    const std::deque<Record>& records() const { return _records; }
+    std::string Url(const Record& record) const { return Text(record._url, record); }
+    std::string SavePath(const Record& record) const { return Text(record._savePath, record); }
     // The folder of the save path, "/", then the hash (Download::tempPath).
     std::string TempPath(const Record& record) const;
     // The transfer of a record in the window (queued or running); null for
@@ -189,7 +195,7 @@ private:
     };
 
     static double Now();
-    Record::Part Share(const std::string& text, const std::string& name);
+    Record::Part Share(const std::string& text, std::string_view name);
     std::string Text(const Record::Part& part, const Record& record) const;
     // A transfer for the record, holding what its entry says.
     std::shared_ptr<Download> Make(int32_t id);
@@ -229,7 +235,8 @@ private:
     void Sample();
     void ReleaseAll();
 
-    std::vector<Record> _records;
+    // A deque: adding records never moves the ones held, nor needs twice their room.
+    std::deque<Record> _records;
     // The texts the records share (folders of URLs and save paths), and
     // the mirror lists, each kept once.
     std::vector<std::string> _parts;

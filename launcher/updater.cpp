@@ -938,7 +938,7 @@ int64_t Updater::SpaceNeeded() const {
     if (downloader == nullptr) return 0;
     int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position);
     const auto& records = downloader->records();
-    const bool wholeDataFile = !records.empty() && records.front().name == Versions::Dataname;
+    const bool wholeDataFile = !records.empty() && records.front().name() == Versions::Dataname;
     if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
         // The merge writes the new data file beside the old one.
         for (size_t i = 1; i < versions().size(); ++i) needed += std::max<int64_t>(0, versions()[i].len);
@@ -1009,8 +1009,8 @@ void Updater::OnComplete() {
                 newFiles.reserve(records.size() - std::min(_merged, records.size()));
                 for (size_t i = std::min(_merged, records.size()); i < records.size(); ++i) {
                     VFile file;
-                    file.name = records[i].name;
-                    file.hash = records[i].hash;
+                    file.name = records[i].name();
+                    file.hash = records[i].hash();
                     file.len = records[i].len;
                     newFiles.push_back(std::move(file));
                 }

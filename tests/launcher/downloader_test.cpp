@@ -337,7 +337,7 @@ TEST_F(DownloaderTest, AddDownloadCountsOnlyTheMissingBytesAndRefusesUnsafeTarge
     downloader->AddDownload("http://127.0.0.1:1/b", "b", save + "/b", "00000000", 4000);
     EXPECT_EQ(downloader->size, 7500 + 4000);
     ASSERT_EQ(downloader->records().size(), 2u);
-    EXPECT_EQ(downloader->records()[1].name, "b");
+    EXPECT_EQ(downloader->records()[1].name(), "b");
     EXPECT_THROW(downloader->AddDownload("http://x/", "../../evil", save + "/../../evil", "00000000", 1),
                  std::invalid_argument);
     EXPECT_THROW(downloader->AddDownload("http://x/", "c", save + "/c", "../escape", 1), std::invalid_argument);
@@ -688,7 +688,7 @@ TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndA
     EXPECT_EQ(second.Requests().size(), 6u);
     EXPECT_TRUE(mirrors->Skipped(0));
     // Each record names the mirror that served it.
-    for (const auto& record : downloader->records()) EXPECT_EQ(downloader->Url(record), second.Url(record.name));
+    for (const auto& record : downloader->records()) EXPECT_EQ(downloader->Url(record), second.Url(std::string(record.name())));
 }
 
 TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {

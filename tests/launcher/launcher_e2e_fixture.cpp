@@ -74,7 +74,7 @@ int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, cons
     if (downloader == nullptr) return 0;
     const auto& records = downloader->records();
     for (size_t id = 0; id < records.size(); ++id)
-        if (records[id].name == name) return downloader->Position(static_cast<int32_t>(id));
+        if (records[id].name() == name) return downloader->Position(static_cast<int32_t>(id));
     return 0;
 }
 
