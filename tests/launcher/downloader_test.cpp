@@ -191,6 +191,92 @@ TEST_F(DownloaderTest, TheFinishedFileIsCheckedWithoutReadingItAgain) {
     EXPECT_LT(read, int64_t(already.size() + big.size() / 2));
 }
 
+// Records beyond the window are entries only: their transfers are made when
+// they are queued, in the order added, and what their temporary files held
+// when added counts towards the progress as before.
+TEST_F(DownloaderTest, RecordsBeyondTheWindowKeepTheirOrderBytesAndTotals) {
+    downloader->maxDownloads = 2;
+    downloader->sampleTime = 0;
+    const std::string tempOf4 = save + "/" + HashText(Content(4));
+    base::WriteFileAtomic(tempOf4, Content(4).substr(0, 5000));
+    AddFiles(6);
+    int64_t missing = -5000;
+    for (int i = 0; i < 6; ++i) missing += static_cast<int64_t>(Content(i).size());
+    EXPECT_EQ(downloader->size, missing);
+    const auto& records = downloader->records();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[4].name(), FileName(4));
+    EXPECT_EQ(records[4].hash(), HashText(Content(4)));
+    EXPECT_EQ(downloader->Url(records[4]), Url(4));
+    EXPECT_EQ(downloader->SavePath(records[4]), save + "/" + FileName(4));
+    EXPECT_EQ(downloader->TempPath(records[4]), tempOf4);
+    EXPECT_EQ(downloader->Position(4), 5000);
+    for (int32_t id = 0; id < 6; ++id) EXPECT_EQ(downloader->InWindow(id), nullptr);
+
+    std::vector<int64_t> positions;
+    downloader->onUpdate = [&](int64_t position, int64_t size, float) {
+        EXPECT_EQ(size, missing);
+        positions.push_back(position);
+    };
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 100);
+    downloader->StartDownload();
+    for (int32_t id = 0; id < 6; ++id) EXPECT_EQ(downloader->InWindow(id) != nullptr, id < 2) << id;
+    EXPECT_EQ(downloader->InWindow(1)->tempPath(), downloader->TempPath(records[1]));
+    // 0 is held; the others pass through the second place one after another.
+    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 5; }));
+    for (int32_t id = 1; id < 6; ++id) {
+        EXPECT_TRUE(records[static_cast<size_t>(id)].succeeded) << id;
+        EXPECT_EQ(downloader->InWindow(id), nullptr) << id;
+        EXPECT_EQ(downloader->Position(id), static_cast<int64_t>(Content(id).size())) << id;
+    }
+    for (int i = 2; i < 6; ++i) {
+        const std::string start = base::Format("Start Download：{0}, size:{1}", Url(i), i == 4 ? 5000 : 0);
+        EXPECT_LT(LineIndex("Complete Download：" + Url(i - 1) + ", completed Action<Download>"), LineIndex(start))
+            << i;
+    }
+    EXPECT_EQ(finishedCalls, 0);
+
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_TRUE(AllSaved(6));
+    // The progress only grows, within the total, and counts the held bytes of 4.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_LE(positions.back(), missing);
+    EXPECT_GE(positions.back(), missing - static_cast<int64_t>(Content(0).size()));
+    EXPECT_EQ(server.RequestsFor(FileName(4)).size(), 1u);
+}
+
+// A stop drops the transfers; each entry keeps what its temporary file holds,
+// and the restart goes on from there in the order added.
+TEST_F(DownloaderTest, AStopKeepsTheBytesOfEachEntryAndTheRestartGoesOnInOrder) {
+    downloader->maxDownloads = 1;
+    AddFiles(4);
+    server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 3000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return downloader->Position(1) == 3000; }));
+    downloader->Stop();
+    server.Release();
+    for (int32_t id = 0; id < 4; ++id) EXPECT_EQ(downloader->InWindow(id), nullptr) << id;
+    EXPECT_TRUE(downloader->records()[0].succeeded);
+    EXPECT_FALSE(downloader->records()[1].succeeded);
+    EXPECT_EQ(downloader->Position(1), 3000);
+    EXPECT_EQ(downloader->Position(2), 0);
+
+    log.Clear();
+    downloader->Restart();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_TRUE(AllSaved(4));
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 1u);
+    EXPECT_GE(LineIndex(base::Format("Start Download：{0}, size:3000", Url(1))), 0);
+    EXPECT_LT(LineIndex("Complete Download：" + Url(1) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(2))));
+    EXPECT_LT(LineIndex("Complete Download：" + Url(2) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(3))));
+}
+
 TEST_F(DownloaderTest, FewerRecordsThanTheWindowAllStartAtOnce) {
     AddFiles(2);
     downloader->StartDownload();
