@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -301,14 +302,18 @@ struct CompletionFolder {
         serverRecords = std::move(records);
     }
 
-    // curl fetching the same files; its peak resident memory (KiB), 0 when it failed.
+    // curl fetching the same files; its peak resident memory (KiB), 0 when it
+    // failed. A child spawned from this process counts this process's peak
+    // as its own, so curl runs under time(1), which reports curl's alone.
     long RunCurl() const {
         base::RemoveAll(curlOut);
         base::CreateDirectories(curlOut);
-        auto result = bench::RunChild(
-            {"curl", "--parallel", "--parallel-max", "8", "--silent", "--show-error", "--fail", "-K", curlList});
+        const std::string peak = folder.Path() + "/curl.rss";
+        auto result = bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
+                                       "--parallel-max", "8", "--silent", "--show-error", "--fail", "-K", curlList});
         base::RemoveAll(curlOut);
-        return result.exitCode == 0 ? result.maxRssKiB : 0;
+        const auto text = base::ReadFile(peak);
+        return result.exitCode == 0 && text ? std::atol(text->c_str()) : 0;
     }
 
     // A plain write: the set-up need not survive a crash.
@@ -370,6 +375,9 @@ void BM_UpdateCompletion(benchmark::State& state) {
         options.maxDownloads = 8;
         CompletionListener listener;
         log->Clear();
+        // What the last repetition's launcher left in the records' static
+        // state goes first, so every repetition grows from the same start.
+        Versions::Reset();
         ::malloc_trim(0);
         bench::ResetPeakMemory();
         const int64_t before = bench::StatusKiB("VmRSS:");
