@@ -4,13 +4,17 @@
 // so that the download phase shows), runs the launcher on the
 // device folder (kept between runs, so a second run finds everything
 // current; --fresh empties it first), updates, loads the game scene, starts
-// the game assembly, lets it play a few seconds and exits 0.
+// the game assembly, lets it play a few seconds and exits 0. The headless
+// view plays Coin Run from the demo's input timeline (DEMO_INPUT: run right,
+// jump for the high coins, tap the language button); in the window and the
+// terminal the player steers.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "app/commands.h"
 #include "app/demo_content.h"
 #include "app/platform_folder.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "launcher/download_server.h"
 
@@ -44,6 +49,25 @@ namespace {
 // "downloading..." lines and a moving progress bar.
 constexpr int64_t DEMO_RATE = 640 * 1024;
 
+// What the player does in a headless demo, seconds after the game started:
+// holds the right arrow, jumps (Space) just before each high coin of the
+// level, taps the language button (top right of the 1280 x 720 screen) and
+// lets go once the runner has reached the goal.
+constexpr const char* DEMO_INPUT = R"({"t":0.25,"key":"RightArrow","down":true}
+{"t":1.0,"key":"Space","down":true}
+{"t":1.05,"key":"Space","down":false}
+{"t":1.5,"mouse":[1180,674],"button":0,"down":true}
+{"t":1.55,"mouse":[1180,674],"button":0,"down":false}
+{"t":2.0,"key":"Space","down":true}
+{"t":2.05,"key":"Space","down":false}
+{"t":3.8,"key":"RightArrow","down":false}
+)";
+constexpr const char* DEMO_INPUT_FILE = "input.jsonl";
+// How long the game plays: the timeline's run in a headless demo, time to
+// play in the views a player steers.
+constexpr double HEADLESS_PLAY = 4;
+constexpr double PLAYER_PLAY = 120;
+
 struct DemoArguments {
     std::string out = ROVANE_DEMO_OUT;
     std::string samples = ROVANE_SAMPLES_DIR;
@@ -52,7 +76,8 @@ struct DemoArguments {
     int port = 7888;
     int64_t rate = DEMO_RATE;
     bool fresh = false;
-    double play = 3;
+    std::optional<double> play;
+    std::string input;
     double startTimeout = 120;
     std::string ui = "headless";
     std::string screenshot;
@@ -154,7 +179,16 @@ int Demo(const DemoArguments& arguments) {
     run.ui = ParseUiKind(arguments.ui);
     run.screenshot = arguments.screenshot;
     run.answer = *engine::ParseDialogAnswer(arguments.answer);
-    run.playSeconds = arguments.play;
+    const bool headless = run.ui == UiKind::Headless;
+    run.playSeconds = arguments.play.value_or(headless ? HEADLESS_PLAY : PLAYER_PLAY);
+    run.inputFile = arguments.input;
+    if (run.inputFile.empty() && headless) {
+        run.inputFile = out + "/" + DEMO_INPUT_FILE;
+        base::WriteFileAtomic(run.inputFile, DEMO_INPUT);
+        Say(base::Format("the player's input comes from {0}", run.inputFile));
+    } else if (run.inputFile.empty()) {
+        Say("steer the runner: Left/Right or A/D run, Space jumps, R runs again after the goal");
+    }
     run.startTimeout = arguments.startTimeout;
     run.verbose = arguments.verbose;
     const int code = RunApp(run);
@@ -187,9 +221,14 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
         ->type_name("BYTES_PER_SECOND")
         ->capture_default_str()
         ->check(CLI::Range(int64_t{0}, Rovane::Core::DownloadServer::MAX_RATE));
-    command->add_option("--seconds", arguments->play, "how long the game plays once it has started")
-        ->capture_default_str()
+    command->add_option("--seconds", arguments->play,
+                        "how long the game plays once it has started (default: 4 headless, 120 in the views a "
+                        "player steers)")
         ->check(CLI::NonNegativeNumber);
+    command->add_option("--input", arguments->input,
+                        "an input timeline for the game (default: the demo's own in the headless view, none in "
+                        "the others)")
+        ->type_name("FILE");
     command->add_option("--start-timeout", arguments->startTimeout, "seconds the game may take to start")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/content_build.h"
+#include "app/sprite_pictures.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
@@ -17,13 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using Rovane::Core::VFile;
 
-// Packs one version of the sample project (version 2 overlays its changes
-// and adds the generated noise table) into `out`; returns the packed names.
+// Packs one version of the sample project (with the generated sprites;
+// version 2 overlays its changes and adds the generated noise table) into
+// `out`; returns the packed names.
 std::vector<std::string> BuildVersion(const DemoContentOptions& options, const std::string& work, int version,
                                       const std::string& assembly, const std::string& key, const std::string& out) {
     ContentVersion content;
     content.version = version;
     content.sources.push_back((fs::path(options.samplesFolder) / "project").string());
+    for (const auto& [path, bytes] : DemoSprites()) content.generated[path] = bytes;
     if (version > 1) {
         content.sources.push_back((fs::path(options.samplesFolder) / "v2").string());
         content.generated[DemoContent::NOISE_PATH] = NoiseBytes(DemoContent::NOISE_SIZE, DemoContent::NOISE_SEED);
@@ -51,6 +54,14 @@ std::string NoiseBytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(generator() >> 24);
     return bytes;
+}
+
+std::map<std::string, std::string> DemoSprites() {
+    const std::string folder = DemoContent::SPRITES_FOLDER;
+    return {{folder + "Runner.png", SpritePictures::Runner()},
+            {folder + "Coin.png", SpritePictures::Coin()},
+            {folder + "Goal.png", SpritePictures::Goal()},
+            {folder + "Cloud.png", SpritePictures::Cloud()}};
 }
 
 DemoContent BuildDemoContent(const DemoContentOptions& options) {

@@ -1,5 +1,6 @@
 // The demo's content, built from the sample sources with the real tools:
-// version 1 is the sample project with the sample game assembly, shipped
+// version 1 is the sample project with the sample game assembly and the
+// game's sprites (PNG pictures drawn by code, DemoSprites()), shipped
 // inside the app (its folder holds "ver" and "res" only, and the first record
 // of "ver" is "res"); version 2 adds the sample's changes and new files, the
 // second game assembly and a generated data asset (NOISE_PATH: a noise table
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ struct DemoContent {
     static constexpr const char* NOISE_PATH = "Assets/HotUpdateResources/Other/Noise.bytes";
     static constexpr size_t NOISE_SIZE = 3 * 512 * 1024;
     static constexpr uint32_t NOISE_SEED = 7888;
+    // Where the generated sprites lie in the content project (both versions).
+    static constexpr const char* SPRITES_FOLDER = "Assets/HotUpdateResources/Sprites/";
 
     std::string shippedFolder;  // <out>/shipped
     std::string serverFolder;   // <out>/server, served as the site's root
@@ -49,6 +53,9 @@ struct DemoContent {
 
 // Throws std::runtime_error naming what is missing or failed.
 DemoContent BuildDemoContent(const DemoContentOptions& options);
+
+// The sample game's sprites: content path to PNG bytes, the same every call.
+std::map<std::string, std::string> DemoSprites();
 
 // The generated asset's bytes: the same for the same size and seed.
 std::string NoiseBytes(size_t size, uint32_t seed);

@@ -64,7 +64,9 @@ int MakeProject(const NewArguments& arguments) {
     std::printf("  %s  the project file\n", ProjectFile::FILE_NAME);
     std::printf("  %s  the key of the game assembly (owner only; keep it secret)\n", ProjectFile::DEFAULT_KEY_FILE);
     std::printf("  %s  the game's entry, HotUpdateScripts.Program.RunGame\n", ProjectTemplate::PROGRAM_SOURCE);
-    std::printf("  %s  the game scene\n", ProjectTemplate::GAME_SCENE);
+    std::printf("  %s  the arrow keys move the player\n", ProjectTemplate::PLAYER_SOURCE);
+    std::printf("  %s  the game scene: a camera, the player's sprite, the UI\n", ProjectTemplate::GAME_SCENE);
+    std::printf("  %s  the player's picture\n", ProjectTemplate::PLAYER_SPRITE);
     std::printf("  %s  a text asset\n", ProjectTemplate::GREETING);
     std::printf("  %s  a prefab\n", ProjectTemplate::PREFAB);
     std::printf("  %s/ver  what the app ships inside its package (nothing yet)\n", ProjectTemplate::SHIPPED_FOLDER);

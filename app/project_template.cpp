@@ -4,6 +4,7 @@
 
 #include "app/framework_sources.h"
 #include "app/project_file.h"
+#include "app/sprite_pictures.h"
 #include "base/format.h"
 
 namespace app {
@@ -50,6 +51,20 @@ ordered_json TitleGreeterBinding() {
     return {{"type", "ClassBind"}, {"fields", {{"ScriptsToBind", {record}}}}};
 }
 
+// The script behaviour PlayerMover bound to the player: its speed, and the
+// label that follows it.
+ordered_json PlayerMoverBinding() {
+    ordered_json speed = {{"fieldType", 6}, {"fieldName", "speed"}, {"value", "4"}};
+    ordered_json label = {{"fieldType", 12}, {"fieldName", "label"}, {"value", "Canvas/Tag.Text"}};
+    ordered_json record = {{"Namespace", "HotUpdateScripts"}, {"Class", "PlayerMover"},  {"ActiveAfter", true},
+                           {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", {speed, label}}};
+    return {{"type", "ClassBind"}, {"fields", {{"ScriptsToBind", {record}}}}};
+}
+
+ordered_json Position(float x, float y, float z) {
+    return {{"type", "Transform"}, {"fields", {{"localPosition", {{"x", x}, {"y", y}, {"z", z}}}}}};
+}
+
 std::string GameScene(const std::string& name) {
     return Document({
         {{"id", 1},
@@ -65,6 +80,26 @@ std::string GameScene(const std::string& name) {
          {"name", "Hint"},
          {"parent", 1},
          {"components", {Rect(0, 120, 1000, 40), Label("Edit Scripts/Program.cs and build version 2", 24)}}},
+        {{"id", 4},
+         {"name", "Tag"},
+         {"parent", 1},
+         {"components", {Rect(0, 60, 300, 30), Label("arrow keys move me", 20)}}},
+        {{"id", 30},
+         {"name", "Camera"},
+         {"components",
+          {Position(0, 0, -10),
+           {{"type", "Camera"},
+            {"fields",
+             {{"orthographicSize", 5}, {"backgroundColor", {{"r", 0.16}, {"g", 0.2}, {"b", 0.3}, {"a", 1}}}}}}}}},
+        {{"id", 31},
+         {"name", "Player"},
+         {"components",
+          {Position(0, -1, 0),
+           {{"type", "SpriteRenderer"},
+            {"fields",
+             {{"sprite", {{"asset", ProjectTemplate::PLAYER_SPRITE}, {"type", "Sprite"}}},
+              {"size", {{"x", 1.5}, {"y", 1.5}}}}}},
+           PlayerMoverBinding()}}},
     });
 }
 
@@ -135,14 +170,82 @@ namespace HotUpdateScripts
                         tag);
 }
 
+std::string PlayerMover(const std::string& name) {
+    const std::string tag = CSharpText(name);
+    return base::Format(R"cs(// The player: a sprite (the scene's SpriteRenderer with Sprites/Player.png,
+// seen through the scene's Camera) that the arrow keys or WASD move. A UI
+// label follows it on the screen, and where it stopped is kept in the saves
+// (PlayerPrefs), so that the next run starts there.
+using System.Globalization;
+using Rovane.Core;
+using Rovane.Engine;
+
+namespace HotUpdateScripts
+{{
+    public class PlayerMover : Behaviour
+    {{
+        // Filled by the scene's binding record.
+        public float speed;
+        public Text label;
+
+        RectTransform _tag;
+        bool _moving;
+
+        void Start()
+        {{
+            _tag = label.sceneObject.GetComponent<RectTransform>();
+            if (PlayerPrefs.HasKey("player.x"))
+            {{
+                transform.position = new Vector3(PlayerPrefs.GetFloat("player.x"), PlayerPrefs.GetFloat("player.y"), 0f);
+                Log.Print("{0}: the player starts at " + Where() + ", kept from the last run");
+            }}
+        }}
+
+        void Update()
+        {{
+            Vector3 move = new Vector3(Input.GetAxisRaw("Horizontal"), Input.GetAxisRaw("Vertical"), 0f);
+            bool moving = move != Vector3.zero;
+            if (moving) transform.position = transform.position + move * (speed * Time.deltaTime);
+            if (_moving && !moving)
+            {{
+                PlayerPrefs.SetFloat("player.x", transform.position.x);
+                PlayerPrefs.SetFloat("player.y", transform.position.y);
+                PlayerPrefs.Save();
+                Log.Print("{0}: the player stopped at " + Where() + " (saved)");
+            }}
+            _moving = moving;
+
+            // The label follows the player: a world point to screen pixels to
+            // canvas units (the canvas is 720 units high, its origin in the middle).
+            Camera view = Camera.main;
+            Vector3 above = view.WorldToScreenPoint(transform.position + Vector3.up);
+            Vector3 middle = view.WorldToScreenPoint(view.transform.position);
+            float units = 720f / (2f * middle.y);
+            _tag.anchoredPosition = new Vector2((above.x - middle.x) * units, (above.y - middle.y) * units);
+        }}
+
+        string Where()
+        {{
+            Vector3 at = transform.position;
+            return "x " + at.x.ToString("0.0", CultureInfo.InvariantCulture) + ", y " +
+                   at.y.ToString("0.0", CultureInfo.InvariantCulture);
+        }}
+    }}
+}}
+)cs",
+                        tag);
+}
+
 std::string Readme(const std::string& name, const std::string& platform) {
     return base::Format(R"md(# {0}
 
 A game for the Rovane shell.
 
 - `Scripts/` — the C# sources of the game assembly; the shell calls `HotUpdateScripts.Program.RunGame()`.
-- `Assets/HotUpdateResources/` — the content: `Scene/Game.scene` (the game scene), `TextAsset/`, `Prefab/`,
-  and any other folder; each folder becomes one bundle.
+- `Assets/HotUpdateResources/` — the content: `Scene/Game.scene` (the game scene: a camera, the player's
+  sprite, the UI), `Sprites/` (PNG pictures), `TextAsset/`, `Prefab/`, and any other folder; each folder becomes
+  one bundle.
+- `Scripts/PlayerMover.cs` — the arrow keys move the player; where it stops is kept with `PlayerPrefs`.
 - `rovane.json` — the project file (platform {1}, key file, entry).
 - `Shipped/` — what the app ships inside its package: an empty version record, so devices download everything.
 - `hotfix.key` — the key that encrypts the game assembly; keep it secret, keep it out of version control.
@@ -172,6 +275,8 @@ std::map<std::string, std::string> ProjectTemplate::Files(const std::string& nam
         {GAME_SCENE, GameScene(name)},
         {GREETING, "Hello from the first version of the content.\n"},
         {PREFAB, Prefab()},
+        {PLAYER_SOURCE, PlayerMover(name)},
+        {PLAYER_SPRITE, SpritePictures::Player()},
     };
 }
 

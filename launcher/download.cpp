@@ -366,6 +366,7 @@ std::shared_ptr<Download> Download::Clone() const {
     copy->serverPath = serverPath;
     copy->mirror = mirror;
     copy->bandwidthCap = bandwidthCap;
+    copy->droppable = droppable;
     return copy;
 }
 

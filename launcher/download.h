@@ -96,6 +96,11 @@ public:
     size_t mirror = 0;
     // Shared with the other transfers of the update; none: no limit.
     std::shared_ptr<engine::BandwidthCap> bandwidthCap;
+    // A file that another can stand in for (a patch, for which the whole
+    // file comes instead): when the server refuses it or its bytes fail
+    // their checks, the manager drops it (`dropped`) instead of retrying.
+    bool droppable = false;
+    bool dropped = false;
 
     // The folder of `savePath`, "/", then `hash`.
     std::string tempPath() const;
@@ -111,8 +116,8 @@ public:
     void CompleteContent() override;
     float GetProgress() override;
     // A fresh record with the same id, hash, url, len, savePath, completed,
-    // name, writeFault, sha256, mirrors, serverPath, mirror and bandwidthCap;
-    // everything else at its initial value.
+    // name, writeFault, sha256, mirrors, serverPath, mirror, bandwidthCap and
+    // droppable; everything else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();

@@ -66,7 +66,8 @@ std::string Downloader::TempPath(const Record& record) const {
 
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
                              const std::string& hash, int64_t len, const std::string& sha256,
-                             std::shared_ptr<MirrorList> mirrors, const std::string& serverPath) {
+                             std::shared_ptr<MirrorList> mirrors, const std::string& serverPath,
+                             bool droppable) {
     Download check;
     check.name = filename;
     check.savePath = savePath;
@@ -77,6 +78,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     record._nameLength = static_cast<uint32_t>(filename.size());
     record._hashLength = static_cast<uint32_t>(hash.size());
     record.len = len;
+    record.droppable = droppable;
     record._url = Share(url, filename);
     record._savePath = Share(savePath, filename);
     record._serverPath = Share(serverPath, filename);
@@ -110,6 +112,7 @@ std::shared_ptr<Download> Downloader::Make(int32_t id) {
     download->len = record.len;
     download->sha256 = record.sha256();
     download->position = record.position;
+    download->droppable = record.droppable;
     download->completed = [this](Download& done) { OnFinished(done); };
     download->writeFault = writeFault;
     if (record._capped) download->bandwidthCap = _cap;
@@ -140,6 +143,11 @@ std::shared_ptr<Download> Downloader::InWindow(int32_t id) const {
 int64_t Downloader::Position(int32_t id) const {
     if (auto download = InWindow(id)) return download->position;
     return id >= 0 && static_cast<size_t>(id) < _records.size() ? _records[static_cast<size_t>(id)].position : 0;
+}
+
+std::string Downloader::DropReason(int32_t id) const {
+    auto reason = _dropReasons.find(id);
+    return reason != _dropReasons.end() ? reason->second : std::string();
 }
 
 Downloader::Record* Downloader::RecordOf(const Download& download) {
@@ -258,6 +266,7 @@ void Downloader::Clear() {
     _mirrorLists.clear();
     _tostart.clear();
     _states.clear();
+    _dropReasons.clear();
     _succeededCount = 0;
     _repeating = DownloadTrouble{};
     _troubled = false;
@@ -298,7 +307,7 @@ void Downloader::OnFinished(Download& download) {
         }
     }
     _repeating = DownloadTrouble{};
-    if (download.mirrors) download.mirrors->Succeeded(download.mirror);
+    if (download.mirrors && !download.dropped) download.mirrors->Succeeded(download.mirror);
     const int32_t count = static_cast<int32_t>(_records.size());
     while (_downloadIndex < count &&
            (_records[static_cast<size_t>(_downloadIndex)].succeeded || Queued(_downloadIndex))) {
@@ -384,6 +393,9 @@ void Downloader::PollRunning() {
             _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
             Leave(*download);
             base::Debug::Log("Finish Download：" + download->url);
+        } else if (MustDrop(*download)) {
+            _progressing.erase(_progressing.begin() + static_cast<std::ptrdiff_t>(index));
+            Drop(*download);
         } else {
             if (NoteMirrorFailure(*download)) {
                 // Refused on every mirror: the controller is told, nothing is retried.
@@ -403,6 +415,29 @@ void Downloader::PollRunning() {
         DownloadTrouble trouble = _repeating;
         if (onTrouble) onTrouble(trouble);
     }
+}
+
+bool Downloader::MustDrop(const Download& download) {
+    return download.droppable &&
+           (download.failure == DownloadFailure::Server || download.failure == DownloadFailure::Verification);
+}
+
+void Downloader::Drop(Download& download) {
+    base::Debug::LogWarning(base::Format("Dropped {0}: {1}", download.url, download.error));
+    download.Dispose();
+    download.dropped = true;
+    if (Record* record = RecordOf(download); record != nullptr && !record->succeeded) {
+        record->dropped = true;
+        _dropReasons[download.id] = download.error;
+    }
+    // What the record did not bring is not fetched: it leaves the total, and
+    // the record counts as complete with what it brought.
+    const int64_t brought = Counted(download);
+    const int64_t unfetched = std::max<int64_t>(download.len, 0) - brought;
+    size = std::max<int64_t>(0, size - unfetched);
+    _totalLength -= unfetched;
+    Leave(download);
+    OnFinished(download);
 }
 
 void Downloader::WatchForStall(Download& download) {

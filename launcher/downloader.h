@@ -36,11 +36,18 @@
 // every mirror stops the manager, which tells `onRefused`.
 //
 // Each record is kept as a compact entry (`records()`: its name, hash,
-// length, counted bytes and success; its URL and save path share their
-// folder part with the other records); a Download object exists only for
-// the records in the window, made when the record is queued and dropped once
-// it succeeded or the manager stopped, so an update of 100,000 files holds a
-// few transfers, not 100,000.
+// length, counted bytes, success, and whether it is droppable or was
+// dropped; its URL and save path share their folder part with the other
+// records); a Download object exists only for the records in the window,
+// made when the record is queued and released once it succeeded or the
+// manager stopped, so an update of 100,000 files holds a few transfers,
+// not 100,000.
+//
+// A droppable record (a patch: the controller fetches the whole file when it
+// cannot be used) that the server answers with an error status, or whose
+// file fails its checks, is not retried: it is dropped and counts as ended,
+// like a success, with `dropped` set; `size` then counts only the bytes it
+// really brought (the manager keeps why: `DropReason`).
 //
 // The manager owns its records (and through them their transfers); the
 // callbacks' targets are not owned. Owned by its scene object; main thread
@@ -122,6 +129,10 @@ public:
         // Bytes its temporary file holds, as last known outside the window.
         int64_t position = 0;
         bool succeeded = false;
+        // A file that another can stand in for (Download::droppable), and
+        // whether it was dropped (it then counts as succeeded too).
+        bool droppable = false;
+        bool dropped = false;
 
     private:
         friend class Downloader;
@@ -150,16 +161,19 @@ public:
     std::shared_ptr<Download> InWindow(int32_t id) const;
     // Bytes the record's temporary file holds, as its transfer or its entry says.
     int64_t Position(int32_t id) const;
+    // Why a dropped record was dropped (its transfer's error); empty for any other.
+    std::string DropReason(int32_t id) const;
     bool started() const { return _started; }
     int32_t finishedIndex() const { return _finishedIndex; }
 
     // Makes a record for one file and adds the bytes it still needs to
     // `size`; with several download servers, `mirrors` and the file's
-    // `serverPath` below a base URL. Throws std::invalid_argument for a name,
+    // `serverPath` below a base URL; `droppable` as Download::droppable. Throws std::invalid_argument for a name,
     // save path or hash that could write outside the save folder.
     void AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
                      const std::string& hash, int64_t len, const std::string& sha256 = {},
-                     std::shared_ptr<MirrorList> mirrors = nullptr, const std::string& serverPath = {});
+                     std::shared_ptr<MirrorList> mirrors = nullptr, const std::string& serverPath = {},
+                     bool droppable = false);
     void StartDownload();
     void Restart();
     void Stop();
@@ -210,6 +224,12 @@ private:
     // A record that ended with an error: log it, pace its restart, watch for
     // a failure that repeats.
     void NoteFailure(Download& download);
+    // A droppable record whose failure no retry mends (an error status, a
+    // file that fails its checks).
+    static bool MustDrop(const Download& download);
+    // Ends a droppable record that left the window: its bytes not fetched
+    // leave `size`, and it counts as finished.
+    void Drop(Download& download);
     void WatchForStall(Download& download);
     // The rate floor holds: no bandwidth cap leaves the running transfers
     // less than it each.
@@ -247,6 +267,7 @@ private:
     // Transfers that succeeded, kept until no call of theirs is under way.
     std::vector<std::shared_ptr<Download>> _retired;
     std::unordered_map<int32_t, RecordState> _states;  // by record id
+    std::unordered_map<int32_t, std::string> _dropReasons;  // by record id, of the dropped ones
     int32_t _succeededCount = 0;
     uint64_t _seed;
     // The failure that repeats, and how often in a row.

@@ -416,6 +416,7 @@ engine::Routine Updater::Checking() {
         Debug::Log("Begin Prepared");
         OnMessage("Checking the version information...  ");
         if (_repairing) OnMessage(REPAIRING_MESSAGE);
+        if (!_changed.empty()) co_yield QueueChanged();
         Downloader* downloader = _downloader.Get();
         // Queued records whose temporary files already hold everything count
         // nothing towards `size`; they still run, so that their files are
@@ -609,7 +610,10 @@ engine::Routine Updater::RequestVersions() {
                 _mirrors->Failed(mirror);
             }
         }
-        if (error.empty()) break;
+        if (error.empty()) {
+            _versionsMirror = mirror;
+            break;
+        }
         mirror = _mirrors->Choose(_mirrors->Next(mirror));
     }
     if (!error.empty() && !refusal.empty()) {
@@ -755,6 +759,7 @@ void Updater::OnRefused(const Download& download) {
             written.push_back(downloader->TempPath(record));
         }
         downloader->Clear();
+        _patches.ForgetDownloads();
         _merged = 0;
         for (const std::string& path : written) base::RemoveAll(path);
     }
@@ -834,6 +839,7 @@ void Updater::RecordDataStatement(bool verified) {
 void Updater::PrepareDownloads() {
     Debug::Log("== Begin PrepareDownloads ==");
     _allJudged = false;
+    _changed.clear();
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
@@ -902,7 +908,7 @@ void Updater::PrepareDownloads() {
                 _repairing = true;
                 AddDownload(item);
             } else if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
-                AddDownload(item);
+                _changed.push_back(item);
             } else {
                 Debug::Log(base::Concat("Old ", _savePath, item.name));
             }
@@ -916,6 +922,100 @@ void Updater::PrepareDownloads() {
 }
 
 std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
+
+engine::Routine Updater::QueueChanged() {
+    std::vector<VFile> changed = std::exchange(_changed, {});
+    co_yield FetchDeltas();
+    try {
+        for (const VFile& item : changed) {
+            std::optional<PatchChoice> choice;
+            try {
+                choice = _patches.Choose(item, Versions::Disk(), _savePath);
+            } catch (const std::exception& exception) {
+                Debug::LogException(exception);
+            }
+            if (choice) {
+                AddPatchDownload(item, *choice);
+            } else {
+                AddDownload(item);
+            }
+        }
+    } catch (const std::exception& exception) {
+        // As when PrepareDownloads queued them: what could be queued runs.
+        Debug::LogException(exception);
+        _allJudged = false;
+    }
+}
+
+engine::Routine Updater::FetchDeltas() {
+    // Signed: a side file the statement does not list is not used, so it is not asked for.
+    _patches.ForgetIndex();
+    const SignedStatement::File* signedIndex = nullptr;
+    if (_statement && _trust) {
+        signedIndex = _statement->FindDelta(DeltaIndex::FILE_NAME);
+        if (signedIndex == nullptr) co_return;
+    }
+    const std::string path = _savePath + DeltaIndex::FILE_NAME + ".new";
+    FileFetch::Options options = ServerFetchOptions(signedIndex ? signedIndex->len : PatchDownloads::MAX_INDEX_BYTES);
+    if (signedIndex) options.sha256 = signedIndex->sha256;
+    std::string error;
+    {
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(_versionsMirror, DeltaIndex::FILE_NAME), path,
+                                                 std::move(options));
+        co_yield AwaitFetch(fetch);
+        error = fetch->Finish();
+    }
+    if (!error.empty()) {
+        // A server without patches answers 404: the whole files come, as always.
+        Debug::Log(base::Format("No patches: {0}", error));
+        base::RemoveAll(path);
+        co_return;
+    }
+    try {
+        auto index = DeltaIndex::ReadFile(path);
+        if (index) {
+            auto* init = engine::FindObjectOfType<::Init>();
+            _patches.SetIndex(std::move(*index), signedIndex ? &*_statement : nullptr,
+                              init != nullptr ? init->Key : std::string());
+        }
+    } catch (const std::exception& exception) {
+        Debug::LogWarning("The server's patches are not used: " + base::ExceptionText(exception));
+    }
+    base::RemoveAll(path);
+}
+
+void Updater::AddPatchDownload(const VFile& item, const PatchChoice& choice) {
+    Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr) return;
+    const DeltaIndex::Patch& patch = choice.patch;
+    const std::string savePath = _savePath + patch.path;
+    // A patch fetched whole by a run that ended before applying it is
+    // checked again as the download's file instead of coming again.
+    if (base::FileLength(savePath) == patch.len) {
+        std::error_code ignored;
+        std::filesystem::rename(savePath, base::Concat(base::FolderPart(savePath), "/", patch.crc), ignored);
+    }
+    const bool mirrored = _mirrors->size() > 1;
+    downloader->AddDownload(GetDownloadURL(patch.path), patch.path, savePath, patch.crc, patch.len, patch.sha256,
+                            mirrored ? _mirrors : nullptr, mirrored ? ServerPath(patch.path) : std::string(),
+                            true);
+    _patches.Track(static_cast<int32_t>(downloader->records().size()) - 1, item, patch);
+    Debug::Log(base::Format("Patch for {0}: {1} bytes instead of {2}", item.name, patch.len, item.len));
+}
+
+bool Updater::ApplyPatches() {
+    Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr) return false;
+    const std::vector<VFile> whole = _patches.ApplyFetched(
+        *downloader, Versions::Disk(), _savePath,
+        [this](const std::string& name) { return SignedDigest(name); });
+    if (whole.empty()) return false;
+    for (const VFile& item : whole) AddDownload(item);
+    _completing = false;
+    _step = Step::Download;
+    downloader->StartDownload();
+    return true;
+}
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
@@ -936,7 +1036,8 @@ void Updater::OnUpdate(int64_t progress, int64_t size, float speed) {
 int64_t Updater::SpaceNeeded() const {
     const Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return 0;
-    int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position);
+    // A patch writes its record's whole length into a loose file.
+    int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position) + _patches.OutputBytes();
     const auto& records = downloader->records();
     const bool wholeDataFile = !records.empty() && records.front().name() == Versions::Dataname;
     if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
@@ -990,6 +1091,8 @@ std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued)
 
 void Updater::OnComplete() {
     Debug::Log("OnComplete");
+    // A patch that cannot be used brings its whole file first.
+    if (ApplyPatches()) return;
     _completing = true;
     if (_pending) {
         try {
@@ -1007,7 +1110,18 @@ void Updater::OnComplete() {
             if (auto* downloader = _downloader.Get()) {
                 const auto& records = downloader->records();
                 newFiles.reserve(records.size() - std::min(_merged, records.size()));
+                // A patched record keeps its place in the order of "ver", also
+                // when its whole file came later instead.
+                std::unordered_set<std::string_view> settled;
                 for (size_t i = std::min(_merged, records.size()); i < records.size(); ++i) {
+                    bool patch = false;
+                    const VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
+                    // (A patch's own file is never packed, tracked or not.)
+                    if (patch || records[i].droppable) {
+                        if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(*record);
+                        continue;
+                    }
+                    if (settled.contains(records[i].name())) continue;
                     VFile file;
                     file.name = records[i].name();
                     file.hash = records[i].hash();
@@ -1049,8 +1163,10 @@ void Updater::OnComplete() {
             Debug::LogException(exception);
         }
     }
-    // The copy of the shipped record served this run's comparisons only.
+    // The copy of the shipped record served this run's comparisons only,
+    // the patches theirs.
     base::RemoveAll(_savePath + "ver.tmp");
+    base::RemoveAll(_savePath + PatchDownloads::FOLDER);
     OnProgress(1.0f);
     OnMessage("Update complete");
     const int32_t version = Versions::LoadVersion(_savePath + std::string(Versions::Filename));
@@ -1229,6 +1345,8 @@ void Updater::OnClear() {
     OnProgress(0.0f);
     _versions.reset();
     if (auto* downloader = _downloader.Get()) downloader->Clear();
+    _patches.Clear();
+    _changed.clear();
     _step = Step::Wait;
     _reachabilityChanged = false;
     _completing = false;

@@ -17,6 +17,12 @@
 // fails; after completion no loose file in the save folder shadows a newer
 // copy inside the data file.
 //
+// Patches: when the server keeps a side file "ver.deltas" (fetched once some
+// record must be downloaded; a missing one is normal), a changed record whose
+// current content on the device is a patch's base is fetched as that patch
+// (PatchDownloads) and applied to its loose file before the merge; a patch
+// that cannot be used is dropped and the whole file comes in the same run.
+//
 // Opt-in, each leaving the rest as it is when off:
 // - `baseURL` may name several download servers (mirrors, MirrorList): the
 //   version record and every file go on with the next one when one fails.
@@ -52,6 +58,7 @@
 #include "launcher/file_fetch.h"
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"
+#include "launcher/patch_downloads.h"
 #include "launcher/signed_statement.h"
 #include "launcher/step.h"
 #include "launcher/vfile.h"
@@ -139,6 +146,8 @@ class Updater final : public engine::Behaviour,
     bool completing() const { return _completing; }
     // The download servers (one unless `baseURL` names several).
     const MirrorList& mirrors() const { return *_mirrors; }
+    // The patches this update fetches in place of whole files.
+    PatchDownloads& patches() { return _patches; }
     // The return to the content that last started; null without `recovery`.
     ContentRecovery* contentRecovery() const { return _recovery.get(); }
 
@@ -183,6 +192,17 @@ class Updater final : public engine::Behaviour,
     void CoroutingCatch();
     std::string GetDownloadURL(const std::string& filename) const;
     void AddDownload(const VFile& item);
+    // Queues `item` as the patch `choice` (the patch's own download record).
+    void AddPatchDownload(const VFile& item, const PatchChoice& choice);
+    // Queues the records PrepareDownloads found changed: as patches where
+    // the server's side file has one that fits, else whole.
+    engine::Routine QueueChanged();
+    // Fetches the server's side file from the mirror "ver" came from; none
+    // (a 404, a file that does not read or is not the signed one): no patches.
+    engine::Routine FetchDeltas();
+    // Applies the fetched patches; true when some could not be used and
+    // their whole files were queued (the downloads run again).
+    bool ApplyPatches();
     void PrepareDownloads();
     // Resumes the downloads in step Download, else starts the check again.
     void Resume();
@@ -281,6 +301,11 @@ class Updater final : public engine::Behaviour,
     int _repairs = 0;
     // This check fetches damaged records again (the screen says so).
     bool _repairing = false;
+    // The records that changed, until QueueChanged queues them.
+    std::vector<VFile> _changed;
+    // The mirror the server's "ver" came from.
+    size_t _versionsMirror = 0;
+    PatchDownloads _patches;
 };
 
 }  // namespace Rovane::Core

@@ -137,12 +137,23 @@ void RgbaImage::Set(int x, int y, Rgba value) {
     _bytes[at + 3] = value.a;
 }
 
-void RgbaImage::WritePng(const std::string& path) const {
-    if (empty()) throw std::runtime_error(base::Format("cannot write {0}: the picture is empty", path));
+std::string RgbaImage::EncodePng() const {
+    if (empty()) throw std::runtime_error("cannot encode an empty picture as PNG");
     std::string encoded;
     PngErrors errors;
     if (!Encode(_width, _height, _bytes.data(), encoded, errors)) {
-        throw std::runtime_error(base::Format("cannot encode {0} as PNG: {1}", path, errors.text));
+        throw std::runtime_error(base::Format("cannot encode a picture as PNG: {0}", errors.text));
+    }
+    return encoded;
+}
+
+void RgbaImage::WritePng(const std::string& path) const {
+    if (empty()) throw std::runtime_error(base::Format("cannot write {0}: the picture is empty", path));
+    std::string encoded;
+    try {
+        encoded = EncodePng();
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(base::Format("cannot write {0}: {1}", path, error.what()));
     }
     base::WriteFileAtomic(path, encoded);
 }

@@ -41,6 +41,9 @@ class RgbaImage {
     // Writes the PNG file (8-bit RGBA) in place of `path` at once (a
     // temporary file renamed). Throws std::runtime_error naming the path.
     void WritePng(const std::string& path) const;
+    // The PNG file's bytes (8-bit RGBA), for content made in memory. Throws
+    // std::runtime_error when the picture is empty or cannot be encoded.
+    std::string EncodePng() const;
     // Reads a PNG file of any colour type as RGBA. Throws std::runtime_error
     // naming the path when it is unreadable or no PNG.
     static RgbaImage ReadPng(const std::string& path);

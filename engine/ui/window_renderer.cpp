@@ -467,6 +467,9 @@ void WindowRenderer::Render() {
         impl.Show(nullptr, exposed);
         return;
     }
+    // The screen is the current canvas scaler's (the launcher's, then the
+    // game scene's): a game screen of another size fills the window anew.
+    impl.screen = UiLayout::ScreenSize();
     UiSnapshot snapshot = UiSnapshot::Take();
     impl.selection.Follow(snapshot);
     UiDrawList list = impl.Layout(snapshot);

@@ -126,7 +126,11 @@ namespace Rovane.Engine
         public bool Equals(Quaternion other) { return x == other.x && y == other.y && z == other.z && w == other.w; }
         public override bool Equals(object other) { return other is Quaternion && Equals((Quaternion)other); }
         public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1); }
-        public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+        public override string ToString()
+        {
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})",
+                                 x, y, z, w);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void NewQuaternion(ref float x, ref float y, ref float z, ref float w, out Quaternion result);

@@ -85,7 +85,11 @@ namespace Rovane.Engine
         public bool Equals(Vector2 other) { return x == other.x && y == other.y; }
         public override bool Equals(object other) { return other is Vector2 && Equals((Vector2)other); }
         public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2); }
-        public override string ToString() { return string.Format("({0:F1}, {1:F1})", x, y); }
+        public override string ToString()
+        {
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture, "({0:F1}, {1:F1})",
+                                 x, y);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void NewVector2(ref float x, ref float y, out Vector2 result);

@@ -100,7 +100,11 @@ namespace Rovane.Engine
         public bool Equals(Vector3 other) { return x == other.x && y == other.y && z == other.z; }
         public override bool Equals(object other) { return other is Vector3 && Equals((Vector3)other); }
         public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2); }
-        public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
+        public override string ToString()
+        {
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1})",
+                                 x, y, z);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void NewVector3(ref float x, ref float y, ref float z, out Vector3 result);

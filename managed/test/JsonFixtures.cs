@@ -261,6 +261,11 @@ namespace Fixtures
 
         // The name of the culture script code formats and parses in.
         public static string CultureName() { return CultureInfo.CurrentCulture.Name; }
+        public static string VectorTexts()
+        {
+            return new Rovane.Engine.Vector2(1.5f, -2f) + " " + new Rovane.Engine.Vector3(0.2f, 2f, -3.5f) + " " +
+                   new Rovane.Engine.Quaternion(0f, 0f, 0.5f, 1f);
+        }
 
         public static Vault MakeVault(int coins, long gems, string code)
         {

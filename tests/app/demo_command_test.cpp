@@ -1,7 +1,9 @@
 // `rovane demo` in a child process on a temporary output folder: the first
 // run updates the fresh device folder, showing the download as it happens,
-// and starts the game; the second finds everything current and downloads
-// nothing; --fresh starts over.
+// and starts the game, which the demo's input timeline plays (coins
+// collected, the goal reached, the best score saved); the second finds
+// everything current, downloads nothing and starts with the best score
+// kept; --fresh starts over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,8 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     base::TemporaryFolder folder{"rovane-demo-test"};
     const std::vector<std::string> demo = {"demo", "--out", folder.Path(), "--port", "0", "--seconds", "0.2"};
 
-    CommandResult first = RunRovane(demo);
+    // The first run plays the whole timeline (the default play time).
+    CommandResult first = RunRovane({"demo", "--out", folder.Path(), "--port", "0"});
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
     EXPECT_EQ(first.err, "");
     // Every message of the launcher is written, in order, also those that it
@@ -33,7 +36,9 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
          {"demo: device folder", "(fresh)", "Version: v1.0.0 res-1", "Copying files ", "Obtaining version information...",
           "Checking the version information...", "\ndownloading...", "MB, speed：", "\n[##", "Update complete",
           "Version: v1.0.0res2", "Initializing", "Loading the game scene", "[Rovane] HotUpdateScripts: RunGame",
-          "Rovane demo: the game scene, second edition", "demo: downloaded 6 files", "demo: finished"}) {
+          "Rovane demo: Coin Run, second edition", "[Rovane] Coin Run: best score 0",
+          "[Rovane] Coin Run: Coin1 collected", "[Rovane] HotUpdateScripts: Runner reached Goal with score ",
+          "[Rovane] Coin Run: a new best score, ", "demo: downloaded 6 files", "demo: finished"}) {
         const size_t found = first.out.find(expected, at);
         ASSERT_NE(found, std::string::npos) << expected << " after offset " << at << "\n" << first.out;
         at = found;
@@ -52,6 +57,9 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     EXPECT_NE(second.out.find("demo: downloaded nothing"), std::string::npos) << second.out;
     EXPECT_EQ(second.out.find("Copying files"), std::string::npos) << "the shipped version is older";
     EXPECT_NE(second.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos);
+    // The saves outlive the run: the best score comes back.
+    EXPECT_EQ(second.out.find("[Rovane] Coin Run: best score 0"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("[Rovane] Coin Run: best score "), std::string::npos) << second.out;
     EXPECT_EQ(base::ReadFile(folder.Path() + "/hotfix.key"), key) << "the key is made once";
 
     std::vector<std::string> fresh = demo;

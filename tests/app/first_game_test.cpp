@@ -2,13 +2,17 @@
 // same order, with relative paths and the default platform, in an empty
 // working folder; the server on a free port (the only change: the guide's
 // server and base URL use the default port 7888). It checks what the guide
-// promises: version 1 plays on a fresh device, version 2 lists the changed
-// bundles only, and the second run downloads exactly those and shows the
-// changed lines. The README's guide is checked to hold these commands, and its
-// table of component types to match the field table.
+// promises: version 1 plays on a fresh device, an input timeline steers the
+// template's player sprite and the save keeps where it stopped, version 2
+// lists the changed bundles only, and the second run downloads exactly those,
+// shows the changed lines and starts the player where the save has it. The
+// README's guide is checked to hold these commands and the template's code it
+// shows, and its table of component types to match the field table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -63,6 +67,28 @@ std::multiset<std::string> Sent(const std::string& serverLog) {
     return files;
 }
 
+// A number as the game prints it (invariant culture); NaN when it is none.
+double Number(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : std::nan("");
+}
+
+// The lines of the guide's first code block of `language`, trimmed, without empty ones.
+std::vector<std::string> CodeLines(const std::string& guide, const std::string& language) {
+    const std::string fence = "```" + language + "\n";
+    const size_t start = guide.find(fence);
+    if (start == std::string::npos) return {};
+    const size_t end = guide.find("```", start + fence.size());
+    std::istringstream block(guide.substr(start + fence.size(), end - start - fence.size()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(block, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+    }
+    return lines;
+}
+
 std::vector<std::string> VersionNames(const std::string& versionFile) {
     std::vector<std::string> names;
     for (const auto& record : Rovane::Core::VersionFile::ReadFile(versionFile).files) names.push_back(record.name);
@@ -113,6 +139,12 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     }
     EXPECT_EQ(fs::status(Path("mygame/hotfix.key")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+    // The code the guide shows is the template's.
+    const std::string mover = base::ReadFile(Path("mygame/Scripts/PlayerMover.cs")).value_or("");
+    const std::vector<std::string> shown = CodeLines(guide, "csharp");
+    EXPECT_GE(shown.size(), 10u) << "the guide shows the player's script";
+    for (const std::string& line : shown) EXPECT_NE(mover.find(line), std::string::npos) << line;
+    EXPECT_TRUE(base::FileExists(Path("mygame/Assets/HotUpdateResources/Sprites/Player.png")));
 
     // Version 1, published where the host's platform (no folder name) is served.
     CommandResult first = Guide("rovane build mygame --version 1 --out server");
@@ -141,6 +173,22 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     EXPECT_EQ(Sent(server.Output()), (std::multiset<std::string>{"ver", "res"})) << server.Output();
     EXPECT_TRUE(base::FileExists(Path("device/DLC/res")));
 
+    // A timeline holds the right arrow for half a second: the player's sprite
+    // moves 2 units at 4 a second, and the save keeps where it stopped.
+    GuideEdit(R"(printf '%s\n' '{"t":0.2,"key":"RightArrow","down":true}' '{"t":0.7,"key":"RightArrow","down":false}' > steer.jsonl)");
+    base::WriteFileAtomic(Path("steer.jsonl"), "{\"t\":0.2,\"key\":\"RightArrow\",\"down\":true}\n"
+                                               "{\"t\":0.7,\"key\":\"RightArrow\",\"down\":false}\n");
+    CommandResult steered = Guide("rovane run --project mygame --data device --play 1 --input steer.jsonl", baseUrl);
+    std::smatch stopped;
+    ASSERT_TRUE(std::regex_search(steered.out, stopped,
+                                  std::regex(R"(\[Rovane\] mygame: the player stopped at x (\S+), y (\S+) \(saved\))")))
+        << steered.out;
+    EXPECT_NEAR(Number(stopped[1].str()), 2.0, 0.3) << stopped[0];
+    EXPECT_EQ(stopped[2].str(), "-1.0") << "only the horizontal axis was held";
+    const std::string saves = base::ReadFile(Path("device/playerprefs.json")).value_or("");
+    EXPECT_NE(saves.find("\"player.x\""), std::string::npos) << saves;
+    const std::string kept = "[Rovane] mygame: the player starts at x " + stopped[1].str() + ", y -1.0, kept from the last run";
+
     // One script and one text asset change.
     const std::string script = Path("mygame/Scripts/Program.cs");
     GuideEdit("sed -i 's/the game starts/the second version starts/' mygame/Scripts/Program.cs");
@@ -162,15 +210,28 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
         EXPECT_EQ(listed, changed.count(name) == 1) << name << "\n" << second.out;
     }
 
-    // The same device downloads exactly those, and the changed lines appear.
+    // The same device downloads a patch for exactly those (from the content
+    // it holds; `rovane build` makes them), and the changed lines appear.
     const size_t before = server.Output().size();
     CommandResult play2 = Guide("rovane run --project mygame --data device --play 1", baseUrl);
     EXPECT_NE(play2.out.find("[Rovane] mygame: the second version starts"), std::string::npos) << play2.out;
     EXPECT_NE(play2.out.find("[Rovane] mygame: Hello from the second version."), std::string::npos);
     EXPECT_EQ(play2.out.find("the first version"), std::string::npos) << play2.out;
-    std::multiset<std::string> expected(changed.begin(), changed.end());
-    expected.insert("ver");
-    EXPECT_EQ(Sent(server.Output().substr(before)), expected) << server.Output().substr(before);
+    EXPECT_NE(play2.out.find(kept), std::string::npos) << "the save outlives the update\n" << play2.out;
+    const std::string sent = server.Output().substr(before);
+    std::multiset<std::string> files;
+    size_t patches = 0;
+    for (const std::string& file : Sent(sent)) {
+        if (file.ends_with(".patch")) {
+            ++patches;
+        } else {
+            files.insert(file);
+        }
+    }
+    EXPECT_EQ(files, (std::multiset<std::string>{"ver", "ver.deltas"})) << sent;
+    EXPECT_EQ(patches, changed.size()) << sent;
+    for (const std::string& name : changed)
+        EXPECT_NE(sent.find("GET /DLC/ver.d/patches/" + name + "/"), std::string::npos) << name << "\n" << sent;
     // The Linux platform's files lie in the base folder itself: no empty segment.
     EXPECT_NE(server.Output().find("GET /DLC/ver 200"), std::string::npos) << server.Output();
     EXPECT_EQ(server.Output().find("GET /DLC//"), std::string::npos) << server.Output();

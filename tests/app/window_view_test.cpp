@@ -1,12 +1,14 @@
 // `rovane run` and `rovane demo` with the window view, in child processes:
 // the one-line refusal without a display, --screenshot refused by the views
-// that draw no pictures, the demo on a virtual display, whose screenshot
-// shows the game scene's UI after the update, and a new game whose scene has
-// a camera and a sprite from a PNG of its content, built, downloaded and drawn
-// (and played by the headless view, which draws none).
+// that draw no pictures, the demo on a virtual display, whose screenshots
+// show Coin Run's world and HUD after the update (waiting for the player,
+// and played from a timeline), and a new game (the template's camera) with a
+// sprite from a PNG of its content added, built, downloaded and drawn (and
+// played by the headless view, which draws none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,14 @@ TEST(WindowViewCommand, ViewsThatDrawNoPicturesRefuseTheScreenshot) {
     }
 }
 
-TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
+// The game's 1280 x 720 screen in the window (sized for the launcher's
+// 1920 x 1080 screen on a 1280 x 800 display: 1152 x 648) at 0.9: 90 pixels a
+// world unit (the camera shows 7.2 units high), canvas units 0.9 pixels.
+constexpr int SCREEN_WIDTH = 1152;
+constexpr int SCREEN_HEIGHT = 648;
+const engine::Rgba SKY{135, 204, 245, 255};
+
+TEST(WindowViewCommand, TheDemosScreenshotShowsCoinRunAfterTheUpdate) {
     ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
     test_support::VirtualDisplay display(1280, 800);
     base::TemporaryFolder folder{"rovane-window-command"};
@@ -69,28 +78,57 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsTheGameScenesUiAfterTheUpdate) {
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     EXPECT_NE(result.out.find("demo: downloaded 6 files"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("demo: steer the runner"), std::string::npos) << "the player steers in the window";
     EXPECT_EQ(result.out.find("downloading..."), std::string::npos) << "the window view writes no UI lines";
 
-    // The launcher's 1920 x 1080 screen fits a 1280 x 800 display at 0.6.
     const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
-    ASSERT_EQ(frame.width(), 1152);
-    ASSERT_EQ(frame.height(), 648);
-    // The game canvas (1920 x 1080, centred) holds its title 300 units above
-    // the middle in a 1000 x 60 rectangle: pixels 276..876 x 126..162; the
-    // edition text 240 above in 1000 x 40: 162..186; the news 180 above: 198..222.
-    const engine::Rgba paper = engine::ToRgba(engine::UiTheme().background);
-    const test_support::Box title = test_support::Ink(frame, 276, 126, 876, 162, paper);
-    EXPECT_GT(title.width(), 400) << title
-                                  << ": \"Rovane demo: the game scene, second edition\" at 24 pixels";
-    EXPECT_NEAR(title.centreX(), 576, 6) << title;
-    const test_support::Box edition = test_support::Ink(frame, 276, 163, 876, 186, paper);
-    EXPECT_GT(edition.width(), 60) << edition;
-    EXPECT_LT(edition.width(), title.width() / 2) << "\"Content version 2\"";
-    EXPECT_FALSE(test_support::Ink(frame, 276, 198, 876, 222, paper).empty()) << "the second edition's news";
-    // Nothing of the launcher is left: no bar or message at the bottom
-    // (below the credits' viewport, which ends at 456), no version at the top.
-    EXPECT_TRUE(test_support::Ink(frame, 0, 470, 1152, 648, paper, 2).empty());
-    EXPECT_TRUE(test_support::Ink(frame, 0, 0, 260, 60, paper, 2).empty());
+    ASSERT_EQ(frame.width(), SCREEN_WIDTH);
+    ASSERT_EQ(frame.height(), SCREEN_HEIGHT);
+    // The camera at (0, 1.2): the runner waits at x = -4 on the ground (its
+    // body left of its eyes at 199, 438), the first coin at -1.5, the ground
+    // below y = -0.5 (pixels from 477 down), the sky elsewhere.
+    EXPECT_TRUE(test_support::Close(frame.At(199, 438), {232, 72, 60, 255}, 12)) << frame.At(199, 438);
+    EXPECT_TRUE(test_support::Close(frame.At(452, 432), {236, 168, 30, 255}, 12)) << frame.At(452, 432);
+    EXPECT_TRUE(test_support::Close(frame.At(576, 600), {77, 158, 66, 255}, 12)) << frame.At(576, 600);
+    EXPECT_TRUE(test_support::Close(frame.At(700, 250), SKY, 12)) << frame.At(700, 250);
+    // The HUD over it at the game screen's scale: the title 326 units above
+    // the middle (pixels 14..47, right of the score), the score at the top left.
+    const test_support::Box title = test_support::Ink(frame, 250, 14, 902, 47, SKY);
+    EXPECT_GT(title.width(), 300) << title << ": \"Rovane demo: Coin Run, second edition\"";
+    EXPECT_NEAR(title.centreX(), SCREEN_WIDTH / 2, 8) << title;
+    EXPECT_FALSE(test_support::Ink(frame, 30, 14, 230, 54, SKY).empty()) << "the score";
+}
+
+// Played from a timeline in the window: the camera has followed the runner
+// to the end of the level, where the goal's pole stands. With
+// ROVANE_SCREENSHOTS set to a folder the frame is left there as
+// coin-run.png (the README's picture, docs/coin-run.png).
+TEST(WindowViewCommand, TheDemoPlayedFromATimelineFollowsTheRunner) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    test_support::VirtualDisplay display(1280, 800);
+    base::TemporaryFolder folder{"rovane-window-command"};
+    const std::string input = folder.Path() + "/input.jsonl";
+    base::WriteFileAtomic(input, R"({"t":0.25,"key":"RightArrow","down":true}
+{"t":1.0,"key":"Space","down":true}
+{"t":1.05,"key":"Space","down":false}
+{"t":2.0,"key":"Space","down":true}
+{"t":2.05,"key":"Space","down":false}
+)");
+    const std::string shot = folder.Path() + "/coin-run.png";
+    CommandResult result = testing_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port",
+                                                       "0", "--rate", "0", "--seconds", "2.6", "--input", input,
+                                                       "--screenshot", shot});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("[Rovane] Coin Run: Coin1 collected"), std::string::npos) << result.out;
+    const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
+    ASSERT_EQ(frame.width(), SCREEN_WIDTH);
+    // The camera at x = 8: the goal (x = 12, two units high from the ground)
+    // 4 units right of the middle, its pole at pixels 908..919.
+    EXPECT_TRUE(test_support::Close(frame.At(913, 420), {92, 64, 44, 255}, 12)) << frame.At(913, 420);
+    EXPECT_TRUE(test_support::Close(frame.At(199, 438), SKY, 12)) << "the runner left its start" << frame.At(199, 438);
+    if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
+        frame.WritePng(std::string(keep) + "/coin-run.png");
+    }
 }
 
 TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
@@ -109,8 +147,6 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     const std::string scenePath = game + "/Assets/HotUpdateResources/Scene/Game.scene";
     std::string scene = *base::ReadFile(scenePath);
     scene = scene.substr(0, scene.rfind("]}")) + R"(,
-{"id": 50, "name": "Camera", "components": [{"type": "Transform", "fields": {"localPosition": {"x": 0, "y": 0, "z": -10}}},
-  {"type": "Camera", "fields": {"orthographicSize": 5, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]},
 {"id": 51, "name": "Runner", "components": [{"type": "Transform", "fields": {"localPosition": {"x": -4, "y": 0, "z": 0}}},
   {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}, "size": {"x": 2, "y": 2}}}]}
 ]}
@@ -128,7 +164,8 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     // The 1280 x 720 screen at 0.9: 1152 x 648, 64.8 pixels a unit; the runner
     // 2 units wide around x = -4: its red half covers pixels 252..316.
     ASSERT_EQ(frame.width(), 1152);
-    const engine::Rgba background{0, 0, 128, 255};
+    // The template's camera: 5 units up and down from (0, 0), its background.
+    const engine::Rgba background{41, 51, 77, 255};
     EXPECT_TRUE(test_support::Close(frame.At(284, 324), {255, 0, 0, 255})) << frame.At(284, 324);
     EXPECT_TRUE(test_support::Close(frame.At(330, 324), background)) << "the transparent half" << frame.At(330, 324);
     EXPECT_TRUE(test_support::Close(frame.At(240, 324), background)) << frame.At(240, 324);

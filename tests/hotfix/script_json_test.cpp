@@ -216,6 +216,8 @@ TEST_F(ScriptJsonTest, DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale) 
         EXPECT_EQ(Text("ProtectedFromJson", {std::string(kind), std::string("\"1.5\"")}), "1.5") << kind;
     }
     EXPECT_EQ(base::Format("{0:f2} {1}", 1.5, 2.25f), "1.50 2.25");
+    // Log lines show vectors the same way on every device.
+    EXPECT_EQ(Text("VectorTexts"), "(1.5, -2.0) (0.2, 2.0, -3.5) (0.0, 0.0, 0.5, 1.0)");
 }
 
 TEST(ScriptJsonLocaleTest, NumbersReadAndWriteTheSameUnderEachDeviceLocale) {

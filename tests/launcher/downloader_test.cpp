@@ -49,12 +49,14 @@ protected:
     std::string FileName(int index) const { return base::Format("file{0}.bin", index); }
     std::string Content(int index) const { return PatternBytes(20000 + index * 1000, 100 + index); }
 
-    // Serves files 0..count-1 and adds one record for each.
-    void AddFiles(int count) {
+    // Serves files 0..count-1 and adds one record for each; the first
+    // `droppable` of them droppable.
+    void AddFiles(int count, int droppable = 0) {
         for (int i = 0; i < count; ++i) {
             server.Put(FileName(i), Content(i));
             downloader->AddDownload(server.Url(FileName(i)), FileName(i), save + "/" + FileName(i),
-                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()));
+                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()), {}, nullptr, {},
+                                    i < droppable);
         }
     }
 
@@ -317,6 +319,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartCase{"ServerError", FaultServer::Fault::ServerError, "HTTP/1.1 500 Internal Server Error"},
                       RestartCase{"WrongContent", FaultServer::Fault::WrongContent, ""},
                       RestartCase{"Cut", FaultServer::Fault::CutAfter, ""}),
+    [](const auto& info) { return info.param.name; });
+
+struct DropCase {
+    std::string name;
+    FaultServer::Fault fault;
+    bool dropped;  // else retried like any record, until it succeeds
+};
+
+std::ostream& operator<<(std::ostream& out, const DropCase& param) { return out << param.name; }
+
+class DownloaderDropTest : public DownloaderTest, public ::testing::WithParamInterface<DropCase> {};
+
+// A droppable record (a patch, which its whole file can replace) that the
+// server refuses or whose bytes fail their checks ends at once, dropped, and
+// the size counts only what it brought; a cut transfer still resumes.
+TEST_P(DownloaderDropTest, ADroppableRecordIsDroppedWhenNoRetryCanMendIt) {
+    AddFiles(2, 1);
+    server.Inject(FileName(0), GetParam().fault, 1, 5000);
+    const int64_t whole = downloader->size;
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
+    const auto& record = downloader->records()[0];
+    EXPECT_EQ(record.dropped, GetParam().dropped);
+    EXPECT_EQ(downloader->DropReason(0).empty(), !GetParam().dropped);
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), GetParam().dropped ? 1u : 2u);
+    EXPECT_EQ(base::FileExists(save + "/" + FileName(0)), !GetParam().dropped);
+    EXPECT_TRUE(base::ReadFile(save + "/" + FileName(1)) == Content(1));
+    const int64_t unfetched = GetParam().fault == FaultServer::Fault::NotFound ? int64_t(Content(0).size()) : 0;
+    EXPECT_EQ(downloader->size, whole - unfetched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DownloaderDropTest,
+    ::testing::Values(DropCase{"NotFound", FaultServer::Fault::NotFound, true},
+                      DropCase{"WrongContent", FaultServer::Fault::WrongContent, true},
+                      DropCase{"Cut", FaultServer::Fault::CutAfter, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DownloaderTest, AFailedVerificationRestartsFromByteZero) {

@@ -223,12 +223,15 @@ TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
 
     // What the device asked the cache for, in the forms the guide gives.
     const std::regex fresh("/DLC/Android/ver(\\.sig)?\\?t=[0-9]+");
+    // The side file of patches is asked for fresh too, when files are to be downloaded.
+    const std::regex sideFile("/DLC/Android/ver\\.deltas\\?t=[0-9]+");
     const std::regex record("/DLC/Android/[^?]+\\?crc=[0-9a-f]{8}");
     std::vector<std::string> versionRequests;
     for (const std::string& target : Targets(cache.AccessLog())) {
         if (target == "/DLC/Android/ver") continue;  // the test's own plain requests
         const bool isVersion = std::regex_match(target, fresh);
-        EXPECT_TRUE(isVersion || std::regex_match(target, record)) << target;
+        EXPECT_TRUE(isVersion || std::regex_match(target, record) || std::regex_match(target, sideFile))
+            << target;
         if (isVersion) versionRequests.push_back(target);
     }
     EXPECT_EQ(versionRequests.size(), signedMode ? 4u : 2u);

@@ -87,7 +87,11 @@ std::vector<std::string> LauncherE2ETest::Fetched() const {
     std::vector<std::string> paths;
     const std::string prefix = "DLC/Android/";
     for (const auto& seen : server->Requests()) {
-        paths.push_back(seen.path.rfind(prefix, 0) == 0 ? seen.path.substr(prefix.size()) : seen.path);
+        std::string path = seen.path.rfind(prefix, 0) == 0 ? seen.path.substr(prefix.size()) : seen.path;
+        // The side file of patches is asked for whenever files are to be
+        // downloaded; these publications have none (a 404, which changes nothing).
+        if (path == "ver.deltas") continue;
+        paths.push_back(std::move(path));
     }
     return paths;
 }

@@ -60,7 +60,9 @@ class LauncherE2ETest : public ::testing::Test {
     void RunToGame(testsupport::LauncherHarness& launcher);
 
     std::string SavePath() const { return device + "/DLC/"; }
-    // Paths asked of the server, below the platform folder ("ver", "res", ...).
+    // Paths asked of the server, below the platform folder ("ver", "res", ...),
+    // but the side file of patches "ver.deltas" (a publication without patches
+    // answers 404).
     std::vector<std::string> Fetched() const;
     // The device holds version 2: "ver" of version 2 and a data file whose
     // index lists every published file with its published bytes; no loose

@@ -85,7 +85,10 @@ TEST_F(UpdaterMirrorTest, ARecordThatFailsOnOneMirrorGoesOnWithTheNextAndAFailin
     // The first mirror was asked for the record and for files until it had
     // failed SKIP_AFTER times in a row; the rest went to the second at once.
     std::vector<std::string> askedFirst;
-    for (const auto& seen : first.Requests()) askedFirst.push_back(seen.path);
+    // (The side file of patches is asked of the mirror that served the
+    // record; its 404 counts as no patches, not as a failure of the mirror.)
+    for (const auto& seen : first.Requests())
+        if (seen.path != "DLC/Android/ver.deltas") askedFirst.push_back(seen.path);
     ASSERT_FALSE(askedFirst.empty());
     EXPECT_EQ(askedFirst.front(), "DLC/Android/ver");
     EXPECT_EQ(askedFirst.size(), 1u + MirrorList::SKIP_AFTER) << ::testing::PrintToString(askedFirst);

@@ -266,6 +266,26 @@ TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
     ExpectPixels(window->LastFrame(), {{300, 50, GREEN}, {200, 50, RED}}, "moved by its transform");
 }
 
+// A scene that comes with a canvas scaler of another size (the game's after
+// the launcher's) has its screen fill the window: its UI at the new scale.
+TEST_F(WindowWorldTest, ANewScreenSizeFillsTheWindowFromTheNextFrame) {
+    AddSprite("Ground", {0, 0, 0}, {0, 1, 0, 1})->size = {40, 20};
+    SceneObject* panel = SceneObject::Create("Panel", SceneObject::Find("Canvas"));
+    engine::RectTransform* rect = panel->AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {20, 20};
+    rect->anchoredPosition = {50, 0};
+    panel->AddComponent<engine::Image>()->color = {1, 0, 0, 1};
+    Open();
+    // 400 x 200 at scale 1: the panel covers 240..260.
+    ExpectPixels(window->LastFrame(), {{250, 100, RED}, {300, 100, GREEN}}, "the first screen");
+    SceneObject::Find("Canvas")->GetComponent<engine::CanvasScaler>()->referenceResolution = {200, 100};
+    engine::UiModel::MarkChanged();
+    Frame();
+    // 200 x 100 in the 400 x 200 window: scale 2, the panel covers 280..320.
+    ExpectPixels(window->LastFrame(), {{300, 100, RED}, {250, 100, GREEN}, {300, 75, GREEN}}, "the new screen");
+    EXPECT_EQ(window->size(), (std::pair<int, int>{400, 200})) << "the window keeps its size";
+}
+
 // A disc of `colour` on transparent corners, `size` pixels wide.
 std::shared_ptr<engine::Sprite> Disc(const std::string& name, int size, Rgba colour) {
     engine::RgbaImage pixels(size, size, {0, 0, 0, 0});
