@@ -14,13 +14,16 @@
 // place), and the completion ("OnComplete" to "Update complete": the merge
 // into the data file and its reload). The completion with 100,000 queued files
 // is to cost about 100 times the one with 1,000. The growth of the process's
-// peak resident memory is reported for each.
+// peak resident memory is reported for each, beside the peak resident memory
+// of curl fetching the same files (file:// URLs, 8 transfers at a time) in the
+// same repetition, after the launcher.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,6 +38,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "bench/bench_support.h"
+#include "bench/child_process.h"
 #include "launcher/iupdater.h"
 #include "launcher/updater.h"
 #include "launcher/utility.h"
@@ -287,7 +291,36 @@ struct CompletionFolder {
         }
         WriteRecords(server + "/ver", 2, records, false);
         WriteRecords(shipped + "/ver", 0, {res}, false);
+        // The same files on the server, and curl's list of them.
+        std::string list;
+        for (int i = 0; i < files; ++i) {
+            const std::string& name = records[size_t(i) + 1].name;
+            WriteLoose(server + "/" + name, Content(i));
+            list += base::Format("url = \"file://{0}/{1}\"\noutput = \"{2}/{1}\"\n", server, name, curlOut);
+        }
+        base::WriteFileAtomic(curlList, list);
         serverRecords = std::move(records);
+    }
+
+    // curl fetching the same files; its peak resident memory (KiB), 0 when it
+    // failed. A child spawned from this process counts this process's peak
+    // as its own, so curl runs under time(1), which reports curl's alone.
+    long RunCurl() const {
+        base::RemoveAll(curlOut);
+        base::CreateDirectories(curlOut);
+        const std::string peak = folder.Path() + "/curl.rss";
+        auto result = bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
+                                       "--parallel-max", "8", "--silent", "--show-error", "--fail", "-K", curlList});
+        base::RemoveAll(curlOut);
+        const auto text = base::ReadFile(peak);
+        return result.exitCode == 0 && text ? std::atol(text->c_str()) : 0;
+    }
+
+    // A plain write: the set-up need not survive a crash.
+    static void WriteLoose(const std::string& path, const std::string& bytes) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+        ::close(fd);
     }
 
     std::string Content(int i) const {
@@ -312,11 +345,7 @@ struct CompletionFolder {
         if (::truncate((device + "/DLC/res").c_str(), *base::FileLength(device + "/DLC/res") + contents) != 0)
             std::abort();
         for (int i = 0; i < files; ++i) {
-            int fd = ::open((device + "/DLC/" + serverRecords[size_t(i) + 1].hash).c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            std::string bytes = Content(i);
-            if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
-            ::close(fd);
+            WriteLoose(device + "/DLC/" + serverRecords[size_t(i) + 1].hash, Content(i));
         }
         return device;
     }
@@ -325,6 +354,8 @@ struct CompletionFolder {
     base::TemporaryFolder folder{"rovane-completion-bench"};
     std::string server = folder.Path() + "/server/DLC/Android";
     std::string shipped = folder.Path() + "/shipped";
+    std::string curlList = folder.Path() + "/curl.txt";
+    std::string curlOut = folder.Path() + "/curl";
     std::vector<VFile> serverRecords;
 };
 
@@ -334,6 +365,7 @@ void BM_UpdateCompletion(benchmark::State& state) {
     CompletionFolder setup(static_cast<int>(state.range(0)));
     double prepare = 0, downloads = 0, whole = 0;
     int64_t peakGrowth = 0;
+    long curlRss = 0;
     for (auto _ : state) {
         state.PauseTiming();
         testsupport::LauncherRunOptions options;
@@ -343,6 +375,9 @@ void BM_UpdateCompletion(benchmark::State& state) {
         options.maxDownloads = 8;
         CompletionListener listener;
         log->Clear();
+        // What the last repetition's launcher left in the records' static
+        // state goes first, so every repetition grows from the same start.
+        Versions::Reset();
         ::malloc_trim(0);
         bench::ResetPeakMemory();
         const int64_t before = bench::StatusKiB("VmRSS:");
@@ -364,12 +399,20 @@ void BM_UpdateCompletion(benchmark::State& state) {
         downloads += log->Between(PhaseLog::START_DOWNLOAD, PhaseLog::ON_FINISHED);
         whole += log->Between(PhaseLog::BEGIN_PREPARE, PhaseLog::COMPLETE);
         state.SetIterationTime(log->Between(PhaseLog::ON_COMPLETE, PhaseLog::COMPLETE));
+        state.PauseTiming();
+        curlRss = setup.RunCurl();
+        state.ResumeTiming();
+        if (curlRss == 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
     }
     base::Debug::RemoveSink(log);
     state.counters["prepare_ms"] = benchmark::Counter(prepare * 1000, benchmark::Counter::kAvgIterations);
     state.counters["downloads_ms"] = benchmark::Counter(downloads * 1000, benchmark::Counter::kAvgIterations);
     state.counters["whole_ms"] = benchmark::Counter(whole * 1000, benchmark::Counter::kAvgIterations);
     state.counters["peakRssGrowthKiB"] = static_cast<double>(peakGrowth);
+    state.counters["curlMaxRssKiB"] = static_cast<double>(curlRss);
 }
 
 BENCHMARK(BM_LoadAndCheck)

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -37,47 +38,135 @@ void Downloader::OnDestroy() { ReleaseAll(); }
 // Records and their requests point at each other while a transfer runs;
 // disposing every record ends the transfers and breaks those links.
 void Downloader::ReleaseAll() {
-    for (auto& download : _downloads) download->Dispose();
+    for (auto& download : _tostart) download->Dispose();
     for (auto& download : _progressing) download->Dispose();
 }
 
+Downloader::Record::Part Downloader::Share(const std::string& text, std::string_view name) {
+    const bool withName = !name.empty() && text.ends_with(name);
+    std::string part = text.substr(0, text.size() - (withName ? name.size() : 0));
+    auto [found, added] = _partIndex.try_emplace(std::move(part), static_cast<uint32_t>(_parts.size()));
+    if (added) _parts.push_back(found->first);
+    Record::Part shared;
+    shared.part = found->second;
+    shared.withName = withName ? 1 : 0;
+    return shared;
+}
+
+std::string Downloader::Text(const Record::Part& part, const Record& record) const {
+    return part.withName ? base::Concat(_parts[part.part], record.name()) : _parts[part.part];
+}
+
+std::string Downloader::TempPath(const Record& record) const {
+    const std::string savePath = SavePath(record);
+    const size_t slash = savePath.find_last_of("/\\");
+    return base::Concat(slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash),
+                        "/", record.hash());
+}
+
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
-                             const std::string& hash, int64_t len) {
-    auto download = std::make_shared<Download>();
-    download->id = static_cast<int32_t>(_downloads.size());
-    download->url = url;
-    download->name = filename;
-    download->savePath = savePath;
-    download->hash = hash;
-    download->len = len;
-    if (auto unsafe = download->UnsafeTarget()) throw std::invalid_argument(*unsafe);
-    download->completed = [this](Download& done) { OnFinished(done); };
-    download->writeFault = writeFault;
-    download->bandwidthCap = bandwidthCap();
+                             const std::string& hash, int64_t len, const std::string& sha256,
+                             std::shared_ptr<MirrorList> mirrors, const std::string& serverPath,
+                             bool droppable) {
+    Download check;
+    check.name = filename;
+    check.savePath = savePath;
+    check.hash = hash;
+    if (auto unsafe = check.UnsafeTarget()) throw std::invalid_argument(*unsafe);
+    Record record;
+    record._text = base::Concat(filename, hash, sha256);
+    record._nameLength = static_cast<uint32_t>(filename.size());
+    record._hashLength = static_cast<uint32_t>(hash.size());
+    record.len = len;
+    record.droppable = droppable;
+    record._url = Share(url, filename);
+    record._savePath = Share(savePath, filename);
+    record._serverPath = Share(serverPath, filename);
+    if (mirrors) {
+        if (_mirrorLists.empty() || _mirrorLists.back() != mirrors) _mirrorLists.push_back(std::move(mirrors));
+        record._mirrors = static_cast<uint32_t>(_mirrorLists.size());
+    }
+    record._capped = bandwidthCap() != nullptr;
     // A temporary file longer than the record holds nothing useful beyond
     // `len`: counted as complete (its check then fails and the loss is added).
-    const int64_t held = std::clamp<int64_t>(base::FileLength(download->tempPath()).value_or(0), 0,
-                                             std::max<int64_t>(len, 0));
+    const int64_t held =
+        std::clamp<int64_t>(base::FileLength(check.tempPath()).value_or(0), 0, std::max<int64_t>(len, 0));
     size += std::max<int64_t>(len, 0) - held;
     // Counted as held until the record starts, so that a record waiting
     // beyond the window does not pull the progress below zero.
-    download->position = held;
+    record.position = held;
+    record._held = held;
     _totalLength += std::max<int64_t>(len, 0);
     _settled += held;
-    RecordState state{RetryPolicy(Now, _seed + static_cast<uint64_t>(_downloads.size())),
-                      false, 0, 0, 0, 0, 0, RateFloor()};
-    state.retry.initialDelay = retryDelay;
-    state.retry.maxDelay = maxRetryDelay;
-    state.kept = held;
-    state.held = held;
-    _states.push_back(std::move(state));
-    _downloads.push_back(download);
-    _succeeded.push_back(false);
+    _records.push_back(std::move(record));
+}
+
+std::shared_ptr<Download> Downloader::Make(int32_t id) {
+    const Record& record = _records[static_cast<size_t>(id)];
+    auto download = std::make_shared<Download>();
+    download->id = id;
+    download->url = Url(record);
+    download->name = record.name();
+    download->savePath = SavePath(record);
+    download->hash = record.hash();
+    download->len = record.len;
+    download->sha256 = record.sha256();
+    download->position = record.position;
+    download->droppable = record.droppable;
+    download->completed = [this](Download& done) { OnFinished(done); };
+    download->writeFault = writeFault;
+    if (record._capped) download->bandwidthCap = _cap;
+    if (record._mirrors > 0) {
+        download->mirrors = _mirrorLists[record._mirrors - 1];
+        download->serverPath = Text(record._serverPath, record);
+        download->mirror = record._mirror;
+    }
+    return download;
+}
+
+void Downloader::Keep(const Download& download) {
+    Record* record = RecordOf(download);
+    if (record == nullptr) return;
+    record->position = download.position;
+    record->_mirror = static_cast<uint32_t>(download.mirror);
+    if (Url(*record) != download.url) record->_url = Share(download.url, record->name());
+}
+
+std::shared_ptr<Download> Downloader::InWindow(int32_t id) const {
+    auto same = [&](const auto& other) { return other->id == id; };
+    auto queued = std::find_if(_tostart.begin(), _tostart.end(), same);
+    if (queued != _tostart.end()) return *queued;
+    auto running = std::find_if(_progressing.begin(), _progressing.end(), same);
+    return running != _progressing.end() ? *running : nullptr;
+}
+
+int64_t Downloader::Position(int32_t id) const {
+    if (auto download = InWindow(id)) return download->position;
+    return id >= 0 && static_cast<size_t>(id) < _records.size() ? _records[static_cast<size_t>(id)].position : 0;
+}
+
+std::string Downloader::DropReason(int32_t id) const {
+    auto reason = _dropReasons.find(id);
+    return reason != _dropReasons.end() ? reason->second : std::string();
+}
+
+Downloader::Record* Downloader::RecordOf(const Download& download) {
+    if (download.id < 0 || static_cast<size_t>(download.id) >= _records.size()) return nullptr;
+    return &_records[static_cast<size_t>(download.id)];
 }
 
 Downloader::RecordState* Downloader::StateOf(const Download& download) {
-    if (download.id < 0 || static_cast<size_t>(download.id) >= _states.size()) return nullptr;
-    return &_states[static_cast<size_t>(download.id)];
+    Record* record = RecordOf(download);
+    // A record that succeeded needs no more of it.
+    if (record == nullptr || record->succeeded) return nullptr;
+    auto [found, added] = _states.try_emplace(
+        download.id, RecordState{RetryPolicy(Now, _seed + static_cast<uint64_t>(download.id)), false, record->_held, 0,
+                                 0, 0, RateFloor()});
+    if (added) {
+        found->second.retry.initialDelay = retryDelay;
+        found->second.retry.maxDelay = maxRetryDelay;
+    }
+    return &found->second;
 }
 
 int64_t Downloader::Counted(const Download& download) {
@@ -86,12 +175,12 @@ int64_t Downloader::Counted(const Download& download) {
 
 void Downloader::Recount(Download& download, int64_t bytes) {
     download.position = std::clamp<int64_t>(bytes, 0, std::max<int64_t>(download.len, 0));
-    RecordState* state = StateOf(download);
-    if (state == nullptr || download.position >= state->held) return;
+    Record* record = RecordOf(download);
+    if (record == nullptr || download.position >= record->_held) return;
     // Bytes fetched in this update and lost are simply not held any more;
     // bytes held from before that are lost were never in `size`.
-    size += state->held - download.position;
-    state->held = download.position;
+    size += record->_held - download.position;
+    record->_held = download.position;
 }
 
 void Downloader::StartRecord(Download& download) {
@@ -107,7 +196,8 @@ void Downloader::StartRecord(Download& download) {
 }
 
 bool Downloader::Succeeded(const Download& download) const {
-    return download.id >= 0 && static_cast<size_t>(download.id) < _succeeded.size() && _succeeded[download.id];
+    return download.id >= 0 && static_cast<size_t>(download.id) < _records.size() &&
+           _records[static_cast<size_t>(download.id)].succeeded;
 }
 
 void Downloader::StartDownload() {
@@ -115,7 +205,7 @@ void Downloader::StartDownload() {
     _tostart.clear();
     // A record that reported success has moved its file into place and cannot
     // report again, so the successes of this manager's records still count.
-    _finishedIndex = static_cast<int32_t>(std::count(_succeeded.begin(), _succeeded.end(), true));
+    _finishedIndex = _succeededCount;
     _lastSize = 0;
     Restart();
 }
@@ -126,21 +216,21 @@ void Downloader::Restart() {
     _started = true;
     // A restart is an explicit retry: a failed record starts again at the
     // next update instead of after its wait, and failures count anew.
-    for (auto& state : _states) state.retry.Reset();
+    for (auto& [id, state] : _states) state.retry.Reset();
     _repeating = DownloadTrouble{};
     _troubled = false;
     // The window: the first maxDownloads records that have not succeeded, in
     // the order added. Records that were running were replaced by fresh
-    // clones in Stop(), so they resume from their temporary files.
+    // transfers made from their entries, so they resume from their temporary files.
     _downloadIndex = 0;
     int32_t queued = 0;
-    const int32_t count = static_cast<int32_t>(_downloads.size());
+    const int32_t count = static_cast<int32_t>(_records.size());
     while (_downloadIndex < count && queued < std::max(maxDownloads, 0)) {
-        auto& download = _downloads[_downloadIndex];
+        const int32_t id = _downloadIndex;
         ++_downloadIndex;
-        if (Succeeded(*download)) continue;
+        if (_records[static_cast<size_t>(id)].succeeded) continue;
         // A record still queued or running keeps its place in the window.
-        if (!InWindow(*download)) _tostart.push_back(download);
+        if (!Queued(id)) _tostart.push_back(Make(id));
         ++queued;
     }
 }
@@ -151,12 +241,8 @@ void Downloader::Stop() {
     for (auto& download : _progressing) {
         download->Complete(true);
         Leave(*download);
-        if (!Succeeded(*download) && download->id >= 0 && static_cast<size_t>(download->id) < _downloads.size()) {
-            auto clone = download->Clone();
-            // The clone holds what the temporary file holds, until it starts.
-            clone->position = download->position;
-            _downloads[download->id] = std::move(clone);
-        }
+        // The entry holds what the temporary file holds, until it starts again.
+        Keep(*download);
     }
     _progressing.clear();
     _started = false;
@@ -174,10 +260,14 @@ void Downloader::Clear() {
     for (auto& download : _progressing) download->Complete(true);
     ReleaseAll();
     _progressing.clear();
-    _downloads.clear();
+    _records.clear();
+    _parts.clear();
+    _partIndex.clear();
+    _mirrorLists.clear();
     _tostart.clear();
-    _succeeded.clear();
     _states.clear();
+    _dropReasons.clear();
+    _succeededCount = 0;
     _repeating = DownloadTrouble{};
     _troubled = false;
     _totalLength = 0;
@@ -195,8 +285,15 @@ std::shared_ptr<engine::BandwidthCap> Downloader::bandwidthCap() {
 }
 
 void Downloader::OnFinished(Download& download) {
-    if (download.id < 0 || static_cast<size_t>(download.id) >= _succeeded.size() || _succeeded[download.id]) return;
-    _succeeded[download.id] = true;
+    Record* record = RecordOf(download);
+    if (record == nullptr || record->succeeded) return;
+    record->succeeded = true;
+    // The entry names the mirror that served it.
+    Keep(download);
+    ++_succeededCount;
+    _states.erase(download.id);
+    // The transfer is still in its own call; it goes once that is over.
+    _retired.push_back(download.shared_from_this());
     // The record leaves the window now, so that the window holds running
     // records only however many finish between two frames. While the
     // per-frame poll walks the window, the poll takes it out instead.
@@ -211,12 +308,13 @@ void Downloader::OnFinished(Download& download) {
     }
     _repeating = DownloadTrouble{};
     if (download.mirrors && !download.dropped) download.mirrors->Succeeded(download.mirror);
-    const int32_t count = static_cast<int32_t>(_downloads.size());
-    while (_downloadIndex < count && (_succeeded[_downloadIndex] || InWindow(*_downloads[_downloadIndex]))) {
+    const int32_t count = static_cast<int32_t>(_records.size());
+    while (_downloadIndex < count &&
+           (_records[static_cast<size_t>(_downloadIndex)].succeeded || Queued(_downloadIndex))) {
         ++_downloadIndex;
     }
     if (_downloadIndex < count) {
-        _tostart.push_back(_downloads[_downloadIndex]);
+        _tostart.push_back(Make(_downloadIndex));
         ++_downloadIndex;
     }
     ++_finishedIndex;
@@ -233,11 +331,7 @@ void Downloader::OnFinished(Download& download) {
     if (_started) StartQueued();
 }
 
-bool Downloader::InWindow(const Download& download) const {
-    auto same = [&](const auto& other) { return other.get() == &download; };
-    return std::any_of(_tostart.begin(), _tostart.end(), same) ||
-           std::any_of(_progressing.begin(), _progressing.end(), same);
-}
+bool Downloader::Queued(int32_t id) const { return InWindow(id) != nullptr; }
 
 bool Downloader::TemporaryFileBusy(const Download& download) const {
     const std::string path = download.tempPath();
@@ -255,6 +349,9 @@ void Downloader::StartQueued() {
     // folder) waits for it, so the two never write one file together.
     if (_startingQueued) return;
     Raised starting(_startingQueued);
+    // Transfers that succeed in this pass are released as soon as their
+    // start returns; those retired before it may still be in their calls.
+    const size_t retired = _retired.size();
     size_t index = 0;
     while (_started && maxDownloads > 0 && index < _tostart.size()) {
         auto download = _tostart[index];
@@ -266,6 +363,7 @@ void Downloader::StartQueued() {
         Enter(*download);
         _progressing.push_back(download);
         StartRecord(*download);
+        if (_retired.size() > retired) _retired.resize(retired);
     }
 }
 
@@ -328,6 +426,10 @@ void Downloader::Drop(Download& download) {
     base::Debug::LogWarning(base::Format("Dropped {0}: {1}", download.url, download.error));
     download.Dispose();
     download.dropped = true;
+    if (Record* record = RecordOf(download); record != nullptr && !record->succeeded) {
+        record->dropped = true;
+        _dropReasons[download.id] = download.error;
+    }
     // What the record did not bring is not fetched: it leaves the total, and
     // the record counts as complete with what it brought.
     const int64_t brought = Counted(download);
@@ -430,6 +532,8 @@ void Downloader::Sample() {
 }
 
 void Downloader::Update() {
+    // No call of a transfer is under way between frames.
+    _retired.clear();
     if (!_started) return;
     StartQueued();
     PollRunning();

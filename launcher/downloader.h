@@ -35,11 +35,19 @@
 // is refused (it passes length and CRC-32 but not its signed SHA-256) on
 // every mirror stops the manager, which tells `onRefused`.
 //
+// Each record is kept as a compact entry (`records()`: its name, hash,
+// length, counted bytes, success, and whether it is droppable or was
+// dropped; its URL and save path share their folder part with the other
+// records); a Download object exists only for the records in the window,
+// made when the record is queued and released once it succeeded or the
+// manager stopped, so an update of 100,000 files holds a few transfers,
+// not 100,000.
+//
 // A droppable record (a patch: the controller fetches the whole file when it
 // cannot be used) that the server answers with an error status, or whose
 // file fails its checks, is not retried: it is dropped and counts as ended,
 // like a success, with `dropped` set; `size` then counts only the bytes it
-// really brought.
+// really brought (the manager keeps why: `DropReason`).
 //
 // The manager owns its records (and through them their transfers); the
 // callbacks' targets are not owned. Owned by its scene object; main thread
@@ -47,9 +55,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/bandwidth_cap.h"
@@ -59,6 +70,8 @@
 #include "launcher/retry_policy.h"
 
 namespace Rovane::Core {
+
+class MirrorList;
 
 // Failures of one kind that repeated: what the manager tells its controller.
 struct DownloadTrouble {
@@ -106,15 +119,61 @@ public:
     int64_t position = 0;
     float speed = 0;
 
-    const std::vector<std::shared_ptr<Download>>& downloads() const { return _downloads; }
+    // One record, in the order added (its id is its index).
+    struct Record {
+        std::string_view name() const { return std::string_view(_text).substr(0, _nameLength); }
+        std::string_view hash() const { return std::string_view(_text).substr(_nameLength, _hashLength); }
+        // The signed digest; empty: none.
+        std::string_view sha256() const { return std::string_view(_text).substr(_nameLength + _hashLength); }
+        int64_t len = 0;
+        // Bytes its temporary file holds, as last known outside the window.
+        int64_t position = 0;
+        bool succeeded = false;
+        // A file that another can stand in for (Download::droppable), and
+        // whether it was dropped (it then counts as succeeded too).
+        bool droppable = false;
+        bool dropped = false;
+
+    private:
+        friend class Downloader;
+        // A text the records share (`_parts`), followed by the name or not.
+        struct Part {
+            uint32_t part : 31 = 0;
+            uint32_t withName : 1 = 0;
+        };
+        std::string _text;  // the name, the hash and the signed digest, in one allocation
+        int64_t _held = 0;  // bytes it held when added that `size` leaves out
+        Part _url, _savePath, _serverPath;
+        uint32_t _mirrors = 0;  // 0: none; else an index of `_mirrorLists` plus one
+        uint32_t _mirror = 0;
+        uint32_t _nameLength = 0;
+        uint32_t _hashLength = 0;
+        bool _capped = false;
+    };
+
+    const std::deque<Record>& records() const { return _records; }
+    std::string Url(const Record& record) const { return Text(record._url, record); }
+    std::string SavePath(const Record& record) const { return Text(record._savePath, record); }
+    // The folder of the save path, "/", then the hash (Download::tempPath).
+    std::string TempPath(const Record& record) const;
+    // The transfer of a record in the window (queued or running); null for
+    // a record outside it.
+    std::shared_ptr<Download> InWindow(int32_t id) const;
+    // Bytes the record's temporary file holds, as its transfer or its entry says.
+    int64_t Position(int32_t id) const;
+    // Why a dropped record was dropped (its transfer's error); empty for any other.
+    std::string DropReason(int32_t id) const;
     bool started() const { return _started; }
     int32_t finishedIndex() const { return _finishedIndex; }
 
     // Makes a record for one file and adds the bytes it still needs to
-    // `size`. Throws std::invalid_argument for a name, save path or hash that
-    // could write outside the save folder.
+    // `size`; with several download servers, `mirrors` and the file's
+    // `serverPath` below a base URL; `droppable` as Download::droppable. Throws std::invalid_argument for a name,
+    // save path or hash that could write outside the save folder.
     void AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
-                     const std::string& hash, int64_t len);
+                     const std::string& hash, int64_t len, const std::string& sha256 = {},
+                     std::shared_ptr<MirrorList> mirrors = nullptr, const std::string& serverPath = {},
+                     bool droppable = false);
     void StartDownload();
     void Restart();
     void Stop();
@@ -137,12 +196,12 @@ public:
     static void RegisterType();
 
 private:
-    // What the manager keeps per record (by id) across stops and clones.
+    // What the manager keeps of a record that started (by id) until it
+    // succeeds, across stops.
     struct RecordState {
         RetryPolicy retry;
         bool waiting = false;       // failed; starts again when `retry` is ready
         int64_t kept = 0;           // most bytes its temporary file has held after a failure
-        int64_t held = 0;           // bytes it held when added that `size` leaves out
         double lastActivity = 0;    // real time of its start or its last byte
         int64_t lastPosition = 0;
         int refusals = 0;           // files refused in a row (their signed digest differs)
@@ -150,6 +209,12 @@ private:
     };
 
     static double Now();
+    Record::Part Share(const std::string& text, std::string_view name);
+    std::string Text(const Record::Part& part, const Record& record) const;
+    // A transfer for the record, holding what its entry says.
+    std::shared_ptr<Download> Make(int32_t id);
+    // The transfer leaves the window: its entry keeps its bytes, mirror and URL.
+    void Keep(const Download& download);
     // Start() with the bookkeeping: the record counts what its temporary
     // file holds, and the stall clock starts.
     void StartRecord(Download& download);
@@ -172,9 +237,10 @@ private:
     // Bytes of the record counted as fetched: its position within 0..len.
     static int64_t Counted(const Download& download);
     RecordState* StateOf(const Download& download);
+    Record* RecordOf(const Download& download);
     bool Succeeded(const Download& download) const;
     // Queued or running already.
-    bool InWindow(const Download& download) const;
+    bool Queued(int32_t id) const;
     // Another running record writes the temporary file this one would use.
     bool TemporaryFileBusy(const Download& download) const;
     void StartQueued();
@@ -189,11 +255,20 @@ private:
     void Sample();
     void ReleaseAll();
 
-    std::vector<std::shared_ptr<Download>> _downloads;
+    // A deque: adding records never moves the ones held, nor needs twice their room.
+    std::deque<Record> _records;
+    // The texts the records share (folders of URLs and save paths), and
+    // the mirror lists, each kept once.
+    std::vector<std::string> _parts;
+    std::unordered_map<std::string, uint32_t> _partIndex;
+    std::vector<std::shared_ptr<MirrorList>> _mirrorLists;
     std::vector<std::shared_ptr<Download>> _tostart;
     std::vector<std::shared_ptr<Download>> _progressing;
-    std::vector<bool> _succeeded;  // by record id
-    std::vector<RecordState> _states;  // by record id
+    // Transfers that succeeded, kept until no call of theirs is under way.
+    std::vector<std::shared_ptr<Download>> _retired;
+    std::unordered_map<int32_t, RecordState> _states;  // by record id
+    std::unordered_map<int32_t, std::string> _dropReasons;  // by record id, of the dropped ones
+    int32_t _succeededCount = 0;
     uint64_t _seed;
     // The failure that repeats, and how often in a row.
     DownloadTrouble _repeating;

@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "launcher/download.h"
+#include "launcher/downloader.h"
 #include "launcher/patch_applier.h"
 #include "launcher/record_paths.h"
 #include "launcher/signed_statement.h"
@@ -73,22 +73,23 @@ std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::st
 }
 
 std::vector<VFile> PatchDownloads::ApplyFetched(
-    const std::vector<std::shared_ptr<Download>>& downloads, const VDisk& disk, const std::string& saveFolder,
+    const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
     const std::function<std::string(const std::string&)>& sha256Of) {
     std::vector<VFile> whole;
+    const auto& records = downloader.records();
     for (auto& [id, plan] : _plans) {
-        if (plan.state != State::Fetching || id < 0 || static_cast<size_t>(id) >= downloads.size()) continue;
-        const Download& download = *downloads[static_cast<size_t>(id)];
+        if (plan.state != State::Fetching || id < 0 || static_cast<size_t>(id) >= records.size()) continue;
+        const Downloader::Record& download = records[static_cast<size_t>(id)];
+        const std::string savePath = downloader.SavePath(download);
         std::optional<std::string> why;
         try {
-            why = download.dropped
-                      ? std::optional<std::string>(download.error)
-                      : Apply(plan, download.savePath, disk, saveFolder, sha256Of(plan.record.name));
+            why = download.dropped ? std::optional<std::string>(downloader.DropReason(id))
+                                   : Apply(plan, savePath, disk, saveFolder, sha256Of(plan.record.name));
         } catch (const std::exception& error) {
             why = base::ExceptionText(error);
         }
-        base::RemoveAll(download.savePath);
-        base::RemoveAll(download.tempPath());
+        base::RemoveAll(savePath);
+        base::RemoveAll(downloader.TempPath(download));
         if (!why) {
             plan.state = State::Applied;
             base::Debug::Log(base::Format("Patched {0} ({1} bytes for {2})", plan.record.name, plan.patch.len,

@@ -27,7 +27,7 @@
 
 namespace Rovane::Core {
 
-class Download;
+class Downloader;
 struct SignedStatement;
 
 class PatchDownloads {
@@ -61,10 +61,10 @@ class PatchDownloads {
     const VFile* Settled(int32_t downloadId, bool* patchDownload) const;
 
     // Applies every tracked patch that was fetched and not yet applied, to
-    // the loose file of its record; `sha256Of` gives a record's signed
-    // digest (empty: none). Returns the records that must come whole.
-    std::vector<VFile> ApplyFetched(const std::vector<std::shared_ptr<Download>>& downloads,
-                                    const VDisk& disk, const std::string& saveFolder,
+    // the loose file of its record (the manager's record of the same id);
+    // `sha256Of` gives a record's signed digest (empty: none). Returns the
+    // records that must come whole.
+    std::vector<VFile> ApplyFetched(const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
                                     const std::function<std::string(const std::string&)>& sha256Of);
     // Bytes the tracked patches will write into loose files (for the free
     // space check): their records' lengths.

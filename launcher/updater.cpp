@@ -421,7 +421,7 @@ engine::Routine Updater::Checking() {
         // Queued records whose temporary files already hold everything count
         // nothing towards `size`; they still run, so that their files are
         // verified and moved into place (or fetched again) before completion.
-        if (downloader != nullptr && (downloader->size > 0 || !downloader->downloads().empty())) {
+        if (downloader != nullptr && (downloader->size > 0 || !downloader->records().empty())) {
             if (auto shortage = SpaceShortage(false)) {
                 auto box = MessageBox::Show("Notice", *shortage, "RETRY", "EXIT");
                 co_yield box;
@@ -754,9 +754,9 @@ void Updater::OnRefused(const Download& download) {
     // goes, and the check starts over (RETRY) from the server's record.
     if (auto* downloader = _downloader.Get()) {
         std::vector<std::string> written;
-        for (const auto& record : downloader->downloads()) {
-            written.push_back(record->savePath);
-            written.push_back(record->tempPath());
+        for (const auto& record : downloader->records()) {
+            written.push_back(downloader->SavePath(record));
+            written.push_back(downloader->TempPath(record));
         }
         downloader->Clear();
         _patches.ForgetDownloads();
@@ -995,15 +995,11 @@ void Updater::AddPatchDownload(const VFile& item, const PatchChoice& choice) {
         std::error_code ignored;
         std::filesystem::rename(savePath, base::Concat(base::FolderPart(savePath), "/", patch.crc), ignored);
     }
-    downloader->AddDownload(GetDownloadURL(patch.path), patch.path, savePath, patch.crc, patch.len);
-    const auto& download = downloader->downloads().back();
-    download->sha256 = patch.sha256;
-    download->droppable = true;
-    if (_mirrors->size() > 1) {
-        download->mirrors = _mirrors;
-        download->serverPath = ServerPath(patch.path);
-    }
-    _patches.Track(download->id, item, patch);
+    const bool mirrored = _mirrors->size() > 1;
+    downloader->AddDownload(GetDownloadURL(patch.path), patch.path, savePath, patch.crc, patch.len, patch.sha256,
+                            mirrored ? _mirrors : nullptr, mirrored ? ServerPath(patch.path) : std::string(),
+                            true);
+    _patches.Track(static_cast<int32_t>(downloader->records().size()) - 1, item, patch);
     Debug::Log(base::Format("Patch for {0}: {1} bytes instead of {2}", item.name, patch.len, item.len));
 }
 
@@ -1011,7 +1007,7 @@ bool Updater::ApplyPatches() {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return false;
     const std::vector<VFile> whole = _patches.ApplyFetched(
-        downloader->downloads(), Versions::Disk(), _savePath,
+        *downloader, Versions::Disk(), _savePath,
         [this](const std::string& name) { return SignedDigest(name); });
     if (whole.empty()) return false;
     for (const VFile& item : whole) AddDownload(item);
@@ -1023,14 +1019,10 @@ bool Updater::ApplyPatches() {
 
 void Updater::AddDownload(const VFile& item) {
     if (auto* downloader = _downloader.Get()) {
+        const bool mirrored = _mirrors->size() > 1;
         downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
-                                item.len);
-        const auto& download = downloader->downloads().back();
-        download->sha256 = SignedDigest(item.name);
-        if (_mirrors->size() > 1) {
-            download->mirrors = _mirrors;
-            download->serverPath = ServerPath(item.name);
-        }
+                                item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
+                                mirrored ? ServerPath(item.name) : std::string());
     }
 }
 
@@ -1046,8 +1038,8 @@ int64_t Updater::SpaceNeeded() const {
     if (downloader == nullptr) return 0;
     // A patch writes its record's whole length into a loose file.
     int64_t needed = std::max<int64_t>(0, downloader->size - downloader->position) + _patches.OutputBytes();
-    const auto& downloads = downloader->downloads();
-    const bool wholeDataFile = !downloads.empty() && downloads.front()->name == Versions::Dataname;
+    const auto& records = downloader->records();
+    const bool wholeDataFile = !records.empty() && records.front().name() == Versions::Dataname;
     if (enableVFS && !wholeDataFile && base::FileExists(_savePath + std::string(Versions::Dataname))) {
         // The merge writes the new data file beside the old one.
         for (size_t i = 1; i < versions().size(); ++i) needed += std::max<int64_t>(0, versions()[i].len);
@@ -1116,23 +1108,24 @@ void Updater::OnComplete() {
         try {
             std::vector<VFile> newFiles;
             if (auto* downloader = _downloader.Get()) {
-                const auto& downloads = downloader->downloads();
+                const auto& records = downloader->records();
+                newFiles.reserve(records.size() - std::min(_merged, records.size()));
                 // A patched record keeps its place in the order of "ver", also
                 // when its whole file came later instead.
                 std::unordered_set<std::string_view> settled;
-                for (size_t i = std::min(_merged, downloads.size()); i < downloads.size(); ++i) {
+                for (size_t i = std::min(_merged, records.size()); i < records.size(); ++i) {
                     bool patch = false;
-                    const VFile* record = _patches.Settled(downloads[i]->id, &patch);
+                    const VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
                     // (A patch's own file is never packed, tracked or not.)
-                    if (patch || downloads[i]->droppable) {
+                    if (patch || records[i].droppable) {
                         if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(*record);
                         continue;
                     }
-                    if (settled.contains(downloads[i]->name)) continue;
+                    if (settled.contains(records[i].name())) continue;
                     VFile file;
-                    file.name = downloads[i]->name;
-                    file.hash = downloads[i]->hash;
-                    file.len = downloads[i]->len;
+                    file.name = records[i].name();
+                    file.hash = records[i].hash();
+                    file.len = records[i].len;
                     newFiles.push_back(std::move(file));
                 }
             }
@@ -1149,7 +1142,7 @@ void Updater::OnComplete() {
                     _rebuild = false;
                 }
             }
-            if (auto* downloader = _downloader.Get()) _merged = downloader->downloads().size();
+            if (auto* downloader = _downloader.Get()) _merged = downloader->records().size();
         } catch (const std::exception& exception) {
             // The loose files stay where they are and win over the data file.
             Debug::LogException(exception);

@@ -49,12 +49,14 @@ protected:
     std::string FileName(int index) const { return base::Format("file{0}.bin", index); }
     std::string Content(int index) const { return PatternBytes(20000 + index * 1000, 100 + index); }
 
-    // Serves files 0..count-1 and adds one record for each.
-    void AddFiles(int count) {
+    // Serves files 0..count-1 and adds one record for each; the first
+    // `droppable` of them droppable.
+    void AddFiles(int count, int droppable = 0) {
         for (int i = 0; i < count; ++i) {
             server.Put(FileName(i), Content(i));
             downloader->AddDownload(server.Url(FileName(i)), FileName(i), save + "/" + FileName(i),
-                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()));
+                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()), {}, nullptr, {},
+                                    i < droppable);
         }
     }
 
@@ -73,8 +75,17 @@ protected:
     }
     int Running() const {
         int running = 0;
-        for (const auto& download : downloader->downloads()) running += download->running() ? 1 : 0;
+        for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id) running += Runs(id);
         return running;
+    }
+    bool Runs(int32_t id) const {
+        auto download = downloader->InWindow(id);
+        return download && download->running();
+    }
+    // Succeeded, or its transfer ended since its last start.
+    bool Ended(int32_t id) const {
+        auto download = downloader->InWindow(id);
+        return downloader->records()[static_cast<size_t>(id)].succeeded || (download && download->finished());
     }
     bool AllSaved(int count) const {
         for (int i = 0; i < count; ++i) {
@@ -105,7 +116,7 @@ TEST_F(DownloaderTest, FiveRecordsRunThreeAtATimeAndEachSuccessQueuesTheNext) {
     downloader->StartDownload();
     Step();
     std::vector<bool> running;
-    for (const auto& download : downloader->downloads()) running.push_back(download->running());
+    for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id) running.push_back(Runs(id));
     EXPECT_EQ(running, (std::vector<bool>{true, true, true, false, false}));
 
     ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 3; }));
@@ -182,12 +193,98 @@ TEST_F(DownloaderTest, TheFinishedFileIsCheckedWithoutReadingItAgain) {
     EXPECT_LT(read, int64_t(already.size() + big.size() / 2));
 }
 
+// Records beyond the window are entries only: their transfers are made when
+// they are queued, in the order added, and what their temporary files held
+// when added counts towards the progress as before.
+TEST_F(DownloaderTest, RecordsBeyondTheWindowKeepTheirOrderBytesAndTotals) {
+    downloader->maxDownloads = 2;
+    downloader->sampleTime = 0;
+    const std::string tempOf4 = save + "/" + HashText(Content(4));
+    base::WriteFileAtomic(tempOf4, Content(4).substr(0, 5000));
+    AddFiles(6);
+    int64_t missing = -5000;
+    for (int i = 0; i < 6; ++i) missing += static_cast<int64_t>(Content(i).size());
+    EXPECT_EQ(downloader->size, missing);
+    const auto& records = downloader->records();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[4].name(), FileName(4));
+    EXPECT_EQ(records[4].hash(), HashText(Content(4)));
+    EXPECT_EQ(downloader->Url(records[4]), Url(4));
+    EXPECT_EQ(downloader->SavePath(records[4]), save + "/" + FileName(4));
+    EXPECT_EQ(downloader->TempPath(records[4]), tempOf4);
+    EXPECT_EQ(downloader->Position(4), 5000);
+    for (int32_t id = 0; id < 6; ++id) EXPECT_EQ(downloader->InWindow(id), nullptr);
+
+    std::vector<int64_t> positions;
+    downloader->onUpdate = [&](int64_t position, int64_t size, float) {
+        EXPECT_EQ(size, missing);
+        positions.push_back(position);
+    };
+    server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 100);
+    downloader->StartDownload();
+    for (int32_t id = 0; id < 6; ++id) EXPECT_EQ(downloader->InWindow(id) != nullptr, id < 2) << id;
+    EXPECT_EQ(downloader->InWindow(1)->tempPath(), downloader->TempPath(records[1]));
+    // 0 is held; the others pass through the second place one after another.
+    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 5; }));
+    for (int32_t id = 1; id < 6; ++id) {
+        EXPECT_TRUE(records[static_cast<size_t>(id)].succeeded) << id;
+        EXPECT_EQ(downloader->InWindow(id), nullptr) << id;
+        EXPECT_EQ(downloader->Position(id), static_cast<int64_t>(Content(id).size())) << id;
+    }
+    for (int i = 2; i < 6; ++i) {
+        const std::string start = base::Format("Start Download：{0}, size:{1}", Url(i), i == 4 ? 5000 : 0);
+        EXPECT_LT(LineIndex("Complete Download：" + Url(i - 1) + ", completed Action<Download>"), LineIndex(start))
+            << i;
+    }
+    EXPECT_EQ(finishedCalls, 0);
+
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_TRUE(AllSaved(6));
+    // The progress only grows, within the total, and counts the held bytes of 4.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_LE(positions.back(), missing);
+    EXPECT_GE(positions.back(), missing - static_cast<int64_t>(Content(0).size()));
+    EXPECT_EQ(server.RequestsFor(FileName(4)).size(), 1u);
+}
+
+// A stop drops the transfers; each entry keeps what its temporary file holds,
+// and the restart goes on from there in the order added.
+TEST_F(DownloaderTest, AStopKeepsTheBytesOfEachEntryAndTheRestartGoesOnInOrder) {
+    downloader->maxDownloads = 1;
+    AddFiles(4);
+    server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 3000);
+    downloader->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return downloader->Position(1) == 3000; }));
+    downloader->Stop();
+    server.Release();
+    for (int32_t id = 0; id < 4; ++id) EXPECT_EQ(downloader->InWindow(id), nullptr) << id;
+    EXPECT_TRUE(downloader->records()[0].succeeded);
+    EXPECT_FALSE(downloader->records()[1].succeeded);
+    EXPECT_EQ(downloader->Position(1), 3000);
+    EXPECT_EQ(downloader->Position(2), 0);
+
+    log.Clear();
+    downloader->Restart();
+    ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_TRUE(AllSaved(4));
+    EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 1u);
+    EXPECT_GE(LineIndex(base::Format("Start Download：{0}, size:3000", Url(1))), 0);
+    EXPECT_LT(LineIndex("Complete Download：" + Url(1) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(2))));
+    EXPECT_LT(LineIndex("Complete Download：" + Url(2) + ", completed Action<Download>"),
+              LineIndex(base::Format("Start Download：{0}, size:0", Url(3))));
+}
+
 TEST_F(DownloaderTest, FewerRecordsThanTheWindowAllStartAtOnce) {
     AddFiles(2);
     downloader->StartDownload();
     Step();
-    EXPECT_TRUE(downloader->downloads()[0]->running() || downloader->downloads()[0]->finished());
-    EXPECT_TRUE(downloader->downloads()[1]->running() || downloader->downloads()[1]->finished());
+    EXPECT_TRUE(Runs(0) || Ended(0));
+    EXPECT_TRUE(Runs(1) || Ended(1));
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
     EXPECT_TRUE(AllSaved(2));
 }
@@ -238,14 +335,14 @@ class DownloaderDropTest : public DownloaderTest, public ::testing::WithParamInt
 // server refuses or whose bytes fail their checks ends at once, dropped, and
 // the size counts only what it brought; a cut transfer still resumes.
 TEST_P(DownloaderDropTest, ADroppableRecordIsDroppedWhenNoRetryCanMendIt) {
-    AddFiles(2);
-    downloader->downloads()[0]->droppable = true;
+    AddFiles(2, 1);
     server.Inject(FileName(0), GetParam().fault, 1, 5000);
     const int64_t whole = downloader->size;
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
-    const auto& record = *downloader->downloads()[0];
+    const auto& record = downloader->records()[0];
     EXPECT_EQ(record.dropped, GetParam().dropped);
+    EXPECT_EQ(downloader->DropReason(0).empty(), !GetParam().dropped);
     EXPECT_EQ(server.RequestsFor(FileName(0)).size(), GetParam().dropped ? 1u : 2u);
     EXPECT_EQ(base::FileExists(save + "/" + FileName(0)), !GetParam().dropped);
     EXPECT_TRUE(base::ReadFile(save + "/" + FileName(1)) == Content(1));
@@ -290,15 +387,18 @@ TEST_F(DownloaderTest, StopAndRestartResumeFromTheTemporaryFiles) {
     server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 6000);
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] {
-        return downloader->downloads()[0]->position == 5000 && downloader->downloads()[1]->position == 6000;
+        return downloader->Position(0) == 5000 && downloader->Position(1) == 6000;
     }));
-    auto before = downloader->downloads()[0];
+    auto before = downloader->InWindow(0);
+    ASSERT_NE(before, nullptr);
     downloader->Stop();
     server.Release();
     EXPECT_FALSE(downloader->started());
     EXPECT_TRUE(log.Contains("== Enter Stop =="));
-    EXPECT_NE(downloader->downloads()[0], before);  // a fresh clone of the record
-    EXPECT_EQ(downloader->downloads()[0]->url, before->url);
+    // The entry alone holds the record until it is queued again.
+    EXPECT_EQ(downloader->InWindow(0), nullptr);
+    EXPECT_EQ(downloader->Url(downloader->records()[0]), before->url);
+    EXPECT_EQ(downloader->Position(0), 5000);
     EXPECT_EQ(base::FileLength(before->tempPath()), 5000);
     for (int i = 0; i < 5; ++i) Step();  // stopped: nothing runs
     EXPECT_EQ(server.RequestsFor(FileName(0)).size(), 1u);
@@ -317,12 +417,12 @@ TEST_F(DownloaderTest, RestartAfterOutOfOrderSuccessRunsEveryRecordLeftAndFinish
     server.Inject(FileName(2), FaultServer::Fault::StallAfter, 1, 1000);
     downloader->StartDownload();
     // 1 succeeds first and queues 2; 0 and 2 are held.
-    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 1 && downloader->downloads()[2]->running(); }));
+    ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 1 && Runs(2); }));
     downloader->Stop();
     server.Release();
     downloader->Restart();
     Step();
-    EXPECT_TRUE(downloader->downloads()[0]->running() || downloader->downloads()[0]->finished());
+    EXPECT_TRUE(Runs(0) || Ended(0));
     ASSERT_TRUE(StepUntil([&] { return finishedCalls > 0; }));
     for (int i = 0; i < 20; ++i) Step();
     EXPECT_EQ(finishedCalls, 1);
@@ -360,13 +460,12 @@ TEST_F(DownloaderTest, AddDownloadCountsOnlyTheMissingBytesAndRefusesUnsafeTarge
     downloader->AddDownload("http://127.0.0.1:1/a", "a", save + "/a", HashText(content), 10000);
     downloader->AddDownload("http://127.0.0.1:1/b", "b", save + "/b", "00000000", 4000);
     EXPECT_EQ(downloader->size, 7500 + 4000);
-    ASSERT_EQ(downloader->downloads().size(), 2u);
-    EXPECT_EQ(downloader->downloads()[1]->id, 1);
-    EXPECT_EQ(downloader->downloads()[1]->name, "b");
+    ASSERT_EQ(downloader->records().size(), 2u);
+    EXPECT_EQ(downloader->records()[1].name(), "b");
     EXPECT_THROW(downloader->AddDownload("http://x/", "../../evil", save + "/../../evil", "00000000", 1),
                  std::invalid_argument);
     EXPECT_THROW(downloader->AddDownload("http://x/", "c", save + "/c", "../escape", 1), std::invalid_argument);
-    EXPECT_EQ(downloader->downloads().size(), 2u);
+    EXPECT_EQ(downloader->records().size(), 2u);
 }
 
 // Bytes that temporary files held before this run are in neither `size` nor
@@ -412,11 +511,11 @@ TEST_F(DownloaderTest, ClearEndsEverythingAndKeepsTheTemporaryFiles) {
     AddFiles(2);
     server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 3000);
     downloader->StartDownload();
-    ASSERT_TRUE(StepUntil([&] { return downloader->downloads()[0]->position == 3000; }));
-    std::string temp = downloader->downloads()[0]->tempPath();
+    ASSERT_TRUE(StepUntil([&] { return downloader->Position(0) == 3000; }));
+    std::string temp = downloader->TempPath(downloader->records()[0]);
     downloader->Clear();
     server.Release();
-    EXPECT_TRUE(downloader->downloads().empty());
+    EXPECT_TRUE(downloader->records().empty());
     EXPECT_EQ(downloader->size, 0);
     EXPECT_EQ(downloader->position, 0);
     EXPECT_FALSE(downloader->started());
@@ -443,7 +542,7 @@ TEST_F(DownloaderTest, SpeedIsSampledAtMostOncePerSampleTime) {
     // their transfers take, so the first sample already counts them.
     auto done = [&] {
         int finished = 0;
-        for (int i = 0; i < 3; ++i) finished += downloader->downloads()[i]->finished() ? 1 : 0;
+        for (int i = 0; i < 3; ++i) finished += Ended(i) ? 1 : 0;
         return finished;
     };
     for (int frame = 0; frame < 3000 && done() < 3; ++frame) Step(0);
@@ -539,7 +638,7 @@ TEST_P(DownloaderStallTest, ASilentTransferIsNoticedAfterTheStallTimeAndResumed)
     AddFiles(1);
     server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 4000);
     downloader->StartDownload();
-    ASSERT_TRUE(StepUntil([&] { return downloader->downloads()[0]->position == 4000; }));
+    ASSERT_TRUE(StepUntil([&] { return downloader->Position(0) == 4000; }));
     const double lastByte = engine::Time::realtimeSinceStartup();
     double noticed = -1;
     for (int frame = 0; frame < 10000 && noticed < 0; ++frame) {
@@ -694,10 +793,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             owner.Put(FileName(i), Content(i));
             downloader->AddDownload(Url(i), FileName(i), save + "/" + FileName(i), HashText(Content(i)),
-                                    static_cast<int64_t>(Content(i).size()));
-            const auto& record = downloader->downloads().back();
-            record->mirrors = mirrors;
-            record->serverPath = FileName(i);
+                                    static_cast<int64_t>(Content(i).size()), {}, mirrors, FileName(i));
         }
     }
     FaultServer second;
@@ -716,7 +812,7 @@ TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndA
     EXPECT_EQ(second.Requests().size(), 6u);
     EXPECT_TRUE(mirrors->Skipped(0));
     // Each record names the mirror that served it.
-    for (const auto& record : downloader->downloads()) EXPECT_EQ(record->url, second.Url(record->name));
+    for (const auto& record : downloader->records()) EXPECT_EQ(downloader->Url(record), second.Url(std::string(record.name())));
 }
 
 TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
@@ -742,11 +838,8 @@ TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
         server.Put(FileName(0), forged);
         second.Put(FileName(0), c.onBoth ? forged : real);
         downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(real),
-                                static_cast<int64_t>(real.size()));
-        const auto& record = downloader->downloads().back();
-        record->mirrors = mirrors;
-        record->serverPath = FileName(0);
-        record->sha256 = Rovane::Core::Sha256::Of(real);
+                                static_cast<int64_t>(real.size()), Rovane::Core::Sha256::Of(real), mirrors,
+                                FileName(0));
         downloader->StartDownload();
         ASSERT_TRUE(StepUntil([&] { return refused > 0 || finishedCalls > 0; }));
         StepUntil([] { return false; }, 20);  // nothing more happens
@@ -769,12 +862,16 @@ TEST_F(DownloaderTest, EveryRecordSharesTheOneBandwidthCap) {
     auto cap = downloader->bandwidthCap();
     ASSERT_NE(cap, nullptr);
     EXPECT_EQ(cap->bytesPerSecond(), 1 << 20);
-    for (const auto& record : downloader->downloads()) EXPECT_EQ(record->bandwidthCap, cap);
     // A new setting changes the same cap.
     downloader->maxBytesPerSecond = 2 << 20;
     EXPECT_EQ(downloader->bandwidthCap(), cap);
     EXPECT_EQ(cap->bytesPerSecond(), 2 << 20);
     downloader->StartDownload();
+    for (int32_t id = 0; id < 3; ++id) {
+        auto download = downloader->InWindow(id);
+        ASSERT_NE(download, nullptr);
+        EXPECT_EQ(download->bandwidthCap, cap);
+    }
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
     EXPECT_TRUE(AllSaved(3));
 }
@@ -804,7 +901,7 @@ TEST_P(DownloaderFloorTest, ATransferUnderTheFloorIsGivenUpUnlessTheCapHoldsItDo
     downloader->StartDownload();
     // Twelve seconds on the manual clock: two windows and more.
     for (int frame = 0; frame < 600; ++frame) Step();
-    EXPECT_GT(downloader->downloads()[0]->position, 0);
+    EXPECT_GT(downloader->Position(0), 0);
     EXPECT_EQ(testsupport::LogHas(log, base::LogLevel::Error,
                                   "The transfer is too slow: under 4096 bytes per second for 5 seconds"),
               GetParam().givenUp);

@@ -72,8 +72,9 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fi
 int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name) {
     auto* downloader = launcher.downloader();
     if (downloader == nullptr) return 0;
-    for (const auto& download : downloader->downloads())
-        if (download->name == name) return download->position;
+    const auto& records = downloader->records();
+    for (size_t id = 0; id < records.size(); ++id)
+        if (records[id].name() == name) return downloader->Position(static_cast<int32_t>(id));
     return 0;
 }
 

@@ -41,11 +41,15 @@ TEST_P(UpdaterBandwidthTest, AFourMegabyteUpdateAtOneMegabytePerSecondTakesAbout
         [&] {
             if (auto* downloader = launcher->downloader()) {
                 int running = 0;
-                for (const auto& download : downloader->downloads()) running += download->running() ? 1 : 0;
+                const int32_t records = static_cast<int32_t>(downloader->records().size());
+                for (int32_t id = 0; id < records; ++id) {
+                    auto download = downloader->InWindow(id);
+                    running += download && download->running() ? 1 : 0;
+                }
                 mostRunning = std::max(mostRunning, running);
                 if (!downloading && downloader->started()) downloading = Clock::now();
-                if (downloading && !downloaded && !downloader->downloads().empty() &&
-                    downloader->finishedIndex() == static_cast<int32_t>(downloader->downloads().size())) {
+                if (downloading && !downloaded && !downloader->records().empty() &&
+                    downloader->finishedIndex() == records) {
                     downloaded = Clock::now();
                 }
             }

@@ -71,7 +71,7 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
     // The check runs in the controller's first frames; stop once it completed.
     ASSERT_TRUE(second->RunUntil([&] { return log.Contains("OnComplete"); }));
     EXPECT_EQ(second->updater()->step(), Step::Prepared);
-    EXPECT_TRUE(second->downloader()->downloads().empty());
+    EXPECT_TRUE(second->downloader()->records().empty());
     EXPECT_TRUE(log.Contains("Begin Prepared"));
     EXPECT_FALSE(log.Contains("UpdateCopy " + Rovane::Core::Updater::GetBasePath()));
     RunToGame(*second);
@@ -281,7 +281,7 @@ TEST_F(LauncherE2ETest, ClearAskedAndCancelledChangesNothingClearedKeepsTheSaves
     // The game's saves are no downloaded data.
     EXPECT_EQ(engine::Preferences(saves.filePath()).GetInt("best"), 7);
     EXPECT_EQ(Count(listener.events, "clear"), 1u);
-    EXPECT_TRUE(launcher->downloader()->downloads().empty());
+    EXPECT_TRUE(launcher->downloader()->records().empty());
     // In step Wait focus changes have no effect.
     log.Clear();
     launcher->engine().application().SetFocus(false);
@@ -346,11 +346,11 @@ TEST_F(LauncherE2ETest, DownloadsThatFinishAfterTheControllerIsDestroyedDoNotRea
     server->Release();
     auto* downloader = launcher->downloader();
     ASSERT_NE(downloader, nullptr);
-    ASSERT_FALSE(downloader->downloads().empty());
+    ASSERT_FALSE(downloader->records().empty());
     // Every queued file saved: the downloader has finished its list.
     ASSERT_TRUE(launcher->RunUntil([&] {
-        for (const auto& download : downloader->downloads())
-            if (!base::FileExists(download->savePath)) return false;
+        for (const auto& record : downloader->records())
+            if (!base::FileExists(downloader->SavePath(record))) return false;
         return true;
     }));
     launcher->RunFrames(5);
