@@ -1,6 +1,6 @@
 // Binding script classes at scene load: 1,000 scene objects, each with a
-// binder of one record that fills ten members from their texts, bound in one
-// frame; beside the same 1,000 instances made and the same ten members set
+// binder of one record that fills ten members from their texts, read and bound
+// (the objects' creation included); beside the same 1,000 instances made and the same ten members set
 // from the same texts directly in C#, in one managed call. Both execution modes,
 // repetitions interleaved; min and median.
 #include <benchmark/benchmark.h>
@@ -68,11 +68,12 @@ void BM_BindAtSceneLoad(benchmark::State& state) {
     std::atomic_store(&Init::appdomain, BindingDomain());
     const json document = Document();
     for (auto _ : state) {
-        state.PauseTiming();
+        // Timed from the scene's objects on: with the runtime ready, binders
+        // bind as they wake, inside the read; otherwise in the frame after
+        // their wait.
         auto roots = engine::SceneFormat::Read(document);
         clock->Advance(0.011);
-        state.ResumeTiming();
-        engine.RunFrame();  // the binders' waits end: every record is bound
+        engine.RunFrame();
         state.PauseTiming();
         for (auto* root : roots) engine::Object::DestroyImmediate(root);
         engine.RunFrame();
