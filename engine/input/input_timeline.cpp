@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "base/utf8.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -16,6 +17,19 @@ using Json = nlohmann::json;
 
 [[noreturn]] void Refuse(const std::string& source, size_t line, const std::string& why) {
     throw InputTimelineError(base::Format("{0}, line {1}: {2}", source, line, why));
+}
+
+// " (did you mean LeftArrow?)" for a key name in other letter case or
+// without its "Arrow"; empty when no key comes close.
+std::string KeySuggestion(std::string_view name) {
+    const std::string arrow = std::string(name) + "Arrow";
+    for (int32_t value = 1; value < 512; ++value) {
+        if (!IsKeyCode(value)) continue;
+        const std::string_view candidate = KeyCodeName(static_cast<KeyCode>(value));
+        if (base::EqualsIgnoreCase(candidate, name) || base::EqualsIgnoreCase(candidate, arrow))
+            return base::Format(" (did you mean {0}?)", candidate);
+    }
+    return {};
 }
 
 bool Has(const Json& object, const char* key) {
@@ -55,7 +69,7 @@ InputTimeline::Event ParseLine(std::string_view text, const std::string& source,
             Refuse(source, line, "\"key\" must be a key name such as \"LeftArrow\"");
         const std::string name = object["key"].get<std::string>();
         const auto code = ParseKeyCode(name);
-        if (!code) Refuse(source, line, base::Format("unknown key \"{0}\"", name));
+        if (!code) Refuse(source, line, base::Format("unknown key \"{0}\"{1}", name, KeySuggestion(name)));
         event.kind = InputTimeline::Event::Kind::Key;
         event.key = *code;
         event.down = DownOf(object, source, line, "a key event");

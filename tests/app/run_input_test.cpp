@@ -67,7 +67,8 @@ TEST_F(RunInputTest, TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestar
     // "q" is no key name: the run stops before the launcher starts.
     CommandResult refused = RunRovane(PlayArguments(timeline));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, base::Format("rovane: run: {0}, line 5: unknown key \"q\"\n", timeline));
+    EXPECT_EQ(refused.err,
+              base::Format("rovane: run: {0}, line 5: unknown key \"q\" (did you mean Q?)\n", timeline));
     EXPECT_FALSE(base::FileExists(folder.Path() + "/device/DLC/ver"));
 
     std::string text = base::ReadFile(timeline).value_or("");
