@@ -12,10 +12,12 @@
 #include "engine/download_handler_file.h"
 #include "engine/web_request.h"
 #include "engine/web_requests.h"
+#include "launcher/cache_safe_url.h"
 #include "launcher/download.h"
 #include "launcher/publication_trust.h"
 #include "launcher/signed_statement.h"
 #include "launcher/trusted_key.h"
+#include "launcher/updater.h"
 #include "launcher/utility.h"
 #include "launcher/vdisk.h"
 #include "launcher/version_file.h"
@@ -181,9 +183,14 @@ void DataFileCheck::Repair(Result& result) const {
     VersionFile server;
     try {
         engine::WebRequests requests;
-        auto request = engine::WebRequest::Get(Url(VERSION_FILE));
-        request->SetRequestHeader("Cache-Control", "no-cache");
-        request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(serverPath));
+        // Asked for as the launcher asks for it: past any cache, and no longer
+        // than a version file can be.
+        const std::string url = Url(VERSION_FILE);
+        auto request = engine::WebRequest::Get(CacheSafeUrl::Fresh(url));
+        if (CacheSafeUrl::IsHttp(url)) request->SetRequestHeader("Cache-Control", CacheSafeUrl::NO_CACHE);
+        auto handler = std::make_shared<engine::DownloadHandlerFile>(serverPath);
+        handler->maxBytes = Updater::MAX_VERSIONS_BYTES;
+        request->SetDownloadHandler(std::move(handler));
         request->SendWebRequest(requests);
         while (!request->isDone()) {
             requests.Wait(std::chrono::milliseconds(50));
