@@ -37,10 +37,7 @@ void LinkOrCopy(const std::string& from, const std::string& to) {
     fs::remove(to, error);
     fs::create_hard_link(from, to, error);
     if (!error) return;
-    const std::string writing = to + ".writing";
-    fs::copy_file(from, writing, fs::copy_options::overwrite_existing);
-    base::SyncFileAndFolder(writing);
-    Rename(writing, to);
+    base::CopyFileAtomic(from, to);
 }
 
 }  // namespace
