@@ -28,9 +28,10 @@ WindowViewEntry LoadEntry(const std::string& path) {
     if (loadedEntry != nullptr && loadedPath == path) return loadedEntry;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
+        // The loader's reason starts with the file's path.
         const char* why = ::dlerror();
-        throw std::runtime_error(
-            base::Format("the window view cannot be loaded from {0}: {1}", path, why != nullptr ? why : "unknown"));
+        throw std::runtime_error(base::Format("the window view cannot be loaded: {0}",
+                                              why != nullptr ? std::string(why) : path + ": not loadable"));
     }
     auto entry = reinterpret_cast<WindowViewEntry>(::dlsym(module, WINDOW_VIEW_ENTRY));
     if (entry == nullptr) {
