@@ -20,7 +20,7 @@
 #include "engine/input/input_timeline.h"
 #include "engine/ui/terminal_renderer.h"
 #include "engine/ui/terminal_session.h"
-#include "engine/ui/window_renderer.h"
+#include "engine/ui/window_view.h"
 #include "launcher/startup_messages.h"
 #include "localization/localization.h"
 #include "script/stack_overflow_report.h"
@@ -111,12 +111,12 @@ int RunApp(const RunOptions& options) {
         return Fail(options, "--screenshot needs --ui window (the other views draw no pictures)", 2);
     }
     // The window comes first: without a display nothing else starts.
-    std::unique_ptr<engine::WindowRenderer> window;
+    std::unique_ptr<engine::WindowView> window;
     if (options.ui == UiKind::Window) {
         try {
             engine::WindowRendererOptions view;
             view.title = options.verb == "demo" ? "Rovane demo" : "Rovane";
-            window = std::make_unique<engine::WindowRenderer>(std::move(view));
+            window = engine::OpenWindowView(std::move(view));
         } catch (const engine::NoDisplayError& error) {
             return Fail(options, error.what(), 2);
         }

@@ -1,8 +1,12 @@
 # rovane_layer(NAME DEPS...) makes the library rovane_NAME from every .cpp of
-# the calling folder (recursively), so that adding a file needs no CMake edit.
+# the calling folder (recursively), so that adding a file needs no CMake edit;
+# EXCLUDE names files (relative to the folder) that go into another target.
 function(rovane_layer name)
-  cmake_parse_arguments(LAYER "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${LAYER_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(rovane_${name} STATIC ${sources})
     target_include_directories(rovane_${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,5 +1,6 @@
 // `rovane run` and `rovane demo` with the window view, in child processes:
-// the one-line refusal without a display, --screenshot refused by the views
+// the video system's libraries left out of the start (the view's module is
+// opened only for a window), the one-line refusal without a display, --screenshot refused by the views
 // that draw no pictures, the demo on a virtual display, whose screenshots
 // show Coin Run's world and HUD after the update (waiting for the player,
 // and played from a timeline), and a new game (the template's camera) with a
@@ -44,6 +45,15 @@ TEST(WindowViewCommand, WithoutADisplayItSaysSoInOneLineAndExits2) {
         EXPECT_NE(result.err.find("no display"), std::string::npos) << arguments[0] << result.err;
         EXPECT_FALSE(base::FileExists(shot)) << arguments[0];
     }
+}
+
+TEST(WindowViewCommand, TheVideoSystemsLibrariesAreNotLoadedAtStart) {
+    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    // The dynamic loader lists what it loads before main and stops there.
+    CommandResult result = testing_support::RunRovaneWith({}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("libc.so"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("libSDL2"), std::string::npos) << result.out;
 }
 
 TEST(WindowViewCommand, ViewsThatDrawNoPicturesRefuseTheScreenshot) {

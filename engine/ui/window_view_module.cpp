@@ -1,0 +1,37 @@
+#include "engine/ui/window_view_module.h"
+
+#include <exception>
+#include <utility>
+
+namespace engine {
+namespace {
+
+class RendererView final : public WindowView {
+  public:
+    explicit RendererView(WindowRendererOptions options) : _renderer(std::move(options)) {}
+
+    void Render() override { _renderer.Render(); }
+    bool QuitRequested() override { return _renderer.QuitRequested(); }
+    const std::vector<AnsweredDialog>& answered() const override { return _renderer.answered(); }
+    void SaveScreenshot(const std::string& path) const override { _renderer.SaveScreenshot(path); }
+
+  private:
+    WindowRenderer _renderer;
+};
+
+}  // namespace
+}  // namespace engine
+
+extern "C" __attribute__((visibility("default"))) engine::WindowViewOpened RovaneOpenWindowView(
+    const engine::WindowRendererOptions* options, std::unique_ptr<engine::WindowView>* view, std::string* error) {
+    try {
+        *view = std::make_unique<engine::RendererView>(*options);
+        return engine::WindowViewOpened::Yes;
+    } catch (const engine::NoDisplayError& failure) {
+        *error = failure.what();
+        return engine::WindowViewOpened::NoDisplay;
+    } catch (const std::exception& failure) {
+        *error = failure.what();
+        return engine::WindowViewOpened::Failed;
+    }
+}
