@@ -132,6 +132,10 @@ MonoAssembly* Domain::Load(std::string_view image, bool copy, std::optional<std:
         BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
     }
     _assemblies.push_back(assembly);
+    {
+        std::lock_guard lock(_typesMutex);
+        _types.clear();
+    }
     if (!cycles.empty()) {
         MonoImage* loaded = mono_assembly_get_image(assembly);
         std::vector<std::string> names;
@@ -155,10 +159,18 @@ std::vector<ScriptAssembly> Domain::Assemblies() const {
 ScriptAssembly Domain::ApiAssembly() const { return ScriptAssembly(_api, _native); }
 
 std::optional<ScriptType> Domain::FindType(std::string_view fullName) const {
-    for (auto it = _assemblies.rbegin(); it != _assemblies.rend(); ++it) {
-        if (auto type = ScriptAssembly(*it, _native).FindType(fullName)) return type;
+    {
+        std::lock_guard lock(_typesMutex);
+        if (auto known = _types.find(fullName); known != _types.end()) return known->second;
     }
-    return ApiAssembly().FindType(fullName);
+    std::optional<ScriptType> found;
+    for (auto it = _assemblies.rbegin(); it != _assemblies.rend() && !found; ++it) {
+        found = ScriptAssembly(*it, _native).FindType(fullName);
+    }
+    if (!found) found = ApiAssembly().FindType(fullName);
+    std::lock_guard lock(_typesMutex);
+    _types.emplace(std::string(fullName), found);
+    return found;
 }
 
 bool Domain::IsScriptType(const ScriptType& type) const {

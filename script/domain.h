@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -113,6 +114,10 @@ private:
     std::string _name;
     MonoAssembly* _api = nullptr;
     std::vector<MonoAssembly*> _assemblies;
+    // FindType's answers since the last load (binders ask for the same few
+    // types once per object).
+    mutable std::mutex _typesMutex;
+    mutable std::map<std::string, std::optional<ScriptType>, std::less<>> _types;
     std::vector<std::shared_ptr<const void>> _images;  // images loaded without a copy
     DelegateManager _delegates;
     DebugService _debugger;
