@@ -155,16 +155,16 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
 
     auto* adaptor = sceneObject()->AddComponent<BehaviourAdapter::Adaptor>();
     adaptor->SetEnabled(false);
-    adaptor->SetILInstance(*instance);
+    // The domain and kind first: the instance then looks up its events and
+    // joins the domain's event batch once.
     adaptor->SetAppDomain(domain);
+    adaptor->SetIsBehaviour(isBehaviour);
+    if (isRBehaviour) adaptor->SetIsRBehaviour(true);
+    adaptor->SetILInstance(*instance);
     // A behaviour's counterpart is the adaptor (scripts reach the component
     // through the instance); any other instance stands for itself.
     if (isBehaviour) script::ObjectWrappers::Adopt(instance->Get(), adaptor);
-    adaptor->SetIsBehaviour(isBehaviour);
-    if (isRBehaviour) {
-        adaptor->SetIsRBehaviour(true);
-        type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
-    }
+    if (isRBehaviour) type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
 
     if (record.RequireBindFields) {
         record.SetBoundData(false);
