@@ -79,8 +79,8 @@ public:
 
 private:
     script::Domain& _appdomain;
-    script::ScriptMethod _register;
-    script::ScriptMethod _unregister;
+    script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, MonoObject*)> _register;
+    script::ScriptThunk<void(int32_t)> _unregister;
     script::ScriptThunk<int32_t(int32_t, int64_t, int32_t, int64_t)> _run;
 };
 
@@ -135,6 +135,8 @@ private:
     using Cached = std::optional<script::AdaptedMethod>;
     bool Forwards() const { return !_isRBehaviour && _isBehaviour && _instance; }
     const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);
+    // The same with the instance's type at hand (asking the instance for it costs).
+    const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount, const script::ScriptType& type);
     void Forward(Cached& method, bool& got, const char* name);
     // One-argument events: the argument (a wrapper) is made only when the script handles the event.
     void ForwardTrigger(Cached& method, bool& got, const char* name, engine::Collider& other);
