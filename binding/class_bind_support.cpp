@@ -80,7 +80,8 @@ std::string ClassBindSupport::FieldText(const script::ScriptObject& instance, co
 // it differs from the member's last one. A plan in use (a setter's script
 // binding the same class again) is not shared by the inner call.
 struct ClassBindSupport::Plan {
-    std::unique_ptr<script::detail::GcHandle> handle;
+    std::unique_ptr<script::detail::GcHandle> handle;  // pinned: `plan` stays valid
+    MonoObject* plan = nullptr;
     std::vector<std::optional<std::string>> lastTexts;
     bool busy = false;
 };
@@ -89,7 +90,12 @@ struct ClassBindSupport::Plan {
 struct ClassBindSupport::Arrays {
     size_t capacity = 0;
     bool busy = false;
-    std::unique_ptr<script::detail::GcHandle> texts, outcomes, failures;
+    std::unique_ptr<script::detail::GcHandle> textsPin, outcomesPin, failuresPin;
+    MonoArray* texts = nullptr;
+    MonoArray* outcomes = nullptr;
+    MonoArray* failures = nullptr;
+
+    void Make(MonoDomain* domain, size_t length);
 };
 
 namespace {
@@ -102,6 +108,9 @@ std::unique_ptr<script::detail::GcHandle> PinnedArray(MonoDomain* domain, MonoCl
 MonoArray* ArrayOf(const std::unique_ptr<script::detail::GcHandle>& handle) {
     return reinterpret_cast<MonoArray*>(handle->Target());
 }
+
+// Clears an entry of a reference array: a null needs no write barrier.
+void ClearEntry(MonoArray* array, size_t index) { *mono_array_addr(array, MonoObject*, index) = nullptr; }
 
 // Marks that a call holds `busy`, for the call's length.
 class Holding {
@@ -142,7 +151,8 @@ ClassBindSupport::Plan& ClassBindSupport::PlanFor(const script::ScriptObject& in
     MonoObject* made = mono_runtime_invoke(_planMembers.Native(), nullptr, arguments, &failure);
     script::detail::ThrowIfManaged(failure);
     auto entry = std::make_unique<Plan>();
-    entry->handle = std::make_unique<script::detail::GcHandle>(made);
+    entry->handle = std::make_unique<script::detail::GcHandle>(made, true);
+    entry->plan = entry->handle->Target();
     entry->lastTexts.resize(members.size());
     plan = std::move(entry);
     return *plan;
@@ -150,15 +160,18 @@ ClassBindSupport::Plan& ClassBindSupport::PlanFor(const script::ScriptObject& in
 
 ClassBindSupport::Arrays& ClassBindSupport::ArraysFor(size_t count) const {
     if (!_arrays) _arrays = std::make_unique<Arrays>();
-    if (_arrays->capacity < count) {
-        MonoDomain* domain = _domain.Native();
-        const size_t capacity = std::max(count, 2 * _arrays->capacity);
-        _arrays->texts = PinnedArray(domain, mono_get_string_class(), capacity);
-        _arrays->outcomes = PinnedArray(domain, mono_get_int32_class(), capacity);
-        _arrays->failures = PinnedArray(domain, mono_get_exception_class(), capacity);
-        _arrays->capacity = capacity;
-    }
+    if (_arrays->capacity < count) _arrays->Make(_domain.Native(), std::max(count, 2 * _arrays->capacity));
     return *_arrays;
+}
+
+void ClassBindSupport::Arrays::Make(MonoDomain* domain, size_t length) {
+    textsPin = PinnedArray(domain, mono_get_string_class(), length);
+    outcomesPin = PinnedArray(domain, mono_get_int32_class(), length);
+    failuresPin = PinnedArray(domain, mono_get_exception_class(), length);
+    texts = ArrayOf(textsPin);
+    outcomes = ArrayOf(outcomesPin);
+    failures = ArrayOf(failuresPin);
+    capacity = length;
 }
 
 std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const script::ScriptObject& instance,
@@ -175,25 +188,26 @@ std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const s
     Arrays* arrays = nullptr;
     if (_arrays && _arrays->busy) {
         own = std::make_unique<Arrays>();
-        own->texts = PinnedArray(domain, mono_get_string_class(), members.size());
-        own->outcomes = PinnedArray(domain, mono_get_int32_class(), members.size());
-        own->failures = PinnedArray(domain, mono_get_exception_class(), members.size());
+        own->Make(domain, members.size());
         arrays = own.get();
     } else {
         arrays = &ArraysFor(members.size());
     }
     Holding arraysHeld(arrays->busy);
-    MonoArray* texts = ArrayOf(arrays->texts);
-    MonoArray* outcomes = ArrayOf(arrays->outcomes);
-    MonoArray* failures = ArrayOf(arrays->failures);
+    MonoArray* texts = arrays->texts;
+    MonoArray* outcomes = arrays->outcomes;
+    MonoArray* failures = arrays->failures;
     for (size_t i = 0; i < members.size(); ++i) {
         const std::string& text = *members[i].text;
-        const bool same = reuse && plan.lastTexts[i] && *plan.lastTexts[i] == text;
-        mono_array_setref(texts, i, same ? nullptr : script::detail::NewString(domain, text));
+        if (reuse && plan.lastTexts[i] && *plan.lastTexts[i] == text) {
+            ClearEntry(texts, i);
+        } else {
+            mono_array_setref(texts, i, script::detail::NewString(domain, text));
+        }
     }
     int32_t filled = 0;
     try {
-        filled = _applyPlan(plan.handle->Target(), instance.Get(), reinterpret_cast<MonoObject*>(texts), reuse,
+        filled = _applyPlan(plan.plan, instance.Get(), reinterpret_cast<MonoObject*>(texts), reuse,
                             reinterpret_cast<MonoObject*>(outcomes), reinterpret_cast<MonoObject*>(failures));
     } catch (...) {
         // What the script kept is unknown now: every text goes again.
@@ -207,7 +221,7 @@ std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const s
         results[i].outcome = static_cast<Outcome>(mono_array_get(outcomes, int32_t, i));
         if (MonoObject* thrown = mono_array_get(failures, MonoObject*, i)) {
             results[i].failure = script::ScriptException::FromManaged(thrown);
-            mono_array_setref(failures, i, nullptr);
+            ClearEntry(failures, i);
         }
     }
     return results;
