@@ -117,6 +117,7 @@ void BehaviourAdapter::Adaptor::SetILInstance(script::ScriptObject instance) {
         _awaked = false;
     }
     _instance = std::move(instance);
+    _instanceType = _instance ? std::optional<script::ScriptType>(_instance.Type()) : std::nullopt;
     // Held in place, so that calls pass the object without asking its handle each time.
     _pinned = _instance ? std::make_unique<script::detail::GcHandle>(_instance.Get(), true) : nullptr;
     _target = _pinned ? _pinned->Target() : nullptr;
@@ -181,7 +182,6 @@ void BehaviourAdapter::Adaptor::NoteDefinedEvents() {
             int parameters;
             BehaviourEvents flag;
         };
-        const script::ScriptType type = _instance.Type();
         for (const Event& event : {Event{_caches->mFixedUpdateMethod, _caches->mFixedUpdateMethodGot, "FixedUpdate", 0, BehaviourEvents::FixedUpdate},
                                    Event{_caches->mUpdateMethod, _caches->mUpdateMethodGot, "Update", 0, BehaviourEvents::Update},
                                    Event{_caches->mLateUpdateMethod, _caches->mLateUpdateMethodGot, "LateUpdate", 0, BehaviourEvents::LateUpdate},
@@ -194,7 +194,7 @@ void BehaviourAdapter::Adaptor::NoteDefinedEvents() {
                                          BehaviourEvents::OnCollisionStay},
                                    Event{_caches->mOnCollisionExitMethod, _caches->mOnCollisionExitMethodGot, "OnCollisionExit", 1,
                                          BehaviourEvents::OnCollisionExit}}) {
-            if (Lookup(event.method, event.got, event.name, event.parameters, type)) events |= event.flag;
+            if (Lookup(event.method, event.got, event.name, event.parameters)) events |= event.flag;
         }
     }
     SetDefinedEvents(events);
@@ -202,15 +202,8 @@ void BehaviourAdapter::Adaptor::NoteDefinedEvents() {
 
 const BehaviourAdapter::Adaptor::Cached& BehaviourAdapter::Adaptor::Lookup(Cached& method, bool& got, const char* name,
                                                                            int parameterCount) {
-    if (got) return method;
-    return Lookup(method, got, name, parameterCount, _instance.Type());
-}
-
-const BehaviourAdapter::Adaptor::Cached& BehaviourAdapter::Adaptor::Lookup(Cached& method, bool& got, const char* name,
-                                                                           int parameterCount,
-                                                                           const script::ScriptType& type) {
     if (!got) {
-        method = script::AdaptedMethod::Find(type, name, parameterCount);
+        method = script::AdaptedMethod::Find(*_instanceType, name, parameterCount);
         got = true;
     }
     return method;

@@ -135,8 +135,6 @@ private:
     using Cached = std::optional<script::AdaptedMethod>;
     bool Forwards() const { return !_isRBehaviour && _isBehaviour && _instance; }
     const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);
-    // The same with the instance's type at hand (asking the instance for it costs).
-    const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount, const script::ScriptType& type);
     void Forward(Cached& method, bool& got, const char* name);
     // One-argument events: the argument (a wrapper) is made only when the script handles the event.
     void ForwardTrigger(Cached& method, bool& got, const char* name, engine::Collider& other);
@@ -153,6 +151,8 @@ private:
     EventBatch* _batch = nullptr;
     int32_t _batchSlot = -1;
     script::ScriptObject _instance;
+    // The instance's type, asked once (asking the runtime each time costs).
+    std::optional<script::ScriptType> _instanceType;
     std::unique_ptr<script::detail::GcHandle> _pinned;
     std::shared_ptr<script::Domain> _appdomain;
     // The lookups, per the instance's script type.
