@@ -20,6 +20,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/cross_binding_adaptor.h"
@@ -118,6 +119,8 @@ private:
     // types once per object).
     mutable std::mutex _typesMutex;
     mutable std::map<std::string, std::optional<ScriptType>, std::less<>> _types;
+    // Classes Instantiate may make, with their parameterless constructors (null for none).
+    std::unordered_map<MonoClass*, MonoMethod*> _instantiable;
     std::vector<std::shared_ptr<const void>> _images;  // images loaded without a copy
     DelegateManager _delegates;
     DebugService _debugger;
