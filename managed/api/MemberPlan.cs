@@ -48,8 +48,6 @@ namespace Rovane.Engine.Internal
             for (int i = 0; i < kinds.Length; i++) _members[i] = Plan(type, kinds[i], names[i]);
         }
 
-        public int Count { get { return _members.Length; } }
-
         // Fills the members of `instance` from texts[i] (null: the text of the
         // member's last call, when `reuse`), as ClassBindSupport.SetMembers
         // describes; the number of members reached.
