@@ -1,6 +1,8 @@
 #include "binding/class_bind.h"
 
 #include <exception>
+#include <map>
+#include <utility>
 #include <stdexcept>
 
 #include "assets/assets.h"
@@ -63,6 +65,31 @@ std::optional<script::ScriptObject> ComponentFor(script::Domain& domain, const e
         }
     }
     return std::nullopt;
+}
+
+// What a bound class is to the binder, asked once per class of a domain
+// (domains and their classes live for the process). Main thread.
+struct ClassKind {
+    bool rBehaviourLoaded = false;
+    bool isRBehaviour = false;
+    bool isBehaviour = false;
+};
+
+ClassKind KindOf(script::Domain& domain, const script::ScriptType& type) {
+    static std::map<std::pair<const script::Domain*, MonoClass*>, ClassKind> kinds;
+    const auto key = std::make_pair(&domain, type.Native());
+    if (auto known = kinds.find(key); known != kinds.end()) return known->second;
+    ClassKind kind;
+    auto rBehaviourType = domain.FindType(RBEHAVIOUR_TYPE);
+    kind.rBehaviourLoaded = rBehaviourType && domain.IsScriptType(*rBehaviourType);
+    if (kind.rBehaviourLoaded) {
+        kind.isRBehaviour = type.IsSubclassOf(*rBehaviourType);
+        auto behaviourType = domain.FindType(BEHAVIOUR_TYPE);
+        kind.isBehaviour = behaviourType && type.IsSubclassOf(*behaviourType);
+    }
+    // A domain without the framework may load it later: only a full answer is kept.
+    if (kind.rBehaviourLoaded) kinds.emplace(key, kind);
+    return kind;
 }
 
 // Binds now the binders of `target` that are waiting for their turn, so
@@ -142,29 +169,27 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
     auto type = domain->FindType(typeName);
     if (!type || !domain->IsScriptType(*type)) return std::nullopt;
 
-    auto instance = domain->Instantiate(typeName, record.UseConstructor);
-    if (!instance) return std::nullopt;
+    auto instance = std::optional<script::ScriptObject>(domain->Instantiate(*type, record.UseConstructor));
 
-    auto rBehaviourType = domain->FindType(RBEHAVIOUR_TYPE);
-    if (!rBehaviourType || !domain->IsScriptType(*rBehaviourType)) {
+    const ClassKind kind = KindOf(*domain, *type);
+    if (!kind.rBehaviourLoaded) {
         throw std::runtime_error(std::string("the script type ") + RBEHAVIOUR_TYPE + " is not loaded");
     }
-    const bool isRBehaviour = type->IsSubclassOf(*rBehaviourType);
-    auto behaviourType = domain->FindType(BEHAVIOUR_TYPE);
-    const bool isBehaviour = behaviourType && type->IsSubclassOf(*behaviourType);
+    const bool isRBehaviour = kind.isRBehaviour;
+    const bool isBehaviour = kind.isBehaviour;
 
     auto* adaptor = sceneObject()->AddComponent<BehaviourAdapter::Adaptor>();
     adaptor->SetEnabled(false);
-    adaptor->SetILInstance(*instance);
+    // The domain and kind first: the instance then looks up its events and
+    // joins the domain's event batch once.
     adaptor->SetAppDomain(domain);
+    adaptor->SetIsBehaviour(isBehaviour);
+    if (isRBehaviour) adaptor->SetIsRBehaviour(true);
+    adaptor->SetILInstance(*instance);
     // A behaviour's counterpart is the adaptor (scripts reach the component
     // through the instance); any other instance stands for itself.
     if (isBehaviour) script::ObjectWrappers::Adopt(instance->Get(), adaptor);
-    adaptor->SetIsBehaviour(isBehaviour);
-    if (isRBehaviour) {
-        adaptor->SetIsRBehaviour(true);
-        type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
-    }
+    if (isRBehaviour) type->SetField(*instance, "_sceneObject", WrapperOf(*domain, sceneObject()));
 
     if (record.RequireBindFields) {
         record.SetBoundData(false);

@@ -4,12 +4,17 @@
 // every device), the declared type of a member, and
 // members filled through reflection, so that a stored binding behaves as the
 // same assignment written in script code would (widening of numbers, the
-// class library's error texts). Failures come back as ScriptException. Main
-// thread.
+// class library's error texts). Runs of members filled from texts go through
+// a plan per class and run, made once in the script (setters compiled from the
+// members) and kept here with the texts it last read, so a record that comes
+// again on another object sends no text and reads none. Failures come back as
+// ScriptException. Main thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/field_type.h"
@@ -18,6 +23,7 @@
 #include "script/script_method.h"
 #include "script/script_object.h"
 #include "script/script_type.h"
+#include "script/script_thunk.h"
 #include "script/script_value.h"
 
 class ClassBindSupport {
@@ -60,12 +66,29 @@ public:
     std::vector<MemberResult> SetMembers(const script::ScriptObject& instance,
                                          const std::vector<MemberText>& members) const;
 
+    ClassBindSupport(const ClassBindSupport&) = delete;
+    ClassBindSupport& operator=(const ClassBindSupport&) = delete;
+    ~ClassBindSupport();
+
 private:
+    struct Plan;
+    struct Arrays;
+    using ApplyThunk = script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, bool, MonoObject*, MonoObject*)>;
+
+    Plan& PlanFor(const script::ScriptObject& instance, const std::vector<MemberText>& members) const;
+    // Call arrays of at least `count` entries, kept for the next call.
+    Arrays& ArraysFor(size_t count) const;
+
     script::Domain& _domain;
     script::ScriptMethod _parseNumber;
     script::ScriptMethod _memberType;
     script::ScriptMethod _setField;
     script::ScriptMethod _setProperty;
     script::ScriptMethod _fieldText;
-    script::ScriptMethod _setMembers;
+    script::ScriptMethod _planMembers;
+    ApplyThunk _applyPlan;
+    // By class and run (the kinds and names); plans live with the domain.
+    mutable std::unordered_map<std::string, std::unique_ptr<Plan>> _plans;
+    mutable std::unique_ptr<Arrays> _arrays;
+    mutable std::string _key;
 };

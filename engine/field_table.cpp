@@ -3,6 +3,8 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <typeindex>
+#include <unordered_map>
 #include <mutex>
 
 #include "base/format.h"
@@ -17,7 +19,7 @@ struct Registry {
     std::mutex mutex;
     std::deque<TypeInfo> types;  // stable addresses
     std::map<std::string, const TypeInfo*, std::less<>> byName;
-    std::map<std::type_index, const TypeInfo*> byType;
+    std::unordered_map<std::type_index, const TypeInfo*> byType;  // asked once per stored record
 };
 
 Registry& TheRegistry() {

@@ -20,6 +20,7 @@
 // up); reading and writing fields is main-thread work, like the objects.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -134,6 +135,17 @@ nlohmann::json WriteFields(const Component& component, const ObjectIdLookup& loo
 namespace detail {
 
 const TypeInfo& RequireRecordType(std::type_index type);
+// The same for T, found once: registrations are never replaced or removed.
+template <typename T>
+const TypeInfo& RecordTypeOf() {
+    static std::atomic<const TypeInfo*> known{nullptr};
+    const TypeInfo* info = known.load(std::memory_order_acquire);
+    if (info == nullptr) {
+        info = &RequireRecordType(typeid(T));
+        known.store(info, std::memory_order_release);
+    }
+    return *info;
+}
 [[noreturn]] void ThrowFieldError(std::string text);
 SceneObject* ResolveReference(const nlohmann::json& value, const ObjectResolver& resolve);
 nlohmann::json WriteReference(const SceneObject* target, const Component* component, const ObjectIdLookup& lookup);
@@ -302,12 +314,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !IsSpecialClass<T>::
                                       !std::is_same_v<T, AssetReference>>> {
     static constexpr FieldKind KIND = FieldKind::Record;
     static void Read(const nlohmann::json& value, T& target, const ObjectResolver& resolve) {
-        const TypeInfo& info = RequireRecordType(typeid(T));
+        const TypeInfo& info = RecordTypeOf<T>();
         if (!value.is_object()) ThrowFieldError("expected an object");
         FieldTable::ReadFields(&target, info, value, resolve);
     }
     static nlohmann::json Write(const T& value, const ObjectIdLookup& lookup) {
-        return FieldTable::WriteFields(&value, RequireRecordType(typeid(T)), lookup);
+        return FieldTable::WriteFields(&value, RecordTypeOf<T>(), lookup);
     }
 };
 

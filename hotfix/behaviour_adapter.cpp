@@ -39,11 +39,10 @@ script::ScriptMethod FrameEventsMethod(script::Domain& appdomain, const char* na
 }
 
 // A method's reflection object, for the script side to make its delegate; null for none.
-script::Value MethodObject(script::Domain& appdomain, const std::optional<script::AdaptedMethod>& method) {
-    if (!method) return script::ScriptObject();
+MonoObject* MethodObject(script::Domain& appdomain, const std::optional<script::AdaptedMethod>& method) {
+    if (!method) return nullptr;
     script::detail::DomainScope scope(appdomain.Native());
-    return script::ScriptObject::Wrap(reinterpret_cast<MonoObject*>(
-        mono_method_get_object(appdomain.Native(), method->Method().Native(), nullptr)));
+    return reinterpret_cast<MonoObject*>(mono_method_get_object(appdomain.Native(), method->Method().Native(), nullptr));
 }
 
 int32_t FrameEventIndex(engine::BehaviourEvents event) {
@@ -80,13 +79,13 @@ BehaviourAdapter::EventBatch::EventBatch(script::Domain& appdomain)
 BehaviourAdapter::EventBatch::~EventBatch() = default;
 
 int32_t BehaviourAdapter::EventBatch::Register(const Adaptor& adaptor, const script::ScriptObject& instance) {
-    script::Value slot = _register.Invoke(
-        {}, {instance, MethodObject(_appdomain, adaptor._caches->mFixedUpdateMethod),
-             MethodObject(_appdomain, adaptor._caches->mUpdateMethod), MethodObject(_appdomain, adaptor._caches->mLateUpdateMethod)});
-    return std::get<int32_t>(slot);
+    // The reflection objects stay reachable from this stack, which the collector scans.
+    return _register(instance.Get(), MethodObject(_appdomain, adaptor._caches->mFixedUpdateMethod),
+                     MethodObject(_appdomain, adaptor._caches->mUpdateMethod),
+                     MethodObject(_appdomain, adaptor._caches->mLateUpdateMethod));
 }
 
-void BehaviourAdapter::EventBatch::Unregister(int32_t slot) { _unregister.Invoke({}, {slot}); }
+void BehaviourAdapter::EventBatch::Unregister(int32_t slot) { _unregister(slot); }
 
 size_t BehaviourAdapter::EventBatch::Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count,
                                          const uint64_t& lifecycleChanges) {
@@ -118,6 +117,7 @@ void BehaviourAdapter::Adaptor::SetILInstance(script::ScriptObject instance) {
         _awaked = false;
     }
     _instance = std::move(instance);
+    _instanceType = _instance ? std::optional<script::ScriptType>(_instance.Type()) : std::nullopt;
     // Held in place, so that calls pass the object without asking its handle each time.
     _pinned = _instance ? std::make_unique<script::detail::GcHandle>(_instance.Get(), true) : nullptr;
     _target = _pinned ? _pinned->Target() : nullptr;
@@ -203,7 +203,7 @@ void BehaviourAdapter::Adaptor::NoteDefinedEvents() {
 const BehaviourAdapter::Adaptor::Cached& BehaviourAdapter::Adaptor::Lookup(Cached& method, bool& got, const char* name,
                                                                            int parameterCount) {
     if (!got) {
-        method = script::AdaptedMethod::Find(_instance.Type(), name, parameterCount);
+        method = script::AdaptedMethod::Find(*_instanceType, name, parameterCount);
         got = true;
     }
     return method;

@@ -79,8 +79,8 @@ public:
 
 private:
     script::Domain& _appdomain;
-    script::ScriptMethod _register;
-    script::ScriptMethod _unregister;
+    script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, MonoObject*)> _register;
+    script::ScriptThunk<void(int32_t)> _unregister;
     script::ScriptThunk<int32_t(int32_t, int64_t, int32_t, int64_t)> _run;
 };
 
@@ -151,6 +151,8 @@ private:
     EventBatch* _batch = nullptr;
     int32_t _batchSlot = -1;
     script::ScriptObject _instance;
+    // The instance's type, asked once (asking the runtime each time costs).
+    std::optional<script::ScriptType> _instanceType;
     std::unique_ptr<script::detail::GcHandle> _pinned;
     std::shared_ptr<script::Domain> _appdomain;
     // The lookups, per the instance's script type.

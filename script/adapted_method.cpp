@@ -28,17 +28,20 @@ std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::st
     // Every adaptor of a class asks the same questions: the answers are kept
     // per class and domain (a class of a shared image is in several domains;
     // classes never change, and domains live on).
+    // Asked by name view, so that a known answer makes no string.
     using Key = std::tuple<MonoDomain*, MonoClass*, std::string, int>;
     static std::mutex mutex;
-    static std::map<Key, std::optional<AdaptedMethod>> found;
-    Key key{type.Domain(), type.Native(), std::string(name), parameterCount};
+    static std::map<Key, std::optional<AdaptedMethod>, std::less<>> found;
+    const std::tuple<MonoDomain*, MonoClass*, std::string_view, int> asked{type.Domain(), type.Native(), name,
+                                                                          parameterCount};
     {
         std::lock_guard lock(mutex);
-        if (auto known = found.find(key); known != found.end()) return known->second;
+        if (auto known = found.find(asked); known != found.end()) return known->second;
     }
     std::optional<AdaptedMethod> method = Search(type, name, parameterCount);
     std::lock_guard lock(mutex);
-    return found.emplace(std::move(key), std::move(method)).first->second;
+    return found.emplace(Key{type.Domain(), type.Native(), std::string(name), parameterCount}, std::move(method))
+        .first->second;
 }
 
 std::optional<AdaptedMethod> AdaptedMethod::Search(const ScriptType& type, std::string_view name, int parameterCount) {

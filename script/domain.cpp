@@ -132,6 +132,10 @@ MonoAssembly* Domain::Load(std::string_view image, bool copy, std::optional<std:
         BadImage(base::Format("The assembly could not be loaded ({0})", mono_image_strerror(status)));
     }
     _assemblies.push_back(assembly);
+    {
+        std::lock_guard lock(_typesMutex);
+        _types.clear();
+    }
     if (!cycles.empty()) {
         MonoImage* loaded = mono_assembly_get_image(assembly);
         std::vector<std::string> names;
@@ -155,10 +159,18 @@ std::vector<ScriptAssembly> Domain::Assemblies() const {
 ScriptAssembly Domain::ApiAssembly() const { return ScriptAssembly(_api, _native); }
 
 std::optional<ScriptType> Domain::FindType(std::string_view fullName) const {
-    for (auto it = _assemblies.rbegin(); it != _assemblies.rend(); ++it) {
-        if (auto type = ScriptAssembly(*it, _native).FindType(fullName)) return type;
+    {
+        std::lock_guard lock(_typesMutex);
+        if (auto known = _types.find(fullName); known != _types.end()) return known->second;
     }
-    return ApiAssembly().FindType(fullName);
+    std::optional<ScriptType> found;
+    for (auto it = _assemblies.rbegin(); it != _assemblies.rend() && !found; ++it) {
+        found = ScriptAssembly(*it, _native).FindType(fullName);
+    }
+    if (!found) found = ApiAssembly().FindType(fullName);
+    std::lock_guard lock(_typesMutex);
+    _types.emplace(std::string(fullName), found);
+    return found;
 }
 
 bool Domain::IsScriptType(const ScriptType& type) const {
@@ -186,20 +198,32 @@ std::optional<ScriptObject> Domain::Instantiate(std::string_view type, bool runC
 
 ScriptObject Domain::Instantiate(const ScriptType& type, bool runConstructor) {
     MonoClass* klass = type.Native();
-    if ((mono_class_get_flags(klass) & 0x80 /* abstract */) != 0) {
-        throw std::invalid_argument(base::Format("{0} is abstract", type.FullName()));
+    // A class that passed the checks once passes them again (classes never change).
+    std::optional<MonoMethod*> known;
+    {
+        std::lock_guard lock(_typesMutex);
+        if (auto found = _instantiable.find(klass); found != _instantiable.end()) known = found->second;
     }
-    // A generic class (or a class nested in one) without type arguments:
-    // its name has arity marks, and its type is no instantiation.
-    if (type.FullName().find('`') != std::string::npos &&
-        mono_type_get_type(mono_class_get_type(klass)) != MONO_TYPE_GENERICINST) {
-        throw std::invalid_argument(base::Format("{0} is a generic class without its type arguments", type.FullName()));
+    if (!known) {
+        if ((mono_class_get_flags(klass) & 0x80 /* abstract */) != 0) {
+            throw std::invalid_argument(base::Format("{0} is abstract", type.FullName()));
+        }
+        // A generic class (or a class nested in one) without type arguments:
+        // its name has arity marks, and its type is no instantiation.
+        if (type.FullName().find('`') != std::string::npos &&
+            mono_type_get_type(mono_class_get_type(klass)) != MONO_TYPE_GENERICINST) {
+            throw std::invalid_argument(
+                base::Format("{0} is a generic class without its type arguments", type.FullName()));
+        }
+        known = type.IsValueType() ? nullptr : mono_class_get_method_from_name(klass, ".ctor", 0);
+        std::lock_guard lock(_typesMutex);
+        _instantiable.emplace(klass, *known);
     }
     detail::DomainScope scope(_native);
     MonoObject* object = mono_object_new(_native, klass);
     ScriptObject result = ScriptObject::Wrap(object);
     if (runConstructor && !type.IsValueType()) {
-        MonoMethod* constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
+        MonoMethod* constructor = *known;
         if (constructor == nullptr) {
             throw std::invalid_argument(base::Format("{0} has no parameterless constructor", type.FullName()));
         }

@@ -15,10 +15,12 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/cross_binding_adaptor.h"
@@ -113,6 +115,12 @@ private:
     std::string _name;
     MonoAssembly* _api = nullptr;
     std::vector<MonoAssembly*> _assemblies;
+    // FindType's answers since the last load (binders ask for the same few
+    // types once per object).
+    mutable std::mutex _typesMutex;
+    mutable std::map<std::string, std::optional<ScriptType>, std::less<>> _types;
+    // Classes Instantiate may make, with their parameterless constructors (null for none).
+    std::unordered_map<MonoClass*, MonoMethod*> _instantiable;
     std::vector<std::shared_ptr<const void>> _images;  // images loaded without a copy
     DelegateManager _delegates;
     DebugService _debugger;

@@ -5,7 +5,6 @@
 // private fields included), so that a stored binding behaves as the same code
 // written in C# would.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
 using System.Runtime.ExceptionServices;
@@ -21,7 +20,7 @@ namespace Rovane.Engine.Internal
         // 2 Int (16 bits), 3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double.
         // Texts are read in the invariant culture: a scene means the same
         // number on every device, whatever the player's language.
-        static object ParseNumber(int kind, string text)
+        internal static object ParseNumber(int kind, string text)
         {
             CultureInfo c = CultureInfo.InvariantCulture;
             const NumberStyles INTEGER = NumberStyles.Integer;
@@ -149,7 +148,7 @@ namespace Rovane.Engine.Internal
 
         // The field `name` declared by the instance's class or one of its base
         // classes (a base class's private fields included); null when none.
-        static FieldInfo FindField(Type type, string name)
+        internal static FieldInfo FindField(Type type, string name)
         {
             for (Type declaring = type; declaring != null; declaring = declaring.BaseType)
             {
@@ -159,92 +158,26 @@ namespace Rovane.Engine.Internal
             return null;
         }
 
-        // Outcomes of SetMembers, per member.
-        const int NO_MEMBER = 0, ASSIGNED = 1, VALUE_FAILED = 2, ASSIGN_FAILED = 3, SETTER_THREW = 4;
-
         // A run of members filled from their texts in one call, as one
-        // ParseNumber, SetField and SetProperty each would fill them:
-        // member i has the value kind kinds[i] (the numbers, 9 String, 10
-        // Bool, its text already in lower case), the name texts[2i] and the
-        // text texts[2i+1]. outcomes[i] says what became of it, failures[i]
-        // holds the exception of a value that could not be read or assigned.
-        // A property setter that throws ends the run (SETTER_THREW). The
-        // members of each class are looked up once.
-        static int SetMembers(object instance, int[] kinds, string[] texts, int[] outcomes, Exception[] failures)
+        // ParseNumber, SetField and SetProperty each would fill them: a plan
+        // for the instance's class and the members of value kind kinds[i]
+        // (the numbers, 9 String, 10 Bool) named names[i]. The shell keeps
+        // the plan for the class and run.
+        static object PlanMembers(object instance, int[] kinds, string[] names)
         {
-            Type type = instance.GetType();
-            for (int i = 0; i < kinds.Length; i++)
-            {
-                string name = texts[2 * i];
-                string text = texts[2 * i + 1];
-                object value;
-                try
-                {
-                    switch (kinds[i])
-                    {
-                        case 9: value = text; break;
-                        case 10: value = text == "true"; break;
-                        default: value = ParseNumber(kinds[i], text); break;
-                    }
-                }
-                catch (Exception error)
-                {
-                    outcomes[i] = VALUE_FAILED;
-                    failures[i] = error;
-                    continue;
-                }
-                Member member = MemberOf(type, name);
-                if (member.field != null)
-                {
-                    try
-                    {
-                        member.field.SetValue(member.field.IsStatic ? null : instance, value);
-                        outcomes[i] = ASSIGNED;
-                    }
-                    catch (Exception error)
-                    {
-                        outcomes[i] = ASSIGN_FAILED;
-                        failures[i] = error;
-                    }
-                    continue;
-                }
-                try
-                {
-                    outcomes[i] = SetProperty(instance, name, value) != 0 ? ASSIGNED : NO_MEMBER;
-                }
-                catch (Exception error)
-                {
-                    outcomes[i] = SETTER_THREW;
-                    failures[i] = error;
-                    return i + 1;
-                }
-            }
-            return kinds.Length;
+            return new MemberPlan(instance.GetType(), kinds, names);
         }
 
-        struct Member
+        // Fills the plan's members of `instance`: member i from the text
+        // texts[i] (a Bool's in lower case; with `reuse`, null for the text of
+        // the member's last call). outcomes[i] says what became of it
+        // (MemberPlan's outcomes), failures[i] holds the exception of a value
+        // that could not be read or assigned, or of a property setter, which
+        // ends the run. The number of members reached.
+        static int ApplyPlan(object plan, object instance, string[] texts, bool reuse, int[] outcomes,
+                             Exception[] failures)
         {
-            public FieldInfo field;
-        }
-
-        static readonly Dictionary<Type, Dictionary<string, Member>>
-            members = new Dictionary<Type, Dictionary<string, Member>>();
-
-        static Member MemberOf(Type type, string name)
-        {
-            Dictionary<string, Member> ofType;
-            if (!members.TryGetValue(type, out ofType))
-            {
-                ofType = new Dictionary<string, Member>();
-                members.Add(type, ofType);
-            }
-            Member member;
-            if (!ofType.TryGetValue(name, out member))
-            {
-                member.field = FindField(type, name);
-                ofType.Add(name, member);
-            }
-            return member;
+            return ((MemberPlan)plan).Apply(instance, texts, reuse, outcomes, failures);
         }
 
         // The text form of the field `name` (any visibility, declared by the

@@ -101,6 +101,26 @@ namespace Fixtures
     }
 
     // A script behaviour that other records find by its short name.
+    // Members whose type is not the value kind's own: widened numbers, a
+    // boxed value, a nullable, a static field and a property.
+    public class Widening : Behaviour
+    {
+        public long wide;
+        public double precise;
+        public float single;
+        public object anything;
+        public IComparable comparable;
+        public int? maybe;
+        public static long shared;
+        long _total;
+
+        public long Total
+        {
+            get { return _total; }
+            set { _total = value; }
+        }
+    }
+
     public class Marker : Behaviour
     {
         public string tag;

@@ -138,6 +138,94 @@ TEST(ClassBindLocaleTest, ASceneBindsTheSameNumbersUnderEachDeviceLocale) {
     }
 }
 
+struct ConversionCase {
+    FieldType type;
+    const char* member;
+    const char* value;
+    const char* shown;     // the member's text once bound; null: the assignment fails
+    const char* readBack;  // the field behind a property, when `member` is one
+};
+
+// Members whose type is not the kind's own are filled as reflection fills
+// them: the same widened numbers, boxes, nullables, statics and properties,
+// and the same refusals.
+TEST_F(ClassBindTest, ConvertedMembersGetWhatReflectionGives) {
+    const ConversionCase cases[] = {
+        {FieldType::Short, "wide", "7", "7", nullptr},
+        {FieldType::Int, "wide", "-3", "-3", nullptr},
+        {FieldType::Float, "precise", "0.1", "0.100000001490116", nullptr},
+        {FieldType::UInt, "single", "4000000000", "4E+09", nullptr},
+        {FieldType::Long, "precise", "-9000000000", "-9000000000", nullptr},
+        {FieldType::Int, "anything", "-3", "-3", nullptr},
+        {FieldType::Decimal, "comparable", "19.90", "19.90", nullptr},
+        {FieldType::Short, "maybe", "4", "4", nullptr},
+        {FieldType::Short, "shared", "11", "11", nullptr},
+        {FieldType::Short, "Total", "9", "9", "_total"},
+        {FieldType::Double, "single", "2.5", nullptr, nullptr},
+        {FieldType::Bool, "wide", "true", nullptr, nullptr},
+    };
+    const ClassBindSupport support(*Init::appdomain);
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " \"" + c.value + "\"");
+        log.Clear();
+        auto* holder = BindScene(json::array({Record("Widening", json::array({FieldRecord(c.type, c.member, c.value)}))}));
+        const std::string field = c.readBack ? c.readBack : c.member;
+        const std::string bound = support.FieldText(InstanceOn(*holder, "Widening"), field);
+        auto direct = *Init::appdomain->Instantiate("Fixtures.Widening");
+        const script::Value value = support.ParseNumber(c.type == FieldType::Bool ? FieldType::Short : c.type,
+                                                        c.type == FieldType::Bool ? "1" : c.value);
+        if (c.shown) {
+            EXPECT_EQ(bound, c.shown);
+            EXPECT_TRUE(Errors().empty()) << Errors().front();
+            if (c.readBack) {
+                ASSERT_TRUE(support.SetProperty(direct, c.member, value));
+            } else {
+                ASSERT_TRUE(support.SetField(direct, c.member, value));
+            }
+            EXPECT_EQ(support.FieldText(direct, field), bound);
+        } else {
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_NE(Errors().front().find("Fixtures.Widening." + field + "赋值出错"), std::string::npos)
+                << Errors().front();
+            if (c.type != FieldType::Bool) EXPECT_THROW(support.SetField(direct, c.member, value), script::ScriptException);
+        }
+        for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
+            engine::Object::DestroyImmediate(root);
+        }
+    }
+}
+
+// The same record on many objects reads a text once, yet each object gets
+// the values of its own record, and a text that cannot be read is reported
+// for every object that has it.
+TEST_F(ClassBindTest, EachObjectGetsItsOwnRecordsValuesWhenRecordsRepeat) {
+    const char* texts[][3] = {{"1", "a", "5"}, {"1", "a", "5"}, {"2", "b", "40000"}, {"2", "b", "40000"}, {"1", "a", "6"}};
+    json objects = json::array();
+    for (int i = 0; i < 5; ++i) {
+        objects.push_back({{"id", i + 1},
+                           {"name", "Holder" + std::to_string(i)},
+                           {"components", json::array({BinderComponent(json::array({Record(
+                                              "Bound", json::array({FieldRecord(FieldType::Short, "shortValue", texts[i][0]),
+                                                                    FieldRecord(FieldType::String, "stringValue", texts[i][1]),
+                                                                    FieldRecord(FieldType::Int, "intValue", texts[i][2])}))}))})}});
+    }
+    auto roots = Load(objects);
+    Wait();
+    const ClassBindSupport support(*Init::appdomain);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto instance = InstanceOn(*roots[i], "Bound");
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(support.FieldText(instance, "shortValue"), texts[i][0]);
+        EXPECT_EQ(support.FieldText(instance, "stringValue"), texts[i][1]);
+        EXPECT_EQ(support.FieldText(instance, "intValue"), i == 2 || i == 3 ? "0" : texts[i][2]);
+    }
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("自动绑定Holder2出错：Fixtures.Bound.intValue获取值40000出错："), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("自动绑定Holder3出错：Fixtures.Bound.intValue获取值40000出错："), std::string::npos) << errors[1];
+}
+
 TEST_F(ClassBindTest, MessagesNameTheObjectTheMemberAndTheValue) {
     BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000")}))}));
     ASSERT_EQ(Errors().size(), 1u);
