@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -87,6 +88,28 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
     });
     for (; current < run.size(); ++current)
         damaged.push_back({*run[current], "the data file ends inside it"});
+}
+
+void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+                           base::BinaryWriter& writer, std::vector<Damage>& damaged) {
+    // The kernel copies the range (as cat and cp do) while a helper thread
+    // reads the same bytes from the page cache for their CRC-32s: the check
+    // then costs another core, not time. A run that fails its check was
+    // copied all the same; the file it went into is not used.
+    std::vector<Damage> found;
+    std::exception_ptr failure;
+    {
+        std::jthread checker([&] {
+            try {
+                CheckRun(fd, from, run, nullptr, found);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        writer.CopyFromFile(fd, from, length);
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (auto& damage : found) damaged.push_back(std::move(damage));
 }
 
 void VDisk::AddFile(VFile file) {
@@ -354,7 +377,11 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
                     length += sources[i].record->len;
                     run.push_back(sources[i].record);
                 }
-                CheckRun(oldData->FileDescriptor(), from, run, writing ? &writer : nullptr, damaged);
+                if (writing) {
+                    CopyCheckedRun(oldData->FileDescriptor(), from, length, run, writer, damaged);
+                } else {
+                    CheckRun(oldData->FileDescriptor(), from, run, nullptr, damaged);
+                }
                 unsynced += length;
                 continue;
             }

@@ -8,10 +8,10 @@
 // (name + TEMPORARY_SUFFIX), synced, and renamed over the old one only when
 // complete, so a crash or a failure at any point leaves a usable old or new
 // file. Kept contents are copied straight from the old data file at their
-// offsets, never unpacked to loose files, and checked against their records'
-// CRC-32 on the same pass (the bytes are read anyway): a damaged record is
-// left out of the new file and handed back to the caller, which fetches it
-// again. Writing to the disk starts while the copy goes on.
+// offsets, in the kernel, never unpacked to loose files, and checked against
+// their records' CRC-32 on a helper thread while they are copied: a damaged
+// record is left out of the new file and handed back to the caller, which
+// fetches it again. Writing to the disk starts while the copy goes on.
 //
 // The index must describe the file exactly: the contents' lengths add up to
 // what follows the index, so every record lies inside the file and nothing
@@ -149,6 +149,10 @@ private:
     // and writes the bytes to `writer` while nothing has failed.
     static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
                          base::BinaryWriter* writer, std::vector<Damage>& damaged);
+    // Appends the `length` bytes of the run at `from` to `writer` and checks
+    // them as CheckRun does, both at once.
+    static void CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+                               base::BinaryWriter& writer, std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
     RecordIndex _data;  // positions in `files` by name
