@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -48,6 +49,42 @@ int64_t ReadRange(int fd, int64_t offset, int64_t length, Consume&& consume) {
         done += got;
     }
     return done;
+}
+
+// One loose file to remove after a rebuild, and how that went.
+struct LooseRemoval {
+    std::string path;
+    int64_t len = 0;
+    int held = -1;  // a descriptor that keeps a large file's blocks until it closes
+    bool removed = false;
+};
+
+// Removes the files, several at a time when there are many: removing a
+// file is mostly the file system's work for that one file, which helper
+// threads share (10,000 files of 16 KiB: 115 ms on one thread, 56-70 ms on
+// four). A large file is held open while it is removed, so that freeing its
+// blocks happens when the caller closes `held` on a helper thread (as for the
+// old data file); a file that was not removed is closed here.
+void RemoveLooseFiles(std::vector<LooseRemoval>& removals) {
+    constexpr size_t THREADS = 4;
+    constexpr size_t FILES_PER_THREAD = 512;
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < removals.size();) {
+            LooseRemoval& removal = removals[i];
+            if (removal.len >= VDisk::FREE_IN_BACKGROUND_FROM)
+                removal.held = ::open(removal.path.c_str(), O_RDONLY | O_CLOEXEC);
+            removal.removed = ::unlink(removal.path.c_str()) == 0;
+            if (!removal.removed && removal.held >= 0) {
+                ::close(removal.held);
+                removal.held = -1;
+            }
+        }
+    };
+    const size_t helpers = std::min(THREADS, removals.size() / FILES_PER_THREAD + 1) - 1;
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
 }
 
 std::string CrcMismatch(const Crc32Digest& crc, const VFile& record) {
@@ -494,23 +531,19 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
-    // A large loose file is held open while it is removed, so that freeing
-    // its blocks happens on a helper thread (as for the old data file).
-    std::vector<int> removed;
-    auto remove = [&](const std::string& path, int64_t len) {
-        const int held = len >= FREE_IN_BACKGROUND_FROM ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        std::error_code error;
-        if (std::filesystem::remove(path, error)) {
-            base::Debug::Log(base::Concat("Delete:", path));
-            removed.push_back(held);
-        } else if (held >= 0) {
-            ::close(held);
-        }
-    };
-    for (const auto& file : newFiles) remove(JoinRecordPath(dir, file.name), file.len);
-    for (const auto& path : packedLoose) remove(path, 0);
-    for (const auto& path : staleLoose) remove(path, 0);
-    base::CloseInBackground(std::move(removed));
+    std::vector<LooseRemoval> removals;
+    removals.reserve(newFiles.size() + packedLoose.size() + staleLoose.size());
+    for (const auto& file : newFiles) removals.push_back({JoinRecordPath(dir, file.name), file.len});
+    for (auto& path : packedLoose) removals.push_back({std::move(path), 0});
+    for (auto& path : staleLoose) removals.push_back({std::move(path), 0});
+    RemoveLooseFiles(removals);
+    std::vector<int> held;
+    for (const auto& removal : removals) {
+        if (!removal.removed) continue;
+        base::Debug::Log(base::Concat("Delete:", removal.path));
+        held.push_back(removal.held);
+    }
+    base::CloseInBackground(std::move(held));
     return damaged;
 }
 
