@@ -1,14 +1,17 @@
 #include "launcher/vdisk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -86,6 +89,119 @@ void RemoveLooseFiles(std::vector<LooseRemoval>& removals) {
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();
 }
+
+// Reads the small loose files of a rebuild on helper threads, a window
+// ahead of the writer, which takes them in order: with many small files the
+// cost is the opens and reads of each one, which the threads share, not the
+// bytes. A file that cannot be read ahead is left to the writer, which reads
+// it itself and fails as it would have.
+class LooseReadAhead {
+  public:
+    static constexpr size_t THREADS = 3;
+    // Files read ahead of the one the writer takes, at most.
+    static constexpr size_t AHEAD = 64;
+    // Larger files are copied in the kernel, in one call each.
+    static constexpr int64_t SMALL_FROM = 64 * 1024;
+    static constexpr size_t FILES_PER_THREAD = 256;
+
+    // `paths[i]`: the loose file of source i to read ahead; null: none.
+    explicit LooseReadAhead(std::vector<const std::string*> paths)
+        : _paths(std::move(paths)), _slots(_paths.size()) {
+        const size_t wanted =
+            static_cast<size_t>(std::count_if(_paths.begin(), _paths.end(), [](auto* path) { return path; }));
+        const size_t threads = std::min(THREADS, wanted / FILES_PER_THREAD);
+        for (size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Work(); });
+    }
+    ~LooseReadAhead() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopped = true;
+        }
+        _roomFreed.notify_all();
+    }
+    LooseReadAhead(const LooseReadAhead&) = delete;
+    LooseReadAhead& operator=(const LooseReadAhead&) = delete;
+
+    // The bytes of source i, once read; none when they were not read ahead.
+    // Sources are taken in order.
+    std::optional<std::string> Take(size_t i) {
+        if (_threads.empty() || _paths[i] == nullptr) return std::nullopt;
+        std::unique_lock lock(_mutex);
+        // What came before i is done with (the writer may have gone past
+        // other sources): the window moves up to i.
+        if (_taken < i) {
+            _taken = i;
+            _roomFreed.notify_all();
+        }
+        Slot& slot = _slots[i];
+        _read.wait(lock, [&] { return slot.state != Slot::Waiting; });
+        std::optional<std::string> bytes;
+        if (slot.state == Slot::Read) bytes = std::move(slot.bytes);
+        slot.bytes = std::string();
+        _taken = i + 1;
+        lock.unlock();
+        _roomFreed.notify_all();
+        return bytes;
+    }
+
+  private:
+    struct Slot {
+        enum State { Waiting, Read, Failed } state = Waiting;
+        std::string bytes;
+    };
+
+    void Work() {
+        while (true) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(_mutex);
+                while (_next < _paths.size() && _paths[_next] == nullptr) ++_next;
+                _roomFreed.wait(lock, [&] { return _stopped || _next >= _paths.size() || _next < _taken + AHEAD; });
+                if (_stopped || _next >= _paths.size()) return;
+                i = _next++;
+            }
+            std::string bytes;
+            const bool read = ReadSmallFile(*_paths[i], bytes);
+            {
+                std::lock_guard lock(_mutex);
+                _slots[i].state = read ? Slot::Read : Slot::Failed;
+                _slots[i].bytes = std::move(bytes);
+            }
+            _read.notify_all();
+        }
+    }
+
+    // The whole file when it is a regular file under SMALL_FROM bytes.
+    static bool ReadSmallFile(const std::string& path, std::string& bytes) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info {};
+        bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < SMALL_FROM;
+        if (read) {
+            bytes.resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (read && done < bytes.size()) {
+                const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+                if (got < 0 && errno == EINTR) continue;
+                read = got > 0;
+                if (read) done += static_cast<size_t>(got);
+            }
+        }
+        ::close(fd);
+        return read;
+    }
+
+    const std::vector<const std::string*> _paths;
+    std::vector<Slot> _slots;
+    std::mutex _mutex;
+    std::condition_variable _read;
+    std::condition_variable _roomFreed;
+    size_t _next = 0;
+    size_t _taken = 0;
+    bool _stopped = false;
+    // Last: the threads end before the rest goes.
+    std::vector<std::jthread> _threads;
+};
 
 std::string CrcMismatch(const Crc32Digest& crc, const VFile& record) {
     return base::Format("its bytes have the CRC-32 {0}, its record says {1}", crc.Text(), record.hash);
@@ -389,6 +505,12 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
         writer.WriteInt32(static_cast<int32_t>(sources.size()));
         for (const auto& source : sources) source.record->Serialize(writer);
+        std::vector<const std::string*> small(sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!sources[i].loosePath.empty() && sources[i].record->len < LooseReadAhead::SMALL_FROM)
+                small[i] = &sources[i].loosePath;
+        }
+        LooseReadAhead readAhead(std::move(small));
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
             // Once a kept record failed its check the file is not used: the
@@ -425,6 +547,14 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             ++i;
             if (!writing) continue;
             if (beforeCopy) beforeCopy(record);
+            if (auto bytes = readAhead.Take(i - 1)) {
+                if (static_cast<int64_t>(bytes->size()) != record.len)
+                    throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
+                                                              source.loosePath, bytes->size(), record.len));
+                writer.WriteBytes(bytes->data(), bytes->size());
+                unsynced += record.len;
+                continue;
+            }
             auto loose = base::BinaryReader::OpenFile(source.loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
