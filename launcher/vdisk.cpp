@@ -591,7 +591,8 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
 }
 
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                                         const std::vector<VFile>& saveFiles) {
+                                         const std::vector<VFile>& saveFiles,
+                                         const std::vector<std::string>& stagedPaths) {
     std::string dir = base::FolderPart(dataPath);
     for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
     for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
@@ -602,13 +603,15 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     std::unordered_set<std::string_view> carried;
     carried.reserve(newFiles.size() + saveFiles.size());
-    for (const auto& file : newFiles) {
-        std::string loose = JoinRecordPath(dir, file.name);
+    for (size_t i = 0; i < newFiles.size(); ++i) {
+        const VFile& file = newFiles[i];
+        const bool staged = i < stagedPaths.size() && !stagedPaths[i].empty();
+        std::string loose = staged ? stagedPaths[i] : JoinRecordPath(dir, file.name);
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if (base::FinalComponent(file.name) == dataName &&
+        if ((staged || base::FinalComponent(file.name) == dataName) &&
             std::filesystem::path(loose).lexically_normal() == normalData)
             throw base::InvalidDataError(
                 base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
@@ -663,7 +666,15 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
 
     std::vector<LooseRemoval> removals;
     removals.reserve(newFiles.size() + packedLoose.size() + staleLoose.size());
-    for (const auto& file : newFiles) removals.push_back({JoinRecordPath(dir, file.name), file.len});
+    for (size_t i = 0; i < newFiles.size(); ++i) {
+        // A staged file's own loose file, if one lies there, is an older content.
+        if (i < stagedPaths.size() && !stagedPaths[i].empty()) {
+            removals.push_back({stagedPaths[i], newFiles[i].len});
+            removals.push_back({JoinRecordPath(dir, newFiles[i].name), 0});
+        } else {
+            removals.push_back({JoinRecordPath(dir, newFiles[i].name), newFiles[i].len});
+        }
+    }
     for (auto& path : packedLoose) removals.push_back({std::move(path), 0});
     for (auto& path : staleLoose) removals.push_back({std::move(path), 0});
     RemoveLooseFiles(removals);

@@ -123,9 +123,12 @@ public:
     // loose file that is not the record's content (stale) goes. The loose
     // files are deleted after the new data file is in place. Returns the kept
     // records whose bytes were damaged: they are left out of the new file
-    // (fetch them again). The disk itself is not changed.
+    // (fetch them again). The disk itself is not changed. `stagedPaths[i]`,
+    // when given and not empty, is where the content of newFiles[i] lies
+    // instead of its loose file (a download kept at its temporary path): it
+    // is packed from there and removed, and so is a loose file of that name.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                               const std::vector<VFile>& saveFiles);
+                               const std::vector<VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();

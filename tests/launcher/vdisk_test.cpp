@@ -305,6 +305,27 @@ TEST_F(VDiskTest, ManySmallDownloadsArePackedInOrderAndRemovedInOrder) {
     }
 }
 
+// A download kept at its temporary path is packed from there; it goes, and
+// so does an older loose file of its name, which would shadow the record.
+TEST_F(VDiskTest, StagedDownloadsArePackedFromWhereTheyLie) {
+    MakeOldDataFile({a, b, c});
+    PackedFile newB{"b.bundle", "fresh b"};
+    PackedFile d{"d.bundle", RandomContent(80000, 4)};
+    WriteBytes(Path("staged-b"), newB.content);
+    WriteBytes(Path("b.bundle"), "an older b");
+    WriteBytes(Path(d.name), d.content);
+    disk.Update(Path("res"), RecordsOf({newB, d}), disk.files, {Path("staged-b"), ""});
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({newB, d, a, c}));
+    for (const char* gone : {"staged-b", "b.bundle", "d.bundle"}) EXPECT_FALSE(base::FileExists(Path(gone))) << gone;
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("staged-b")));
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("b.bundle")));
+    // One that is the data file itself is refused, and nothing changes.
+    MakeOldDataFile({a, b, c});
+    const std::string old = ReadBytes(Path("res"));
+    EXPECT_ANY_THROW(disk.Update(Path("res"), RecordsOf({newB}), disk.files, {Path("res")}));
+    EXPECT_EQ(ReadBytes(Path("res")), old);
+}
+
 TEST_F(VDiskTest, OneBadFileAmongManySmallDownloadsFailsTheRebuildAndKeepsEverything) {
     struct Case {
         const char* what;
