@@ -1023,9 +1023,9 @@ void Updater::AddDownload(const VFile& item, bool stage) {
     if (auto* downloader = _downloader.Get()) {
         const bool mirrored = _mirrors->size() > 1;
         // A file that the merge packs needs no move into place of its own
-        // (a rename costs about what creating the file does).
-        const bool staged = stage && enableVFS && item.name != Versions::Dataname &&
-                            base::FileExists(_savePath + std::string(Versions::Dataname));
+        // (a rename costs about what creating the file does). Without a data
+        // file to merge into, OnComplete moves it into place after all.
+        const bool staged = stage && enableVFS && item.name != Versions::Dataname;
         downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
                                 item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
                                 mirrored ? ServerPath(item.name) : std::string(), false, staged);

@@ -191,9 +191,9 @@ class Updater final : public engine::Behaviour,
     bool RepairAtStart();
     void CoroutingCatch();
     std::string GetDownloadURL(const std::string& filename) const;
-    // Queues the file. With the data file present (and `stage`), the file
+    // Queues the file. With the virtual disk on (and `stage`), the file
     // stays at its temporary path once checked and the merge packs it from
-    // there (Download::staged).
+    // there (Download::staged); when no merge runs, it is moved into place.
     void AddDownload(const VFile& item, bool stage = true);
     // Moves the staged files of the downloads from `from` on to their save
     // paths: they were not merged, and loose files win over the data file.
