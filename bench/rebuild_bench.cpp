@@ -1,8 +1,10 @@
 // Rebuild of a 1 GiB data file after a download (512 packed files of 2 MiB,
 // 4 of them replaced) beside the same rebuild without the check of the kept
-// records (as the merge was before it checked them) and `cp` of the same
-// bytes, in the same run and on the same file system. The rebuild syncs its result before renaming it into
-// place, so `cp` is measured both alone and followed by `sync` of the copy.
+// records (as the merge was before it checked them), `cp` and `cat` of the
+// same bytes, in the same run and on the same file system. The rebuild syncs
+// its result before renaming it into place, so `cp` is measured both alone
+// and followed by `sync` of the copy, and `cat` (the goal's baseline: it
+// reads and writes every byte, as the checked rebuild must) with `sync`.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -129,13 +131,13 @@ void BM_UpdateDiskUnchecked(benchmark::State& state) {
     MeasureRebuild(state, UncheckedUpdate);
 }
 
-void Copy(benchmark::State& state, bool sync) {
+void Copy(benchmark::State& state, const std::string& copy, bool sync) {
     auto& save = Folder();
     std::string res = save.folder / "res";
-    std::string command = "cp '" + res + "' '" + res + ".copy'";
+    std::string command = copy == "cat" ? "cat '" + res + "' > '" + res + ".copy'" : "cp '" + res + "' '" + res + ".copy'";
     if (sync) command += " && sync '" + res + ".copy'";
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+        if (std::system(command.c_str()) != 0) state.SkipWithError("the copy failed");
         state.PauseTiming();
         std::remove((res + ".copy").c_str());
         state.ResumeTiming();
@@ -143,8 +145,9 @@ void Copy(benchmark::State& state, bool sync) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(*base::FileLength(res)));
 }
 
-void BM_Cp(benchmark::State& state) { Copy(state, false); }
-void BM_CpAndSync(benchmark::State& state) { Copy(state, true); }
+void BM_Cp(benchmark::State& state) { Copy(state, "cp", false); }
+void BM_CpAndSync(benchmark::State& state) { Copy(state, "cp", true); }
+void BM_CatAndSync(benchmark::State& state) { Copy(state, "cat", true); }
 
 // The repetitions of the rebuild and its baselines take turns (bench_support.h).
 #define REBUILD_BENCH(name)                                                                                  \
@@ -154,6 +157,7 @@ REBUILD_BENCH(BM_UpdateDisk);
 REBUILD_BENCH(BM_UpdateDiskUnchecked);
 REBUILD_BENCH(BM_Cp);
 REBUILD_BENCH(BM_CpAndSync);
+REBUILD_BENCH(BM_CatAndSync);
 
 }  // namespace
 

@@ -2,8 +2,10 @@
 // second of real time, beside curl fetching the same files from the same
 // loopback nginx with 8 transfers at a time (--parallel --parallel-max 8), in
 // the same run. The device holds the old edition's "ver" and "res"; every
-// filler file is new on the server: 1,000 of 256 KiB, 10,000 of 16 KiB and 4
-// of 256 MiB. Per launcher run: the whole update (start to "Update complete",
+// filler file is new on the server: 1,000 of 256 KiB, 1,000 of 4 KiB, 10,000
+// of 16 KiB and 4 of 256 MiB. The whole update's baseline is curl followed by
+// cat of the fetched files into one file and sync of it (curl_cat_sync_ms).
+// Per launcher run: the whole update (start to "Update complete",
 // the rebuild of the data file included) as the time, the download phase
 // ("StartDownload" to "OnFinished": every file fetched, verified and in
 // place) with the time before and after it, the frames, and the growth of the
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -191,18 +194,28 @@ bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, 
     return complete;
 }
 
-// curl fetching the same files. Returns false when it failed.
-bool RunCurl(Workload& workload, double& seconds, long& maxRss) {
+// curl fetching the same files (`seconds`), then, as the whole update's
+// baseline, cat packing them into one file and sync making it durable
+// (`packed`: the seconds of all three). Returns false when one failed.
+bool RunCurl(Workload& workload, double& seconds, double& packed, long& maxRss) {
     const std::string out = workload.root / "curl";
     base::RemoveAll(out);
     base::CreateDirectories(out);
+    std::vector<std::string> cat = {"cat"};
+    for (int i = 0; i < workload.files; ++i) cat.push_back(out + "/" + base::Format("filler_{0:d4}.bin", i));
+    const std::string merged = workload.root / "merged";
     const auto begin = Clock::now();
     auto result = bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
                                    "--silent", "--show-error", "--fail", "-K", workload.curlList});
     seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    const bool fetched = result.exitCode == 0;
+    const bool merge = fetched && bench::RunChild(std::move(cat), merged).exitCode == 0 &&
+                       bench::RunChild({"sync", merged}).exitCode == 0;
+    packed = std::chrono::duration<double>(Clock::now() - begin).count();
     maxRss = result.maxRssKiB;
     base::RemoveAll(out);
-    return result.exitCode == 0;
+    base::RemoveAll(merged);
+    return merge;
 }
 
 // Each repetition runs the launcher and curl once, in turns; the time is the
@@ -212,7 +225,7 @@ void BM_Update(benchmark::State& state) {
     Workload& workload =
         Published(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)) << 10);
     for (auto _ : state) {
-        double launcher = 0, curl = 0;
+        double launcher = 0, curl = 0, packed = 0;
         PhaseLog::Phases phases;
         int64_t frames = 0, peakGrowth = 0;
         long curlRss = 0;
@@ -220,8 +233,8 @@ void BM_Update(benchmark::State& state) {
             state.SkipWithError("the update did not complete");
             break;
         }
-        if (!RunCurl(workload, curl, curlRss)) {
-            state.SkipWithError("curl failed");
+        if (!RunCurl(workload, curl, packed, curlRss)) {
+            state.SkipWithError("curl, cat or sync failed");
             break;
         }
         state.SetIterationTime(launcher);
@@ -229,7 +242,9 @@ void BM_Update(benchmark::State& state) {
         state.counters["before_ms"] = phases.before * 1000;
         state.counters["downloads_ms"] = phases.downloads * 1000;
         state.counters["after_ms"] = phases.after * 1000;
+        state.counters["curl_cat_sync_ms"] = packed * 1000;
         state.counters["whole_per_curl"] = launcher / curl;
+        state.counters["whole_per_curl_cat_sync"] = launcher / packed;
         state.counters["downloads_per_curl"] = phases.downloads / curl;
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["peakRssGrowthKiB"] = static_cast<double>(peakGrowth);
@@ -242,6 +257,7 @@ void BM_Update(benchmark::State& state) {
 BENCHMARK(BM_Update)
     ->ArgNames({"files", "KiB"})
     ->Args({1000, 256})
+    ->Args({1000, 4})
     ->Args({10000, 16})
     ->Args({4, 256 * 1024})
     ->Unit(benchmark::kMillisecond)

@@ -332,16 +332,18 @@ void Download::CheckError() {
         fs::remove(path, ignored);
         return;
     }
-    base::Debug::Log(base::Concat("Delete: ", path, ", Save:", savePath));
-    try {
-        fs::rename(path, savePath);
-    } catch (const fs::filesystem_error& thrown) {
-        // The file stays for the restart; success is not reported for a file
-        // that is not in place.
-        error = base::ExceptionText(thrown);
-        failure = FileFailureKind(thrown.code().value());
-        base::Debug::LogError("Copy Failed: " + error);
-        return;
+    if (!staged) {
+        base::Debug::Log(base::Concat("Delete: ", path, ", Save:", savePath));
+        try {
+            fs::rename(path, savePath);
+        } catch (const fs::filesystem_error& thrown) {
+            // The file stays for the restart; success is not reported for a file
+            // that is not in place.
+            error = base::ExceptionText(thrown);
+            failure = FileFailureKind(thrown.code().value());
+            base::Debug::LogError("Copy Failed: " + error);
+            return;
+        }
     }
     base::Debug::Log(base::Concat("Complete Download：", url, ", completed ", CallbackText(completed)));
     if (completed) {
@@ -367,6 +369,7 @@ std::shared_ptr<Download> Download::Clone() const {
     copy->mirror = mirror;
     copy->bandwidthCap = bandwidthCap;
     copy->droppable = droppable;
+    copy->staged = staged;
     return copy;
 }
 

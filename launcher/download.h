@@ -101,6 +101,11 @@ public:
     // their checks, the manager drops it (`dropped`) instead of retrying.
     bool droppable = false;
     bool dropped = false;
+    // A file that ends in the data file: once checked it stays at its
+    // temporary path, where the merge takes it from, instead of moving to
+    // `savePath` (the merge removes it; a start that finds it complete
+    // checks it again, as any complete temporary file).
+    bool staged = false;
 
     // The folder of `savePath`, "/", then `hash`.
     std::string tempPath() const;
@@ -116,8 +121,8 @@ public:
     void CompleteContent() override;
     float GetProgress() override;
     // A fresh record with the same id, hash, url, len, savePath, completed,
-    // name, writeFault, sha256, mirrors, serverPath, mirror, bandwidthCap and
-    // droppable; everything else at its initial value.
+    // name, writeFault, sha256, mirrors, serverPath, mirror, bandwidthCap,
+    // droppable and staged; everything else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();

@@ -67,7 +67,7 @@ std::string Downloader::TempPath(const Record& record) const {
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
                              const std::string& hash, int64_t len, const std::string& sha256,
                              std::shared_ptr<MirrorList> mirrors, const std::string& serverPath,
-                             bool droppable) {
+                             bool droppable, bool staged) {
     Download check;
     check.name = filename;
     check.savePath = savePath;
@@ -79,6 +79,7 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     record._hashLength = static_cast<uint32_t>(hash.size());
     record.len = len;
     record.droppable = droppable;
+    record.staged = staged;
     record._url = Share(url, filename);
     record._savePath = Share(savePath, filename);
     record._serverPath = Share(serverPath, filename);
@@ -113,6 +114,7 @@ std::shared_ptr<Download> Downloader::Make(int32_t id) {
     download->sha256 = record.sha256();
     download->position = record.position;
     download->droppable = record.droppable;
+    download->staged = record.staged;
     download->completed = [this](Download& done) { OnFinished(done); };
     download->writeFault = writeFault;
     if (record._capped) download->bandwidthCap = _cap;

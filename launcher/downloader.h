@@ -133,6 +133,8 @@ public:
         // whether it was dropped (it then counts as succeeded too).
         bool droppable = false;
         bool dropped = false;
+        // Its checked file stays at its temporary path for the merge (Download::staged).
+        bool staged = false;
 
     private:
         friend class Downloader;
@@ -168,12 +170,12 @@ public:
 
     // Makes a record for one file and adds the bytes it still needs to
     // `size`; with several download servers, `mirrors` and the file's
-    // `serverPath` below a base URL; `droppable` as Download::droppable. Throws std::invalid_argument for a name,
+    // `serverPath` below a base URL; `droppable` and `staged` as Download's. Throws std::invalid_argument for a name,
     // save path or hash that could write outside the save folder.
     void AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
                      const std::string& hash, int64_t len, const std::string& sha256 = {},
                      std::shared_ptr<MirrorList> mirrors = nullptr, const std::string& serverPath = {},
-                     bool droppable = false);
+                     bool droppable = false, bool staged = false);
     void StartDownload();
     void Restart();
     void Stop();

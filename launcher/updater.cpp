@@ -761,6 +761,7 @@ void Updater::OnRefused(const Download& download) {
         downloader->Clear();
         _patches.ForgetDownloads();
         _merged = 0;
+        _unstagedBefore = 0;
         for (const std::string& path : written) base::RemoveAll(path);
     }
     _step = Step::Versions;
@@ -1010,19 +1011,41 @@ bool Updater::ApplyPatches() {
         *downloader, Versions::Disk(), _savePath,
         [this](const std::string& name) { return SignedDigest(name); });
     if (whole.empty()) return false;
-    for (const VFile& item : whole) AddDownload(item);
+    // (Packed in the place of their patches, from their save paths.)
+    for (const VFile& item : whole) AddDownload(item, false);
     _completing = false;
     _step = Step::Download;
     downloader->StartDownload();
     return true;
 }
 
-void Updater::AddDownload(const VFile& item) {
+void Updater::AddDownload(const VFile& item, bool stage) {
     if (auto* downloader = _downloader.Get()) {
         const bool mirrored = _mirrors->size() > 1;
+        // A file that the merge packs needs no move into place of its own
+        // (a rename costs about what creating the file does). Without a data
+        // file to merge into, OnComplete moves it into place after all.
+        const bool staged = stage && enableVFS && item.name != Versions::Dataname;
         downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
                                 item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
-                                mirrored ? ServerPath(item.name) : std::string());
+                                mirrored ? ServerPath(item.name) : std::string(), false, staged);
+    }
+}
+
+void Updater::UnstageDownloads(size_t from) {
+    Downloader* downloader = _downloader.Get();
+    if (downloader == nullptr) return;
+    const auto& records = downloader->records();
+    const size_t first = std::max(from, _unstagedBefore);
+    _unstagedBefore = records.size();
+    for (size_t i = first; i < records.size(); ++i) {
+        if (!records[i].staged || !records[i].succeeded) continue;
+        const std::string temporary = downloader->TempPath(records[i]);
+        if (!base::FileExists(temporary)) continue;
+        const std::string save = downloader->SavePath(records[i]);
+        std::error_code error;
+        std::filesystem::rename(temporary, save, error);
+        if (error) Debug::LogError(base::Concat("Could not move ", temporary, " to ", save, ": ", error.message()));
     }
 }
 
@@ -1105,11 +1128,16 @@ void Updater::OnComplete() {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         bool merged = true;
         std::vector<VFile> damaged;
+        const size_t firstUnmerged = _merged;
+        bool packed = false;
         try {
             std::vector<VFile> newFiles;
+            // Where each new file lies when it is not its loose file (staged).
+            std::vector<std::string> stagedPaths;
             if (auto* downloader = _downloader.Get()) {
                 const auto& records = downloader->records();
                 newFiles.reserve(records.size() - std::min(_merged, records.size()));
+                stagedPaths.reserve(newFiles.capacity());
                 // A patched record keeps its place in the order of "ver", also
                 // when its whole file came later instead.
                 std::unordered_set<std::string_view> settled;
@@ -1118,7 +1146,10 @@ void Updater::OnComplete() {
                     const VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
                     // (A patch's own file is never packed, tracked or not.)
                     if (patch || records[i].droppable) {
-                        if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(*record);
+                        if (record != nullptr && settled.insert(record->name).second) {
+                            newFiles.push_back(*record);
+                            stagedPaths.emplace_back();
+                        }
                         continue;
                     }
                     if (settled.contains(records[i].name())) continue;
@@ -1127,6 +1158,8 @@ void Updater::OnComplete() {
                     file.hash = records[i].hash();
                     file.len = records[i].len;
                     newFiles.push_back(std::move(file));
+                    const bool staged = records[i].staged && i >= _unstagedBefore;
+                    stagedPaths.push_back(staged ? downloader->TempPath(records[i]) : std::string());
                 }
             }
             if (base::FileExists(dataPath) &&
@@ -1137,10 +1170,11 @@ void Updater::OnComplete() {
                 if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);
-                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles))
+                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles, stagedPaths))
                         damaged.push_back(std::move(damage.record));
                     _rebuild = false;
                 }
+                packed = true;
             }
             if (auto* downloader = _downloader.Get()) _merged = downloader->records().size();
         } catch (const std::exception& exception) {
@@ -1148,6 +1182,8 @@ void Updater::OnComplete() {
             Debug::LogException(exception);
             merged = false;
         }
+        // Staged files that were not packed become loose files.
+        if (!packed) UnstageDownloads(firstUnmerged);
         try {
             if (Versions::LoadDisk(dataPath)) RemoveShadowingLooseFiles();
         } catch (const std::exception& exception) {
@@ -1355,6 +1391,7 @@ void Updater::OnClear() {
     _statement.reset();
     _statementText.clear();
     _merged = 0;
+    _unstagedBefore = 0;
     _rebuild = false;
     assets::Assets::Clear();
     if (auto* target = listener()) target->OnClear();

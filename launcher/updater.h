@@ -191,7 +191,13 @@ class Updater final : public engine::Behaviour,
     bool RepairAtStart();
     void CoroutingCatch();
     std::string GetDownloadURL(const std::string& filename) const;
-    void AddDownload(const VFile& item);
+    // Queues the file. With the virtual disk on (and `stage`), the file
+    // stays at its temporary path once checked and the merge packs it from
+    // there (Download::staged); when no merge runs, it is moved into place.
+    void AddDownload(const VFile& item, bool stage = true);
+    // Moves the staged files of the downloads from `from` on to their save
+    // paths: they were not merged, and loose files win over the data file.
+    void UnstageDownloads(size_t from);
     // Queues `item` as the patch `choice` (the patch's own download record).
     void AddPatchDownload(const VFile& item, const PatchChoice& choice);
     // Queues the records PrepareDownloads found changed: as patches where
@@ -295,6 +301,8 @@ class Updater final : public engine::Behaviour,
     bool _quit = false;
     // Downloads already merged into the data file (a repair adds more).
     size_t _merged = 0;
+    // Downloads before this one were moved out of staging (UnstageDownloads).
+    size_t _unstagedBefore = 0;
     // The data file's index did not match its contents: it is rebuilt from
     // what checks out even when nothing is downloaded.
     bool _rebuild = false;

@@ -1,12 +1,17 @@
 #include "launcher/vdisk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -49,6 +54,155 @@ int64_t ReadRange(int fd, int64_t offset, int64_t length, Consume&& consume) {
     return done;
 }
 
+// One loose file to remove after a rebuild, and how that went.
+struct LooseRemoval {
+    std::string path;
+    int64_t len = 0;
+    int held = -1;  // a descriptor that keeps a large file's blocks until it closes
+    bool removed = false;
+};
+
+// Removes the files, several at a time when there are many: removing a
+// file is mostly the file system's work for that one file, which helper
+// threads share (10,000 files of 16 KiB: 115 ms on one thread, 56-70 ms on
+// four). A large file is held open while it is removed, so that freeing its
+// blocks happens when the caller closes `held` on a helper thread (as for the
+// old data file); a file that was not removed is closed here.
+void RemoveLooseFiles(std::vector<LooseRemoval>& removals) {
+    constexpr size_t THREADS = 4;
+    constexpr size_t FILES_PER_THREAD = 512;
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < removals.size();) {
+            LooseRemoval& removal = removals[i];
+            if (removal.len >= VDisk::FREE_IN_BACKGROUND_FROM)
+                removal.held = ::open(removal.path.c_str(), O_RDONLY | O_CLOEXEC);
+            removal.removed = ::unlink(removal.path.c_str()) == 0;
+            if (!removal.removed && removal.held >= 0) {
+                ::close(removal.held);
+                removal.held = -1;
+            }
+        }
+    };
+    const size_t helpers = std::min(THREADS, removals.size() / FILES_PER_THREAD + 1) - 1;
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+}
+
+// Reads the small loose files of a rebuild on helper threads, a window
+// ahead of the writer, which takes them in order: with many small files the
+// cost is the opens and reads of each one, which the threads share, not the
+// bytes. A file that cannot be read ahead is left to the writer, which reads
+// it itself and fails as it would have.
+class LooseReadAhead {
+  public:
+    static constexpr size_t THREADS = 3;
+    // Files read ahead of the one the writer takes, at most.
+    static constexpr size_t AHEAD = 64;
+    // Larger files are copied in the kernel, in one call each.
+    static constexpr int64_t SMALL_FROM = 64 * 1024;
+    static constexpr size_t FILES_PER_THREAD = 256;
+
+    // `paths[i]`: the loose file of source i to read ahead; null: none.
+    explicit LooseReadAhead(std::vector<const std::string*> paths)
+        : _paths(std::move(paths)), _slots(_paths.size()) {
+        const size_t wanted =
+            static_cast<size_t>(std::count_if(_paths.begin(), _paths.end(), [](auto* path) { return path; }));
+        const size_t threads = std::min(THREADS, wanted / FILES_PER_THREAD);
+        for (size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Work(); });
+    }
+    ~LooseReadAhead() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopped = true;
+        }
+        _roomFreed.notify_all();
+    }
+    LooseReadAhead(const LooseReadAhead&) = delete;
+    LooseReadAhead& operator=(const LooseReadAhead&) = delete;
+
+    // The bytes of source i, once read; none when they were not read ahead.
+    // Sources are taken in order.
+    std::optional<std::string> Take(size_t i) {
+        if (_threads.empty() || _paths[i] == nullptr) return std::nullopt;
+        std::unique_lock lock(_mutex);
+        // What came before i is done with (the writer may have gone past
+        // other sources): the window moves up to i.
+        if (_taken < i) {
+            _taken = i;
+            _roomFreed.notify_all();
+        }
+        Slot& slot = _slots[i];
+        _read.wait(lock, [&] { return slot.state != Slot::Waiting; });
+        std::optional<std::string> bytes;
+        if (slot.state == Slot::Read) bytes = std::move(slot.bytes);
+        slot.bytes = std::string();
+        _taken = i + 1;
+        lock.unlock();
+        _roomFreed.notify_all();
+        return bytes;
+    }
+
+  private:
+    struct Slot {
+        enum State { Waiting, Read, Failed } state = Waiting;
+        std::string bytes;
+    };
+
+    void Work() {
+        while (true) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(_mutex);
+                while (_next < _paths.size() && _paths[_next] == nullptr) ++_next;
+                _roomFreed.wait(lock, [&] { return _stopped || _next >= _paths.size() || _next < _taken + AHEAD; });
+                if (_stopped || _next >= _paths.size()) return;
+                i = _next++;
+            }
+            std::string bytes;
+            const bool read = ReadSmallFile(*_paths[i], bytes);
+            {
+                std::lock_guard lock(_mutex);
+                _slots[i].state = read ? Slot::Read : Slot::Failed;
+                _slots[i].bytes = std::move(bytes);
+            }
+            _read.notify_all();
+        }
+    }
+
+    // The whole file when it is a regular file under SMALL_FROM bytes.
+    static bool ReadSmallFile(const std::string& path, std::string& bytes) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info {};
+        bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < SMALL_FROM;
+        if (read) {
+            bytes.resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (read && done < bytes.size()) {
+                const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+                if (got < 0 && errno == EINTR) continue;
+                read = got > 0;
+                if (read) done += static_cast<size_t>(got);
+            }
+        }
+        ::close(fd);
+        return read;
+    }
+
+    const std::vector<const std::string*> _paths;
+    std::vector<Slot> _slots;
+    std::mutex _mutex;
+    std::condition_variable _read;
+    std::condition_variable _roomFreed;
+    size_t _next = 0;
+    size_t _taken = 0;
+    bool _stopped = false;
+    // Last: the threads end before the rest goes.
+    std::vector<std::jthread> _threads;
+};
+
 std::string CrcMismatch(const Crc32Digest& crc, const VFile& record) {
     return base::Format("its bytes have the CRC-32 {0}, its record says {1}", crc.Text(), record.hash);
 }
@@ -87,6 +241,28 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
     });
     for (; current < run.size(); ++current)
         damaged.push_back({*run[current], "the data file ends inside it"});
+}
+
+void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+                           base::BinaryWriter& writer, std::vector<Damage>& damaged) {
+    // The kernel copies the range (as cat and cp do) while a helper thread
+    // reads the same bytes from the page cache for their CRC-32s: the check
+    // then costs another core, not time. A run that fails its check was
+    // copied all the same; the file it went into is not used.
+    std::vector<Damage> found;
+    std::exception_ptr failure;
+    {
+        std::jthread checker([&] {
+            try {
+                CheckRun(fd, from, run, nullptr, found);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        writer.CopyFromFile(fd, from, length);
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (auto& damage : found) damaged.push_back(std::move(damage));
 }
 
 void VDisk::AddFile(VFile file) {
@@ -329,6 +505,12 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
         writer.WriteInt32(static_cast<int32_t>(sources.size()));
         for (const auto& source : sources) source.record->Serialize(writer);
+        std::vector<const std::string*> small(sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!sources[i].loosePath.empty() && sources[i].record->len < LooseReadAhead::SMALL_FROM)
+                small[i] = &sources[i].loosePath;
+        }
+        LooseReadAhead readAhead(std::move(small));
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
             // Once a kept record failed its check the file is not used: the
@@ -354,13 +536,25 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
                     length += sources[i].record->len;
                     run.push_back(sources[i].record);
                 }
-                CheckRun(oldData->FileDescriptor(), from, run, writing ? &writer : nullptr, damaged);
+                if (writing) {
+                    CopyCheckedRun(oldData->FileDescriptor(), from, length, run, writer, damaged);
+                } else {
+                    CheckRun(oldData->FileDescriptor(), from, run, nullptr, damaged);
+                }
                 unsynced += length;
                 continue;
             }
             ++i;
             if (!writing) continue;
             if (beforeCopy) beforeCopy(record);
+            if (auto bytes = readAhead.Take(i - 1)) {
+                if (static_cast<int64_t>(bytes->size()) != record.len)
+                    throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
+                                                              source.loosePath, bytes->size(), record.len));
+                writer.WriteBytes(bytes->data(), bytes->size());
+                unsynced += record.len;
+                continue;
+            }
             auto loose = base::BinaryReader::OpenFile(source.loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
@@ -397,7 +591,8 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
 }
 
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                                         const std::vector<VFile>& saveFiles) {
+                                         const std::vector<VFile>& saveFiles,
+                                         const std::vector<std::string>& stagedPaths) {
     std::string dir = base::FolderPart(dataPath);
     for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
     for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
@@ -408,13 +603,15 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     std::unordered_set<std::string_view> carried;
     carried.reserve(newFiles.size() + saveFiles.size());
-    for (const auto& file : newFiles) {
-        std::string loose = JoinRecordPath(dir, file.name);
+    for (size_t i = 0; i < newFiles.size(); ++i) {
+        const VFile& file = newFiles[i];
+        const bool staged = i < stagedPaths.size() && !stagedPaths[i].empty();
+        std::string loose = staged ? stagedPaths[i] : JoinRecordPath(dir, file.name);
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if (base::FinalComponent(file.name) == dataName &&
+        if ((staged || base::FinalComponent(file.name) == dataName) &&
             std::filesystem::path(loose).lexically_normal() == normalData)
             throw base::InvalidDataError(
                 base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
@@ -467,23 +664,27 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
-    // A large loose file is held open while it is removed, so that freeing
-    // its blocks happens on a helper thread (as for the old data file).
-    std::vector<int> removed;
-    auto remove = [&](const std::string& path, int64_t len) {
-        const int held = len >= FREE_IN_BACKGROUND_FROM ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        std::error_code error;
-        if (std::filesystem::remove(path, error)) {
-            base::Debug::Log(base::Concat("Delete:", path));
-            removed.push_back(held);
-        } else if (held >= 0) {
-            ::close(held);
+    std::vector<LooseRemoval> removals;
+    removals.reserve(newFiles.size() + packedLoose.size() + staleLoose.size());
+    for (size_t i = 0; i < newFiles.size(); ++i) {
+        // A staged file's own loose file, if one lies there, is an older content.
+        if (i < stagedPaths.size() && !stagedPaths[i].empty()) {
+            removals.push_back({stagedPaths[i], newFiles[i].len});
+            removals.push_back({JoinRecordPath(dir, newFiles[i].name), 0});
+        } else {
+            removals.push_back({JoinRecordPath(dir, newFiles[i].name), newFiles[i].len});
         }
-    };
-    for (const auto& file : newFiles) remove(JoinRecordPath(dir, file.name), file.len);
-    for (const auto& path : packedLoose) remove(path, 0);
-    for (const auto& path : staleLoose) remove(path, 0);
-    base::CloseInBackground(std::move(removed));
+    }
+    for (auto& path : packedLoose) removals.push_back({std::move(path), 0});
+    for (auto& path : staleLoose) removals.push_back({std::move(path), 0});
+    RemoveLooseFiles(removals);
+    std::vector<int> held;
+    for (const auto& removal : removals) {
+        if (!removal.removed) continue;
+        base::Debug::Log(base::Concat("Delete:", removal.path));
+        held.push_back(removal.held);
+    }
+    base::CloseInBackground(std::move(held));
     return damaged;
 }
 

@@ -8,10 +8,10 @@
 // (name + TEMPORARY_SUFFIX), synced, and renamed over the old one only when
 // complete, so a crash or a failure at any point leaves a usable old or new
 // file. Kept contents are copied straight from the old data file at their
-// offsets, never unpacked to loose files, and checked against their records'
-// CRC-32 on the same pass (the bytes are read anyway): a damaged record is
-// left out of the new file and handed back to the caller, which fetches it
-// again. Writing to the disk starts while the copy goes on.
+// offsets, in the kernel, never unpacked to loose files, and checked against
+// their records' CRC-32 on a helper thread while they are copied: a damaged
+// record is left out of the new file and handed back to the caller, which
+// fetches it again. Writing to the disk starts while the copy goes on.
 //
 // The index must describe the file exactly: the contents' lengths add up to
 // what follows the index, so every record lies inside the file and nothing
@@ -123,9 +123,12 @@ public:
     // loose file that is not the record's content (stale) goes. The loose
     // files are deleted after the new data file is in place. Returns the kept
     // records whose bytes were damaged: they are left out of the new file
-    // (fetch them again). The disk itself is not changed.
+    // (fetch them again). The disk itself is not changed. `stagedPaths[i]`,
+    // when given and not empty, is where the content of newFiles[i] lies
+    // instead of its loose file (a download kept at its temporary path): it
+    // is packed from there and removed, and so is a loose file of that name.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                               const std::vector<VFile>& saveFiles);
+                               const std::vector<VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -149,6 +152,10 @@ private:
     // and writes the bytes to `writer` while nothing has failed.
     static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
                          base::BinaryWriter* writer, std::vector<Damage>& damaged);
+    // Appends the `length` bytes of the run at `from` to `writer` and checks
+    // them as CheckRun does, both at once.
+    static void CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+                               base::BinaryWriter& writer, std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
     RecordIndex _data;  // positions in `files` by name

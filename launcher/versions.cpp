@@ -106,8 +106,8 @@ bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash
 
 bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
 
-std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
-                                                const std::vector<VFile>& newFiles) {
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
+                                                const std::vector<std::string>& stagedPaths) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be copied into the kept list at all.
@@ -117,7 +117,7 @@ std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
     std::vector<VFile> saveFiles;
     for (const auto& file : state.disk.files)
         if (state.updateData.contains(file.name) && !downloaded.contains(file.name)) saveFiles.push_back(file);
-    return state.disk.Update(savePath, newFiles, saveFiles);
+    return state.disk.Update(savePath, newFiles, saveFiles, stagedPaths);
 }
 
 void Versions::BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,

@@ -50,8 +50,10 @@ public:
     // Rebuilds the data file at `savePath` from the downloaded loose files
     // `newFiles` and the disk's records that the server still lists. Returns
     // the kept records whose bytes were damaged (left out: fetch them again).
-    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
-                                                 const std::vector<VFile>& newFiles);
+    // `stagedPaths[i]`, when given and not empty, is where the content of
+    // newFiles[i] lies instead of its loose file (VDisk::Update).
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
+                                                 const std::vector<std::string>& stagedPaths = {});
     // Writes outputPath/ver and outputPath/res for the files `bundles`
     // (names relative to outputPath) with resource version `version`. Names
     // that are unsafe or not UTF-8 and missing files are refused before

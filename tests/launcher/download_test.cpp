@@ -106,6 +106,41 @@ TEST_F(DownloadTest, FetchesIntoTheHashNamedTemporaryFileAndMovesItIntoPlace) {
     EXPECT_EQ(saved, static_cast<int64_t>(content.size()));
 }
 
+// A file that ends in the data file stays where the merge takes it from.
+TEST_F(DownloadTest, AStagedFileStaysAtItsTemporaryPathOnceChecked) {
+    base::WriteFileAtomic(save + "/a.bin", "older content");
+    auto download = Make();
+    download->staged = true;
+    download->Start();
+    Run(*download);
+    EXPECT_EQ(download->error, "");
+    EXPECT_EQ(completions, std::vector<int32_t>{4});
+    EXPECT_EQ(base::ReadFile(download->tempPath()), content);
+    EXPECT_TRUE(SavedIs("older content"));
+    EXPECT_FALSE(log.Contains("Delete: " + download->tempPath() + ", Save:" + save + "/a.bin"));
+    // A staged file found complete at a later start is checked again, not fetched.
+    EXPECT_TRUE(download->Clone()->staged);
+    auto again = Make();
+    again->staged = true;
+    again->Start();
+    Run(*again);
+    EXPECT_EQ(again->error, "");
+    EXPECT_EQ(completions, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(server.RequestsFor("a.bin").size(), 1u);
+    EXPECT_EQ(base::ReadFile(again->tempPath()), content);
+}
+
+// A staged file that fails its check goes like any other.
+TEST_F(DownloadTest, AStagedFileThatFailsItsCheckIsDeleted) {
+    auto download = Make(server.Url("a.bin"), "00000000", content.size());
+    download->staged = true;
+    download->Start();
+    Run(*download);
+    EXPECT_EQ(download->error, "Download File Hash Excepton: 00000000");
+    EXPECT_FALSE(base::FileExists(download->tempPath()));
+    EXPECT_TRUE(completions.empty());
+}
+
 TEST_F(DownloadTest, AMissingFolderIsMadeAtTheStart) {
     auto download = Make();
     download->savePath = save + "/made/later/a.bin";

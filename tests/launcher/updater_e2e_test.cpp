@@ -58,6 +58,25 @@ TEST_F(LauncherE2ETest, FirstStartOnAnEmptyDeviceCopiesTheShippedDataAndDownload
                 listener.messages.end());
 }
 
+// The downloads wait for the merge at their temporary paths; when the merge
+// fails they become loose files, which win over the old data file.
+TEST_F(LauncherE2ETest, AFailedMergeLeavesTheDownloadsAsLooseFilesAndVersion2Plays) {
+    Publish();
+    StartServer();
+    auto launcher = Launch();
+    Rovane::Core::Versions::Disk().beforeCopy = [](const Rovane::Core::VFile&) {
+        throw std::runtime_error("injected failure of the rebuild");
+    };
+    RunToGame(*launcher);
+    Rovane::Core::Versions::Disk().beforeCopy = nullptr;
+    EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "injected failure of the rebuild"));
+    EXPECT_NE(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
+    for (const std::string& name : content.changed) {
+        EXPECT_EQ(base::ReadFile(SavePath() + name), base::ReadFile(content.platformFolder + "/" + name)) << name;
+        EXPECT_FALSE(base::FileExists(TemporaryPath(name))) << name;
+    }
+}
+
 TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared) {
     Publish();
     StartServer();
@@ -347,10 +366,10 @@ TEST_F(LauncherE2ETest, DownloadsThatFinishAfterTheControllerIsDestroyedDoNotRea
     auto* downloader = launcher->downloader();
     ASSERT_NE(downloader, nullptr);
     ASSERT_FALSE(downloader->records().empty());
-    // Every queued file saved: the downloader has finished its list.
+    // Every queued file fetched and checked: the downloader has finished its list.
     ASSERT_TRUE(launcher->RunUntil([&] {
         for (const auto& record : downloader->records())
-            if (!base::FileExists(downloader->SavePath(record))) return false;
+            if (!record.succeeded) return false;
         return true;
     }));
     launcher->RunFrames(5);

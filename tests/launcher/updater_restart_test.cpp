@@ -95,10 +95,16 @@ TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchin
     server->Hold("DLC/Android/" + held, 40000);
     KillTheChildWhenHeld();
     server->Release();
-    // Files completed before the kill lie in place, verified; the held one is partial.
+    // Files completed before the kill lie whole where the merge takes them
+    // from (the device has a data file: their temporary paths); the held
+    // one is partial.
     for (const std::string& name : content.changed) {
         if (name == held || name == "filler_0002.bin" || name == "filler_0003.bin") continue;
-        EXPECT_TRUE(base::FileExists(SavePath() + name)) << name;
+        int64_t length = -1;
+        for (const auto& record : content.published)
+            if (record.name == name) length = record.len;
+        EXPECT_EQ(base::FileLength(TemporaryPath(name)).value_or(-2), length) << name;
+        EXPECT_FALSE(base::FileExists(SavePath() + name)) << name;
     }
     const int64_t partial = base::FileLength(TemporaryPath(held)).value_or(0);
     EXPECT_LE(partial, 40000);

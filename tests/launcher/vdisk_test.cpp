@@ -278,6 +278,90 @@ TEST_F(VDiskTest, TheReplacedDataFileAndLargeLooseFilesAreReleased) {
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({large, a}));
 }
 
+// Many small downloads are read on helper threads ahead of the writer and
+// removed on several threads: the result and the log must be those of one
+// file after another.
+TEST_F(VDiskTest, ManySmallDownloadsArePackedInOrderAndRemovedInOrder) {
+    MakeOldDataFile({a, b, c});
+    std::vector<PackedFile> downloads;
+    for (int i = 0; i < 700; ++i) {
+        // Empty files, small ones and, now and then, one the kernel copies.
+        const size_t size = i % 97 == 0 ? 70000 + size_t(i) : i % 50 == 0 ? 0 : 1 + size_t(i * 37 % 20000);
+        downloads.push_back({"many/f" + std::to_string(i) + ".bundle", RandomContent(size, 1000 + uint64_t(i))});
+        WriteBytes(Path(downloads.back().name), downloads.back().content);
+    }
+    disk.Update(Path("res"), RecordsOf(downloads), {disk.files[0], disk.files[2]});
+    std::vector<PackedFile> expected = downloads;
+    expected.push_back(a);
+    expected.push_back(c);
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage(expected));
+    std::vector<std::string> deleted;
+    for (const auto& line : _log.AllLines())
+        if (line.rfind("Delete:", 0) == 0) deleted.push_back(line);
+    ASSERT_EQ(deleted.size(), downloads.size());
+    for (size_t i = 0; i < downloads.size(); ++i) {
+        EXPECT_EQ(deleted[i], "Delete:" + Path(downloads[i].name));
+        EXPECT_FALSE(base::FileExists(Path(downloads[i].name))) << downloads[i].name;
+    }
+}
+
+// A download kept at its temporary path is packed from there; it goes, and
+// so does an older loose file of its name, which would shadow the record.
+TEST_F(VDiskTest, StagedDownloadsArePackedFromWhereTheyLie) {
+    MakeOldDataFile({a, b, c});
+    PackedFile newB{"b.bundle", "fresh b"};
+    PackedFile d{"d.bundle", RandomContent(80000, 4)};
+    WriteBytes(Path("staged-b"), newB.content);
+    WriteBytes(Path("b.bundle"), "an older b");
+    WriteBytes(Path(d.name), d.content);
+    disk.Update(Path("res"), RecordsOf({newB, d}), disk.files, {Path("staged-b"), ""});
+    EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({newB, d, a, c}));
+    for (const char* gone : {"staged-b", "b.bundle", "d.bundle"}) EXPECT_FALSE(base::FileExists(Path(gone))) << gone;
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("staged-b")));
+    EXPECT_TRUE(_log.Contains("Delete:" + Path("b.bundle")));
+    // One that is the data file itself is refused, and nothing changes.
+    MakeOldDataFile({a, b, c});
+    const std::string old = ReadBytes(Path("res"));
+    EXPECT_ANY_THROW(disk.Update(Path("res"), RecordsOf({newB}), disk.files, {Path("res")}));
+    EXPECT_EQ(ReadBytes(Path("res")), old);
+}
+
+TEST_F(VDiskTest, OneBadFileAmongManySmallDownloadsFailsTheRebuildAndKeepsEverything) {
+    struct Case {
+        const char* what;
+        bool remove;  // else: write it shorter than its record
+        size_t which;
+    } cases[] = {
+        {"a missing file early", true, 3},
+        {"a short file late", false, 590},
+        {"a missing file last", true, 599},
+    };
+    for (const auto& test : cases) {
+        MakeOldDataFile({a, b, c});
+        const std::string old = ReadBytes(Path("res"));
+        std::vector<PackedFile> downloads;
+        for (int i = 0; i < 600; ++i) {
+            downloads.push_back({"many/f" + std::to_string(i), RandomContent(4096, uint64_t(i))});
+            WriteBytes(Path(downloads.back().name), downloads.back().content);
+        }
+        const std::string bad = Path(downloads[test.which].name);
+        if (test.remove) {
+            std::filesystem::remove(bad);
+        } else {
+            WriteBytes(bad, "short");
+        }
+        EXPECT_ANY_THROW(disk.Update(Path("res"), RecordsOf(downloads), disk.files)) << test.what;
+        EXPECT_EQ(ReadBytes(Path("res")), old) << test.what;
+        EXPECT_FALSE(base::FileExists(Path("res.new"))) << test.what;
+        for (size_t i = 0; i < downloads.size(); ++i) {
+            if (i != test.which) {
+                EXPECT_TRUE(base::FileExists(Path(downloads[i].name))) << test.what << " " << i;
+            }
+        }
+        base::RemoveAll(Path("many"));
+    }
+}
+
 TEST_F(VDiskTest, DuplicateKeptRecordsAreCarriedOnce) {
     PackedFile first{"same", "one"};
     PackedFile second{"same", "two!"};
