@@ -33,6 +33,7 @@
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
 #include "launcher/rate_floor.h"
+#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/trusted_key.h"
 #include "launcher/utility.h"
@@ -1072,14 +1073,13 @@ void Updater::RestartDownloads() {
 }
 
 std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
-    std::unordered_set<std::string_view> queuedNames;
-    queuedNames.reserve(queued.size());
-    for (const VFile& file : queued) queuedNames.insert(file.name);
+    RecordIndex queuedNames;
+    queuedNames.Rebuild(queued);
     std::vector<VFile> leftovers;
     const std::vector<VFile>& records = versions();
     for (size_t i = 1; i < records.size(); ++i) {
         const VFile& record = records[i];
-        if (queuedNames.contains(record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
+        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
         VFile file;
         file.name = record.name;
         file.len = record.len;

@@ -90,14 +90,8 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
 }
 
 void VDisk::AddFile(VFile file) {
-    const bool moves = files.size() == files.capacity();
     files.push_back(std::move(file));
-    // The index views the names in the list: when the list moved, all of it again.
-    if (moves) {
-        _data.Rebuild(files);
-    } else {
-        _data.Add(files, files.size() - 1);
-    }
+    _data.Add(files, files.size() - 1);
 }
 
 void VDisk::AddFile(std::string fileName, int64_t len, std::string hash) {

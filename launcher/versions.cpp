@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
@@ -111,12 +112,11 @@ std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be copied into the kept list at all.
-    std::unordered_set<std::string_view> downloaded;
-    downloaded.reserve(newFiles.size());
-    for (const auto& file : newFiles) downloaded.insert(file.name);
+    RecordIndex downloaded;
+    downloaded.Rebuild(newFiles);
     std::vector<VFile> saveFiles;
     for (const auto& file : state.disk.files)
-        if (state.updateData.contains(file.name) && !downloaded.contains(file.name)) saveFiles.push_back(file);
+        if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name)) saveFiles.push_back(file);
     return state.disk.Update(savePath, newFiles, saveFiles);
 }
 
