@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <deque>
 #include <unordered_set>
 
 #include "assets/assets.h"
@@ -1072,19 +1073,21 @@ void Updater::RestartDownloads() {
     if (auto* downloader = _downloader.Get()) downloader->Restart();
 }
 
-std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
-    RecordIndex queuedNames;
-    queuedNames.Rebuild(queued);
-    std::vector<VFile> leftovers;
+std::vector<const VFile*> Updater::LeftoverLooseFiles(std::span<const VFile* const> queued) const {
     const std::vector<VFile>& records = versions();
+    // A name counts as queued for every record that bears it.
+    RecordIndex byName;
+    byName.Rebuild(records);
+    std::vector<bool> queuedAt(records.size());
+    for (const VFile* file : queued)
+        if (const VFile* listed = byName.Find(records, file->name)) queuedAt[size_t(listed - records.data())] = true;
+    std::vector<const VFile*> leftovers;
     for (size_t i = 1; i < records.size(); ++i) {
         const VFile& record = records[i];
-        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
-        VFile file;
-        file.name = record.name;
-        file.len = record.len;
-        file.hash = record.hash;
-        leftovers.push_back(std::move(file));
+        if (queuedAt[size_t(byName.Find(records, record.name) - records.data())] ||
+            !IsCurrentLooseFile(_savePath + record.name, record))
+            continue;
+        leftovers.push_back(&record);
     }
     return leftovers;
 }
@@ -1106,7 +1109,11 @@ void Updater::OnComplete() {
         bool merged = true;
         std::vector<VFile> damaged;
         try {
-            std::vector<VFile> newFiles;
+            // The merge's records are the server's (or the patches') own
+            // where they can be: 100,000 of them are not copied again.
+            std::vector<const VFile*> newFiles;
+            std::deque<VFile> unlisted;
+            const VFileMap& server = Versions::UpdateData();
             if (auto* downloader = _downloader.Get()) {
                 const auto& records = downloader->records();
                 newFiles.reserve(records.size() - std::min(_merged, records.size()));
@@ -1118,22 +1125,26 @@ void Updater::OnComplete() {
                     const VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
                     // (A patch's own file is never packed, tracked or not.)
                     if (patch || records[i].droppable) {
-                        if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(*record);
+                        if (record != nullptr && settled.insert(record->name).second) newFiles.push_back(record);
                         continue;
                     }
                     if (settled.contains(records[i].name())) continue;
-                    VFile file;
-                    file.name = records[i].name();
-                    file.hash = records[i].hash();
-                    file.len = records[i].len;
-                    newFiles.push_back(std::move(file));
+                    const VFile* listed = server.find(records[i].name());
+                    if (listed == nullptr || listed->hash != records[i].hash() || listed->len != records[i].len) {
+                        VFile& file = unlisted.emplace_back();
+                        file.name = records[i].name();
+                        file.hash = records[i].hash();
+                        file.len = records[i].len;
+                        listed = &file;
+                    }
+                    newFiles.push_back(listed);
                 }
             }
             if (base::FileExists(dataPath) &&
-                (newFiles.empty() || newFiles.front().name != Versions::Dataname)) {
+                (newFiles.empty() || newFiles.front()->name != Versions::Dataname)) {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
-                for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
+                for (const VFile* leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(leftover);
                 if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);

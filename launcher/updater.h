@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,7 +213,7 @@ class Updater final : public engine::Behaviour,
     void OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)());
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
-    std::vector<VFile> LeftoverLooseFiles(const std::vector<VFile>& queued) const;
+    std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
 
     // The server's record is fetched beside the device's and installed at
     // completion (a trusted key or recovery is set).

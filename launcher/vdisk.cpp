@@ -392,9 +392,14 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
 
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                          const std::vector<VFile>& saveFiles) {
+    return Update(dataPath, VFile::Pointers(newFiles), VFile::Pointers(saveFiles));
+}
+
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
+                                         std::span<const VFile* const> saveFiles) {
     std::string dir = base::FolderPart(dataPath);
-    for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
-    for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
+    for (const VFile* file : newFiles) CheckRecordName(file->name, dataPath);
+    for (const VFile* file : saveFiles) CheckRecordName(file->name, dataPath);
 
     std::vector<Source> sources;
     sources.reserve(newFiles.size() + saveFiles.size());
@@ -402,18 +407,18 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     std::unordered_set<std::string_view> carried;
     carried.reserve(newFiles.size() + saveFiles.size());
-    for (const auto& file : newFiles) {
-        std::string loose = JoinRecordPath(dir, file.name);
+    for (const VFile* file : newFiles) {
+        std::string loose = JoinRecordPath(dir, file->name);
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if (base::FinalComponent(file.name) == dataName &&
+        if (base::FinalComponent(file->name) == dataName &&
             std::filesystem::path(loose).lexically_normal() == normalData)
             throw base::InvalidDataError(
                 base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
-        carried.insert(file.name);
-        sources.push_back({&file, std::move(loose)});
+        carried.insert(file->name);
+        sources.push_back({file, std::move(loose)});
     }
 
     std::optional<base::BinaryReader> oldData;
@@ -422,7 +427,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     // over the record's bytes).
     std::vector<std::string> packedLoose;
     std::vector<std::string> staleLoose;
-    for (const auto& file : saveFiles) {
+    for (const VFile* kept : saveFiles) {
+        const VFile& file = *kept;
         // A fresh download of that name replaces the kept copy.
         if (!carried.insert(file.name).second) continue;
         std::string loose = JoinRecordPath(dir, file.name);
@@ -474,7 +480,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
             ::close(held);
         }
     };
-    for (const auto& file : newFiles) remove(JoinRecordPath(dir, file.name), file.len);
+    for (const VFile* file : newFiles) remove(JoinRecordPath(dir, file->name), file->len);
     for (const auto& path : packedLoose) remove(path, 0);
     for (const auto& path : staleLoose) remove(path, 0);
     base::CloseInBackground(std::move(removed));

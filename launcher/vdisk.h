@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ public:
     std::optional<VFile> GetFile(std::string_view path, std::string_view hash = {}) const;
     // The same record in place (no copy), or null; valid until the disk changes.
     const VFile* FindFile(std::string_view path) const;
+    // The record named exactly `name` (a later duplicate wins), or null;
+    // valid until the disk changes.
+    const VFile* FindRecord(std::string_view name) const { return _data.Find(files, name); }
 
     // Rebuilds the data file at `dataPath`: the loose files of `newFiles`
     // first, in order, then the records of `saveFiles` that are not among
@@ -126,6 +130,10 @@ public:
     // (fetch them again). The disk itself is not changed.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                const std::vector<VFile>& saveFiles);
+    // The same for records that other lists hold (the server's list, this
+    // disk's own records), so that a merge of many records copies none.
+    std::vector<Damage> Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
+                               std::span<const VFile* const> saveFiles);
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();

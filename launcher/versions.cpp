@@ -10,7 +10,6 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
-#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
@@ -107,16 +106,26 @@ bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash
 
 bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
 
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles) {
+    return UpdateDisk(savePath, VFile::Pointers(newFiles));
+}
+
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
-                                                const std::vector<VFile>& newFiles) {
+                                                std::span<const VFile* const> newFiles) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
-    // fresh download), so it need not be copied into the kept list at all.
-    RecordIndex downloaded;
-    downloaded.Rebuild(newFiles);
-    std::vector<VFile> saveFiles;
-    for (const auto& file : state.disk.files)
-        if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name)) saveFiles.push_back(file);
+    // fresh download), so it need not be in the kept list at all; the kept
+    // ones are the disk's own records, not copies.
+    std::vector<bool> downloaded(state.disk.files.size());
+    for (const VFile* file : newFiles)
+        if (const VFile* packed = state.disk.FindRecord(file->name))
+            downloaded[size_t(packed - state.disk.files.data())] = true;
+    std::vector<const VFile*> saveFiles;
+    for (const auto& file : state.disk.files) {
+        const VFile* named = state.disk.FindRecord(file.name);
+        if (state.updateData.contains(file.name) && !downloaded[size_t(named - state.disk.files.data())])
+            saveFiles.push_back(&file);
+    }
     return state.disk.Update(savePath, newFiles, saveFiles);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,8 @@ public:
     // `newFiles` and the disk's records that the server still lists. Returns
     // the kept records whose bytes were damaged (left out: fetch them again).
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
-                                                 const std::vector<VFile>& newFiles);
+                                                 std::span<const VFile* const> newFiles);
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles);
     // Writes outputPath/ver and outputPath/res for the files `bundles`
     // (names relative to outputPath) with resource version `version`. Names
     // that are unsafe or not UTF-8 and missing files are refused before
