@@ -842,6 +842,7 @@ void Updater::PrepareDownloads() {
     Debug::Log("== Begin PrepareDownloads ==");
     _allJudged = false;
     _changed.clear();
+    _changedList = _versions;
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
@@ -910,7 +911,7 @@ void Updater::PrepareDownloads() {
                 _repairing = true;
                 AddDownload(item);
             } else if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
-                _changed.push_back(item);
+                _changed.push_back(&item);
             } else {
                 Debug::Log(base::Concat("Old ", _savePath, item.name));
             }
@@ -926,10 +927,12 @@ void Updater::PrepareDownloads() {
 std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
 
 engine::Routine Updater::QueueChanged() {
-    std::vector<VFile> changed = std::exchange(_changed, {});
+    const std::vector<const VFile*> changed = std::exchange(_changed, {});
+    const auto list = std::exchange(_changedList, {});
     co_yield FetchDeltas();
     try {
-        for (const VFile& item : changed) {
+        for (const VFile* record : changed) {
+            const VFile& item = *record;
             std::optional<PatchChoice> choice;
             try {
                 choice = _patches.Choose(item, Versions::Disk(), _savePath);
@@ -1358,6 +1361,7 @@ void Updater::OnClear() {
     if (auto* downloader = _downloader.Get()) downloader->Clear();
     _patches.Clear();
     _changed.clear();
+    _changedList.reset();
     _step = Step::Wait;
     _reachabilityChanged = false;
     _completing = false;

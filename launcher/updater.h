@@ -302,8 +302,10 @@ class Updater final : public engine::Behaviour,
     int _repairs = 0;
     // This check fetches damaged records again (the screen says so).
     bool _repairing = false;
-    // The records that changed, until QueueChanged queues them.
-    std::vector<VFile> _changed;
+    // The records that changed, until QueueChanged queues them: records of
+    // the server's list `_changedList`, which stays alive as long.
+    std::vector<const VFile*> _changed;
+    std::shared_ptr<const std::vector<VFile>> _changedList;
     // The mirror the server's "ver" came from.
     size_t _versionsMirror = 0;
     PatchDownloads _patches;
