@@ -313,8 +313,9 @@ void VDisk::Clear() {
 std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
                                                 base::BinaryReader* oldData) {
     std::string temporary = path + std::string(TEMPORARY_SUFFIX);
+    const std::string dir = base::FolderPart(path);
     for (const auto& source : sources)
-        if (source.loosePath == temporary)
+        if (source.loose && JoinRecordPath(dir, source.record->name) == temporary)
             throw base::InvalidDataError(
                 base::Format("The file '{0}' has the name of the data file's temporary copy.", temporary));
     std::vector<Damage> damaged;
@@ -334,14 +335,14 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             }
             const Source& source = sources[i];
             const VFile& record = *source.record;
-            if (source.loosePath.empty()) {
+            if (!source.loose) {
                 // Kept records that lie back to back in the old data file are
                 // read as one range (up to a writeback step), each checked
                 // against its CRC-32 on the way.
                 const int64_t from = record.offset;
                 int64_t length = 0;
                 std::vector<const VFile*> run;
-                for (; i < sources.size() && sources[i].loosePath.empty() && sources[i].record->offset == from + length &&
+                for (; i < sources.size() && !sources[i].loose && sources[i].record->offset == from + length &&
                        length < WRITEBACK_STEP;
                      ++i) {
                     if (beforeCopy) beforeCopy(*sources[i].record);
@@ -355,11 +356,12 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             ++i;
             if (!writing) continue;
             if (beforeCopy) beforeCopy(record);
-            auto loose = base::BinaryReader::OpenFile(source.loosePath);
+            const std::string loosePath = JoinRecordPath(dir, record.name);
+            auto loose = base::BinaryReader::OpenFile(loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
                 throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                          source.loosePath, loose.Length(), record.len));
+                                                          loosePath, loose.Length(), record.len));
             WriteStream(record.len, loose, writer);
             unsynced += record.len;
         }
@@ -408,17 +410,18 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     std::unordered_set<std::string_view> carried;
     carried.reserve(newFiles.size() + saveFiles.size());
     for (const VFile* file : newFiles) {
-        std::string loose = JoinRecordPath(dir, file->name);
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if (base::FinalComponent(file->name) == dataName &&
-            std::filesystem::path(loose).lexically_normal() == normalData)
-            throw base::InvalidDataError(
-                base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+        if (base::FinalComponent(file->name) == dataName) {
+            const std::string loose = JoinRecordPath(dir, file->name);
+            if (std::filesystem::path(loose).lexically_normal() == normalData)
+                throw base::InvalidDataError(base::Format(
+                    "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+        }
         carried.insert(file->name);
-        sources.push_back({file, std::move(loose)});
+        sources.push_back({file, true});
     }
 
     std::optional<base::BinaryReader> oldData;
@@ -435,8 +438,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         if (auto length = base::FileLength(loose)) {
             if (*length == file.len &&
                 Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
-                packedLoose.push_back(loose);
-                sources.push_back({&file, std::move(loose)});
+                packedLoose.push_back(std::move(loose));
+                sources.push_back({&file, true});
                 continue;
             }
             staleLoose.push_back(std::move(loose));
@@ -445,7 +448,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         if (file.len < 0 || file.offset < 0 || file.offset > oldData->Length() - file.len)
             throw base::InvalidDataError(
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
-        sources.push_back({&file, {}});
+        sources.push_back({&file, false});
     }
     std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
     if (!damaged.empty()) {
@@ -457,7 +460,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
                                                  " is damaged (", damage.why, "); it is fetched again"));
         }
         std::erase_if(sources, [&](const Source& source) {
-            return source.loosePath.empty() && bad.contains(source.record->name);
+            return !source.loose && bad.contains(source.record->name);
         });
         auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
         if (!again.empty())
@@ -488,11 +491,10 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
 }
 
 void VDisk::Save() {
-    std::string dir = base::FolderPart(name);
     for (const auto& file : files) CheckRecordName(file.name, name);
     std::vector<Source> sources;
     sources.reserve(files.size());
-    for (const auto& file : files) sources.push_back({&file, JoinRecordPath(dir, file.name)});
+    for (const auto& file : files) sources.push_back({&file, true});
     WriteDataFile(name, sources, nullptr);
 }
 

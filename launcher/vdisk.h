@@ -145,7 +145,10 @@ private:
     // Where the content of one record of a new data file comes from.
     struct Source {
         const VFile* record;
-        std::string loosePath;  // empty: from the old data file at record->offset
+        // From the record's loose file beside the data file; else from the
+        // old data file at record->offset. (The path is made when it is
+        // read: 100,000 of them held at once would weigh more than the records.)
+        bool loose = false;
     };
     // Writes the data file from `sources` and puts it in place. When a kept
     // record's bytes fail their check, nothing is replaced: the rest is only
