@@ -1163,6 +1163,9 @@ void Updater::OnComplete() {
             merged = false;
         }
         try {
+            // The old index describes the file before the merge: it goes
+            // first, so the two are never held at once.
+            Versions::Disk().Clear();
             if (Versions::LoadDisk(dataPath)) RemoveShadowingLooseFiles();
         } catch (const std::exception& exception) {
             // Bundles then come from loose and shipped files only.
