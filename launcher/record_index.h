@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ class RecordIndex {
     void Add(const std::vector<VFile>& records, size_t position);
     // The record named `name`, or null.
     const VFile* Find(const std::vector<VFile>& records, std::string_view name) const;
+    // The same over a list of records that other lists hold.
+    void Rebuild(std::span<const VFile* const> records);
+    void Add(std::span<const VFile* const> records, size_t position);
+    const VFile* Find(std::span<const VFile* const> records, std::string_view name) const;
     // Distinct names.
     size_t size() const { return _count; }
     bool empty() const { return _count == 0; }
@@ -37,11 +42,21 @@ class RecordIndex {
         uint32_t tag = 0;
     };
 
+    // For either kind of list (defined where they are used).
+    template <typename List>
+    void RebuildFrom(const List& records);
+    template <typename List>
+    void AddFrom(const List& records, size_t position);
+    template <typename List>
+    const VFile* FindIn(const List& records, std::string_view name) const;
     // The slot holding `name`, or the free slot where it belongs.
-    size_t SlotOf(const std::vector<VFile>& records, std::string_view name, size_t hash) const;
-    void Insert(const std::vector<VFile>& records, size_t position);
+    template <typename List>
+    size_t SlotOf(const List& records, std::string_view name, size_t hash) const;
+    template <typename List>
+    void Insert(const List& records, size_t position);
     // Room for `count` names at most half full; the indexed ones move along.
-    void Reserve(const std::vector<VFile>& records, size_t count);
+    template <typename List>
+    void Reserve(const List& records, size_t count);
 
     std::vector<Slot> _slots;  // a power of two of them, or none
     size_t _count = 0;

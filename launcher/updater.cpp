@@ -1077,19 +1077,13 @@ void Updater::RestartDownloads() {
 }
 
 std::vector<const VFile*> Updater::LeftoverLooseFiles(std::span<const VFile* const> queued) const {
-    const std::vector<VFile>& records = versions();
-    // A name counts as queued for every record that bears it.
-    RecordIndex byName;
-    byName.Rebuild(records);
-    std::vector<bool> queuedAt(records.size());
-    for (const VFile* file : queued)
-        if (const VFile* listed = byName.Find(records, file->name)) queuedAt[size_t(listed - records.data())] = true;
+    RecordIndex queuedNames;
+    queuedNames.Rebuild(queued);
     std::vector<const VFile*> leftovers;
+    const std::vector<VFile>& records = versions();
     for (size_t i = 1; i < records.size(); ++i) {
         const VFile& record = records[i];
-        if (queuedAt[size_t(byName.Find(records, record.name) - records.data())] ||
-            !IsCurrentLooseFile(_savePath + record.name, record))
-            continue;
+        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
         leftovers.push_back(&record);
     }
     return leftovers;

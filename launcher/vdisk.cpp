@@ -407,8 +407,14 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     sources.reserve(newFiles.size() + saveFiles.size());
     const std::string dataName = base::FinalComponent(dataPath);
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
-    std::unordered_set<std::string_view> carried;
-    carried.reserve(newFiles.size() + saveFiles.size());
+    // The records carried so far, by name.
+    std::vector<const VFile*> carriedRecords;
+    carriedRecords.reserve(newFiles.size() + saveFiles.size());
+    RecordIndex carried;
+    const auto carry = [&](const VFile* record) {
+        carriedRecords.push_back(record);
+        carried.Add(carriedRecords, carriedRecords.size() - 1);
+    };
     for (const VFile* file : newFiles) {
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
@@ -420,7 +426,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
                 throw base::InvalidDataError(base::Format(
                     "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
         }
-        carried.insert(file->name);
+        carry(file);
         sources.push_back({file, true});
     }
 
@@ -433,7 +439,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     for (const VFile* kept : saveFiles) {
         const VFile& file = *kept;
         // A fresh download of that name replaces the kept copy.
-        if (!carried.insert(file.name).second) continue;
+        if (carried.Find(carriedRecords, file.name)) continue;
+        carry(&file);
         std::string loose = JoinRecordPath(dir, file.name);
         if (auto length = base::FileLength(loose)) {
             if (*length == file.len &&

@@ -115,9 +115,6 @@ public:
     std::optional<VFile> GetFile(std::string_view path, std::string_view hash = {}) const;
     // The same record in place (no copy), or null; valid until the disk changes.
     const VFile* FindFile(std::string_view path) const;
-    // The record named exactly `name` (a later duplicate wins), or null;
-    // valid until the disk changes.
-    const VFile* FindRecord(std::string_view name) const { return _data.Find(files, name); }
 
     // Rebuilds the data file at `dataPath`: the loose files of `newFiles`
     // first, in order, then the records of `saveFiles` that are not among

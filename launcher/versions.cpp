@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
@@ -116,16 +117,11 @@ std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be in the kept list at all; the kept
     // ones are the disk's own records, not copies.
-    std::vector<bool> downloaded(state.disk.files.size());
-    for (const VFile* file : newFiles)
-        if (const VFile* packed = state.disk.FindRecord(file->name))
-            downloaded[size_t(packed - state.disk.files.data())] = true;
+    RecordIndex downloaded;
+    downloaded.Rebuild(newFiles);
     std::vector<const VFile*> saveFiles;
-    for (const auto& file : state.disk.files) {
-        const VFile* named = state.disk.FindRecord(file.name);
-        if (state.updateData.contains(file.name) && !downloaded[size_t(named - state.disk.files.data())])
-            saveFiles.push_back(&file);
-    }
+    for (const auto& file : state.disk.files)
+        if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name)) saveFiles.push_back(&file);
     return state.disk.Update(savePath, newFiles, saveFiles);
 }
 

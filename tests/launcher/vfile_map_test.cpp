@@ -72,6 +72,22 @@ TEST(RecordIndexTest, ManyRecordsAddedOneByOneAreFoundAfterTheListMoved) {
     EXPECT_EQ(RecordIndex().Find(records, "x"), nullptr);
 }
 
+TEST(RecordIndexTest, RecordsOfOtherListsAreFoundInPlace) {
+    const std::vector<VFile> first{Record("a", 1), Record("b", 2)};
+    const std::vector<VFile> second{Record("a", 3), Record("c", 4)};
+    std::vector<const VFile*> records{&first[0], &first[1], &second[0]};
+    RecordIndex index;
+    index.Rebuild(records);
+    records.push_back(&second[1]);
+    index.Add(records, 3);
+    EXPECT_EQ(index.size(), 3u);
+    // The later "a" wins, and lookups give the records where they lie.
+    EXPECT_EQ(index.Find(records, "a"), &second[0]);
+    EXPECT_EQ(index.Find(records, "b"), &first[1]);
+    EXPECT_EQ(index.Find(records, "c"), &second[1]);
+    EXPECT_EQ(index.Find(records, "d"), nullptr);
+}
+
 TEST(RecordIndexTest, AddedRecordsAreFoundAndARebuildFollowsAMovedList) {
     std::vector<VFile> records;
     records.reserve(2);
