@@ -407,14 +407,6 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     sources.reserve(newFiles.size() + saveFiles.size());
     const std::string dataName = base::FinalComponent(dataPath);
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
-    // The records carried so far, by name.
-    std::vector<const VFile*> carriedRecords;
-    carriedRecords.reserve(newFiles.size() + saveFiles.size());
-    RecordIndex carried;
-    const auto carry = [&](const VFile* record) {
-        carriedRecords.push_back(record);
-        carried.Add(carriedRecords, carriedRecords.size() - 1);
-    };
     for (const VFile* file : newFiles) {
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
@@ -426,8 +418,15 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
                 throw base::InvalidDataError(base::Format(
                     "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
         }
-        carry(file);
         sources.push_back({file, true});
+    }
+    // The records carried so far, by name (only kept records look them up).
+    std::vector<const VFile*> carriedRecords;
+    RecordIndex carried;
+    if (!saveFiles.empty()) {
+        carriedRecords.reserve(newFiles.size() + saveFiles.size());
+        carriedRecords.assign(newFiles.begin(), newFiles.end());
+        carried.Rebuild(carriedRecords);
     }
 
     std::optional<base::BinaryReader> oldData;
@@ -440,7 +439,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         const VFile& file = *kept;
         // A fresh download of that name replaces the kept copy.
         if (carried.Find(carriedRecords, file.name)) continue;
-        carry(&file);
+        carriedRecords.push_back(&file);
+        carried.Add(carriedRecords, carriedRecords.size() - 1);
         std::string loose = JoinRecordPath(dir, file.name);
         if (auto length = base::FileLength(loose)) {
             if (*length == file.len &&

@@ -117,11 +117,14 @@ std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be in the kept list at all; the kept
     // ones are the disk's own records, not copies.
-    RecordIndex downloaded;
-    downloaded.Rebuild(newFiles);
     std::vector<const VFile*> saveFiles;
-    for (const auto& file : state.disk.files)
-        if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name)) saveFiles.push_back(&file);
+    {
+        RecordIndex downloaded;  // not held through the rebuild
+        downloaded.Rebuild(newFiles);
+        for (const auto& file : state.disk.files)
+            if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name))
+                saveFiles.push_back(&file);
+    }
     return state.disk.Update(savePath, newFiles, saveFiles);
 }
 
