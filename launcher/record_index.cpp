@@ -60,7 +60,7 @@ template <typename List>
 size_t RecordIndex::SlotOf(const List& records, std::string_view name, size_t hash) const {
     const size_t mask = _slots.size() - 1;
     const uint32_t tag = TagOf(hash);
-    // Never full (at most half), so the probe ends at a free slot.
+    // Never full, so the probe ends at a free slot.
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = _slots[at];
         if (slot.position == 0 || (slot.tag == tag && RecordAt(records, slot.position - 1).name == name)) return at;
@@ -81,8 +81,9 @@ void RecordIndex::Insert(const List& records, size_t position) {
 
 template <typename List>
 void RecordIndex::Reserve(const List& records, size_t count) {
-    if (count * 2 <= _slots.size()) return;
-    const size_t wanted = std::bit_ceil(std::max<size_t>(count * 2, 8));
+    // Up to four fifths full: grown, a table is two fifths full again.
+    if (count * 5 <= _slots.size() * 4) return;
+    const size_t wanted = std::bit_ceil(std::max<size_t>(count * 5 / 4 + 1, 8));
     std::vector<Slot> old = std::exchange(_slots, std::vector<Slot>(wanted));
     for (const Slot& slot : old) {
         if (slot.position == 0) continue;

@@ -1,6 +1,6 @@
 // RecordIndex: the positions of records in a list by their names, without a
 // copy of the records or of their names: one open-addressed table of
-// positions (8 bytes a slot, at most half full), the names compared in the
+// positions (8 bytes a slot, at most four fifths full), the names compared in the
 // list itself. A later record with a name wins over an earlier one, as a map
 // entry that each record replaces in turn. The list is the owner's: the index
 // holds positions, so it stays valid while the list grows or moves, but not
@@ -54,7 +54,7 @@ class RecordIndex {
     size_t SlotOf(const List& records, std::string_view name, size_t hash) const;
     template <typename List>
     void Insert(const List& records, size_t position);
-    // Room for `count` names at most half full; the indexed ones move along.
+    // Room for `count` names; the indexed ones move along.
     template <typename List>
     void Reserve(const List& records, size_t count);
 
