@@ -51,6 +51,8 @@ public:
     // Rebuilds the data file at `savePath` from the downloaded loose files
     // `newFiles` and the disk's records that the server still lists. Returns
     // the kept records whose bytes were damaged (left out: fetch them again).
+    // The records are taken where they lie (the server's list, the disk's
+    // index): none is copied.
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
                                                  std::span<const VFile* const> newFiles);
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles);
