@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <deque>
 #include <unordered_set>
 
 #include "assets/assets.h"
@@ -33,6 +34,7 @@
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
 #include "launcher/rate_floor.h"
+#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/trusted_key.h"
 #include "launcher/utility.h"
@@ -841,6 +843,7 @@ void Updater::PrepareDownloads() {
     Debug::Log("== Begin PrepareDownloads ==");
     _allJudged = false;
     _changed.clear();
+    _changedList = _versions;
     if (enableVFS) {
         const std::string dataPath = _savePath + std::string(Versions::Dataname);
         if (!base::FileExists(dataPath)) {
@@ -909,7 +912,7 @@ void Updater::PrepareDownloads() {
                 _repairing = true;
                 AddDownload(item);
             } else if (MustDownload(item, path, dataStatement ? &*dataStatement : nullptr)) {
-                _changed.push_back(item);
+                _changed.push_back(&item);
             } else {
                 Debug::Log(base::Concat("Old ", _savePath, item.name));
             }
@@ -925,10 +928,12 @@ void Updater::PrepareDownloads() {
 std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
 
 engine::Routine Updater::QueueChanged() {
-    std::vector<VFile> changed = std::exchange(_changed, {});
+    const std::vector<const VFile*> changed = std::exchange(_changed, {});
+    const auto list = std::exchange(_changedList, {});
     co_yield FetchDeltas();
     try {
-        for (const VFile& item : changed) {
+        for (const VFile* record : changed) {
+            const VFile& item = *record;
             std::optional<PatchChoice> choice;
             try {
                 choice = _patches.Choose(item, Versions::Disk(), _savePath);
@@ -1094,20 +1099,15 @@ void Updater::RestartDownloads() {
     if (auto* downloader = _downloader.Get()) downloader->Restart();
 }
 
-std::vector<VFile> Updater::LeftoverLooseFiles(const std::vector<VFile>& queued) const {
-    std::unordered_set<std::string_view> queuedNames;
-    queuedNames.reserve(queued.size());
-    for (const VFile& file : queued) queuedNames.insert(file.name);
-    std::vector<VFile> leftovers;
+std::vector<const VFile*> Updater::LeftoverLooseFiles(std::span<const VFile* const> queued) const {
+    RecordIndex queuedNames;
+    queuedNames.Rebuild(queued);
+    std::vector<const VFile*> leftovers;
     const std::vector<VFile>& records = versions();
     for (size_t i = 1; i < records.size(); ++i) {
         const VFile& record = records[i];
-        if (queuedNames.contains(record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
-        VFile file;
-        file.name = record.name;
-        file.len = record.len;
-        file.hash = record.hash;
-        leftovers.push_back(std::move(file));
+        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
+        leftovers.push_back(&record);
     }
     return leftovers;
 }
@@ -1131,7 +1131,11 @@ void Updater::OnComplete() {
         const size_t firstUnmerged = _merged;
         bool packed = false;
         try {
-            std::vector<VFile> newFiles;
+            // The merge's records are the server's (or the patches') own
+            // where they can be: 100,000 of them are not copied again.
+            std::vector<const VFile*> newFiles;
+            std::deque<VFile> unlisted;
+            const VFileMap& server = Versions::UpdateData();
             // Where each new file lies when it is not its loose file (staged).
             std::vector<std::string> stagedPaths;
             if (auto* downloader = _downloader.Get()) {
@@ -1147,26 +1151,30 @@ void Updater::OnComplete() {
                     // (A patch's own file is never packed, tracked or not.)
                     if (patch || records[i].droppable) {
                         if (record != nullptr && settled.insert(record->name).second) {
-                            newFiles.push_back(*record);
+                            newFiles.push_back(record);
                             stagedPaths.emplace_back();
                         }
                         continue;
                     }
                     if (settled.contains(records[i].name())) continue;
-                    VFile file;
-                    file.name = records[i].name();
-                    file.hash = records[i].hash();
-                    file.len = records[i].len;
-                    newFiles.push_back(std::move(file));
+                    const VFile* listed = server.find(records[i].name());
+                    if (listed == nullptr || listed->hash != records[i].hash() || listed->len != records[i].len) {
+                        VFile& file = unlisted.emplace_back();
+                        file.name = records[i].name();
+                        file.hash = records[i].hash();
+                        file.len = records[i].len;
+                        listed = &file;
+                    }
+                    newFiles.push_back(listed);
                     const bool staged = records[i].staged && i >= _unstagedBefore;
                     stagedPaths.push_back(staged ? downloader->TempPath(records[i]) : std::string());
                 }
             }
             if (base::FileExists(dataPath) &&
-                (newFiles.empty() || newFiles.front().name != Versions::Dataname)) {
+                (newFiles.empty() || newFiles.front()->name != Versions::Dataname)) {
                 // Verified files that an interrupted earlier run downloaded
                 // but did not get to merge belong in the data file as well.
-                for (VFile& leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(std::move(leftover));
+                for (const VFile* leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(leftover);
                 if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);
@@ -1185,6 +1193,9 @@ void Updater::OnComplete() {
         // Staged files that were not packed become loose files.
         if (!packed) UnstageDownloads(firstUnmerged);
         try {
+            // The old index describes the file before the merge: it goes
+            // first, so the two are never held at once.
+            Versions::Disk().Clear();
             if (Versions::LoadDisk(dataPath)) RemoveShadowingLooseFiles();
         } catch (const std::exception& exception) {
             // Bundles then come from loose and shipped files only.
@@ -1383,6 +1394,7 @@ void Updater::OnClear() {
     if (auto* downloader = _downloader.Get()) downloader->Clear();
     _patches.Clear();
     _changed.clear();
+    _changedList.reset();
     _step = Step::Wait;
     _reachabilityChanged = false;
     _completing = false;

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,7 +219,7 @@ class Updater final : public engine::Behaviour,
     void OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)());
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
-    std::vector<VFile> LeftoverLooseFiles(const std::vector<VFile>& queued) const;
+    std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
 
     // The server's record is fetched beside the device's and installed at
     // completion (a trusted key or recovery is set).
@@ -309,8 +310,10 @@ class Updater final : public engine::Behaviour,
     int _repairs = 0;
     // This check fetches damaged records again (the screen says so).
     bool _repairing = false;
-    // The records that changed, until QueueChanged queues them.
-    std::vector<VFile> _changed;
+    // The records that changed, until QueueChanged queues them: records of
+    // the server's list `_changedList`, which stays alive as long.
+    std::vector<const VFile*> _changed;
+    std::shared_ptr<const std::vector<VFile>> _changedList;
     // The mirror the server's "ver" came from.
     size_t _versionsMirror = 0;
     PatchDownloads _patches;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -104,12 +105,12 @@ class LooseReadAhead {
     static constexpr int64_t SMALL_FROM = 64 * 1024;
     static constexpr size_t FILES_PER_THREAD = 256;
 
-    // `paths[i]`: the loose file of source i to read ahead; null: none.
-    explicit LooseReadAhead(std::vector<const std::string*> paths)
-        : _paths(std::move(paths)), _slots(_paths.size()) {
-        const size_t wanted =
-            static_cast<size_t>(std::count_if(_paths.begin(), _paths.end(), [](auto* path) { return path; }));
-        const size_t threads = std::min(THREADS, wanted / FILES_PER_THREAD);
+    // `wanted[i]`: whether the loose file of source i is read ahead; its
+    // path is made when it is read (`pathOf`, called on the helper threads).
+    LooseReadAhead(std::vector<char> wanted, std::function<std::string(size_t)> pathOf)
+        : _wanted(std::move(wanted)), _pathOf(std::move(pathOf)), _slots(_wanted.size()) {
+        const size_t reads = static_cast<size_t>(std::count(_wanted.begin(), _wanted.end(), char{1}));
+        const size_t threads = std::min(THREADS, reads / FILES_PER_THREAD);
         for (size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Work(); });
     }
     ~LooseReadAhead() {
@@ -125,7 +126,7 @@ class LooseReadAhead {
     // The bytes of source i, once read; none when they were not read ahead.
     // Sources are taken in order.
     std::optional<std::string> Take(size_t i) {
-        if (_threads.empty() || _paths[i] == nullptr) return std::nullopt;
+        if (_threads.empty() || !_wanted[i]) return std::nullopt;
         std::unique_lock lock(_mutex);
         // What came before i is done with (the writer may have gone past
         // other sources): the window moves up to i.
@@ -155,13 +156,13 @@ class LooseReadAhead {
             size_t i = 0;
             {
                 std::unique_lock lock(_mutex);
-                while (_next < _paths.size() && _paths[_next] == nullptr) ++_next;
-                _roomFreed.wait(lock, [&] { return _stopped || _next >= _paths.size() || _next < _taken + AHEAD; });
-                if (_stopped || _next >= _paths.size()) return;
+                while (_next < _wanted.size() && !_wanted[_next]) ++_next;
+                _roomFreed.wait(lock, [&] { return _stopped || _next >= _wanted.size() || _next < _taken + AHEAD; });
+                if (_stopped || _next >= _wanted.size()) return;
                 i = _next++;
             }
             std::string bytes;
-            const bool read = ReadSmallFile(*_paths[i], bytes);
+            const bool read = ReadSmallFile(_pathOf(i), bytes);
             {
                 std::lock_guard lock(_mutex);
                 _slots[i].state = read ? Slot::Read : Slot::Failed;
@@ -191,7 +192,8 @@ class LooseReadAhead {
         return read;
     }
 
-    const std::vector<const std::string*> _paths;
+    const std::vector<char> _wanted;
+    const std::function<std::string(size_t)> _pathOf;
     std::vector<Slot> _slots;
     std::mutex _mutex;
     std::condition_variable _read;
@@ -266,14 +268,8 @@ void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vect
 }
 
 void VDisk::AddFile(VFile file) {
-    const bool moves = files.size() == files.capacity();
     files.push_back(std::move(file));
-    // The index views the names in the list: when the list moved, all of it again.
-    if (moves) {
-        _data.Rebuild(files);
-    } else {
-        _data.Add(files, files.size() - 1);
-    }
+    _data.Add(files, files.size() - 1);
 }
 
 void VDisk::AddFile(std::string fileName, int64_t len, std::string hash) {
@@ -492,11 +488,16 @@ void VDisk::Clear() {
     files.clear();
 }
 
+std::string VDisk::LoosePath(const std::string& dir, const Source& source) {
+    return source.staged != nullptr ? *source.staged : JoinRecordPath(dir, source.record->name);
+}
+
 std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
                                                 base::BinaryReader* oldData) {
     std::string temporary = path + std::string(TEMPORARY_SUFFIX);
+    const std::string dir = base::FolderPart(path);
     for (const auto& source : sources)
-        if (source.loosePath == temporary)
+        if (source.loose && LoosePath(dir, source) == temporary)
             throw base::InvalidDataError(
                 base::Format("The file '{0}' has the name of the data file's temporary copy.", temporary));
     std::vector<Damage> damaged;
@@ -505,12 +506,10 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         if (sources.size() > 0x7FFFFFFF) throw std::invalid_argument("Too many records for one data file.");
         writer.WriteInt32(static_cast<int32_t>(sources.size()));
         for (const auto& source : sources) source.record->Serialize(writer);
-        std::vector<const std::string*> small(sources.size());
-        for (size_t i = 0; i < sources.size(); ++i) {
-            if (!sources[i].loosePath.empty() && sources[i].record->len < LooseReadAhead::SMALL_FROM)
-                small[i] = &sources[i].loosePath;
-        }
-        LooseReadAhead readAhead(std::move(small));
+        std::vector<char> small(sources.size());
+        for (size_t i = 0; i < sources.size(); ++i)
+            small[i] = sources[i].loose && sources[i].record->len < LooseReadAhead::SMALL_FROM;
+        LooseReadAhead readAhead(std::move(small), [&](size_t i) { return LoosePath(dir, sources[i]); });
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
             // Once a kept record failed its check the file is not used: the
@@ -522,14 +521,14 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             }
             const Source& source = sources[i];
             const VFile& record = *source.record;
-            if (source.loosePath.empty()) {
+            if (!source.loose) {
                 // Kept records that lie back to back in the old data file are
                 // read as one range (up to a writeback step), each checked
                 // against its CRC-32 on the way.
                 const int64_t from = record.offset;
                 int64_t length = 0;
                 std::vector<const VFile*> run;
-                for (; i < sources.size() && sources[i].loosePath.empty() && sources[i].record->offset == from + length &&
+                for (; i < sources.size() && !sources[i].loose && sources[i].record->offset == from + length &&
                        length < WRITEBACK_STEP;
                      ++i) {
                     if (beforeCopy) beforeCopy(*sources[i].record);
@@ -550,16 +549,17 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             if (auto bytes = readAhead.Take(i - 1)) {
                 if (static_cast<int64_t>(bytes->size()) != record.len)
                     throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                              source.loosePath, bytes->size(), record.len));
+                                                              LoosePath(dir, source), bytes->size(), record.len));
                 writer.WriteBytes(bytes->data(), bytes->size());
                 unsynced += record.len;
                 continue;
             }
-            auto loose = base::BinaryReader::OpenFile(source.loosePath);
+            const std::string loosePath = LoosePath(dir, source);
+            auto loose = base::BinaryReader::OpenFile(loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
                 throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                          source.loosePath, loose.Length(), record.len));
+                                                          loosePath, loose.Length(), record.len));
             WriteStream(record.len, loose, writer);
             unsynced += record.len;
         }
@@ -593,30 +593,42 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                          const std::vector<VFile>& saveFiles,
                                          const std::vector<std::string>& stagedPaths) {
+    return Update(dataPath, VFile::Pointers(newFiles), VFile::Pointers(saveFiles), stagedPaths);
+}
+
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
+                                         std::span<const VFile* const> saveFiles,
+                                         const std::vector<std::string>& stagedPaths) {
     std::string dir = base::FolderPart(dataPath);
-    for (const auto& file : newFiles) CheckRecordName(file.name, dataPath);
-    for (const auto& file : saveFiles) CheckRecordName(file.name, dataPath);
+    for (const VFile* file : newFiles) CheckRecordName(file->name, dataPath);
+    for (const VFile* file : saveFiles) CheckRecordName(file->name, dataPath);
 
     std::vector<Source> sources;
     sources.reserve(newFiles.size() + saveFiles.size());
     const std::string dataName = base::FinalComponent(dataPath);
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
-    std::unordered_set<std::string_view> carried;
-    carried.reserve(newFiles.size() + saveFiles.size());
     for (size_t i = 0; i < newFiles.size(); ++i) {
-        const VFile& file = newFiles[i];
-        const bool staged = i < stagedPaths.size() && !stagedPaths[i].empty();
-        std::string loose = staged ? stagedPaths[i] : JoinRecordPath(dir, file.name);
+        const VFile* file = newFiles[i];
+        const std::string* staged = i < stagedPaths.size() && !stagedPaths[i].empty() ? &stagedPaths[i] : nullptr;
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if ((staged || base::FinalComponent(file.name) == dataName) &&
-            std::filesystem::path(loose).lexically_normal() == normalData)
-            throw base::InvalidDataError(
-                base::Format("The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
-        carried.insert(file.name);
-        sources.push_back({&file, std::move(loose)});
+        if (staged != nullptr || base::FinalComponent(file->name) == dataName) {
+            const std::string loose = staged != nullptr ? *staged : JoinRecordPath(dir, file->name);
+            if (std::filesystem::path(loose).lexically_normal() == normalData)
+                throw base::InvalidDataError(base::Format(
+                    "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+        }
+        sources.push_back({file, true, staged});
+    }
+    // The records carried so far, by name (only kept records look them up).
+    std::vector<const VFile*> carriedRecords;
+    RecordIndex carried;
+    if (!saveFiles.empty()) {
+        carriedRecords.reserve(newFiles.size() + saveFiles.size());
+        carriedRecords.assign(newFiles.begin(), newFiles.end());
+        carried.Rebuild(carriedRecords);
     }
 
     std::optional<base::BinaryReader> oldData;
@@ -625,15 +637,18 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     // over the record's bytes).
     std::vector<std::string> packedLoose;
     std::vector<std::string> staleLoose;
-    for (const auto& file : saveFiles) {
+    for (const VFile* kept : saveFiles) {
+        const VFile& file = *kept;
         // A fresh download of that name replaces the kept copy.
-        if (!carried.insert(file.name).second) continue;
+        if (carried.Find(carriedRecords, file.name)) continue;
+        carriedRecords.push_back(&file);
+        carried.Add(carriedRecords, carriedRecords.size() - 1);
         std::string loose = JoinRecordPath(dir, file.name);
         if (auto length = base::FileLength(loose)) {
             if (*length == file.len &&
                 Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
-                packedLoose.push_back(loose);
-                sources.push_back({&file, std::move(loose)});
+                packedLoose.push_back(std::move(loose));
+                sources.push_back({&file, true});
                 continue;
             }
             staleLoose.push_back(std::move(loose));
@@ -642,7 +657,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
         if (file.len < 0 || file.offset < 0 || file.offset > oldData->Length() - file.len)
             throw base::InvalidDataError(
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
-        sources.push_back({&file, {}});
+        sources.push_back({&file, false});
     }
     std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
     if (!damaged.empty()) {
@@ -654,7 +669,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
                                                  " is damaged (", damage.why, "); it is fetched again"));
         }
         std::erase_if(sources, [&](const Source& source) {
-            return source.loosePath.empty() && bad.contains(source.record->name);
+            return !source.loose && bad.contains(source.record->name);
         });
         auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
         if (!again.empty())
@@ -669,10 +684,10 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
     for (size_t i = 0; i < newFiles.size(); ++i) {
         // A staged file's own loose file, if one lies there, is an older content.
         if (i < stagedPaths.size() && !stagedPaths[i].empty()) {
-            removals.push_back({stagedPaths[i], newFiles[i].len});
-            removals.push_back({JoinRecordPath(dir, newFiles[i].name), 0});
+            removals.push_back({stagedPaths[i], newFiles[i]->len});
+            removals.push_back({JoinRecordPath(dir, newFiles[i]->name), 0});
         } else {
-            removals.push_back({JoinRecordPath(dir, newFiles[i].name), newFiles[i].len});
+            removals.push_back({JoinRecordPath(dir, newFiles[i]->name), newFiles[i]->len});
         }
     }
     for (auto& path : packedLoose) removals.push_back({std::move(path), 0});
@@ -689,11 +704,10 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std:
 }
 
 void VDisk::Save() {
-    std::string dir = base::FolderPart(name);
     for (const auto& file : files) CheckRecordName(file.name, name);
     std::vector<Source> sources;
     sources.reserve(files.size());
-    for (const auto& file : files) sources.push_back({&file, JoinRecordPath(dir, file.name)});
+    for (const auto& file : files) sources.push_back({&file, true});
     WriteDataFile(name, sources, nullptr);
 }
 

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,11 @@ public:
     // is packed from there and removed, and so is a loose file of that name.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                const std::vector<VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
+    // The same for records that other lists hold (the server's list, this
+    // disk's own records), so that a merge of many records copies none.
+    std::vector<Damage> Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
+                               std::span<const VFile* const> saveFiles,
+                               const std::vector<std::string>& stagedPaths = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -140,8 +146,15 @@ private:
     // Where the content of one record of a new data file comes from.
     struct Source {
         const VFile* record;
-        std::string loosePath;  // empty: from the old data file at record->offset
+        // From the record's loose file beside the data file; else from the
+        // old data file at record->offset. (The path is made when it is
+        // read: 100,000 of them held at once would weigh more than the records.)
+        bool loose = false;
+        // A loose file that lies elsewhere (a download kept at its temporary
+        // path): the caller's path, not a copy.
+        const std::string* staged = nullptr;
     };
+    static std::string LoosePath(const std::string& dir, const Source& source);
     // Writes the data file from `sources` and puts it in place. When a kept
     // record's bytes fail their check, nothing is replaced: the rest is only
     // checked, and every damaged record is returned.

@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "launcher/record_index.h"
 #include "launcher/record_paths.h"
 #include "launcher/utility.h"
 #include "launcher/version_file.h"
@@ -108,15 +109,24 @@ bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Lo
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
                                                 const std::vector<std::string>& stagedPaths) {
+    return UpdateDisk(savePath, VFile::Pointers(newFiles), stagedPaths);
+}
+
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
+                                                std::span<const VFile* const> newFiles,
+                                                const std::vector<std::string>& stagedPaths) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
-    // fresh download), so it need not be copied into the kept list at all.
-    std::unordered_set<std::string_view> downloaded;
-    downloaded.reserve(newFiles.size());
-    for (const auto& file : newFiles) downloaded.insert(file.name);
-    std::vector<VFile> saveFiles;
-    for (const auto& file : state.disk.files)
-        if (state.updateData.contains(file.name) && !downloaded.contains(file.name)) saveFiles.push_back(file);
+    // fresh download), so it need not be in the kept list at all; the kept
+    // ones are the disk's own records, not copies.
+    std::vector<const VFile*> saveFiles;
+    {
+        RecordIndex downloaded;  // not held through the rebuild
+        downloaded.Rebuild(newFiles);
+        for (const auto& file : state.disk.files)
+            if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name))
+                saveFiles.push_back(&file);
+    }
     return state.disk.Update(savePath, newFiles, saveFiles, stagedPaths);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,13 @@ public:
     // Rebuilds the data file at `savePath` from the downloaded loose files
     // `newFiles` and the disk's records that the server still lists. Returns
     // the kept records whose bytes were damaged (left out: fetch them again).
-    // `stagedPaths[i]`, when given and not empty, is where the content of
-    // newFiles[i] lies instead of its loose file (VDisk::Update).
+    // The records are taken where they lie (the server's list, the disk's
+    // index): none is copied. `stagedPaths[i]`, when given and not empty, is
+    // where the content of newFiles[i] lies instead of its loose file
+    // (VDisk::Update).
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
+                                                 std::span<const VFile* const> newFiles,
+                                                 const std::vector<std::string>& stagedPaths = {});
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
                                                  const std::vector<std::string>& stagedPaths = {});
     // Writes outputPath/ver and outputPath/res for the files `bundles`

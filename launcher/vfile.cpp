@@ -43,4 +43,11 @@ void VFile::WriteList(base::BinaryWriter& writer, const std::vector<VFile>& file
     for (const auto& file : files) file.Serialize(writer);
 }
 
+std::vector<const VFile*> VFile::Pointers(const std::vector<VFile>& files) {
+    std::vector<const VFile*> pointers;
+    pointers.reserve(files.size());
+    for (const VFile& file : files) pointers.push_back(&file);
+    return pointers;
+}
+
 }  // namespace Rovane::Core

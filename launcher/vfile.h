@@ -37,6 +37,9 @@ struct VFile {
     // A record count followed by that many records.
     static std::vector<VFile> ReadList(base::BinaryReader& reader);
     static void WriteList(base::BinaryWriter& writer, const std::vector<VFile>& files);
+    // The records of a list in place, for the operations that take records
+    // from several lists without copying them.
+    static std::vector<const VFile*> Pointers(const std::vector<VFile>& files);
 };
 
 }  // namespace Rovane::Core

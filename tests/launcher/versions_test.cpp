@@ -205,7 +205,7 @@ TEST_F(VersionsTest, UpdateDiskWithNothingDownloadedOrKeptIsAnEmptyDataFile) {
     ASSERT_TRUE(Versions::LoadDisk(Path("res")));
     WriteBytes(Path("ver"), VersionFileImage(2, {PackedFile{"res", "x"}}));
     Versions::LoadVersions(Path("ver"), true);
-    Versions::UpdateDisk(Path("res"), {});
+    Versions::UpdateDisk(Path("res"), std::vector<VFile>{});
     EXPECT_EQ(ReadBytes(Path("res")), std::string(4, '\0'));
 }
 

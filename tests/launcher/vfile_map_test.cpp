@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/record_index.h"
@@ -43,6 +44,48 @@ TEST(VFileMapTest, LookupsGiveTheSharedListsRecordsAndTheLaterDuplicateWins) {
     EXPECT_TRUE(map.list().empty());
     EXPECT_EQ(copy.at("b").len, 2);
     EXPECT_TRUE(VFileMap().empty());
+}
+
+TEST(RecordIndexTest, ManyRecordsAddedOneByOneAreFoundAfterTheListMoved) {
+    std::vector<VFile> records;
+    RecordIndex index;
+    const int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        // Growing the list moves its records; the index keeps positions.
+        records.push_back(Record("assets_hotupdateresources_ui_" + std::to_string(i) + ".bundle", i));
+        index.Add(records, records.size() - 1);
+    }
+    // A later record with a name already indexed replaces the earlier one.
+    records.push_back(Record("assets_hotupdateresources_ui_17.bundle", -17));
+    index.Add(records, records.size() - 1);
+    EXPECT_EQ(index.size(), size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const VFile* found = index.Find(records, "assets_hotupdateresources_ui_" + std::to_string(i) + ".bundle");
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->len, i == 17 ? -17 : i);
+    }
+    for (std::string_view absent : {"", "assets_hotupdateresources_ui_5000.bundle", "assets_hotupdateresources_ui_1"})
+        EXPECT_EQ(index.Find(records, absent), nullptr) << absent;
+    index.clear();
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.Find(records, "assets_hotupdateresources_ui_1.bundle"), nullptr);
+    EXPECT_EQ(RecordIndex().Find(records, "x"), nullptr);
+}
+
+TEST(RecordIndexTest, RecordsOfOtherListsAreFoundInPlace) {
+    const std::vector<VFile> first{Record("a", 1), Record("b", 2)};
+    const std::vector<VFile> second{Record("a", 3), Record("c", 4)};
+    std::vector<const VFile*> records{&first[0], &first[1], &second[0]};
+    RecordIndex index;
+    index.Rebuild(records);
+    records.push_back(&second[1]);
+    index.Add(records, 3);
+    EXPECT_EQ(index.size(), 3u);
+    // The later "a" wins, and lookups give the records where they lie.
+    EXPECT_EQ(index.Find(records, "a"), &second[0]);
+    EXPECT_EQ(index.Find(records, "b"), &first[1]);
+    EXPECT_EQ(index.Find(records, "c"), &second[1]);
+    EXPECT_EQ(index.Find(records, "d"), nullptr);
 }
 
 TEST(RecordIndexTest, AddedRecordsAreFoundAndARebuildFollowsAMovedList) {
