@@ -1136,12 +1136,13 @@ void Updater::OnComplete() {
             std::vector<const VFile*> newFiles;
             std::deque<VFile> unlisted;
             const VFileMap& server = Versions::UpdateData();
-            // Where each new file lies when it is not its loose file (staged).
-            std::vector<std::string> stagedPaths;
+            // The downloader's record (+ 1) of each new file that lies at its
+            // temporary path (staged); 0: its loose file.
+            std::vector<uint32_t> stagedRecord;
             if (auto* downloader = _downloader.Get()) {
                 const auto& records = downloader->records();
                 newFiles.reserve(records.size() - std::min(_merged, records.size()));
-                stagedPaths.reserve(newFiles.capacity());
+                stagedRecord.reserve(newFiles.capacity());
                 // A patched record keeps its place in the order of "ver", also
                 // when its whole file came later instead.
                 std::unordered_set<std::string_view> settled;
@@ -1152,7 +1153,7 @@ void Updater::OnComplete() {
                     if (patch || records[i].droppable) {
                         if (record != nullptr && settled.insert(record->name).second) {
                             newFiles.push_back(record);
-                            stagedPaths.emplace_back();
+                            stagedRecord.push_back(0);
                         }
                         continue;
                     }
@@ -1167,7 +1168,7 @@ void Updater::OnComplete() {
                     }
                     newFiles.push_back(listed);
                     const bool staged = records[i].staged && i >= _unstagedBefore;
-                    stagedPaths.push_back(staged ? downloader->TempPath(records[i]) : std::string());
+                    stagedRecord.push_back(staged ? static_cast<uint32_t>(i + 1) : 0);
                 }
             }
             if (base::FileExists(dataPath) &&
@@ -1178,7 +1179,13 @@ void Updater::OnComplete() {
                 if (!newFiles.empty() || _rebuild) {
                     // The data file changes: its statement goes until it is whole again.
                     if (_statement) RecordDataStatement(false);
-                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles, stagedPaths))
+                    auto* downloader = _downloader.Get();
+                    const auto stagedPathOf = [&](size_t i) {
+                        return i < stagedRecord.size() && stagedRecord[i] != 0 && downloader != nullptr
+                                   ? downloader->TempPath(downloader->records()[stagedRecord[i] - 1])
+                                   : std::string();
+                    };
+                    for (auto& damage : Versions::UpdateDisk(dataPath, newFiles, stagedPathOf))
                         damaged.push_back(std::move(damage.record));
                     _rebuild = false;
                 }

@@ -55,9 +55,9 @@ int64_t ReadRange(int fd, int64_t offset, int64_t length, Consume&& consume) {
     return done;
 }
 
-// One loose file to remove after a rebuild, and how that went.
+// One loose file to remove after a rebuild (its path made when it is
+// removed), and how that went.
 struct LooseRemoval {
-    std::string path;
     int64_t len = 0;
     int held = -1;  // a descriptor that keeps a large file's blocks until it closes
     bool removed = false;
@@ -69,16 +69,17 @@ struct LooseRemoval {
 // four). A large file is held open while it is removed, so that freeing its
 // blocks happens when the caller closes `held` on a helper thread (as for the
 // old data file); a file that was not removed is closed here.
-void RemoveLooseFiles(std::vector<LooseRemoval>& removals) {
+void RemoveLooseFiles(std::vector<LooseRemoval>& removals, const std::function<std::string(size_t)>& pathOf) {
     constexpr size_t THREADS = 4;
     constexpr size_t FILES_PER_THREAD = 512;
     std::atomic<size_t> next = 0;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < removals.size();) {
             LooseRemoval& removal = removals[i];
+            const std::string path = pathOf(i);
             if (removal.len >= VDisk::FREE_IN_BACKGROUND_FROM)
-                removal.held = ::open(removal.path.c_str(), O_RDONLY | O_CLOEXEC);
-            removal.removed = ::unlink(removal.path.c_str()) == 0;
+                removal.held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            removal.removed = ::unlink(path.c_str()) == 0;
             if (!removal.removed && removal.held >= 0) {
                 ::close(removal.held);
                 removal.held = -1;
@@ -488,16 +489,16 @@ void VDisk::Clear() {
     files.clear();
 }
 
-std::string VDisk::LoosePath(const std::string& dir, const Source& source) {
-    return source.staged != nullptr ? *source.staged : JoinRecordPath(dir, source.record->name);
+std::string VDisk::LoosePath(const std::string& dir, const Source& source, const StagedPathOf& stagedPathOf) {
+    return source.staged ? stagedPathOf(source.newFile) : JoinRecordPath(dir, source.record->name);
 }
 
 std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
-                                                base::BinaryReader* oldData) {
+                                                base::BinaryReader* oldData, const StagedPathOf& stagedPathOf) {
     std::string temporary = path + std::string(TEMPORARY_SUFFIX);
     const std::string dir = base::FolderPart(path);
     for (const auto& source : sources)
-        if (source.loose && LoosePath(dir, source) == temporary)
+        if (source.loose && LoosePath(dir, source, stagedPathOf) == temporary)
             throw base::InvalidDataError(
                 base::Format("The file '{0}' has the name of the data file's temporary copy.", temporary));
     std::vector<Damage> damaged;
@@ -509,7 +510,7 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         std::vector<char> small(sources.size());
         for (size_t i = 0; i < sources.size(); ++i)
             small[i] = sources[i].loose && sources[i].record->len < LooseReadAhead::SMALL_FROM;
-        LooseReadAhead readAhead(std::move(small), [&](size_t i) { return LoosePath(dir, sources[i]); });
+        LooseReadAhead readAhead(std::move(small), [&](size_t i) { return LoosePath(dir, sources[i], stagedPathOf); });
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
             // Once a kept record failed its check the file is not used: the
@@ -549,12 +550,12 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             if (auto bytes = readAhead.Take(i - 1)) {
                 if (static_cast<int64_t>(bytes->size()) != record.len)
                     throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                              LoosePath(dir, source), bytes->size(), record.len));
+                                                              LoosePath(dir, source, stagedPathOf), bytes->size(), record.len));
                 writer.WriteBytes(bytes->data(), bytes->size());
                 unsynced += record.len;
                 continue;
             }
-            const std::string loosePath = LoosePath(dir, source);
+            const std::string loosePath = LoosePath(dir, source, stagedPathOf);
             auto loose = base::BinaryReader::OpenFile(loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
@@ -593,12 +594,13 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                          const std::vector<VFile>& saveFiles,
                                          const std::vector<std::string>& stagedPaths) {
-    return Update(dataPath, VFile::Pointers(newFiles), VFile::Pointers(saveFiles), stagedPaths);
+    return Update(dataPath, VFile::Pointers(newFiles), VFile::Pointers(saveFiles),
+                  [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
 }
 
 std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
                                          std::span<const VFile* const> saveFiles,
-                                         const std::vector<std::string>& stagedPaths) {
+                                         const StagedPathOf& stagedPathOf) {
     std::string dir = base::FolderPart(dataPath);
     for (const VFile* file : newFiles) CheckRecordName(file->name, dataPath);
     for (const VFile* file : saveFiles) CheckRecordName(file->name, dataPath);
@@ -609,18 +611,18 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     for (size_t i = 0; i < newFiles.size(); ++i) {
         const VFile* file = newFiles[i];
-        const std::string* staged = i < stagedPaths.size() && !stagedPaths[i].empty() ? &stagedPaths[i] : nullptr;
+        std::string staged = stagedPathOf ? stagedPathOf(i) : std::string();
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
-        if (staged != nullptr || base::FinalComponent(file->name) == dataName) {
-            const std::string loose = staged != nullptr ? *staged : JoinRecordPath(dir, file->name);
+        if (!staged.empty() || base::FinalComponent(file->name) == dataName) {
+            const std::string loose = !staged.empty() ? staged : JoinRecordPath(dir, file->name);
             if (std::filesystem::path(loose).lexically_normal() == normalData)
                 throw base::InvalidDataError(base::Format(
                     "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
         }
-        sources.push_back({file, true, staged});
+        sources.push_back({file, true, !staged.empty(), static_cast<uint32_t>(i)});
     }
     // The records carried so far, by name (only kept records look them up).
     std::vector<const VFile*> carriedRecords;
@@ -659,7 +661,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
         sources.push_back({&file, false});
     }
-    std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+    std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr, stagedPathOf);
     if (!damaged.empty()) {
         // Written again without them: the old file stays in place until then.
         std::unordered_set<std::string_view> bad;
@@ -671,7 +673,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         std::erase_if(sources, [&](const Source& source) {
             return !source.loose && bad.contains(source.record->name);
         });
-        auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr);
+        auto again = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr, stagedPathOf);
         if (!again.empty())
             throw base::InvalidDataError(
                 base::Format("The data file '{0}' changed while it was rebuilt.", dataPath));
@@ -679,25 +681,52 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     // The old data file is gone from the folder: this may be its last descriptor.
     if (oldData) base::CloseInBackground(oldData->ReleaseFileDescriptor());
 
+    // Removal k: new file k >> 2's loose file (kind 0) or staged file (1), a
+    // packed (2) or stale (3) loose file of a kept record.
+    std::vector<uint32_t> removalOf;
     std::vector<LooseRemoval> removals;
-    removals.reserve(newFiles.size() + packedLoose.size() + staleLoose.size());
+    removalOf.reserve(newFiles.size() + packedLoose.size() + staleLoose.size());
+    removals.reserve(removalOf.capacity());
     for (size_t i = 0; i < newFiles.size(); ++i) {
+        const uint32_t at = static_cast<uint32_t>(i) << 2;
         // A staged file's own loose file, if one lies there, is an older content.
-        if (i < stagedPaths.size() && !stagedPaths[i].empty()) {
-            removals.push_back({stagedPaths[i], newFiles[i]->len});
-            removals.push_back({JoinRecordPath(dir, newFiles[i]->name), 0});
+        if (sources[i].staged) {
+            removalOf.push_back(at | 1);
+            removals.push_back({newFiles[i]->len});
+            removalOf.push_back(at);
+            removals.push_back({0});
         } else {
-            removals.push_back({JoinRecordPath(dir, newFiles[i]->name), newFiles[i]->len});
+            removalOf.push_back(at);
+            removals.push_back({newFiles[i]->len});
         }
     }
-    for (auto& path : packedLoose) removals.push_back({std::move(path), 0});
-    for (auto& path : staleLoose) removals.push_back({std::move(path), 0});
-    RemoveLooseFiles(removals);
+    for (size_t i = 0; i < packedLoose.size(); ++i) {
+        removalOf.push_back(static_cast<uint32_t>(i) << 2 | 2);
+        removals.push_back({0});
+    }
+    for (size_t i = 0; i < staleLoose.size(); ++i) {
+        removalOf.push_back(static_cast<uint32_t>(i) << 2 | 3);
+        removals.push_back({0});
+    }
+    const auto pathOf = [&](size_t k) -> std::string {
+        const uint32_t of = removalOf[k] >> 2;
+        switch (removalOf[k] & 3) {
+        case 0:
+            return JoinRecordPath(dir, newFiles[of]->name);
+        case 1:
+            return stagedPathOf(of);
+        case 2:
+            return packedLoose[of];
+        default:
+            return staleLoose[of];
+        }
+    };
+    RemoveLooseFiles(removals, pathOf);
     std::vector<int> held;
-    for (const auto& removal : removals) {
-        if (!removal.removed) continue;
-        base::Debug::Log(base::Concat("Delete:", removal.path));
-        held.push_back(removal.held);
+    for (size_t k = 0; k < removals.size(); ++k) {
+        if (!removals[k].removed) continue;
+        base::Debug::Log(base::Concat("Delete:", pathOf(k)));
+        held.push_back(removals[k].held);
     }
     base::CloseInBackground(std::move(held));
     return damaged;

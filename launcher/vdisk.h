@@ -130,11 +130,14 @@ public:
     // is packed from there and removed, and so is a loose file of that name.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
                                const std::vector<VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
+    // Where new file i lies when it is not its loose file, or empty. Asked
+    // when the file is read and when it is removed, so that a merge of many
+    // files holds no list of their paths.
+    using StagedPathOf = std::function<std::string(size_t newFile)>;
     // The same for records that other lists hold (the server's list, this
     // disk's own records), so that a merge of many records copies none.
     std::vector<Damage> Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
-                               std::span<const VFile* const> saveFiles,
-                               const std::vector<std::string>& stagedPaths = {});
+                               std::span<const VFile* const> saveFiles, const StagedPathOf& stagedPathOf = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -150,16 +153,17 @@ private:
         // old data file at record->offset. (The path is made when it is
         // read: 100,000 of them held at once would weigh more than the records.)
         bool loose = false;
-        // A loose file that lies elsewhere (a download kept at its temporary
-        // path): the caller's path, not a copy.
-        const std::string* staged = nullptr;
+        // The loose file lies elsewhere (a download kept at its temporary
+        // path): new file `newFile`'s staged path.
+        bool staged = false;
+        uint32_t newFile = 0;
     };
-    static std::string LoosePath(const std::string& dir, const Source& source);
+    static std::string LoosePath(const std::string& dir, const Source& source, const StagedPathOf& stagedPathOf);
     // Writes the data file from `sources` and puts it in place. When a kept
     // record's bytes fail their check, nothing is replaced: the rest is only
     // checked, and every damaged record is returned.
     std::vector<Damage> WriteDataFile(const std::string& path, const std::vector<Source>& sources,
-                                      base::BinaryReader* oldData);
+                                      base::BinaryReader* oldData, const StagedPathOf& stagedPathOf = {});
     // Reads the neighbouring kept records `run` from `fd`, starting at
     // `from`, checks each against its CRC-32 (adding failures to `damaged`)
     // and writes the bytes to `writer` while nothing has failed.

@@ -109,12 +109,13 @@ bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Lo
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
                                                 const std::vector<std::string>& stagedPaths) {
-    return UpdateDisk(savePath, VFile::Pointers(newFiles), stagedPaths);
+    return UpdateDisk(savePath, VFile::Pointers(newFiles),
+                      [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
 }
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
                                                 std::span<const VFile* const> newFiles,
-                                                const std::vector<std::string>& stagedPaths) {
+                                                const VDisk::StagedPathOf& stagedPathOf) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be in the kept list at all; the kept
@@ -127,7 +128,7 @@ std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
             if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name))
                 saveFiles.push_back(&file);
     }
-    return state.disk.Update(savePath, newFiles, saveFiles, stagedPaths);
+    return state.disk.Update(savePath, newFiles, saveFiles, stagedPathOf);
 }
 
 void Versions::BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,

@@ -52,12 +52,12 @@ public:
     // `newFiles` and the disk's records that the server still lists. Returns
     // the kept records whose bytes were damaged (left out: fetch them again).
     // The records are taken where they lie (the server's list, the disk's
-    // index): none is copied. `stagedPaths[i]`, when given and not empty, is
-    // where the content of newFiles[i] lies instead of its loose file
-    // (VDisk::Update).
+    // index): none is copied. `stagedPathOf(i)`, when given and not empty,
+    // is where the content of newFiles[i] lies instead of its loose file
+    // (VDisk::Update); `stagedPaths` the same as a list.
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
                                                  std::span<const VFile* const> newFiles,
-                                                 const std::vector<std::string>& stagedPaths = {});
+                                                 const VDisk::StagedPathOf& stagedPathOf = {});
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
                                                  const std::vector<std::string>& stagedPaths = {});
     // Writes outputPath/ver and outputPath/res for the files `bundles`
