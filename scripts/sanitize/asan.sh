@@ -25,7 +25,7 @@ export GALLIUM_DRIVER=softpipe
 # space limit (the checker's shadow memory alone reserves terabytes), and two
 # played runs whose timelines move the player by the wall clock, which frames
 # three to five times slower than usual do not keep to.
-slow="BuildCommandTest.AnAssetLargerThanTheMemoryLimitBuilds"
-slow="$slow|FirstGameTest.TheGuideTakesANewProjectToAPatchedSecondVersion"
-slow="$slow|RunInputTest.TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestart"
-cd "$build" && ctest -j"$jobs" --timeout 300 -E "^($slow)\$" "$@"
+left_out="BuildCommandTest.AnAssetLargerThanTheMemoryLimitBuilds"
+left_out="$left_out|FirstGameTest.TheGuideTakesANewProjectToAPatchedSecondVersion"
+left_out="$left_out|RunInputTest.TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestart"
+cd "$build" && ctest -j"$jobs" --timeout 300 -E "^($left_out)\$" "$@"
