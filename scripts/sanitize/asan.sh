@@ -22,10 +22,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppres
 # unwinding above. softpipe draws the same without compiling.
 export GALLIUM_DRIVER=softpipe
 # Left out here, and run by `make test`: the build under a 512 MiB address
-# space limit (the checker's shadow memory alone reserves terabytes), and two
+# space limit (the checker's shadow memory alone reserves terabytes), two
 # played runs whose timelines move the player by the wall clock, which frames
-# three to five times slower than usual do not keep to.
+# three to five times slower than usual do not keep to, and a run whose
+# failing edition's first script call outlasts the 0.3 s the watchdog grants
+# past the end of a zero-second play.
 left_out="BuildCommandTest.AnAssetLargerThanTheMemoryLimitBuilds"
 left_out="$left_out|FirstGameTest.TheGuideTakesANewProjectToAPatchedSecondVersion"
 left_out="$left_out|RunInputTest.TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestart"
+left_out="$left_out|RunTrustTest.AVersionWhoseGameThrowsGivesWayToTheLastOneThatStarted"
 cd "$build" && ctest -j"$jobs" --timeout 300 -E "^($left_out)\$" "$@"
