@@ -61,12 +61,12 @@ TEST(ScriptProjectTest, NamesTheScriptsFolderAndTheApiAsMsBuildReadsThem) {
         const char* property;   // RovaneEngineAssembly as written
     };
     for (const Case& row : {
-             Case{"Scripts", "/opt/rovane/managed/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
-                  "/opt/rovane/managed/Rovane.Engine.dll"},
-             Case{"src/game/", "/tmp/a&b/Rovane.Engine.dll", R"(<Compile Include="src\game\**\*.cs" />)",
-                  "/tmp/a&amp;b/Rovane.Engine.dll"},
-             Case{"Scripts", "/tmp/<x>/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
-                  "/tmp/&lt;x&gt;/Rovane.Engine.dll"},
+             Case{"Scripts", "/games/rovane/managed/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
+                  "/games/rovane/managed/Rovane.Engine.dll"},
+             Case{"src/game/", "/games/a&b/Rovane.Engine.dll", R"(<Compile Include="src\game\**\*.cs" />)",
+                  "/games/a&amp;b/Rovane.Engine.dll"},
+             Case{"Scripts", "/games/<x>/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
+                  "/games/&lt;x&gt;/Rovane.Engine.dll"},
          }) {
         const std::string text = app::ScriptProject::Text(row.scripts, row.api);
         EXPECT_NE(text.find(row.compile), std::string::npos) << row.scripts << "\n" << text;
