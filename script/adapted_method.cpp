@@ -24,6 +24,25 @@ bool IsScriptClass(const ScriptType& type) {
     return domain != nullptr && domain->IsScriptType(type);
 }
 
+namespace {
+
+// Keys of (domain, class, name, parameter count) compared with the name as a
+// view, so that a key with a std::string and one with a std::string_view
+// compare (tuples of the two do not with every standard library).
+struct NameViewLess {
+    using is_transparent = void;
+    template <class Key>
+    static std::tuple<MonoDomain*, MonoClass*, std::string_view, int> Viewed(const Key& key) {
+        return {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return Viewed(a) < Viewed(b);
+    }
+};
+
+}  // namespace
+
 std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
     // Every adaptor of a class asks the same questions: the answers are kept
     // per class and domain (a class of a shared image is in several domains;
@@ -31,7 +50,7 @@ std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::st
     // Asked by name view, so that a known answer makes no string.
     using Key = std::tuple<MonoDomain*, MonoClass*, std::string, int>;
     static std::mutex mutex;
-    static std::map<Key, std::optional<AdaptedMethod>, std::less<>> found;
+    static std::map<Key, std::optional<AdaptedMethod>, NameViewLess> found;
     const std::tuple<MonoDomain*, MonoClass*, std::string_view, int> asked{type.Domain(), type.Native(), name,
                                                                           parameterCount};
     {
