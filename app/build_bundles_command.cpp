@@ -4,7 +4,7 @@
 
 #include "app/commands.h"
 #include "assets/bundle_builder.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 
 namespace app {
 

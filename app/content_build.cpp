@@ -15,7 +15,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "hotfix/crypto_helper.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
 
 namespace app {

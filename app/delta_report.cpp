@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 #include "launcher/delta_publication.h"
 
 namespace app {

@@ -18,7 +18,7 @@
 #include "assets/bundle_inspection.h"
 #include "engine/asset_bundle.h"
 #include "launcher/vdisk.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 
 namespace app {

@@ -17,7 +17,7 @@
 #include "app/script_project.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "script/runtime.h"
 
 namespace app {

@@ -14,9 +14,9 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 #include "launcher/delta_publication.h"
-#include "launcher/signed_statement.h"
+#include "formats/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 

@@ -22,7 +22,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
-#include "launcher/trusted_key.h"
+#include "formats/trusted_key.h"
 #include "script/debugger_agent.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 #include "app/child_process.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 
 namespace app {
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "base/format.h"
-#include "launcher/publication_signer.h"
-#include "launcher/signed_statement.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/publication_signer.h"
+#include "formats/signed_statement.h"
+#include "tools/publish/signing_key.h"
 
 namespace app {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/signed_statement.h"
+#include "formats/signed_statement.h"
 #include "launcher/versions.h"
 
 namespace app {

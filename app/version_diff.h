@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace app {
 

@@ -18,7 +18,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "bench/bench_support.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
 
 namespace {

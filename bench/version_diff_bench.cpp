@@ -17,8 +17,8 @@
 #include "base/format.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 
 namespace {
 

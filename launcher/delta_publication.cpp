@@ -10,13 +10,13 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "launcher/crc32.h"
+#include "formats/crc32.h"
 #include "launcher/decrypted_bundle.h"
 #include "launcher/patch_maker.h"
-#include "launcher/record_paths.h"
-#include "launcher/sha256.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
+#include "formats/record_paths.h"
+#include "formats/sha256.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {

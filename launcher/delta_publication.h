@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 
 namespace Rovane::Core {
 

@@ -10,10 +10,10 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
-#include "launcher/record_index.h"
-#include "launcher/record_paths.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
+#include "formats/record_index.h"
+#include "formats/record_paths.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 
 namespace Rovane::Core {
 

@@ -21,8 +21,8 @@
 #include "engine/asset_bundle.h"
 #include "launcher/vdisk.h"
 #include "launcher/verify_by.h"
-#include "launcher/vfile.h"
-#include "launcher/vfile_map.h"
+#include "formats/vfile.h"
+#include "formats/vfile_map.h"
 
 namespace Rovane::Core {
 

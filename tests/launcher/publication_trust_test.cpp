@@ -11,9 +11,9 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/publication_signer.h"
-#include "launcher/sha256.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/publication_signer.h"
+#include "formats/sha256.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/support/crc_forgery.h"

@@ -7,7 +7,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/asset_bundle.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "tests/support/data_file_fixture.h"
 
 namespace {

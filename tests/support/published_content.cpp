@@ -12,8 +12,8 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/publication_signer.h"
-#include "launcher/utility.h"
+#include "tools/publish/publication_signer.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
 
 namespace testsupport {

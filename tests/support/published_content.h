@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 class SigningKey;
