@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "formats/utility.h"
 
 namespace app {

@@ -26,7 +26,7 @@
 #include "launcher/decrypted_bundle.h"
 #include "formats/delta_index.h"
 #include "launcher/patch_applier.h"
-#include "launcher/patch_maker.h"
+#include "tools/publish/patch_maker.h"
 #include "formats/utility.h"
 
 #ifndef ROVANE_MCS_PATH

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/version_diff.h"
+#include "tools/publish/version_diff.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "bench/bench_support.h"

@@ -23,7 +23,7 @@
 #include "base/files.h"
 #include "engine/field_table.h"
 #include "hotfix/dll_mgr.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/json_asset.h"

@@ -13,7 +13,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/web_requests.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 #include "formats/sha256.h"
 #include "formats/utility.h"
 #include "launcher/versions.h"

@@ -17,7 +17,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "base/files.h"
 #include "engine/android_bridge.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "launcher/background_adapter.h"
 #include "launcher/launcher_scene.h"
 #include "launcher/message_box.h"

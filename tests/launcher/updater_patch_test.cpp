@@ -20,7 +20,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "formats/delta_index.h"
-#include "launcher/delta_publication.h"
+#include "tools/publish/delta_publication.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "tools/publish/publication_signer.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
