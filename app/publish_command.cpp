@@ -19,12 +19,14 @@
 #include "formats/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "tools/publish/versions_builder.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 
 // Top-level files that are the published index itself or leftovers of writing it.
 bool IsIndexFile(const std::string& name) {
@@ -111,7 +113,7 @@ int Publish(const PublishArguments& arguments) {
             fs::copy_file(fs::path(dir) / name, target, fs::copy_options::overwrite_existing);
         }
     }
-    Versions::BuildVersions(folder, names, arguments.version);
+    VersionsBuilder::Build(folder, names, arguments.version);
     std::printf("%s\n",
                 base::Format("published {0} files as version {1} in {2}", names.size(), arguments.version, folder)
                     .c_str());

@@ -17,6 +17,7 @@
 #include "formats/trusted_key.h"
 #include "launcher/versions.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using Rovane::Core::SigningKey;
 using Rovane::Core::TrustedKey;
 using Rovane::Core::TrustError;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 using testing_support::PackedFile;
 using testing_support::WriteBytes;
 
@@ -238,7 +240,7 @@ TEST(PublicationSignerTest, SignsEveryListedFileAndRefusesAFolderThatIsNotWhatIt
     base::TemporaryFolder folder;
     WriteBytes(folder / "a.bundle", "alpha");
     WriteBytes(folder / "sub/b.bundle", testing_support::RandomContent(100000, 3));
-    Versions::BuildVersions(folder.Path(), {"a.bundle", "sub/b.bundle"}, 4);
+    VersionsBuilder::Build(folder.Path(), {"a.bundle", "sub/b.bundle"}, 4);
     SigningKey key = SigningKey::Generate();
     SignedStatement written = PublicationSigner::Sign(folder.Path(), key, 2000000000);
     auto file = base::ReadFile(folder / "ver.sig");

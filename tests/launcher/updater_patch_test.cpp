@@ -35,6 +35,7 @@
 #include "tests/support/launcher_harness.h"
 #include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void PublishAll(const std::string& root, const Rovane::Core::SigningKey* key) {
             names.push_back(name);
         }
         const DeltaPublication::Options options{DeltaPublication::DEFAULT_DELTAS, {}};
-        Rovane::Core::Versions::BuildVersions(server, names, n);
+        Rovane::Core::VersionsBuilder::Build(server, names, n);
         DeltaPublication::WriteIndex(server, DeltaPublication::Make(server, server, options));
         DeltaPublication::Commit(server, options);
         if (key != nullptr) Rovane::Core::PublicationSigner::Sign(server, *key, std::time(nullptr) + 86400);

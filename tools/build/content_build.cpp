@@ -17,6 +17,7 @@
 #include "hotfix/crypto_helper.h"
 #include "formats/utility.h"
 #include "launcher/versions.h"
+#include "tools/publish/versions_builder.h"
 
 namespace app {
 
@@ -71,7 +72,7 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
     assets::BundleBuilder builder;
     builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
     std::vector<std::string> names = builder.Build(stage.string(), outputFolder).bundles;
-    Rovane::Core::Versions::BuildVersions(outputFolder, names, content.version);
+    Rovane::Core::VersionsBuilder::Build(outputFolder, names, content.version);
     return names;
 }
 

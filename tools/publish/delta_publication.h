@@ -2,7 +2,7 @@
 // that devices on one of the last K versions download the differences from
 // what they hold instead of whole files. The server folder's layout:
 //
-//   ver, res, the files         as Versions::BuildVersions publishes them
+//   ver, res, the files         as VersionsBuilder::Build publishes them
 //   ver.deltas                  the side file (DeltaIndex) of the current version
 //   ver.d/history/<N>.ver       the "ver" of each kept version (current and K earlier)
 //   ver.d/bases/<len>-<crc>     an earlier content of a record, by length and CRC

@@ -1,5 +1,5 @@
 // PublicationSigner: signs a published folder (the "ver" and "res" that
-// Versions::BuildVersions wrote, and the files "ver" lists) by writing its
+// VersionsBuilder::Build wrote, and the files "ver" lists) by writing its
 // SignedStatement beside "ver" as "ver.sig". Every listed file is read and
 // hashed (SHA-256) and must have the length its record says, so a statement
 // never vouches for bytes that are not there. Used by the publishing tools;

@@ -20,6 +20,7 @@
 #include "formats/trusted_key.h"
 #include "launcher/versions.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using Rovane::Core::DeltaIndex;
 using Rovane::Core::DeltaPublication;
 using Rovane::Core::PatchApplier;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 using test_support::HashText;
 using test_support::PatternBytes;
 
@@ -50,7 +52,7 @@ class DeltaPublicationTest : public testing::Test {
             base::WriteFileAtomic(server / name, bytes);
         }
         DeltaPublication::Options options{deltas, {}};
-        Versions::BuildVersions(server.Path(), {"assets/level.bundle", "picture.png", "readme.txt"}, n);
+        VersionsBuilder::Build(server.Path(), {"assets/level.bundle", "picture.png", "readme.txt"}, n);
         if (deltas > 0)
             DeltaPublication::WriteIndex(server.Path(),
                                          DeltaPublication::Make(server.Path(), server.Path(), options));
@@ -99,7 +101,7 @@ TEST_F(DeltaPublicationTest, DevicesOnEachOfTheLastKVersionsGetAPatchThatGivesTh
         base::CreateDirectories(base::FolderPart(plain / name));
         base::WriteFileAtomic(plain / name, bytes);
     }
-    Versions::BuildVersions(plain.Path(), {"assets/level.bundle", "picture.png", "readme.txt"}, 4);
+    VersionsBuilder::Build(plain.Path(), {"assets/level.bundle", "picture.png", "readme.txt"}, 4);
     EXPECT_EQ(base::ReadFile(server / "ver"), base::ReadFile(plain / "ver"));
     EXPECT_EQ(base::ReadFile(server / "res"), base::ReadFile(plain / "res"));
 }
