@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/commands.h"
-#include "assets/bundle_builder.h"
-#include "launcher/utility.h"
+#include "tools/build/bundle_builder.h"
+#include "formats/utility.h"
 
 namespace app {
 

@@ -19,13 +19,13 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_runner.h"
+#include "shell/app_runner.h"
 #include "app/commands.h"
-#include "app/demo_content.h"
-#include "app/platform_folder.h"
+#include "tools/build/demo_content.h"
+#include "tools/build/platform_folder.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 
 #ifndef ROVANE_SAMPLES_DIR
 #define ROVANE_SAMPLES_DIR "samples"

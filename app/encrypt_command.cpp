@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/content_build.h"
+#include "tools/build/content_build.h"
 #include "base/log.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"

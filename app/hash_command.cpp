@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 
 namespace app {
 

@@ -10,15 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
-#include "app/delta_report.h"
-#include "app/version_diff.h"
+#include "tools/publish/delta_report.h"
+#include "tools/publish/version_diff.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "assets/bundle_inspection.h"
+#include "tools/build/bundle_inspection.h"
 #include "engine/asset_bundle.h"
 #include "launcher/vdisk.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 
 namespace app {

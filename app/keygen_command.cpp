@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "base/format.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/signing_key.h"
 
 namespace app {
 

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/content_build.h"
-#include "app/platform_folder.h"
-#include "app/project_file.h"
-#include "app/project_template.h"
-#include "app/script_project.h"
+#include "tools/build/content_build.h"
+#include "tools/build/platform_folder.h"
+#include "tools/build/project_file.h"
+#include "tools/build/project_template.h"
+#include "tools/build/script_project.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "script/runtime.h"
 
 namespace app {

@@ -7,24 +7,26 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/content_build.h"
-#include "app/delta_report.h"
-#include "app/signing_options.h"
-#include "app/upload_order.h"
+#include "tools/build/content_build.h"
+#include "tools/publish/delta_report.h"
+#include "tools/publish/signing_options.h"
+#include "tools/publish/upload_order.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "launcher/delta_index.h"
-#include "launcher/delta_publication.h"
-#include "launcher/signed_statement.h"
+#include "formats/delta_index.h"
+#include "tools/publish/delta_publication.h"
+#include "formats/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "tools/publish/versions_builder.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 
 // Top-level files that are the published index itself or leftovers of writing it.
 bool IsIndexFile(const std::string& name) {
@@ -111,7 +113,7 @@ int Publish(const PublishArguments& arguments) {
             fs::copy_file(fs::path(dir) / name, target, fs::copy_options::overwrite_existing);
         }
     }
-    Versions::BuildVersions(folder, names, arguments.version);
+    VersionsBuilder::Build(folder, names, arguments.version);
     std::printf("%s\n",
                 base::Format("published {0} files as version {1} in {2}", names.size(), arguments.version, folder)
                     .c_str());

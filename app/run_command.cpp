@@ -7,22 +7,24 @@
 // them, so script exceptions name their files and lines.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/app_runner.h"
+#include "shell/app_runner.h"
 #include "app/commands.h"
-#include "app/content_build.h"
-#include "app/platform_folder.h"
-#include "app/project_file.h"
-#include "app/project_template.h"
+#include "tools/build/content_build.h"
+#include "tools/build/platform_folder.h"
+#include "tools/build/project_file.h"
+#include "tools/build/project_template.h"
+#include "tools/reload/live_reload.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
-#include "launcher/trusted_key.h"
+#include "formats/trusted_key.h"
 #include "script/debugger_agent.h"
 
 namespace app {
@@ -112,9 +114,17 @@ int Run(RunArguments& arguments) {
                     arguments.debugWait ? "; the game waits for it before it starts" : "");
         std::fflush(stdout);
     }
-    if (arguments.watch) {
-        options.watch = project;
-        options.watchCompiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
+    if (arguments.watch && project) {
+        const std::string compiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
+        options.watch = [project = *project, compiler](RunOptions::ConsoleLine say, RunOptions::ConsoleLine warn) {
+            LiveReload::Options watch;
+            watch.project = project;
+            watch.compiler = compiler;
+            watch.say = std::move(say);
+            watch.warn = std::move(warn);
+            auto reload = std::make_shared<LiveReload>(std::move(watch));
+            return std::function<void(bool)>([reload](bool gameStarted) { reload->Poll(gameStarted); });
+        };
     }
     options.inputFile = arguments.input;
     for (const std::string& message : arguments.androidMessages) {

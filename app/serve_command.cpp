@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 
 namespace app {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/platform_folder.h"
+#include "tools/build/platform_folder.h"
 #include "base/files.h"
 #include "launcher/data_file_check.h"
 #include "launcher/downloader.h"

@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "engine/engine.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 
 namespace bench {
 

@@ -41,9 +41,9 @@
 #include "bench/child_process.h"
 #include "launcher/iupdater.h"
 #include "launcher/updater.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 #include "tests/support/launcher_harness.h"
 
 namespace {

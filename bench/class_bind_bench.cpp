@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "engine/scene_format.h"
 #include "hotfix/init.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "script/script_method.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "launcher/crc32.h"
-#include "launcher/crc32_kernels.h"
+#include "formats/crc32.h"
+#include "formats/crc32_kernels.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 #include "launcher/patch_applier.h"
-#include "launcher/patch_maker.h"
-#include "launcher/utility.h"
+#include "tools/publish/patch_maker.h"
+#include "formats/utility.h"
 
 #ifndef ROVANE_MCS_PATH
 #define ROVANE_MCS_PATH "mcs"

@@ -23,7 +23,7 @@
 #include "engine/engine.h"
 #include "engine/scene_object.h"
 #include "launcher/downloader.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "tests/support/nginx_server.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "base/sequential_file.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
-#include "launcher/crc32.h"
-#include "launcher/utility.h"
+#include "formats/crc32.h"
+#include "formats/utility.h"
 
 namespace {
 

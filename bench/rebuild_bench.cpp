@@ -18,12 +18,14 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "bench/bench_support.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 using Rovane::Core::VFile;
 
 constexpr int FILE_COUNT = 512;
@@ -47,7 +49,7 @@ struct SaveFolder {
             base::CreateDirectories(folder / "bundles");
             base::WriteFileAtomic(folder / Name(i), RandomBytes(FILE_SIZE, uint64_t(i)));
         }
-        Versions::BuildVersions(folder.Path(), names, 1);
+        VersionsBuilder::Build(folder.Path(), names, 1);
         for (const auto& name : names) std::remove((folder / name).c_str());
         for (int i = 0; i < REPLACED; ++i) {
             replacements.push_back(RandomBytes(FILE_SIZE, uint64_t(1000 + i)));

@@ -21,10 +21,12 @@
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/support/holding_server.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 
 constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
@@ -49,7 +51,7 @@ struct Publication {
             base::WriteFileAtomic(server / Name(i), RandomBytes(FILE_SIZE, uint64_t(i)));
         }
         base::CapturedLog quiet;
-        Versions::BuildVersions(server.Path(), names, 1);
+        VersionsBuilder::Build(server.Path(), names, 1);
         base::CreateDirectories(save);
         for (const char* name : {"ver", "res"}) {
             const std::string command = "cp '" + (server / name) + "' '" + save + "/" + name + "'";

@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/version_diff.h"
+#include "tools/publish/version_diff.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 
 namespace {
 

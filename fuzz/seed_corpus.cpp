@@ -14,9 +14,9 @@
 
 #include "base/binary_writer.h"
 #include "engine/asset_bundle.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
-#include "launcher/vfile.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
+#include "formats/vfile.h"
 
 namespace {
 

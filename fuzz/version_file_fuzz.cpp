@@ -8,8 +8,8 @@
 
 #include "base/binary_reader.h"
 #include "base/binary_writer.h"
-#include "launcher/record_paths.h"
-#include "launcher/version_file.h"
+#include "formats/record_paths.h"
+#include "formats/version_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

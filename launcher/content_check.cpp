@@ -2,7 +2,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
-#include "launcher/sha256_digest.h"
+#include "formats/sha256_digest.h"
 
 namespace Rovane::Core {
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "launcher/content_digests.h"
+#include "formats/content_digests.h"
 
 namespace Rovane::Core {
 

@@ -7,7 +7,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "launcher/publication_trust.h"
-#include "launcher/sha256.h"
+#include "formats/sha256.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {

@@ -15,12 +15,12 @@
 #include "launcher/cache_safe_url.h"
 #include "launcher/download.h"
 #include "launcher/publication_trust.h"
-#include "launcher/signed_statement.h"
-#include "launcher/trusted_key.h"
+#include "formats/signed_statement.h"
+#include "formats/trusted_key.h"
 #include "launcher/updater.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/vdisk.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 
 namespace Rovane::Core {
 namespace {

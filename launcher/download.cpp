@@ -13,9 +13,9 @@
 #include "engine/web_request.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/mirror_list.h"
-#include "launcher/record_paths.h"
+#include "formats/record_paths.h"
 #include "launcher/string_extension.h"
-#include "launcher/utility.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {

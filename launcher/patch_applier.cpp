@@ -17,11 +17,11 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/crc32.h"
+#include "formats/crc32.h"
 #include "launcher/decrypted_bundle.h"
-#include "launcher/delta_index.h"
-#include "launcher/sha256.h"
-#include "launcher/utility.h"
+#include "formats/delta_index.h"
+#include "formats/sha256.h"
+#include "formats/utility.h"
 
 namespace Rovane::Core {
 namespace {

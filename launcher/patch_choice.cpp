@@ -1,8 +1,8 @@
 #include "launcher/patch_choice.h"
 
 #include "base/files.h"
-#include "launcher/record_paths.h"
-#include "launcher/utility.h"
+#include "formats/record_paths.h"
+#include "formats/utility.h"
 
 namespace Rovane::Core {
 

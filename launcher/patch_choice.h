@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 #include "launcher/patch_applier.h"
 #include "launcher/vdisk.h"
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 

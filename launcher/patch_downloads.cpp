@@ -5,8 +5,8 @@
 #include "base/log.h"
 #include "launcher/downloader.h"
 #include "launcher/patch_applier.h"
-#include "launcher/record_paths.h"
-#include "launcher/signed_statement.h"
+#include "formats/record_paths.h"
+#include "formats/signed_statement.h"
 
 namespace Rovane::Core {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/delta_index.h"
+#include "formats/delta_index.h"
 #include "launcher/patch_choice.h"
 #include "launcher/vdisk.h"
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 

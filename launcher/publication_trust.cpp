@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "launcher/sha256.h"
+#include "formats/sha256.h"
 #include "launcher/vdisk.h"
 
 namespace Rovane::Core {

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/signed_statement.h"
-#include "launcher/trusted_key.h"
-#include "launcher/vfile.h"
+#include "formats/signed_statement.h"
+#include "formats/trusted_key.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 

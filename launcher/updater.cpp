@@ -34,11 +34,11 @@
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
 #include "launcher/rate_floor.h"
-#include "launcher/record_index.h"
-#include "launcher/record_paths.h"
-#include "launcher/trusted_key.h"
-#include "launcher/utility.h"
-#include "launcher/version_file.h"
+#include "formats/record_index.h"
+#include "formats/record_paths.h"
+#include "formats/trusted_key.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 
 namespace Rovane::Core {

@@ -60,9 +60,9 @@
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"
 #include "launcher/patch_downloads.h"
-#include "launcher/signed_statement.h"
+#include "formats/signed_statement.h"
 #include "launcher/step.h"
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace engine {
 enum class RuntimePlatform;

@@ -22,10 +22,10 @@
 #include "base/format.h"
 #include "base/io_buffer.h"
 #include "base/log.h"
-#include "launcher/crc32_digest.h"
-#include "launcher/record_paths.h"
-#include "launcher/sha256_digest.h"
-#include "launcher/utility.h"
+#include "formats/crc32_digest.h"
+#include "formats/record_paths.h"
+#include "formats/sha256_digest.h"
+#include "formats/utility.h"
 
 namespace Rovane::Core {
 

@@ -35,8 +35,8 @@
 #include "base/binary_reader.h"
 #include "base/binary_writer.h"
 #include "base/io_buffer.h"
-#include "launcher/record_index.h"
-#include "launcher/vfile.h"
+#include "formats/record_index.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 

@@ -3,8 +3,9 @@
 // of the one shipped with the app (_baseData), the data file loaded on the
 // device (_disk) and the check mode `verifyBy` — with the operations that read
 // version files, decide which files must be downloaded, rebuild the data file
-// after a download, publish both files, and open bundles from a loose file or
-// from inside the data file.
+// after a download, and open bundles from a loose file or
+// from inside the data file. The publishing tools write both files
+// (tools/publish/versions_builder.h).
 //
 // The state is created on first use and lives as long as the process; Reset()
 // puts it back to that first state (tests). Main thread only: the state is
@@ -21,8 +22,8 @@
 #include "engine/asset_bundle.h"
 #include "launcher/vdisk.h"
 #include "launcher/verify_by.h"
-#include "launcher/vfile.h"
-#include "launcher/vfile_map.h"
+#include "formats/vfile.h"
+#include "formats/vfile_map.h"
 
 namespace Rovane::Core {
 
@@ -60,15 +61,6 @@ public:
                                                  const VDisk::StagedPathOf& stagedPathOf = {});
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
                                                  const std::vector<std::string>& stagedPaths = {});
-    // Writes outputPath/ver and outputPath/res for the files `bundles`
-    // (names relative to outputPath) with resource version `version`. Names
-    // that are unsafe or not UTF-8 and missing files are refused before
-    // anything is written; both files are written beside the published ones
-    // (name + PUBLISHING_SUFFIX) and replace them only when complete, so a
-    // failure leaves the published "ver" and "res" as they were.
-    static void BuildVersions(const std::string& outputPath, const std::vector<std::string>& bundles,
-                              int32_t version);
-
     // Opens a bundle from the loose file at `url` when it lies beside the data
     // file (or the data file has no record for it), else from inside the data
     // file at its record's offset, else from `url` as given.

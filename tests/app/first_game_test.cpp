@@ -23,8 +23,8 @@
 #include "base/files.h"
 #include "engine/field_table.h"
 #include "hotfix/dll_mgr.h"
-#include "launcher/app_setup.h"
-#include "launcher/version_file.h"
+#include "shell/app_setup.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 

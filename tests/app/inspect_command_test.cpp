@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "tests/support/content_project.h"
 #include "tests/support/command_runner.h"

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "base/files.h"
-#include "launcher/signing_key.h"
-#include "launcher/trusted_key.h"
+#include "tools/publish/signing_key.h"
+#include "formats/trusted_key.h"
 #include "tests/support/command_runner.h"
 
 namespace {

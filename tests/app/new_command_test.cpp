@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "app/script_project.h"
+#include "tools/build/script_project.h"
 #include "base/files.h"
 #include "tests/support/command_runner.h"
 

@@ -5,10 +5,10 @@
 #include <chrono>
 
 #include "base/files.h"
-#include "launcher/sha256.h"
-#include "launcher/signed_statement.h"
-#include "launcher/signing_key.h"
-#include "launcher/trusted_key.h"
+#include "formats/sha256.h"
+#include "formats/signed_statement.h"
+#include "tools/publish/signing_key.h"
+#include "formats/trusted_key.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "hotfix/dll_mgr.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/versions.h"
 #include "tests/app/run_command_fixture.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 
 namespace {

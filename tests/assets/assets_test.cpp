@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/assets_behaviour.h"
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/engine.h"

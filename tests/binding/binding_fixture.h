@@ -14,7 +14,7 @@
 #include "engine/scene_format.h"
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "script/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/web_request_async_operation.h"
 #include "engine/web_requests.h"
-#include "launcher/download_server.h"
+#include "tools/server/download_server.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_bytes.h"

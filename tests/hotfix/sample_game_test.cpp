@@ -19,7 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "localization/localization.h"
 #include "tests/hotfix/hotfix_fixture.h"
 

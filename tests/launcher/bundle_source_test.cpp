@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/json_asset.h"
@@ -12,6 +12,7 @@
 #include "launcher/versions.h"
 #include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
+#include "tools/publish/versions_builder.h"
 
 namespace Rovane::Core {
 namespace {
@@ -27,7 +28,7 @@ class VersionsBundleSourceTest : public ::testing::Test {
         // The manifest bundle first, so that a cut at the end spares it.
         std::vector<std::string> published{built.bundles.back()};
         published.insert(published.end(), built.bundles.begin(), built.bundles.end() - 1);
-        Versions::BuildVersions(folder / "published", published, 2);
+        VersionsBuilder::Build(folder / "published", published, 2);
         base::CreateDirectories(folder / "save");
         base::CreateDirectories(folder / "shipped");
         for (const char* name : {"ver", "res"})

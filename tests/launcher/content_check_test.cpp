@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/files.h"
-#include "launcher/sha256.h"
-#include "launcher/utility.h"
+#include "formats/sha256.h"
+#include "formats/utility.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/crc_forgery.h"

@@ -20,7 +20,7 @@
 #include "engine/web_requests.h"
 #include "tests/engine/engine_fixture.h"
 #include "launcher/mirror_list.h"
-#include "launcher/sha256.h"
+#include "formats/sha256.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/log_search.h"

@@ -18,7 +18,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "engine/scene_object.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"

@@ -20,9 +20,9 @@
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"
-#include "launcher/delta_index.h"
-#include "launcher/patch_maker.h"
-#include "launcher/sha256.h"
+#include "formats/delta_index.h"
+#include "tools/publish/patch_maker.h"
+#include "formats/sha256.h"
 #include "tests/support/child_test.h"
 #include "tests/support/test_bytes.h"
 

@@ -11,13 +11,14 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/publication_signer.h"
-#include "launcher/sha256.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/publication_signer.h"
+#include "formats/sha256.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using Rovane::Core::TrustedKey;
 using Rovane::Core::TrustError;
 using Rovane::Core::VDisk;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 using testing_support::WriteBytes;
 
 constexpr int64_t NOW = 1800000000;
@@ -40,7 +42,7 @@ class PublicationTrustTest : public ::testing::Test {
         const std::string out = base::Format("{0}/v{1}", folder.Path(), version);
         WriteBytes(out + "/a.bundle", base::Format("alpha {0}", version));
         WriteBytes(out + "/b.bundle", testing_support::RandomContent(4000, 5));
-        Versions::BuildVersions(out, {"a.bundle", "b.bundle"}, version);
+        VersionsBuilder::Build(out, {"a.bundle", "b.bundle"}, version);
         PublicationSigner::Sign(out, signer ? *signer : key, expires);
         return out;
     }

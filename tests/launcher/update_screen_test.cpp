@@ -17,7 +17,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "base/files.h"
 #include "engine/android_bridge.h"
-#include "launcher/app_setup.h"
+#include "shell/app_setup.h"
 #include "launcher/background_adapter.h"
 #include "launcher/launcher_scene.h"
 #include "launcher/message_box.h"
@@ -25,6 +25,7 @@
 #include "launcher/updater.h"
 #include "launcher/versions.h"
 #include "tests/engine/engine_fixture.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ using Rovane::Core::ScrollContent;
 using Rovane::Core::UpdateScreen;
 using Rovane::Core::Updater;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 
 engine::RectTransform* Rect(SceneObject* object, float width, float height) {
     auto* rect = object->AddComponent<engine::RectTransform>();
@@ -273,10 +275,10 @@ TEST_F(UpdateScreenTest, StartTextNamesTheAppVersionAndTheDataFoldersVersionFile
         const std::string save = folder.Path() + "/DLC/ver";
         std::filesystem::remove(top);
         std::filesystem::remove_all(folder.Path() + "/DLC");
-        if (c.topVersion >= 0) Versions::BuildVersions(folder.Path(), {}, c.topVersion);
+        if (c.topVersion >= 0) VersionsBuilder::Build(folder.Path(), {}, c.topVersion);
         if (c.saveVersion >= 0) {
             base::CreateDirectories(folder.Path() + "/DLC");
-            Versions::BuildVersions(folder.Path() + "/DLC", {}, c.saveVersion);
+            VersionsBuilder::Build(folder.Path() + "/DLC", {}, c.saveVersion);
         }
         UpdateScreen* screen = BuildScreen();
         Frame();

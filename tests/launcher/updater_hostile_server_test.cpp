@@ -14,7 +14,7 @@
 #include "engine/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/updater.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/fault_server.h"

@@ -19,15 +19,15 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "launcher/delta_index.h"
-#include "launcher/delta_publication.h"
+#include "formats/delta_index.h"
+#include "tools/publish/delta_publication.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
-#include "launcher/publication_signer.h"
-#include "launcher/signing_key.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/support/child_test.h"
 #include "tests/support/crc_forgery.h"
@@ -35,6 +35,7 @@
 #include "tests/support/launcher_harness.h"
 #include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void PublishAll(const std::string& root, const Rovane::Core::SigningKey* key) {
             names.push_back(name);
         }
         const DeltaPublication::Options options{DeltaPublication::DEFAULT_DELTAS, {}};
-        Rovane::Core::Versions::BuildVersions(server, names, n);
+        Rovane::Core::VersionsBuilder::Build(server, names, n);
         DeltaPublication::WriteIndex(server, DeltaPublication::Make(server, server, options));
         DeltaPublication::Commit(server, options);
         if (key != nullptr) Rovane::Core::PublicationSigner::Sign(server, *key, std::time(nullptr) + 86400);

@@ -14,7 +14,7 @@
 #include "launcher/message_box.h"
 #include "launcher/step.h"
 #include "launcher/updater.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 

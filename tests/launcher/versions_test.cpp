@@ -7,13 +7,15 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/asset_bundle.h"
-#include "launcher/version_file.h"
+#include "formats/version_file.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/versions_builder.h"
 
 namespace {
 
 using Rovane::Core::VerifyBy;
 using Rovane::Core::Versions;
+using Rovane::Core::VersionsBuilder;
 using Rovane::Core::VFile;
 using testing_support::DataFileImage;
 using testing_support::PackedFile;
@@ -164,7 +166,7 @@ TEST_F(VersionsTest, IsNewCases) {
 TEST_F(VersionsTest, BuildVersionsWritesBothFiles) {
     for (const auto& file : {a, b, c}) WriteBytes(Path(file.name), file.content);
     WriteBytes(Path("ver"), "stale");
-    Versions::BuildVersions(_folder.Path(), {"b.bundle", "a.bundle", "sub/c.bundle"}, 12);
+    VersionsBuilder::Build(_folder.Path(), {"b.bundle", "a.bundle", "sub/c.bundle"}, 12);
     std::string res = ReadBytes(Path("res"));
     EXPECT_EQ(res, DataFileImage({b, a, c}));
     PackedFile resRecord{"res", res};
@@ -172,8 +174,8 @@ TEST_F(VersionsTest, BuildVersionsWritesBothFiles) {
     for (const auto& file : {a, b, c}) EXPECT_TRUE(base::FileExists(Path(file.name)));
     EXPECT_EQ(Versions::LoadVersion(Path("ver")), 12);
 
-    EXPECT_THROW(Versions::BuildVersions(_folder.Path(), {"a.bundle", "missing.bundle"}, 13), std::system_error);
-    EXPECT_THROW(Versions::BuildVersions(_folder.Path(), {"../x"}, 13), base::InvalidDataError);
+    EXPECT_THROW(VersionsBuilder::Build(_folder.Path(), {"a.bundle", "missing.bundle"}, 13), std::system_error);
+    EXPECT_THROW(VersionsBuilder::Build(_folder.Path(), {"../x"}, 13), base::InvalidDataError);
 }
 
 // After a download, the rebuilt data file equals a fresh publish of the same
@@ -192,7 +194,7 @@ TEST_F(VersionsTest, UpdateDiskMatchesAFreshBuild) {
 
     base::TemporaryFolder publish;
     for (const auto& file : {d, newB, c}) WriteBytes(publish / file.name, file.content);
-    Versions::BuildVersions(publish.Path(), {"d.bundle", "b.bundle", "sub/c.bundle"}, 2);
+    VersionsBuilder::Build(publish.Path(), {"d.bundle", "b.bundle", "sub/c.bundle"}, 2);
     EXPECT_EQ(ReadBytes(Path("res")), ReadBytes(publish / "res"));
 
     ASSERT_TRUE(Versions::LoadDisk(Path("res")));

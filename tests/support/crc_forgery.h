@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "launcher/utility.h"
+#include "formats/utility.h"
 
 namespace test_support {
 

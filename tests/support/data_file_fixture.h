@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace testing_support {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/http_server_host.h"
+#include "tools/server/http_server_host.h"
 
 namespace test_support {
 

@@ -8,13 +8,14 @@
 #include <random>
 #include <stdexcept>
 
-#include "assets/bundle_builder.h"
+#include "tools/build/bundle_builder.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "launcher/publication_signer.h"
-#include "launcher/utility.h"
+#include "tools/publish/publication_signer.h"
+#include "formats/utility.h"
 #include "launcher/versions.h"
+#include "tools/publish/versions_builder.h"
 
 namespace testsupport {
 
@@ -101,7 +102,7 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
             .write(bytes.data(), std::streamsize(bytes.size()));
         names.push_back(FillerName(i));
     }
-    Rovane::Core::Versions::BuildVersions(out, names, version);
+    Rovane::Core::VersionsBuilder::Build(out, names, version);
     if (options.signingKey != nullptr) {
         const int64_t expires =
             options.expires != 0

@@ -1,6 +1,6 @@
 // A published content set, built with the real tools: two versions of a small
 // content project packed into engine bundles (with the manifest bundle) and
-// published with BuildVersions. Version 1 is what the app ships: its folder
+// published with VersionsBuilder::Build. Version 1 is what the app ships: its folder
 // holds only "ver" and "res", and the first record of its "ver" is "res".
 // Version 2 is on the server, below `serverFolder` (the folder a download
 // server serves): "DLC/<platform>/" holds its "ver", "res" and every file as
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/vfile.h"
+#include "formats/vfile.h"
 
 namespace Rovane::Core {
 class SigningKey;

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "launcher/utility.h"
+#include "formats/utility.h"
 
 namespace test_support {
 
