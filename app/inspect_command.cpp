@@ -16,7 +16,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "assets/bundle_inspection.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "launcher/vdisk.h"
 #include "launcher/version_file.h"
 #include "launcher/versions.h"

@@ -17,9 +17,9 @@
 
 #include "base/log.h"
 #include "bench/script_modes.h"
-#include "engine/behaviour.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
 #include "hotfix/behaviour_adapter.h"
 #include "script/domain.h"
 #include "script/object_wrappers.h"

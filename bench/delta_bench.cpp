@@ -20,7 +20,7 @@
 #include "base/format.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"

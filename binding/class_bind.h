@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "binding/class_bind_record.h"
-#include "engine/behaviour.h"
-#include "engine/scene.h"
-#include "engine/scene_manager.h"
-#include "engine/scene_object.h"
+#include "engine/core/behaviour.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 #include "script/script_object.h"
 
 class ClassBindSupport;

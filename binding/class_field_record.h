@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "binding/field_type.h"
-#include "engine/ref.h"
-#include "engine/scene_object.h"
+#include "engine/core/ref.h"
+#include "engine/scene/scene_object.h"
 
 struct _ClassField {
     FieldType fieldType = FieldType::Short;

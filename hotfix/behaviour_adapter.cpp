@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/collider.h"
-#include "engine/collision.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
 #include "base/log.h"
 #include "script/detail/api_classes.h"
 #include "script/detail/gc_handle.h"

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.h"
-#include "engine/frame_batch.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/frame_batch.h"
 #include "script/adapted_method.h"
 #include "script/cross_binding_adaptor.h"
 #include "script/domain.h"
@@ -65,7 +65,7 @@ private:
 // one call into the script domain (Rovane.Engine.FrameEvents): each adaptor
 // registers its instance's frame methods there once and its slot is its
 // cookie. Keeps the pass's order and hands the pass back after a lifecycle
-// change (engine/frame_batch.h). Main thread.
+// change (engine/core/frame_batch.h). Main thread.
 class BehaviourAdapter::EventBatch : public engine::FrameBatch {
 public:
     explicit EventBatch(script::Domain& appdomain);

@@ -3,7 +3,7 @@
 // overridable method whose own body does nothing. Main thread.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace ProjectAdapter {
 

@@ -23,8 +23,8 @@
 #include <string>
 
 #include "assets/asset_request.h"
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "hotfix/crypto_helper.h"
 #include "script/domain.h"
 

@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "base/log.h"
-#include "engine/async_operation.h"
-#include "engine/routine_scheduler.h"
+#include "engine/core/async_operation.h"
+#include "engine/core/routine_scheduler.h"
 #include "script/detail/api_classes.h"
 #include "script/managed_error.h"
 #include "script/runtime.h"

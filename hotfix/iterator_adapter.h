@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/enumerator.h"
+#include "engine/core/enumerator.h"
 #include "script/adapted_method.h"
 #include "script/cross_binding_adaptor.h"
 #include "script/domain.h"

@@ -9,7 +9,7 @@
 
 #include <mono/metadata/object.h>
 
-#include "engine/quaternion.h"
+#include "engine/math/quaternion.h"
 #include "hotfix/vector3_operands.h"
 #include "script/call_binding_table.h"
 #include "script/value_type_binder_of.h"

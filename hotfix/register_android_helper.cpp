@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/init.h"
 #include "script/cross_binding_instance.h"
 #include "script/json_mapper.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 // The message record, decoded by the JSON mapper; an absent key, like an
 // explicit null, leaves its field without a text (the handler sees null).

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "hotfix/script_delegate_types.h"
 #include "script/delegate_forwarding.h"
 #include "script/delegate_target.h"

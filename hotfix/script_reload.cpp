@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/scene.h"
-#include "engine/scene_manager.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"

@@ -9,7 +9,7 @@
 
 #include <mono/metadata/object.h>
 
-#include "engine/vector2.h"
+#include "engine/math/vector2.h"
 #include "hotfix/vector3_operands.h"
 #include "script/call_binding_table.h"
 #include "script/value_type_binder_of.h"

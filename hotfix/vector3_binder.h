@@ -8,7 +8,7 @@
 
 #include <mono/metadata/object.h>
 
-#include "engine/vector3.h"
+#include "engine/math/vector3.h"
 #include "script/call_binding_table.h"
 #include "script/value_type_binder_of.h"
 

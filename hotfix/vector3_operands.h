@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-#include "engine/vector3.h"
+#include "engine/math/vector3.h"
 #include "script/call_binding_table.h"
 #include "script/value_type_binder_of.h"
 

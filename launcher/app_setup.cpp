@@ -6,7 +6,7 @@
 #include "assets/assets.h"
 #include "base/format.h"
 #include "binding/class_bind.h"
-#include "engine/engine_types.h"
+#include "engine/core/engine_types.h"
 #include "engine/ui/ui_types.h"
 #include "hotfix/init.h"
 #include "hotfix/register_android_helper.h"

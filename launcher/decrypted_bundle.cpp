@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
 #include "hotfix/init.h"

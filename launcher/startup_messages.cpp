@@ -1,8 +1,8 @@
 #include "launcher/startup_messages.h"
 
 #include "binding/class_bind.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/register_android_helper.h"
 
 namespace Rovane::Core {

@@ -6,9 +6,9 @@
 #include "assets/assets.h"
 #include "assets/assets_behaviour.h"
 #include "base/format.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
-#include "engine/text_asset.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/assets/text_asset.h"
 #include "localization/localized_text.h"
 
 namespace Rovane::Core {

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ref.h"
+#include "engine/core/ref.h"
 
 namespace Rovane::Core {
 

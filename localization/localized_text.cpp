@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/format.h"
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
-#include "engine/timers.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
+#include "engine/core/timers.h"
 #include "localization/localization.h"
 
 namespace Rovane::Core {

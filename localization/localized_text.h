@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/ui/text.h"
 
 namespace Rovane::Core {

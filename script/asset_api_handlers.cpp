@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "assets/assets.h"
-#include "engine/data_asset.h"
-#include "engine/json_asset.h"
-#include "engine/text_asset.h"
+#include "engine/assets/data_asset.h"
+#include "engine/assets/json_asset.h"
+#include "engine/assets/text_asset.h"
 #include "script/asset_wrappers.h"
 #include "script/detail/mono_support.h"
 #include "script/managed_error.h"

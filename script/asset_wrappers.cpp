@@ -7,10 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/data_asset.h"
-#include "engine/json_asset.h"
+#include "engine/assets/data_asset.h"
+#include "engine/assets/json_asset.h"
 #include "engine/rendering/sprite.h"
-#include "engine/text_asset.h"
+#include "engine/assets/text_asset.h"
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/managed_error.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/asset.h"
+#include "engine/assets/asset.h"
 #include "script/script_object.h"
 
 namespace script {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/behaviour.h"
-#include "engine/engine.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/engine.h"
 #include "script/detail/handle_resolution.h"
 #include "script/managed_error.h"
 #include "script/script_delegate.h"

@@ -7,7 +7,7 @@
 
 #include <mono/metadata/object.h>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace script {
 

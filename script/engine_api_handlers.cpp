@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "base/log.h"
-#include "engine/time.h"
+#include "engine/core/time.h"
 #include "script/detail/mono_support.h"
 #include "script/script_exception.h"
 

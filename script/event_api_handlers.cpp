@@ -13,8 +13,8 @@
 
 #include "assets/assets.h"
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/text_asset.h"
+#include "engine/core/engine.h"
+#include "engine/assets/text_asset.h"
 #include "script/detail/mono_support.h"
 #include "script/domain.h"
 #include "script/managed_error.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/ref.h"
+#include "engine/core/ref.h"
 
 namespace script {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace script {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "base/format.h"
-#include "engine/component.h"
-#include "engine/ref.h"
-#include "engine/scene_object.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/scene/scene_object.h"
 #include "script/cross_binding_instance.h"
 #include "script/detail/api_classes.h"
 #include "script/detail/gc_handle.h"

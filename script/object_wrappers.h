@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace script {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "engine/box_collider.h"
-#include "engine/collider.h"
-#include "engine/sphere_collider.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_model.h"
 #include "script/call_binding_table.h"

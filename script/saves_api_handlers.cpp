@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "script/detail/mono_support.h"
 
 namespace script::api {

@@ -14,12 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/assets.h"
-#include "engine/component.h"
-#include "engine/prefab.h"
-#include "engine/scene_format.h"
-#include "engine/scene_object.h"
-#include "engine/text_asset.h"
-#include "engine/transform.h"
+#include "engine/core/component.h"
+#include "engine/scene/prefab.h"
+#include "engine/scene/scene_format.h"
+#include "engine/scene/scene_object.h"
+#include "engine/assets/text_asset.h"
+#include "engine/scene/transform.h"
 #include "script/component_calls.h"
 #include "script/detail/handle_resolution.h"
 #include "script/detail/mono_support.h"

@@ -1,6 +1,6 @@
 #include "script/script_asset_requests.h"
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "script/id_table.h"
 
 namespace script {

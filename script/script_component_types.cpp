@@ -6,13 +6,13 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/behaviour.h"
-#include "engine/box_collider.h"
-#include "engine/collider.h"
-#include "engine/sphere_collider.h"
+#include "engine/core/behaviour.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite_renderer.h"
-#include "engine/transform.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/button.h"

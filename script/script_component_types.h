@@ -14,8 +14,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/component.h"
-#include "engine/scene_object.h"
+#include "engine/core/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace script {
 

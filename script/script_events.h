@@ -19,7 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/ui/ui_event.h"
 #include "script/detail/value_marshal.h"
 #include "script/script_listeners.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/enumerator.h"
+#include "engine/core/enumerator.h"
 #include "script/cross_binding_adaptor.h"
 #include "script/domain.h"
 #include "script/id_table.h"

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/behaviour.h"
-#include "engine/routine_scheduler.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/routine_scheduler.h"
 #include "script/script_object.h"
 
 namespace script {

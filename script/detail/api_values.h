@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "engine/asset.h"
-#include "engine/asset_reference.h"
-#include "engine/color.h"
-#include "engine/vector2.h"
+#include "engine/assets/asset.h"
+#include "engine/assets/asset_reference.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
 #include "script/call_binding_table.h"
 #include "script/detail/mono_support.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/field_table.h"
+#include "engine/core/field_table.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/app_setup.h"
 #include "launcher/version_file.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "binding/class_bind.h"
-#include "engine/scene_format.h"
+#include "engine/scene/scene_format.h"
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"
 #include "launcher/app_setup.h"

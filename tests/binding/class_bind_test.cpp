@@ -7,7 +7,7 @@
 #include <string>
 
 #include "binding/class_bind_support.h"
-#include "engine/prefab.h"
+#include "engine/scene/prefab.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
 #include "script/object_wrappers.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "engine/behaviour_events.h"
-#include "engine/object.h"
+#include "engine/core/behaviour_events.h"
+#include "engine/core/object.h"
 #include "script/runtime.h"
 #include "tests/support/script_runtime_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"

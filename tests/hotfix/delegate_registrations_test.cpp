@@ -12,7 +12,7 @@
 
 #include "assets/assets_behaviour.h"
 #include "base/repeated_exceptions.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "hotfix/register_delegate_convertor_helper.h"

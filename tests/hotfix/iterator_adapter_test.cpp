@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/assets.h"
-#include "engine/time.h"
+#include "engine/core/time.h"
 #include "script/managed_error.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "assets/assets_behaviour.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "localization/localization.h"
 #include "localization/localized_text.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
 #include "tests/hotfix/script_scene_fixture.h"

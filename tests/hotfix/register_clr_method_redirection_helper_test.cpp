@@ -7,7 +7,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/reflection.h>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
 #include "script/managed_error.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "engine/scene_format.h"
-#include "engine/transform.h"
+#include "engine/scene/scene_format.h"
+#include "engine/scene/transform.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "engine/preferences.h"
+#include "engine/platform/preferences.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace hotfix_test {

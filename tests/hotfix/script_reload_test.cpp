@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
 #include "tests/hotfix/hotfix_fixture.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/init.h"
 #include "script/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "base/repeated_exceptions.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "script/script_exception.h"

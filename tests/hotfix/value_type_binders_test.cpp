@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/quaternion.h"
-#include "engine/vector2.h"
-#include "engine/vector3.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "hotfix/register_value_type_binder_helper.h"
 #include "script/runtime.h"
 #include "script/script_exception.h"

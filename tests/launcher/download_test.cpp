@@ -12,7 +12,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/web_requests.h"
+#include "engine/net/web_requests.h"
 #include "launcher/download_server.h"
 #include "launcher/sha256.h"
 #include "launcher/utility.h"

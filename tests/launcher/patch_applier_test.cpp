@@ -16,7 +16,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"

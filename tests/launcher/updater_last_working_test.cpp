@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "hotfix/crypto_helper.h"
 #include "hotfix/init.h"
 #include "launcher/content_recovery.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "assets/assets_behaviour.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "localization/localized_text.h"
 #include "tests/localization/localization_fixture.h"
 

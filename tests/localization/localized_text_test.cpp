@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "localization/localization.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "assets/assets.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "script/script_exception.h"
 #include "script/script_method.h"
 #include "tests/assets/loader_fixture.h"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "engine/box_collider.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
-#include "engine/sphere_collider.h"
-#include "engine/transform.h"
+#include "engine/physics/box_collider.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "script/domain.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
