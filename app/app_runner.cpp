@@ -23,7 +23,7 @@
 #include "engine/ui/window_view.h"
 #include "launcher/startup_messages.h"
 #include "localization/localization.h"
-#include "script/stack_overflow_report.h"
+#include "script/runtime/stack_overflow_report.h"
 
 namespace app {
 

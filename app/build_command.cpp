@@ -53,9 +53,9 @@
 #include "launcher/delta_publication.h"
 #include "launcher/signed_statement.h"
 #include "launcher/versions.h"
-#include "script/domain.h"
-#include "script/runtime.h"
-#include "script/script_method.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/script_method.h"
 
 #ifndef ROVANE_MCS_PATH
 #define ROVANE_MCS_PATH "mcs"

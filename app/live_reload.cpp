@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "hotfix/script_reload.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 namespace app {
 

@@ -23,7 +23,7 @@
 #include "base/format.h"
 #include "hotfix/dll_mgr.h"
 #include "launcher/trusted_key.h"
-#include "script/debugger_agent.h"
+#include "script/runtime/debugger_agent.h"
 
 namespace app {
 

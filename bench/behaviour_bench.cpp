@@ -21,10 +21,10 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "hotfix/behaviour_adapter.h"
-#include "script/domain.h"
-#include "script/object_wrappers.h"
-#include "script/script_method.h"
-#include "script/script_thunk.h"
+#include "script/runtime/domain.h"
+#include "script/api/object_wrappers.h"
+#include "script/runtime/script_method.h"
+#include "script/runtime/script_thunk.h"
 
 namespace {
 

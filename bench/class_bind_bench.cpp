@@ -17,7 +17,7 @@
 #include "engine/scene/scene_format.h"
 #include "hotfix/init.h"
 #include "launcher/app_setup.h"
-#include "script/script_method.h"
+#include "script/runtime/script_method.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // time; the binder hands it to the script runtime set-up.
 #pragma once
 
-#include "script/call_binding_table.h"
+#include "script/api/call_binding_table.h"
 
 const script::CallBindingTable& BindingCallBindings();

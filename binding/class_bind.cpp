@@ -16,10 +16,10 @@
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"
-#include "script/asset_wrappers.h"
-#include "script/object_wrappers.h"
-#include "script/script_component_types.h"
-#include "script/script_exception.h"
+#include "script/api/asset_wrappers.h"
+#include "script/api/object_wrappers.h"
+#include "script/api/script_component_types.h"
+#include "script/runtime/script_exception.h"
 #include "services/log.h"
 
 namespace {

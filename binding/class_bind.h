@@ -21,7 +21,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
-#include "script/script_object.h"
+#include "script/runtime/script_object.h"
 
 class ClassBindSupport;
 

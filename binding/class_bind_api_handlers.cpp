@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "binding/class_bind.h"
-#include "script/detail/mono_support.h"
-#include "script/managed_error.h"
-#include "script/object_handles.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/api/managed_error.h"
+#include "script/api/object_handles.h"
 
 namespace binding_api {
 

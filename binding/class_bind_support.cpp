@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "script/detail/gc_handle.h"
-#include "script/detail/mono_support.h"
+#include "script/runtime/detail/gc_handle.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace {
 

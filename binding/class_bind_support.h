@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "binding/field_type.h"
-#include "script/domain.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
-#include "script/script_object.h"
-#include "script/script_type.h"
-#include "script/script_thunk.h"
-#include "script/script_value.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
+#include "script/runtime/script_object.h"
+#include "script/runtime/script_type.h"
+#include "script/runtime/script_thunk.h"
+#include "script/runtime/script_value.h"
 
 class ClassBindSupport {
 public:

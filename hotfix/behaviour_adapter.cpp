@@ -9,11 +9,11 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "base/log.h"
-#include "script/detail/api_classes.h"
-#include "script/detail/gc_handle.h"
-#include "script/detail/mono_support.h"
-#include "script/object_wrappers.h"
-#include "script/runtime.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/runtime/detail/gc_handle.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/api/object_wrappers.h"
+#include "script/runtime/runtime.h"
 
 namespace {
 

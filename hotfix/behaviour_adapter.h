@@ -33,12 +33,12 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/frame_batch.h"
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/domain.h"
-#include "script/script_method.h"
-#include "script/detail/gc_handle.h"
-#include "script/script_thunk.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/script_method.h"
+#include "script/runtime/detail/gc_handle.h"
+#include "script/runtime/script_thunk.h"
 
 class BehaviourAdapter : public script::CrossBindingAdaptor {
 public:

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "hotfix/example_api.h"
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/cross_binding_method_info.h"
-#include "script/domain.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/cross_binding_method_info.h"
+#include "script/runtime/domain.h"
 
 namespace ProjectAdapter {
 

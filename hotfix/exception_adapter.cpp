@@ -6,7 +6,7 @@
 #include <array>
 #include <mutex>
 
-#include "script/managed_error.h"
+#include "script/api/managed_error.h"
 
 namespace {
 

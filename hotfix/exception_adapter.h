@@ -20,10 +20,10 @@
 #include <optional>
 #include <string>
 
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/domain.h"
-#include "script/script_exception.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/script_exception.h"
 
 class ExceptionAdapter : public script::CrossBindingAdaptor {
 public:

@@ -1,7 +1,7 @@
 #include "hotfix/extensible_message_adapter.h"
 
-#include "script/runtime.h"
-#include "script/script_extensions.h"
+#include "script/runtime/runtime.h"
+#include "script/api/script_extensions.h"
 
 std::shared_ptr<script::CrossBindingInstance> ExtensibleMessageAdapter::CreateCLRInstance(
     script::Domain& appdomain, const script::ScriptObject& instance) {

@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/domain.h"
-#include "script/iextensible.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/domain.h"
+#include "script/serialization/iextensible.h"
 
 class ExtensibleMessageAdapter : public script::CrossBindingAdaptor {
 public:

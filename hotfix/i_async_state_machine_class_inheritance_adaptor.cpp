@@ -1,6 +1,6 @@
 #include "hotfix/i_async_state_machine_class_inheritance_adaptor.h"
 
-#include "script/managed_error.h"
+#include "script/api/managed_error.h"
 
 std::shared_ptr<script::CrossBindingInstance> IAsyncStateMachineClassInheritanceAdaptor::CreateCLRInstance(
     script::Domain& appdomain, const script::ScriptObject& instance) {

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/domain.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/domain.h"
 
 class IAsyncStateMachineClassInheritanceAdaptor : public script::CrossBindingAdaptor {
 public:

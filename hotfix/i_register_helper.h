@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "script/domain.h"
+#include "script/runtime/domain.h"
 
 namespace Rovane::Interface {
 

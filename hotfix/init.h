@@ -26,7 +26,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
 #include "hotfix/crypto_helper.h"
-#include "script/domain.h"
+#include "script/runtime/domain.h"
 
 class Init : public engine::Behaviour {
 public:

@@ -8,11 +8,11 @@
 #include "base/log.h"
 #include "engine/core/async_operation.h"
 #include "engine/core/routine_scheduler.h"
-#include "script/detail/api_classes.h"
-#include "script/managed_error.h"
-#include "script/runtime.h"
-#include "script/script_asset_requests.h"
-#include "script/script_routines.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/api/managed_error.h"
+#include "script/runtime/runtime.h"
+#include "script/api/script_asset_requests.h"
+#include "script/api/script_routines.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "engine/core/enumerator.h"
-#include "script/adapted_method.h"
-#include "script/cross_binding_adaptor.h"
-#include "script/domain.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/domain.h"
 
 class IteratorAdapter : public script::CrossBindingAdaptor {
 public:

@@ -9,9 +9,9 @@
 
 #include "localization/localization.h"
 #include "localization/localized_text.h"
-#include "script/detail/mono_support.h"
-#include "script/managed_error.h"
-#include "script/object_handles.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/api/managed_error.h"
+#include "script/api/object_handles.h"
 
 namespace Rovane::Core::api {
 namespace {

@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "base/format.h"
-#include "script/detail/mono_support.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace Rovane::Helper::PlainText {
 namespace {

@@ -7,10 +7,10 @@
 #include "engine/core/field_table.h"
 #include "engine/scene/scene_object.h"
 #include "hotfix/init.h"
-#include "script/cross_binding_instance.h"
-#include "script/json_mapper.h"
-#include "script/json_record.h"
-#include "script/script_method.h"
+#include "script/runtime/cross_binding_instance.h"
+#include "script/json/json_mapper.h"
+#include "script/json/json_record.h"
+#include "script/runtime/script_method.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "base/log.h"
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
-#include "script/component_calls.h"
-#include "script/detail/api_classes.h"
-#include "script/detail/mono_support.h"
-#include "script/object_handles.h"
+#include "script/api/component_calls.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/api/object_handles.h"
 #include "services/log.h"
 
 namespace Rovane::Helper {

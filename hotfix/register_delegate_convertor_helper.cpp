@@ -7,11 +7,11 @@
 
 #include "engine/core/engine.h"
 #include "hotfix/script_delegate_types.h"
-#include "script/delegate_forwarding.h"
-#include "script/delegate_target.h"
-#include "script/detail/mono_support.h"
-#include "script/script_listeners.h"
-#include "script/thread_attachment.h"
+#include "script/runtime/delegate_forwarding.h"
+#include "script/runtime/delegate_target.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/api/script_listeners.h"
+#include "script/runtime/thread_attachment.h"
 
 namespace Rovane::Helper {
 namespace {

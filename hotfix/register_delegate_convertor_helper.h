@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "hotfix/i_register_helper.h"
-#include "script/script_delegate.h"
+#include "script/runtime/script_delegate.h"
 
 namespace Rovane::Helper {
 

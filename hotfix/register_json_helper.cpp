@@ -8,11 +8,11 @@
 #include <stdexcept>
 
 #include "hotfix/plain_text.h"
-#include "script/detail/mono_support.h"
-#include "script/domain.h"
-#include "script/runtime.h"
-#include "script/script_object.h"
-#include "script/thread_attachment.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/script_object.h"
+#include "script/runtime/thread_attachment.h"
 
 namespace Rovane::Helper {
 namespace {

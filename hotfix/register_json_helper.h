@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hotfix/i_register_helper.h"
-#include "script/json_mapper.h"
+#include "script/json/json_mapper.h"
 
 namespace Rovane::Helper {
 

@@ -1,6 +1,6 @@
 #include "hotfix/script_delegate_types.h"
 
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 void ScriptDelegateTypes::Register() {
     script::NativeTypeRegistry& types = script::Runtime::Get().NativeTypes();

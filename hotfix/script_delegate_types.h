@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "script/delegate_manager.h"
-#include "script/native_callbacks.h"
-#include "script/script_object.h"
+#include "script/runtime/delegate_manager.h"
+#include "script/runtime/native_callbacks.h"
+#include "script/runtime/script_object.h"
 
 struct ScriptDelegateTypes {
     using Object = script::ScriptObject;

@@ -12,11 +12,11 @@
 #include "hotfix/behaviour_adapter.h"
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"
-#include "script/adapted_method.h"
-#include "script/detail/api_classes.h"
-#include "script/detail/mono_support.h"
-#include "script/field_transfer.h"
-#include "script/object_handles.h"
+#include "script/runtime/adapted_method.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/runtime/field_transfer.h"
+#include "script/api/object_handles.h"
 
 namespace {
 

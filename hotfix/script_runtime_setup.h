@@ -12,10 +12,10 @@
 #include <memory>
 #include <string_view>
 
-#include "script/call_binding_table.h"
-#include "script/domain.h"
-#include "script/proto_handle.h"
-#include "script/proto_type.h"
+#include "script/api/call_binding_table.h"
+#include "script/runtime/domain.h"
+#include "script/serialization/proto_handle.h"
+#include "script/serialization/proto_type.h"
 
 class ScriptRuntimeSetup {
 public:

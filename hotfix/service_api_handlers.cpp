@@ -6,8 +6,8 @@
 
 #include <any>
 
-#include "script/detail/mono_support.h"
-#include "script/native_callbacks.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/runtime/native_callbacks.h"
 #include "services/game_stats.h"
 #include "services/log.h"
 #include "services/loom.h"

@@ -3,7 +3,7 @@
 // from Rovane.Engine.dll; their default handlers are in service_api_handlers.cpp.
 #pragma once
 
-#include "script/call_binding_table.h"
+#include "script/api/call_binding_table.h"
 
 namespace Rovane::Core {
 

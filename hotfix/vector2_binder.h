@@ -11,8 +11,8 @@
 
 #include "engine/math/vector2.h"
 #include "hotfix/vector3_operands.h"
-#include "script/call_binding_table.h"
-#include "script/value_type_binder_of.h"
+#include "script/api/call_binding_table.h"
+#include "script/api/value_type_binder_of.h"
 
 class Vector2Binder : public script::ValueTypeBinderOf<engine::Vector2>, public Vector3Operands {
   public:

@@ -9,8 +9,8 @@
 #include <mono/metadata/object.h>
 
 #include "engine/math/vector3.h"
-#include "script/call_binding_table.h"
-#include "script/value_type_binder_of.h"
+#include "script/api/call_binding_table.h"
+#include "script/api/value_type_binder_of.h"
 
 class Vector3Binder : public script::ValueTypeBinderOf<engine::Vector3> {
   public:

@@ -12,8 +12,8 @@
 #include <atomic>
 
 #include "engine/math/vector3.h"
-#include "script/call_binding_table.h"
-#include "script/value_type_binder_of.h"
+#include "script/api/call_binding_table.h"
+#include "script/api/value_type_binder_of.h"
 
 class Vector3Operands {
   public:

@@ -17,7 +17,7 @@
 #include "launcher/update_screen.h"
 #include "launcher/launcher_scene.h"
 #include "localization/localized_text.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 #include "services/game_stats.h"
 #include "services/loom.h"
 

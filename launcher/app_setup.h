@@ -22,7 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/net/reachability_probe.h"
 #include "engine/net/web_requests.h"
-#include "script/execution_mode.h"
+#include "script/runtime/execution_mode.h"
 
 namespace Rovane::Core {
 

@@ -21,7 +21,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "launcher/iupdater.h"
-#include "script/json_mapper.h"
+#include "script/json/json_mapper.h"
 
 namespace Rovane::Core {
 

@@ -15,7 +15,7 @@
 #include "hotfix/init.h"
 #include "hotfix/script_runtime_setup.h"
 #include "launcher/app_setup.h"
-#include "script/script_method.h"
+#include "script/runtime/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace binding_test {

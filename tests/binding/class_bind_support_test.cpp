@@ -5,8 +5,8 @@
 #include <string>
 
 #include "binding/class_bind_support.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
 #include "tests/support/device_locale.h"
 #include "tests/support/script_runtime_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "engine/scene/prefab.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
-#include "script/object_wrappers.h"
+#include "script/api/object_wrappers.h"
 #include "tests/binding/binding_fixture.h"
 #include "tests/support/device_locale.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/behaviour_events.h"
 #include "engine/core/object.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 #include "tests/support/script_runtime_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"
 

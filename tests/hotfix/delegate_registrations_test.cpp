@@ -19,9 +19,9 @@
 #include "hotfix/register_function_delegate_helper.h"
 #include "hotfix/register_method_delegate_helper.h"
 #include "hotfix/script_delegate_types.h"
-#include "script/script_events.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
+#include "script/api/script_events.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {

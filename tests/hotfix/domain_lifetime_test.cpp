@@ -3,9 +3,9 @@
 // latest game's domain, switching only for calls into another one.
 #include <gtest/gtest.h>
 
-#include "script/detail/mono_support.h"
-#include "script/script_method.h"
-#include "script/script_thunk.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/runtime/script_method.h"
+#include "script/runtime/script_thunk.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/proto_serializer.h"
+#include "script/serialization/proto_serializer.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace {

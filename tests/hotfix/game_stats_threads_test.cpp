@@ -5,7 +5,7 @@
 // access here.
 #include <gtest/gtest.h>
 
-#include "script/script_method.h"
+#include "script/runtime/script_method.h"
 #include "services/game_stats.h"
 #include "tests/hotfix/hotfix_fixture.h"
 

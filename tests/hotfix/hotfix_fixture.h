@@ -19,7 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "hotfix/init.h"
-#include "script/script_method.h"
+#include "script/runtime/script_method.h"
 #include "services/loom.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/managed_error.h"
+#include "script/api/managed_error.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace {

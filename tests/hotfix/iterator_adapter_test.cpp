@@ -6,7 +6,7 @@
 
 #include "assets/assets.h"
 #include "engine/core/time.h"
-#include "script/managed_error.h"
+#include "script/api/managed_error.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/hotfix/script_scene_fixture.h"
 

@@ -10,9 +10,9 @@
 #include "engine/ui/text.h"
 #include "localization/localization.h"
 #include "localization/localized_text.h"
-#include "script/object_handles.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
+#include "script/api/object_handles.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
 #include "hotfix/behaviour_adapter.h"
-#include "script/managed_error.h"
-#include "script/object_wrappers.h"
-#include "script/script_exception.h"
+#include "script/api/managed_error.h"
+#include "script/api/object_wrappers.h"
+#include "script/runtime/script_exception.h"
 #include "tests/hotfix/script_scene_fixture.h"
 
 namespace {

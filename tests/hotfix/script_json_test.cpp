@@ -16,10 +16,10 @@
 
 #include "base/format.h"
 #include "hotfix/register_json_helper.h"
-#include "script/detail/mono_support.h"
-#include "script/json_mapper.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
+#include "script/runtime/detail/mono_support.h"
+#include "script/json/json_mapper.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 #include "tests/support/device_locale.h"
 

@@ -5,9 +5,9 @@
 #include "hotfix/register_method_delegate_helper.h"
 #include "hotfix/register_value_type_binder_helper.h"
 #include "hotfix/script_delegate_types.h"
-#include "script/delegate_forwarding.h"
-#include "script/proto_serializer.h"
-#include "script/script_method.h"
+#include "script/runtime/delegate_forwarding.h"
+#include "script/serialization/proto_serializer.h"
+#include "script/runtime/script_method.h"
 #include "services/game_stats.h"
 #include "tests/hotfix/hotfix_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "hotfix/init.h"
-#include "script/script_method.h"
+#include "script/runtime/script_method.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace hotfix_test {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "hotfix/script_runtime_setup.h"
-#include "script/proto_serializer.h"
-#include "script/thread_attachment.h"
+#include "script/serialization/proto_serializer.h"
+#include "script/runtime/thread_attachment.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {

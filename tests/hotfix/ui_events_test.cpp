@@ -10,7 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
-#include "script/script_exception.h"
+#include "script/runtime/script_exception.h"
 #include "tests/hotfix/hotfix_fixture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "hotfix/register_value_type_binder_helper.h"
-#include "script/runtime.h"
-#include "script/script_exception.h"
-#include "script/script_method.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/script_exception.h"
+#include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
 namespace {
