@@ -14,7 +14,7 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "hotfix/crypto_helper.h"
+#include "script/hotfix/crypto_helper.h"
 #include "launcher/utility.h"
 #include "launcher/versions.h"
 

@@ -21,7 +21,7 @@
 #include "app/project_template.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "launcher/trusted_key.h"
 #include "script/runtime/debugger_agent.h"
 

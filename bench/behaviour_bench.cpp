@@ -20,7 +20,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
-#include "hotfix/behaviour_adapter.h"
+#include "script/hotfix/behaviour_adapter.h"
 #include "script/runtime/domain.h"
 #include "script/api/object_wrappers.h"
 #include "script/runtime/script_method.h"

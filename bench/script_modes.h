@@ -14,7 +14,7 @@
 
 #include "base/files.h"
 #include "bench/bench_support.h"
-#include "hotfix/script_runtime_setup.h"
+#include "script/hotfix/script_runtime_setup.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/execution_mode.h"
 #include "script/runtime/runtime.h"

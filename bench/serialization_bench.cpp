@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "hotfix/crypto_helper.h"
+#include "script/hotfix/crypto_helper.h"
 #include "script/json/json_mapper.h"
 #include "script/json/json_record.h"
 #include "script/serialization/proto_record.h"

@@ -21,7 +21,7 @@
 
 #include "base/files.h"
 #include "bench/script_modes.h"
-#include "hotfix/register_value_type_binder_helper.h"
+#include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/api/call_binding_table.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/assets/asset_bundle.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
-#include "hotfix/init.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
+#include "script/hotfix/init.h"
 
 namespace Rovane::Core {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_format.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "hotfix/init.h"
+#include "script/hotfix/init.h"
 #include "launcher/buildin_scene_loader.h"
 #include "launcher/downloader.h"
 #include "launcher/network_monitor.h"

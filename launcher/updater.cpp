@@ -22,7 +22,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/net/web_request.h"
-#include "hotfix/init.h"
+#include "script/hotfix/init.h"
 #include "launcher/bundle_source.h"
 #include "launcher/catchable_enumerator.h"
 #include "launcher/content_check.h"

@@ -22,7 +22,7 @@
 
 #include "base/files.h"
 #include "engine/core/field_table.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "launcher/app_setup.h"
 #include "launcher/version_file.h"
 #include "launcher/versions.h"

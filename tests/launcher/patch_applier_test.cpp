@@ -17,8 +17,8 @@
 
 #include "base/files.h"
 #include "engine/assets/asset_bundle.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"
 #include "launcher/delta_index.h"
 #include "launcher/patch_maker.h"

@@ -16,8 +16,8 @@
 
 #include "base/files.h"
 #include "engine/scene/scene_object.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/init.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/init.h"
 #include "launcher/content_recovery.h"
 #include "launcher/message_box.h"
 #include "launcher/updater.h"

@@ -1,6 +1,6 @@
 // The UI elements of the script API: texts and sliders, and a button and a
 // slider whose events refuse listeners where no convertor is registered (the
-// events' listeners at work: tests/hotfix/ui_events_test.cpp).
+// events' listeners at work: tests/script/hotfix/ui_events_test.cpp).
 #include <gtest/gtest.h>
 
 #include "base/log.h"
