@@ -15,7 +15,7 @@
 #include "base/log.h"
 #include "engine/core/engine.h"
 #include "engine/net/reachability_probe.h"
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 #include "tests/assets/loader_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "launcher/scroll_content.h"
 #include "launcher/update_screen.h"
 #include "launcher/launcher_scene.h"
-#include "localization/localized_text.h"
+#include "services/localization/localized_text.h"
 #include "script/runtime/runtime.h"
 #include "services/game_stats.h"
 #include "services/loom.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "localization/localization.h"
-#include "localization/localized_text.h"
+#include "services/localization/localization.h"
+#include "services/localization/localized_text.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"

@@ -16,7 +16,7 @@
 #include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/hotfix/script_delegate_types.h"
 #include "script/api/service_call_bindings.h"
-#include "localization/localized_text.h"
+#include "services/localization/localized_text.h"
 #include "script/runtime/delegate_forwarding.h"
 #include "script/json/json_mapper.h"
 #include "script/serialization/native_type_name.h"

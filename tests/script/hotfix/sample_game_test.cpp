@@ -20,7 +20,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "launcher/app_setup.h"
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
 namespace {

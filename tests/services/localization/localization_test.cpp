@@ -1,7 +1,7 @@
 // The localisation table as the game sees it: the language chosen from the
 // stored preference or the device culture with its fallbacks, the CSV cell
 // rule, lookups, language changes and every failure of the load.
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "assets/assets_behaviour.h"
 #include "engine/scene/scene_object.h"
-#include "localization/localized_text.h"
-#include "tests/localization/localization_fixture.h"
+#include "services/localization/localized_text.h"
+#include "tests/services/localization/localization_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/assets/text_asset.h"
-#include "localization/localized_text.h"
+#include "services/localization/localized_text.h"
 
 namespace Rovane::Core {
 

@@ -2,7 +2,7 @@
 // frame and again 100 ms after each language change; failures leave the label
 // as it was and reach the log; destroyed texts drop out of the refreshes;
 // scenes store it with its key.
-#include "localization/localized_text.h"
+#include "services/localization/localized_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "localization/localization.h"
-#include "tests/localization/localization_fixture.h"
+#include "services/localization/localization.h"
+#include "tests/services/localization/localization_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "localization/localized_text.h"
+#include "services/localization/localized_text.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 #include "engine/core/field_table.h"
 #include "engine/scene/scene_object.h"
 #include "engine/core/timers.h"
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 
 namespace Rovane::Core {
 

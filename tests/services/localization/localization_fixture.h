@@ -18,7 +18,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/net/reachability_probe.h"
-#include "localization/localization.h"
+#include "services/localization/localization.h"
 #include "tests/assets/loader_fixture.h"
 
 namespace localization_test {
