@@ -170,10 +170,10 @@ static class CallBindingGenerator
     {
         switch (type.FullName)
         {
-            case "Rovane.Engine.Vector2": return "script::Vector2";
-            case "Rovane.Engine.Vector3": return "script::Vector3";
-            case "Rovane.Engine.Quaternion": return "script::Quaternion";
-            case "Rovane.Engine.Color": return "script::Color";
+            case "Rovane.Engine.Vector2": return "engine::Vector2";
+            case "Rovane.Engine.Vector3": return "engine::Vector3";
+            case "Rovane.Engine.Quaternion": return "engine::Quaternion";
+            case "Rovane.Engine.Color": return "engine::Color";
         }
         throw new Exception(Describe(method) + ": no native layout for " + type.FullName);
     }

@@ -15,22 +15,20 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "script/runtime/redirection_handler.h"
 
 namespace script {
 
-struct Vector2 {
-    float x, y;
-};
-struct Vector3 {
-    float x, y, z;
-};
-struct Quaternion {
-    float x, y, z, w;
-};
-struct Color {
-    float r, g, b, a;
-};
+// Script API value types cross into native code as the engine's own types:
+// they must keep the plain layout of their managed structs.
+static_assert(std::is_trivially_copyable_v<engine::Vector2> && sizeof(engine::Vector2) == 2 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<engine::Vector3> && sizeof(engine::Vector3) == 3 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<engine::Quaternion> && sizeof(engine::Quaternion) == 4 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<engine::Color> && sizeof(engine::Color) == 4 * sizeof(float));
 
 struct CallBinding {
     CallBinding(const char* name, const std::type_info& signature) : name(name), signature(signature) {}

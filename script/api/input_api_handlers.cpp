@@ -43,7 +43,7 @@ MonoBoolean Rovane_Engine_Input_AnyKey() {
     return Flag(engine::Input::Current().anyKey());
 }
 
-void Rovane_Engine_Input_GetMousePosition(Vector3* position) {
+void Rovane_Engine_Input_GetMousePosition(engine::Vector3* position) {
     const engine::Vector3 value = engine::Input::Current().mousePosition();
     *position = {value.x, value.y, value.z};
 }
@@ -52,8 +52,8 @@ int32_t Rovane_Engine_Input_TouchCount() {
     return engine::Input::Current().touchCount();
 }
 
-MonoBoolean Rovane_Engine_Input_TouchAt(int32_t index, int32_t* fingerId, Vector2* position,
-                                        Vector2* deltaPosition, int32_t* phase) {
+MonoBoolean Rovane_Engine_Input_TouchAt(int32_t index, int32_t* fingerId, engine::Vector2* position,
+                                        engine::Vector2* deltaPosition, int32_t* phase) {
     const engine::Input& input = engine::Input::Current();
     if (index < 0 || index >= input.touchCount()) return 0;
     const engine::Touch touch = input.GetTouch(index);

@@ -37,25 +37,25 @@ engine::Transform& Moved(engine::Transform& transform) {
     return transform;
 }
 
-void Out(Vector3* target, const engine::Vector3& value) { *target = {value.x, value.y, value.z}; }
-void Out(Quaternion* target, const engine::Quaternion& value) { *target = {value.x, value.y, value.z, value.w}; }
-engine::Vector3 In(const Vector3* value) { return {value->x, value->y, value->z}; }
-engine::Quaternion In(const Quaternion* value) { return {value->x, value->y, value->z, value->w}; }
+void Out(engine::Vector3* target, const engine::Vector3& value) { *target = {value.x, value.y, value.z}; }
+void Out(engine::Quaternion* target, const engine::Quaternion& value) { *target = {value.x, value.y, value.z, value.w}; }
+engine::Vector3 In(const engine::Vector3* value) { return {value->x, value->y, value->z}; }
+engine::Quaternion In(const engine::Quaternion* value) { return {value->x, value->y, value->z, value->w}; }
 
 MonoObject* Wrapper(engine::Object* object) { return ObjectWrappers::Get(mono_domain_get(), object); }
 
 }  // namespace
 
-void Rovane_Engine_Transform_GetPosition(int64_t handle, Vector3* value) { Out(value, TransformOf(handle).position()); }
-void Rovane_Engine_Transform_SetPosition(int64_t handle, Vector3* value) { Moved(TransformOf(handle)).SetPosition(In(value)); }
-void Rovane_Engine_Transform_GetLocalPosition(int64_t handle, Vector3* value) { Out(value, TransformOf(handle).localPosition); }
-void Rovane_Engine_Transform_SetLocalPosition(int64_t handle, Vector3* value) { Moved(TransformOf(handle)).localPosition = In(value); }
-void Rovane_Engine_Transform_GetRotation(int64_t handle, Quaternion* value) { Out(value, TransformOf(handle).rotation()); }
-void Rovane_Engine_Transform_SetRotation(int64_t handle, Quaternion* value) { TransformOf(handle).SetRotation(In(value)); }
-void Rovane_Engine_Transform_GetLocalRotation(int64_t handle, Quaternion* value) { Out(value, TransformOf(handle).localRotation); }
-void Rovane_Engine_Transform_SetLocalRotation(int64_t handle, Quaternion* value) { TransformOf(handle).localRotation = In(value); }
-void Rovane_Engine_Transform_GetLocalScale(int64_t handle, Vector3* value) { Out(value, TransformOf(handle).localScale); }
-void Rovane_Engine_Transform_SetLocalScale(int64_t handle, Vector3* value) { TransformOf(handle).localScale = In(value); }
+void Rovane_Engine_Transform_GetPosition(int64_t handle, engine::Vector3* value) { Out(value, TransformOf(handle).position()); }
+void Rovane_Engine_Transform_SetPosition(int64_t handle, engine::Vector3* value) { Moved(TransformOf(handle)).SetPosition(In(value)); }
+void Rovane_Engine_Transform_GetLocalPosition(int64_t handle, engine::Vector3* value) { Out(value, TransformOf(handle).localPosition); }
+void Rovane_Engine_Transform_SetLocalPosition(int64_t handle, engine::Vector3* value) { Moved(TransformOf(handle)).localPosition = In(value); }
+void Rovane_Engine_Transform_GetRotation(int64_t handle, engine::Quaternion* value) { Out(value, TransformOf(handle).rotation()); }
+void Rovane_Engine_Transform_SetRotation(int64_t handle, engine::Quaternion* value) { TransformOf(handle).SetRotation(In(value)); }
+void Rovane_Engine_Transform_GetLocalRotation(int64_t handle, engine::Quaternion* value) { Out(value, TransformOf(handle).localRotation); }
+void Rovane_Engine_Transform_SetLocalRotation(int64_t handle, engine::Quaternion* value) { TransformOf(handle).localRotation = In(value); }
+void Rovane_Engine_Transform_GetLocalScale(int64_t handle, engine::Vector3* value) { Out(value, TransformOf(handle).localScale); }
+void Rovane_Engine_Transform_SetLocalScale(int64_t handle, engine::Vector3* value) { TransformOf(handle).localScale = In(value); }
 
 MonoObject* Rovane_Engine_Transform_GetParent(int64_t handle) { return Wrapper(TransformOf(handle).parent()); }
 
@@ -87,11 +87,11 @@ MonoBoolean Rovane_Engine_Collider_GetIsTrigger(int64_t handle) { return Collide
 void Rovane_Engine_Collider_SetIsTrigger(int64_t handle, MonoBoolean value) { ColliderOf(handle).isTrigger = value != 0; }
 MonoBoolean Rovane_Engine_Collider_GetEnabled(int64_t handle) { return ColliderOf(handle).enabled; }
 void Rovane_Engine_Collider_SetEnabled(int64_t handle, MonoBoolean value) { ColliderOf(handle).enabled = value != 0; }
-void Rovane_Engine_Collider_GetCenter(int64_t handle, Vector3* value) { Out(value, ColliderOf(handle).center); }
-void Rovane_Engine_Collider_SetCenter(int64_t handle, Vector3* value) { ColliderOf(handle).center = In(value); }
+void Rovane_Engine_Collider_GetCenter(int64_t handle, engine::Vector3* value) { Out(value, ColliderOf(handle).center); }
+void Rovane_Engine_Collider_SetCenter(int64_t handle, engine::Vector3* value) { ColliderOf(handle).center = In(value); }
 
-void Rovane_Engine_BoxCollider_GetSize(int64_t handle, Vector3* value) { Out(value, ColliderOf<engine::BoxCollider>(handle).size); }
-void Rovane_Engine_BoxCollider_SetSize(int64_t handle, Vector3* value) { ColliderOf<engine::BoxCollider>(handle).size = In(value); }
+void Rovane_Engine_BoxCollider_GetSize(int64_t handle, engine::Vector3* value) { Out(value, ColliderOf<engine::BoxCollider>(handle).size); }
+void Rovane_Engine_BoxCollider_SetSize(int64_t handle, engine::Vector3* value) { ColliderOf<engine::BoxCollider>(handle).size = In(value); }
 
 float Rovane_Engine_SphereCollider_GetRadius(int64_t handle) { return ColliderOf<engine::SphereCollider>(handle).radius; }
 void Rovane_Engine_SphereCollider_SetRadius(int64_t handle, float value) {

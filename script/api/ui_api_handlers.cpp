@@ -50,18 +50,18 @@ engine::Vector2& RectMember(int64_t handle, int32_t member) {
 
 }  // namespace
 
-void Rovane_Engine_RectTransform_Get(int64_t handle, int32_t member, Vector2* value) {
+void Rovane_Engine_RectTransform_Get(int64_t handle, int32_t member, engine::Vector2* value) {
     detail::Out(value, RectMember(handle, member));
 }
 
-void Rovane_Engine_RectTransform_Set(int64_t handle, int32_t member, Vector2* value) {
+void Rovane_Engine_RectTransform_Set(int64_t handle, int32_t member, engine::Vector2* value) {
     RectMember(handle, member) = detail::In(value);
     engine::UiModel::MarkChanged();
 }
 
-void Rovane_Engine_Image_GetColor(int64_t handle, Color* value) { detail::Out(value, ElementOf<engine::Image>(handle).color); }
+void Rovane_Engine_Image_GetColor(int64_t handle, engine::Color* value) { detail::Out(value, ElementOf<engine::Image>(handle).color); }
 
-void Rovane_Engine_Image_SetColor(int64_t handle, Color* value) {
+void Rovane_Engine_Image_SetColor(int64_t handle, engine::Color* value) {
     ElementOf<engine::Image>(handle).color = detail::In(value);
     engine::UiModel::MarkChanged();
 }
@@ -73,9 +73,9 @@ void Rovane_Engine_Image_SetSpritePath(int64_t handle, MonoString* path) {
     engine::UiModel::MarkChanged();
 }
 
-void Rovane_Engine_Text_GetColor(int64_t handle, Color* value) { detail::Out(value, ElementOf<engine::Text>(handle).color); }
+void Rovane_Engine_Text_GetColor(int64_t handle, engine::Color* value) { detail::Out(value, ElementOf<engine::Text>(handle).color); }
 
-void Rovane_Engine_Text_SetColor(int64_t handle, Color* value) {
+void Rovane_Engine_Text_SetColor(int64_t handle, engine::Color* value) {
     ElementOf<engine::Text>(handle).color = detail::In(value);
     engine::UiModel::MarkChanged();
 }

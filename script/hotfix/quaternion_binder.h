@@ -22,8 +22,8 @@ class QuaternionBinder : public script::ValueTypeBinderOf<engine::Quaternion>, p
     void RegisterRedirections(script::Domain& domain) override;
 
   private:
-    using Q = script::Quaternion;
-    using V = script::Vector3;
+    using Q = engine::Quaternion;
+    using V = engine::Vector3;
 
     // An operand from its slot, or from `boxed` (a boxed Quaternion only).
     static engine::Quaternion ParseQuaternion(const Q* slot, MonoObject* boxed);

@@ -22,8 +22,8 @@ class Vector2Binder : public script::ValueTypeBinderOf<engine::Vector2>, public 
     void RegisterRedirections(script::Domain& domain) override;
 
   private:
-    using P = script::Vector2;
-    using V = script::Vector3;
+    using P = engine::Vector2;
+    using V = engine::Vector3;
 
     // An operand from its slot, or from `boxed` (a boxed Vector2 only).
     static engine::Vector2 ParseVector2(const P* slot, MonoObject* boxed);

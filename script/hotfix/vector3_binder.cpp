@@ -1,7 +1,7 @@
 #include "script/hotfix/vector3_binder.h"
 
 using script::RedirectionHandler;
-using V = script::Vector3;
+using V = engine::Vector3;
 
 void Vector3Binder::RegisterRedirections(script::Domain& domain) {
     Bind(domain);

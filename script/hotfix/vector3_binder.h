@@ -21,32 +21,32 @@ class Vector3Binder : public script::ValueTypeBinderOf<engine::Vector3> {
 
   private:
     // An operand from its slot, or from `boxed` (a boxed Vector3 only).
-    static engine::Vector3 ParseVector3(const script::Vector3* slot, MonoObject* boxed);
-    static void PushVector3(const engine::Vector3& value, script::Vector3* slot);
+    static engine::Vector3 ParseVector3(const engine::Vector3* slot, MonoObject* boxed);
+    static void PushVector3(const engine::Vector3& value, engine::Vector3* slot);
 
-    static void NewVector3(float* x, float* y, float* z, script::Vector3* result);
-    static void NewVector3_2(float* x, float* y, script::Vector3* result);
-    static void Vector3_Add(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
-                            script::Vector3* result);
-    static void Vector3_Subtraction(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
-                                    MonoObject* boxedB, script::Vector3* result);
-    static void Vector3_Multiply(script::Vector3* a, MonoObject* boxedA, float* d, script::Vector3* result);
-    static void Vector3_Multiply2(float* d, script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
-    static void Vector3_Division(script::Vector3* a, MonoObject* boxedA, float* d, script::Vector3* result);
-    static void Vector3_Negate(script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
-    static MonoBoolean Vector3_Equality(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+    static void NewVector3(float* x, float* y, float* z, engine::Vector3* result);
+    static void NewVector3_2(float* x, float* y, engine::Vector3* result);
+    static void Vector3_Add(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b, MonoObject* boxedB,
+                            engine::Vector3* result);
+    static void Vector3_Subtraction(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b,
+                                    MonoObject* boxedB, engine::Vector3* result);
+    static void Vector3_Multiply(engine::Vector3* a, MonoObject* boxedA, float* d, engine::Vector3* result);
+    static void Vector3_Multiply2(float* d, engine::Vector3* a, MonoObject* boxedA, engine::Vector3* result);
+    static void Vector3_Division(engine::Vector3* a, MonoObject* boxedA, float* d, engine::Vector3* result);
+    static void Vector3_Negate(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* result);
+    static MonoBoolean Vector3_Equality(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b,
                                         MonoObject* boxedB);
-    static MonoBoolean Vector3_Inequality(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+    static MonoBoolean Vector3_Inequality(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b,
                                           MonoObject* boxedB);
-    static void Vector3_Dot(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
+    static void Vector3_Dot(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b, MonoObject* boxedB,
                             float* result);
-    static void Vector3_Cross(script::Vector3* a, MonoObject* boxedA, script::Vector3* b, MonoObject* boxedB,
-                              script::Vector3* result);
-    static void Vector3_Distance(script::Vector3* a, MonoObject* boxedA, script::Vector3* b,
+    static void Vector3_Cross(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b, MonoObject* boxedB,
+                              engine::Vector3* result);
+    static void Vector3_Distance(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* b,
                                  MonoObject* boxedB, float* result);
-    static void Get_Magnitude(script::Vector3* a, MonoObject* boxedA, float* result);
-    static void Get_SqrMagnitude(script::Vector3* a, MonoObject* boxedA, float* result);
-    static void Get_Normalized(script::Vector3* a, MonoObject* boxedA, script::Vector3* result);
-    static void Get_One(script::Vector3* result);
-    static void Get_Zero(script::Vector3* result);
+    static void Get_Magnitude(engine::Vector3* a, MonoObject* boxedA, float* result);
+    static void Get_SqrMagnitude(engine::Vector3* a, MonoObject* boxedA, float* result);
+    static void Get_Normalized(engine::Vector3* a, MonoObject* boxedA, engine::Vector3* result);
+    static void Get_One(engine::Vector3* result);
+    static void Get_Zero(engine::Vector3* result);
 };

@@ -11,14 +11,14 @@ void Vector3Operands::BindVector3(script::Domain& domain) {
     vector3BinderGot.store(false);
 }
 
-engine::Vector3 Vector3Operands::ParseVector3(const script::Vector3* slot, MonoObject* boxed) const {
+engine::Vector3 Vector3Operands::ParseVector3(const engine::Vector3* slot, MonoObject* boxed) const {
     if (boxed == nullptr) return Vector3BinderBase::AssignFromStack(slot);
     engine::Vector3 value;
     script::UnboxExactly(boxed, _vector3Class, &value, sizeof value);
     return value;
 }
 
-MonoObject* Vector3Operands::PushVector3(const engine::Vector3& value, script::Vector3* slot) {
+MonoObject* Vector3Operands::PushVector3(const engine::Vector3& value, engine::Vector3* slot) {
     if (Vector3BinderBase* binder = Vector3BinderOfDomain()) {
         binder->CopyValueTypeToStack(value, slot);
         return nullptr;

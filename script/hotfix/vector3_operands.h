@@ -24,10 +24,10 @@ class Vector3Operands {
     // Finds the API's Vector3 in `domain`, the domain of the binder.
     void BindVector3(script::Domain& domain);
     // An operand from its slot, or from `boxed` (a boxed Vector3 only).
-    engine::Vector3 ParseVector3(const script::Vector3* slot, MonoObject* boxed) const;
+    engine::Vector3 ParseVector3(const engine::Vector3* slot, MonoObject* boxed) const;
     // Writes `value` to `slot` through the Vector3 binder and returns null,
     // or returns `value` boxed when the domain has no Vector3 binder.
-    MonoObject* PushVector3(const engine::Vector3& value, script::Vector3* slot);
+    MonoObject* PushVector3(const engine::Vector3& value, engine::Vector3* slot);
 
   private:
     script::ValueTypeBinderOf<engine::Vector3>* Vector3BinderOfDomain();

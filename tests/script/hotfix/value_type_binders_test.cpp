@@ -352,7 +352,7 @@ class AnswerBinder : public script::ValueTypeBinderOf<engine::Vector3> {
     }
 
   private:
-    static void Dot(script::Vector3*, MonoObject*, script::Vector3*, MonoObject*, float* result) {
+    static void Dot(engine::Vector3*, MonoObject*, engine::Vector3*, MonoObject*, float* result) {
         *result = 42;
     }
 };
