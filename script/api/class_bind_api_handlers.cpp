@@ -16,7 +16,7 @@ MonoString* ClassBind_AddClassOf(int64_t handle, MonoString* ns, MonoString* cls
                                  MonoBoolean useConstructor) {
     auto* binder = dynamic_cast<ClassBind*>(script::ObjectHandles::Resolve(handle));
     if (binder == nullptr) throw script::ManagedError("System", "NullReferenceException", "the class binder does not exist");
-    _ClassBind record;
+    ClassBindRecord record;
     record.Namespace = script::detail::ToUtf8(ns);
     record.Class = script::detail::ToUtf8(cls);
     record.ActiveAfter = activeAfter != 0;

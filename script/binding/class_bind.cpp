@@ -162,7 +162,7 @@ void ClassBind::Bind() {
     engine::Object::Destroy(this);
 }
 
-std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
+std::optional<std::string> ClassBind::AddClass(ClassBindRecord& record) {
     std::shared_ptr<script::Domain> domain = Init::appdomain;
     if (!domain) return std::nullopt;
     const std::string typeName = record.FullName();
@@ -196,8 +196,8 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
         const ClassBindSupport& support = ClassBindSupport::Of(*domain);
         // Members filled from their texts go to the script in runs, one call
         // each; the object kinds between them are found here, in order.
-        std::vector<_ClassField*> run;
-        for (_ClassField& field : record.Fields.Items()) {
+        std::vector<ClassFieldRecord*> run;
+        for (ClassFieldRecord& field : record.Fields.Items()) {
             if (IsTextKind(field.fieldType)) {
                 run.push_back(&field);
                 continue;
@@ -217,7 +217,7 @@ std::optional<std::string> ClassBind::AddClass(_ClassBind& record) {
     return ClassBindSupport::Of(*domain).FieldText(*instance, "_instanceID");
 }
 
-engine::SceneObject* ClassBind::FindSubSceneObject(const _ClassField& field) {
+engine::SceneObject* ClassBind::FindSubSceneObject(const ClassFieldRecord& field) {
     const auto slash = field.value.find('/');
     if (slash == std::string::npos) return nullptr;
     try {
@@ -229,7 +229,7 @@ engine::SceneObject* ClassBind::FindSubSceneObject(const _ClassField& field) {
     }
 }
 
-engine::SceneObject* ClassBind::FindSceneObject(_ClassField& field) {
+engine::SceneObject* ClassBind::FindSceneObject(ClassFieldRecord& field) {
     if (engine::SceneObject* chosen = field.sceneObject.Get()) return chosen;
     try {
         if (field.value == THIS_OBJECT) return sceneObject();
@@ -247,23 +247,23 @@ bool ClassBind::IsTextKind(FieldType kind) {
 // Each member as BindField would bind it alone: a value that cannot be read
 // or assigned is logged and skipped, a property setter that throws ends the
 // pass. A Bool's text is stored in lower case once its member is reached.
-void ClassBind::BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, const ClassBindSupport& support,
+void ClassBind::BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run, const ClassBindSupport& support,
                             const script::ScriptObject& instance, const std::string& typeName) {
     if (run.empty()) return;
     std::vector<std::string> lowered(run.size());
     std::vector<ClassBindSupport::MemberText> members;
     members.reserve(run.size());
     for (size_t i = 0; i < run.size(); ++i) {
-        const _ClassField& field = *run[i];
+        const ClassFieldRecord& field = *run[i];
         const std::string* text = &field.value;
         if (field.fieldType == FieldType::Bool) text = &(lowered[i] = base::ToLowerAscii(field.value));
         members.push_back({field.fieldType, &field.fieldName, text});
     }
     const auto results = support.SetMembers(instance, members);
-    std::vector<_ClassField*> fields = std::move(run);
+    std::vector<ClassFieldRecord*> fields = std::move(run);
     run.clear();
     for (size_t i = 0; i < results.size(); ++i) {
-        _ClassField& field = *fields[i];
+        ClassFieldRecord& field = *fields[i];
         if (field.fieldType == FieldType::Bool) field.value = lowered[i];
         const ClassBindSupport::MemberResult& result = results[i];
         using Outcome = ClassBindSupport::Outcome;
@@ -282,7 +282,7 @@ void ClassBind::BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, 
     }
 }
 
-void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
+void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, const ClassBindSupport& support,
                           const script::ScriptObject& instance, const std::string& typeName) {
     script::Value value;
     try {
@@ -344,20 +344,20 @@ void ClassBind::BindField(_ClassBind& record, _ClassField& field, const ClassBin
 
 void ClassBind::RegisterType() {
     using engine::Field;
-    engine::RegisterRecordType<_ClassField>(
-        "_ClassField", {Field<_ClassField>("fieldType", &_ClassField::fieldType),
-                        Field<_ClassField>("fieldName", &_ClassField::fieldName),
-                        Field<_ClassField>("value", &_ClassField::value),
-                        Field<_ClassField>("sceneObject", &_ClassField::sceneObject)});
-    engine::RegisterRecordType<_ClassBind>(
+    engine::RegisterRecordType<ClassFieldRecord>(
+        "_ClassField", {Field<ClassFieldRecord>("fieldType", &ClassFieldRecord::fieldType),
+                        Field<ClassFieldRecord>("fieldName", &ClassFieldRecord::fieldName),
+                        Field<ClassFieldRecord>("value", &ClassFieldRecord::value),
+                        Field<ClassFieldRecord>("sceneObject", &ClassFieldRecord::sceneObject)});
+    engine::RegisterRecordType<ClassBindRecord>(
         "_ClassBind",
-        {Field<_ClassBind>("Namespace", &_ClassBind::Namespace), Field<_ClassBind>("Class", &_ClassBind::Class),
-         Field<_ClassBind>("ActiveAfter", &_ClassBind::ActiveAfter),
-         Field<_ClassBind>("RequireBindFields", &_ClassBind::RequireBindFields),
-         Field<_ClassBind>("UseConstructor", &_ClassBind::UseConstructor),
-         engine::FieldAccessor<_ClassBind, std::vector<_ClassField>>(
-             "Fields", [](const _ClassBind& record) { return record.Fields.Items(); },
-             [](_ClassBind& record, std::vector<_ClassField> items) { record.Fields = FieldList(std::move(items)); })});
+        {Field<ClassBindRecord>("Namespace", &ClassBindRecord::Namespace), Field<ClassBindRecord>("Class", &ClassBindRecord::Class),
+         Field<ClassBindRecord>("ActiveAfter", &ClassBindRecord::ActiveAfter),
+         Field<ClassBindRecord>("RequireBindFields", &ClassBindRecord::RequireBindFields),
+         Field<ClassBindRecord>("UseConstructor", &ClassBindRecord::UseConstructor),
+         engine::FieldAccessor<ClassBindRecord, std::vector<ClassFieldRecord>>(
+             "Fields", [](const ClassBindRecord& record) { return record.Fields.Items(); },
+             [](ClassBindRecord& record, std::vector<ClassFieldRecord> items) { record.Fields = FieldList(std::move(items)); })});
 
     // Entries may be null (an empty entry ends the pass), so the list is
     // read and written by hand around the record codec.
@@ -367,13 +367,13 @@ void ClassBind::RegisterType() {
     scripts.elementKind = engine::FieldKind::Record;
     scripts.read = [](void* owner, const nlohmann::json& value, const engine::ObjectResolver& resolve) {
         if (!value.is_array()) throw engine::FieldError("expected an array");
-        std::vector<std::shared_ptr<_ClassBind>> records;
+        std::vector<std::shared_ptr<ClassBindRecord>> records;
         for (const auto& item : value) {
             if (item.is_null()) {
                 records.push_back(nullptr);
                 continue;
             }
-            auto record = std::make_shared<_ClassBind>();
+            auto record = std::make_shared<ClassBindRecord>();
             engine::ReadRecord(*record, item, resolve);
             records.push_back(std::move(record));
         }

@@ -28,14 +28,14 @@ class ClassBindSupport;
 class ClassBind : public engine::Behaviour {
 public:
     // One empty entry until scene data replaces it.
-    std::vector<std::shared_ptr<_ClassBind>> ScriptsToBind{nullptr};
+    std::vector<std::shared_ptr<ClassBindRecord>> ScriptsToBind{nullptr};
 
     // Runs the binding pass once (later calls do nothing).
     void Bind();
     // Binds one record to this binder's scene object; for subclasses of
     // "Rovane.Core.RBehaviour" the text of the new instance's "_instanceID",
     // otherwise none.
-    std::optional<std::string> AddClass(_ClassBind& record);
+    std::optional<std::string> AddClass(ClassBindRecord& record);
 
     // Every component of type T on the active scene's roots and all their
     // descendants, inactive ones included, in engine order.
@@ -69,13 +69,13 @@ private:
     // The number, String and Bool kinds, filled from their texts.
     static bool IsTextKind(FieldType kind);
     // Binds the members of `run` (emptied) in one call into the script.
-    void BindTextRun(_ClassBind& record, std::vector<_ClassField*>& run, const ClassBindSupport& support,
+    void BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run, const ClassBindSupport& support,
                      const script::ScriptObject& instance, const std::string& typeName);
     // A member of an object kind (a scene object, a component, an asset).
-    void BindField(_ClassBind& record, _ClassField& field, const ClassBindSupport& support,
+    void BindField(ClassBindRecord& record, ClassFieldRecord& field, const ClassBindSupport& support,
                    const script::ScriptObject& instance, const std::string& typeName);
-    engine::SceneObject* FindSceneObject(_ClassField& field);
-    engine::SceneObject* FindSubSceneObject(const _ClassField& field);
+    engine::SceneObject* FindSceneObject(ClassFieldRecord& field);
+    engine::SceneObject* FindSubSceneObject(const ClassFieldRecord& field);
 
     bool _binding = false;
 };

@@ -1,4 +1,4 @@
-// `_ClassBind`: one binding record: the script class to attach to the
+// `ClassBindRecord` (stored as `_ClassBind`): one binding record: the script class to attach to the
 // binder's scene object (`Namespace`, `Class`), how to make its instance
 // (`UseConstructor`), whether to fill members from `Fields`
 // (`RequireBindFields`) and whether to enable and wake it at once
@@ -11,7 +11,7 @@
 
 #include "script/binding/class_field_record.h"
 
-struct _ClassBind {
+struct ClassBindRecord {
     std::string Namespace = "HotUpdateScripts";
     std::string Class;
     bool ActiveAfter = false;

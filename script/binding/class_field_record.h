@@ -1,4 +1,4 @@
-// `_ClassField`: one field assignment of a binding record: which member of
+// `ClassFieldRecord` (stored as `_ClassField`): one field assignment of a binding record: which member of
 // the script instance to fill (`fieldName`, a field first, else a property),
 // the kind of value and its text, and for the object kinds a directly chosen
 // scene object. `FieldList` is the ordered list of them as scenes store it.
@@ -14,7 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/scene_object.h"
 
-struct _ClassField {
+struct ClassFieldRecord {
     FieldType fieldType = FieldType::Short;
     std::string fieldName;
     std::string value;
@@ -24,15 +24,15 @@ struct _ClassField {
 class FieldList {
 public:
     FieldList() = default;
-    FieldList(std::vector<_ClassField> items) : _items(std::move(items)) {}
+    FieldList(std::vector<ClassFieldRecord> items) : _items(std::move(items)) {}
 
     size_t Count() const { return _items.size(); }
     // A copy of the records in list order.
-    std::vector<_ClassField> ToArray() const { return _items; }
+    std::vector<ClassFieldRecord> ToArray() const { return _items; }
 
-    std::vector<_ClassField>& Items() { return _items; }
-    const std::vector<_ClassField>& Items() const { return _items; }
+    std::vector<ClassFieldRecord>& Items() { return _items; }
+    const std::vector<ClassFieldRecord>& Items() const { return _items; }
 
 private:
-    std::vector<_ClassField> _items;
+    std::vector<ClassFieldRecord> _items;
 };

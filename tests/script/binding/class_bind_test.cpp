@@ -52,8 +52,8 @@ protected:
 
     std::vector<std::string> Errors() { return log.Lines(base::LogLevel::Error); }
 
-    static _ClassBind MakeRecord(const std::string& cls, bool activeAfter) {
-        _ClassBind record;
+    static ClassBindRecord MakeRecord(const std::string& cls, bool activeAfter) {
+        ClassBindRecord record;
         record.Namespace = "Fixtures";
         record.Class = cls;
         record.ActiveAfter = activeAfter;
@@ -394,11 +394,11 @@ TEST_F(ClassBindTest, AnEngineComponentRecordKeepsTheObjectPartOfItsValue) {
         {{"id", 1}, {"name", "Label"}, {"components", json::array({{{"type", "Text"}}})}},
     }));
     auto* binder = roots.front()->AddComponent<ClassBind>();
-    _ClassBind record;
+    ClassBindRecord record;
     record.Namespace = "Fixtures";
     record.Class = "Bound";
     record.RequireBindFields = true;
-    record.Fields = FieldList({_ClassField{FieldType::EngineComponent, "label", "Label.Text", {}}});
+    record.Fields = FieldList({ClassFieldRecord{FieldType::EngineComponent, "label", "Label.Text", {}}});
     binder->AddClass(record);
     EXPECT_EQ(record.Fields.Items().front().value, "Label");
     EXPECT_TRUE(record.BoundData());
@@ -430,7 +430,7 @@ TEST_F(ClassBindTest, AnUnknownClassAttachesNothingAndThePassGoesOn) {
 TEST_F(ClassBindTest, ActiveAfterWakesAndEnablesBeforeAddClassReturns) {
     auto* holder = engine::SceneObject::Create("Holder");
     auto* binder = holder->AddComponent<ClassBind>();
-    _ClassBind record;
+    ClassBindRecord record;
     record.Namespace = "Fixtures";
     record.Class = "Bound";
     record.ActiveAfter = true;
@@ -470,7 +470,7 @@ TEST_F(ClassBindTest, AnRBehaviourGetsItsObjectOnlyAwakeAndReturnsItsId) {
 
 TEST_F(ClassBindTest, ScriptsSeeTheRecordsDefaults) {
     EXPECT_EQ(std::get<std::string>(Call("Fixtures.RuntimeBinding", "Describe")), "HotUpdateScripts||False|True");
-    _ClassBind record;
+    ClassBindRecord record;
     EXPECT_EQ(record.FullName(), "HotUpdateScripts.");
     record.Namespace = "";
     record.Class = "Foo";
@@ -495,7 +495,7 @@ TEST_F(ClassBindTest, ABinderMadeInCodeKeepsItsEmptyEntryAndStays) {
     Wait();
     EXPECT_TRUE(binder->binding());
     EXPECT_EQ(holder->GetComponent<ClassBind>(), binder);
-    binder->ScriptsToBind = {std::make_shared<_ClassBind>(MakeRecord("Bound", true))};
+    binder->ScriptsToBind = {std::make_shared<ClassBindRecord>(MakeRecord("Bound", true))};
     binder->Bind();  // the pass ran already: nothing more
     EXPECT_FALSE(InstanceOn(*holder, "Bound"));
 }
