@@ -3,7 +3,7 @@ BUILD ?= build/release
 DEBUG_BUILD ?= build/debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build debug test demo bench fuzz clean
+.PHONY: all setup configure build debug test gates demo bench fuzz clean
 
 all: build
 
@@ -22,6 +22,10 @@ debug: setup
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Sanitizer suites and bounded fuzz runs (scripts/gates.sh); CI runs them after `make test`.
+gates: setup
+	@JOBS=$(JOBS) ./scripts/gates.sh
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target demo

@@ -14,9 +14,11 @@
 #include "app/platform_folder.h"
 #include "app/project_file.h"
 #include "app/project_template.h"
+#include "app/script_project.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "launcher/version_file.h"
+#include "script/runtime/runtime.h"
 
 namespace app {
 
@@ -52,6 +54,10 @@ int MakeProject(const NewArguments& arguments) {
         fs::create_directories(target.parent_path());
         base::WriteFileAtomic(target.string(), text);
     }
+    // The editors' project, against the API assembly that this command
+    // line's builds compile the scripts against.
+    const std::string api = fs::absolute(script::Runtime::FindApiAssembly({})).lexically_normal().string();
+    base::WriteFileAtomic((folder / ScriptProject::FILE_NAME).string(), ScriptProject::Text(ProjectFile{}.scripts, api));
     CreateKeyFile((folder / ProjectFile::DEFAULT_KEY_FILE).string());
     // What the app package ships: nothing yet (an empty version record), so
     // a device takes everything from the server.
@@ -65,6 +71,8 @@ int MakeProject(const NewArguments& arguments) {
     std::printf("  %s  the key of the game assembly (owner only; keep it secret)\n", ProjectFile::DEFAULT_KEY_FILE);
     std::printf("  %s  the game's entry, HotUpdateScripts.Program.RunGame\n", ProjectTemplate::PROGRAM_SOURCE);
     std::printf("  %s  the arrow keys move the player\n", ProjectTemplate::PLAYER_SOURCE);
+    std::printf("  %s\n", base::Format("{0}  the scripts' project for an IDE, against {1}", ScriptProject::FILE_NAME, api)
+                              .c_str());
     std::printf("  %s  the game scene: a camera, the player's sprite, the UI\n", ProjectTemplate::GAME_SCENE);
     std::printf("  %s  the player's picture\n", ProjectTemplate::PLAYER_SPRITE);
     std::printf("  %s  a text asset\n", ProjectTemplate::GREETING);

@@ -246,6 +246,8 @@ A game for the Rovane shell.
   sprite, the UI), `Sprites/` (PNG pictures), `TextAsset/`, `Prefab/`, and any other folder; each folder becomes
   one bundle.
 - `Scripts/PlayerMover.cs` — the arrow keys move the player; where it stops is kept with `PlayerPrefs`.
+- `HotUpdateScripts.csproj` — opens the scripts in an IDE, against the script API `Rovane.Engine.dll`;
+  `rovane build` compiles them itself and does not read it.
 - `rovane.json` — the project file (platform {1}, key file, entry).
 - `Shipped/` — what the app ships inside its package: an empty version record, so devices download everything.
 - `hotfix.key` — the key that encrypts the game assembly; keep it secret, keep it out of version control.

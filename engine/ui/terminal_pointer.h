@@ -18,7 +18,7 @@ namespace engine {
 
 class ButtonSelection;
 class Input;
-struct UiSnapshot;
+class UiSnapshot;
 
 class TerminalPointer {
   public:

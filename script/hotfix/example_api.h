@@ -1,5 +1,5 @@
 // The sample native class that script classes may derive from (as
-// ProjectAdapter.ExampleAPI in the script API): a behaviour with one
+// ProjectAdapter.ExampleAPI in the script fixtures): a behaviour with one
 // overridable method whose own body does nothing. Main thread.
 #pragma once
 

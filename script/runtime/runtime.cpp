@@ -129,6 +129,10 @@ Runtime::~Runtime() = default;
 
 std::string Runtime::ApiAssemblyPath() const { return _managedFolder + "/" + API_ASSEMBLY; }
 
+std::string Runtime::FindApiAssembly(const RuntimeSettings& settings) {
+    return FindManagedFolder(settings.managedFolder) + "/" + API_ASSEMBLY;
+}
+
 void Runtime::InstallCallBindings(const CallBindingTable& table) {
     std::lock_guard lock(_mutex);
     for (const CallBindingEntry& entry : table) {

@@ -35,6 +35,10 @@ public:
     static Runtime& Get();
     static bool IsStarted();
     static void Shutdown();
+    // Where a runtime started with `settings` finds the script API
+    // "Rovane.Engine.dll" (see RuntimeSettings::managedFolder), without
+    // starting one; the file may be missing. Any thread.
+    static std::string FindApiAssembly(const RuntimeSettings& settings);
 
     const RuntimeSettings& Settings() const { return _settings; }
     // The mode in force, and whether the framework's images compiled ahead of

@@ -73,7 +73,9 @@ TEST_F(StartupMessagesTest, AreSentOnceTheGameHasStartedAndTheBindersHaveBound) 
             test.sent ? std::vector<std::string>{"first", "second"} : std::vector<std::string>{};
         EXPECT_EQ(heard, expected);
         EXPECT_TRUE(Step(messages, true) || !test.inited);
-        if (test.sent) EXPECT_EQ(heard.size(), 2u);  // sent once only
+        if (test.sent) {
+            EXPECT_EQ(heard.size(), 2u);  // sent once only
+        }
         Init::Inited = false;
         if (holder != nullptr) engine::SceneObject::Destroy(holder);
         Frame(0.01);

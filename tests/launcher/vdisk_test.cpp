@@ -242,7 +242,9 @@ TEST_F(VDiskTest, ManyKeptNeighboursAreCarriedWholeAcrossWritebackSteps) {
     std::vector<PackedFile> files;
     int64_t total = 0;
     for (int i = 0; total < 2 * VDisk::WRITEBACK_STEP + 1000; ++i) {
-        files.push_back({"f" + std::to_string(i), RandomContent(300001 + i, 100 + i)});
+        std::string name = "f";
+        name += std::to_string(i);
+        files.push_back({name, RandomContent(300001 + i, 100 + i)});
         total += int64_t(files.back().content.size());
     }
     MakeOldDataFile(files);

@@ -132,6 +132,13 @@ TEST(BandwidthCapTest, RequestsSharingACapStayWithinItsRateAndGetTheirWholeBodie
             allStarted = allStarted && !handlers[i]->body.empty();
         }
         if (anyEnded && !allStarted) allStartedBeforeAnyEnded = false;
+        // The cap's clock runs once every request has its response: setting
+        // up a connection takes real time, which the cap's clock must not
+        // outrun, or the first one through could take the whole rate alone.
+        bool connecting = false;
+        for (const auto& request : requests)
+            connecting = connecting || (request->responseCode() == 0 && !request->isDone());
+        if (connecting) continue;
         time.Advance(milliseconds(5));
         elapsedMs += 5;
     }

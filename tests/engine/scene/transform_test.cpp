@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/log.h"
+#include "engine/core/ref.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_format.h"
 #include "engine/scene/scene_object.h"
@@ -159,9 +160,11 @@ TEST_F(TransformTest, EveryObjectHasExactlyOneThatGoesWithIt) {
               2u);
 
     EXPECT_THROW(transform->SetParent(object->GetChild(0)->transform()), std::invalid_argument);
+    // The object frees its Transform with it: only a handle may ask afterwards.
+    const engine::Ref<Transform> handle(transform);
     SceneObject::Destroy(object);
     Frame();
-    EXPECT_TRUE(transform->IsDestroyed());
+    EXPECT_EQ(handle.Get(), nullptr);
 }
 
 TEST_F(TransformTest, DocumentsSetTheObjectsOwnTransform) {

@@ -187,7 +187,9 @@ TEST_F(ClassBindTest, ConvertedMembersGetWhatReflectionGives) {
             ASSERT_EQ(Errors().size(), 1u);
             EXPECT_NE(Errors().front().find("Fixtures.Widening." + field + "赋值出错"), std::string::npos)
                 << Errors().front();
-            if (c.type != FieldType::Bool) EXPECT_THROW(support.SetField(direct, c.member, value), script::ScriptException);
+            if (c.type != FieldType::Bool) {
+                EXPECT_THROW(support.SetField(direct, c.member, value), script::ScriptException);
+            }
         }
         for (auto* root : engine::Engine::Current()->sceneManager().activeScene()->GetRootObjects()) {
             engine::Object::DestroyImmediate(root);

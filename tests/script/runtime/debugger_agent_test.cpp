@@ -25,8 +25,9 @@ TEST_P(DebuggerAddressTest, ListensOnTheLoopbackAddress) {
     DebuggerAgent::Request request = DebuggerAgent::Parse(given.text);
     EXPECT_EQ(request.address, given.address);
     EXPECT_EQ(request.warning.has_value(), given.warned);
-    if (request.warning)
+    if (request.warning) {
         EXPECT_NE(request.warning->find("127.0.0.1 only"), std::string::npos) << *request.warning;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, DebuggerAddressTest,

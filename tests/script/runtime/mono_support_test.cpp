@@ -44,7 +44,7 @@ TEST(MonoSupportTest, TextsBecomeTheRuntimesOwnUtf8) {
             }
             // What the runtime refuses or cuts short stays refused or cut for the long text too.
             if (c.utf8.empty() && !c.units.empty()) utf8.clear();
-            if (c.utf8 == "a" && c.units.size() == 3) utf8 = "a";
+            if (c.utf8 == "a" && c.units.size() == 3) utf8 = c.utf8;
             MonoString* text =
                 mono_string_new_utf16(domain->Native(), units.data(), static_cast<int32_t>(units.size()));
             EXPECT_EQ(script::detail::ToUtf8(text), utf8) << c.units.size() << " units x" << copies;
