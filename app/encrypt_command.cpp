@@ -12,8 +12,8 @@
 #include "app/commands.h"
 #include "tools/build/content_build.h"
 #include "base/log.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
 
 namespace app {
 namespace {

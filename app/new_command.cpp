@@ -18,7 +18,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/version_file.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 namespace app {
 

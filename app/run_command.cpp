@@ -23,9 +23,9 @@
 #include "tools/reload/live_reload.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "hotfix/dll_mgr.h"
 #include "formats/trusted_key.h"
-#include "script/debugger_agent.h"
+#include "script/hotfix/dll_mgr.h"
+#include "script/runtime/debugger_agent.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
-#include "engine/asset.h"
+#include "engine/assets/asset.h"
 
 namespace assets {
 namespace {

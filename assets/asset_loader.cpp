@@ -9,7 +9,7 @@
 #include "assets/scene_asset_request.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace assets {
 

@@ -22,7 +22,7 @@
 #include "assets/bundle_request.h"
 #include "assets/bundle_source.h"
 #include "assets/manifest.h"
-#include "engine/async_operation.h"
+#include "engine/core/async_operation.h"
 
 namespace assets {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/asset.h"
-#include "engine/async_operation.h"
+#include "engine/assets/asset.h"
+#include "engine/core/async_operation.h"
 
 namespace assets {
 
@@ -25,7 +25,7 @@ class AssetRequest : public engine::AsyncOperation {
         : url(std::move(url)), assetType(std::move(assetType)) {}
 
     std::string url;        // the asset's path
-    std::string assetType;  // the wanted type (engine/asset.h type names)
+    std::string assetType;  // the wanted type (engine/assets/asset.h type names)
     std::shared_ptr<engine::Asset> asset;
     std::string error;  // empty on success
     LoadState loadState = LoadState::Init;

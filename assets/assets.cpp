@@ -4,13 +4,13 @@
 #include "assets/loader_log.h"
 #include "assets/scene_asset_request.h"
 #include "base/format.h"
-#include "engine/application.h"
-#include "engine/engine.h"
-#include "engine/json_asset.h"
+#include "engine/platform/application.h"
+#include "engine/core/engine.h"
+#include "engine/assets/json_asset.h"
 #include "engine/rendering/sprite.h"
-#include "engine/scene_format.h"
-#include "engine/scene_manager.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_format.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 
 namespace assets {
 namespace {

@@ -3,7 +3,7 @@
 // what nobody references. Created by Assets::Initialize. Main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace assets {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assets/asset_request.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace assets {
 

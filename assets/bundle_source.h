@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace assets {
 

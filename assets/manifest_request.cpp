@@ -5,7 +5,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "engine/data_asset.h"
+#include "engine/assets/data_asset.h"
 
 namespace assets {
 

@@ -5,7 +5,7 @@
 #include "assets/project_asset_request.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/json_asset.h"
+#include "engine/assets/json_asset.h"
 
 namespace assets {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "assets/bundle_request.h"
-#include "engine/async_operation.h"
+#include "engine/core/async_operation.h"
 
 namespace assets {
 

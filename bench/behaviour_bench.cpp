@@ -17,14 +17,14 @@
 
 #include "base/log.h"
 #include "bench/script_modes.h"
-#include "engine/behaviour.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "hotfix/behaviour_adapter.h"
-#include "script/domain.h"
-#include "script/object_wrappers.h"
-#include "script/script_method.h"
-#include "script/script_thunk.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "script/hotfix/behaviour_adapter.h"
+#include "script/runtime/domain.h"
+#include "script/api/object_wrappers.h"
+#include "script/runtime/script_method.h"
+#include "script/runtime/script_thunk.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/files.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "shell/app_setup.h"
 
 namespace bench {

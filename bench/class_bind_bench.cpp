@@ -9,15 +9,15 @@
 
 #include <memory>
 
-#include "binding/class_bind.h"
+#include "script/binding/class_bind.h"
 #include "bench/bench_support.h"
 #include "bench/script_modes.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/scene_format.h"
-#include "hotfix/init.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_format.h"
+#include "script/hotfix/init.h"
+#include "script/runtime/script_method.h"
 #include "shell/app_setup.h"
-#include "script/script_method.h"
 
 namespace {
 

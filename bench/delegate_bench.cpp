@@ -21,13 +21,13 @@
 #include "base/log.h"
 #include "bench/bench_support.h"
 #include "bench/script_modes.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
-#include "script/domain.h"
-#include "script/native_callbacks.h"
-#include "script/script_events.h"
-#include "script/script_method.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/native_callbacks.h"
+#include "script/api/script_events.h"
+#include "script/runtime/script_method.h"
 
 namespace {
 

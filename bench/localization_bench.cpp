@@ -13,9 +13,9 @@
 #include "assets/assets.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/reachability_probe.h"
-#include "localization/localization.h"
+#include "engine/core/engine.h"
+#include "engine/net/reachability_probe.h"
+#include "services/localization/localization.h"
 #include "tests/assets/loader_fixture.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "base/log.h"
 #include "bench/bench_support.h"
 #include "bench/script_modes.h"
-#include "script/domain.h"
-#include "script/json_record.h"
-#include "script/script_method.h"
+#include "script/runtime/domain.h"
+#include "script/json/json_record.h"
+#include "script/runtime/script_method.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "base/files.h"
 #include "bench/bench_support.h"
-#include "hotfix/script_runtime_setup.h"
-#include "script/domain.h"
-#include "script/execution_mode.h"
-#include "script/runtime.h"
+#include "script/hotfix/script_runtime_setup.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/execution_mode.h"
+#include "script/runtime/runtime.h"
 
 namespace bench_support {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/log.h"
-#include "hotfix/crypto_helper.h"
-#include "script/json_mapper.h"
-#include "script/json_record.h"
-#include "script/proto_record.h"
-#include "script/proto_serializer.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/json/json_mapper.h"
+#include "script/json/json_record.h"
+#include "script/serialization/proto_record.h"
+#include "script/serialization/proto_serializer.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 
 #include "base/files.h"
 #include "bench/script_modes.h"
-#include "hotfix/register_value_type_binder_helper.h"
-#include "script/call_binding_table.h"
-#include "script/domain.h"
-#include "script/runtime.h"
-#include "script/script_method.h"
+#include "script/hotfix/register_value_type_binder_helper.h"
+#include "script/api/call_binding_table.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/script_method.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bench/bench_engine.h"
 #include "bench/bench_support.h"
 #include "bench/kept_display.h"
-#include "engine/engine.h"
-#include "engine/scene_format.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_format.h"
 #include "engine/ui/window_renderer.h"
 #include "launcher/launcher_scene.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "script/json_mapper.h"
-#include "script/json_record.h"
+#include "script/json/json_mapper.h"
+#include "script/json/json_record.h"
 
 namespace {
 

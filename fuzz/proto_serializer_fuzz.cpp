@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "script/extensible_message.h"
-#include "script/proto_record.h"
-#include "script/proto_serializer.h"
+#include "script/serialization/extensible_message.h"
+#include "script/serialization/proto_record.h"
+#include "script/serialization/proto_serializer.h"
 
 namespace {
 

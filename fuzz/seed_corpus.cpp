@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/binary_writer.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "formats/utility.h"
 #include "formats/version_file.h"
 #include "formats/vfile.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"

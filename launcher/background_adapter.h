@@ -8,8 +8,8 @@
 // the own object, nothing changes. Owned by its scene object; main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/ui/canvas_scaler.h"
 
 namespace Rovane::Core {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace Rovane::Core {
 

@@ -4,7 +4,7 @@
 // its scene object; main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace Rovane::Core {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/enumerator.h"
+#include "engine/core/enumerator.h"
 
 namespace Rovane::Core {
 

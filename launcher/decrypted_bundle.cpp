@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/asset_bundle.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
-#include "hotfix/init.h"
+#include "engine/assets/asset_bundle.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
+#include "script/hotfix/init.h"
 
 namespace Rovane::Core {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/web_request.h"
+#include "engine/net/web_request.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/mirror_list.h"
 #include "formats/record_paths.h"

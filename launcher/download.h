@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bandwidth_cap.h"
-#include "engine/download_handler.h"
+#include "engine/net/bandwidth_cap.h"
+#include "engine/net/download_handler.h"
 #include "launcher/content_check.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/field_table.h"
-#include "engine/time.h"
+#include "engine/core/field_table.h"
+#include "engine/core/time.h"
 #include "launcher/mirror_list.h"
 
 namespace Rovane::Core {

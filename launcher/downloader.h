@@ -63,8 +63,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/bandwidth_cap.h"
-#include "engine/behaviour.h"
+#include "engine/net/bandwidth_cap.h"
+#include "engine/core/behaviour.h"
 #include "launcher/download.h"
 #include "launcher/rate_floor.h"
 #include "launcher/retry_policy.h"

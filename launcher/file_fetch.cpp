@@ -5,9 +5,9 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/download_handler_file.h"
-#include "engine/engine.h"
-#include "engine/web_request.h"
+#include "engine/net/download_handler_file.h"
+#include "engine/core/engine.h"
+#include "engine/net/web_request.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/content_check.h"
 

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bandwidth_cap.h"
+#include "engine/net/bandwidth_cap.h"
 
 namespace engine {
 class AsyncOperation;

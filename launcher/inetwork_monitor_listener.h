@@ -3,7 +3,7 @@
 // update). Called on the main thread from the monitor's per-frame work.
 #pragma once
 
-#include "engine/reachability_probe.h"
+#include "engine/net/reachability_probe.h"
 
 namespace Rovane::Interface {
 

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
-#include "engine/built_in_resources.h"
-#include "engine/engine.h"
-#include "engine/field_table.h"
-#include "engine/scene_format.h"
+#include "engine/assets/built_in_resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_format.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "hotfix/init.h"
+#include "script/hotfix/init.h"
 #include "launcher/buildin_scene_loader.h"
 #include "launcher/downloader.h"
 #include "launcher/network_monitor.h"

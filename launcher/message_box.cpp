@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/format.h"
-#include "engine/built_in_resources.h"
-#include "engine/object.h"
-#include "engine/prefab.h"
+#include "engine/assets/built_in_resources.h"
+#include "engine/core/object.h"
+#include "engine/scene/prefab.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dialog.h"
 #include "engine/ui/ui_types.h"

@@ -19,9 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/enumerator.h"
-#include "engine/ref.h"
-#include "engine/scene_object.h"
+#include "engine/core/enumerator.h"
+#include "engine/core/ref.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 
 namespace Rovane::Core {

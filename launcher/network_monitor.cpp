@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "engine/application.h"
-#include "engine/field_table.h"
-#include "engine/time.h"
+#include "engine/platform/application.h"
+#include "engine/core/field_table.h"
+#include "engine/core/time.h"
 
 namespace Rovane::Core {
 

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "engine/behaviour.h"
-#include "engine/object.h"
-#include "engine/reachability_probe.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+#include "engine/net/reachability_probe.h"
 #include "launcher/inetwork_monitor_listener.h"
 
 namespace Rovane::Core {

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
 

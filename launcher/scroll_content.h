@@ -7,8 +7,8 @@
 // its scene object; main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/ui/scroll_rect.h"
 
 namespace Rovane::Core {

@@ -1,9 +1,9 @@
 #include "launcher/startup_messages.h"
 
-#include "binding/class_bind.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
-#include "hotfix/register_android_helper.h"
+#include "script/binding/class_bind.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
+#include "script/hotfix/register_android_helper.h"
 
 namespace Rovane::Core {
 

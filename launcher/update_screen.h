@@ -15,13 +15,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "launcher/iupdater.h"
-#include "script/json_mapper.h"
+#include "script/json/json_mapper.h"
 
 namespace Rovane::Core {
 

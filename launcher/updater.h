@@ -52,10 +52,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
-#include "engine/routine.h"
-#include "engine/routine_scheduler.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/routine_scheduler.h"
 #include "launcher/file_fetch.h"
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"

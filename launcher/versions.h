@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "launcher/vdisk.h"
 #include "launcher/verify_by.h"
 #include "formats/vfile.h"

@@ -1,8 +1,8 @@
 #include "services/game_stats.h"
 
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
+#include "engine/core/time.h"
 
 namespace Rovane::Core {
 

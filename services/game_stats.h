@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace Rovane::Core {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/field_table.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/core/engine.h"
+#include "engine/core/field_table.h"
+#include "engine/scene/scene_object.h"
+#include "engine/core/time.h"
 
 namespace Rovane::Core {
 

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace Rovane::Core {
 

@@ -21,8 +21,8 @@
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_view.h"
 #include "launcher/startup_messages.h"
-#include "localization/localization.h"
-#include "script/stack_overflow_report.h"
+#include "services/localization/localization.h"
+#include "script/runtime/stack_overflow_report.h"
 
 namespace app {
 

@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/reachability_probe.h"
-#include "engine/web_requests.h"
-#include "script/execution_mode.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/net/reachability_probe.h"
+#include "engine/net/web_requests.h"
+#include "script/runtime/execution_mode.h"
 
 namespace Rovane::Core {
 

@@ -8,8 +8,8 @@
 
 #include "base/format.h"
 #include "base/log.h"
-#include "script/debug_service.h"
-#include "script/script_heartbeat.h"
+#include "script/runtime/debug_service.h"
+#include "script/runtime/script_heartbeat.h"
 
 namespace app {
 

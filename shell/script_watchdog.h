@@ -1,5 +1,5 @@
 // Watches the game's script from a thread of its own, through the heartbeat
-// of the script runtime's main thread (script/script_heartbeat.h): a call
+// of the script runtime's main thread (script/runtime/script_heartbeat.h): a call
 // into script code (the entry RunGame, a frame's Update, a callback) that has
 // run for `timeout` seconds is reported once, as an error line with the
 // script's stack where the runtime can give it (the JIT's frames with files

@@ -2,8 +2,8 @@
 
 #include "assets/assets.h"
 #include "base/format.h"
-#include "hotfix/dll_mgr.h"
-#include "hotfix/init.h"
+#include "script/hotfix/dll_mgr.h"
+#include "script/hotfix/init.h"
 
 namespace app {
 

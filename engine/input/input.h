@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/input/key_code.h"
-#include "engine/vector2.h"
-#include "engine/vector3.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/input/key_code.h"
-#include "engine/vector2.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/rendering/camera.h"
 
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_model.h"
 

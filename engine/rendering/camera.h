@@ -11,10 +11,10 @@
 // scene object; main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
-#include "engine/color.h"
-#include "engine/vector2.h"
-#include "engine/vector3.h"
+#include "engine/core/behaviour.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/asset.h"
+#include "engine/assets/asset.h"
 #include "engine/ui/rgba_image.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/asset_reference.h"
+#include "engine/assets/asset_reference.h"
 #include "engine/rendering/sprite.h"
 
 namespace engine {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/quaternion.h"
+#include "engine/math/quaternion.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite.h"
 #include "engine/rendering/sprite_renderer.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/ui_model.h"
 
 namespace engine {

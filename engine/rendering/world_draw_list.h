@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/color.h"
-#include "engine/vector2.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 

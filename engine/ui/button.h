@@ -2,7 +2,7 @@
 // presses. Renderers (and tests) press it with Click(). Main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {

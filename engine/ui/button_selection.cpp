@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // sortingOrder (then in scene order). Main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace engine {
 

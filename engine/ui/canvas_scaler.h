@@ -3,8 +3,8 @@
 // only.
 #pragma once
 
-#include "engine/behaviour.h"
-#include "engine/vector2.h"
+#include "engine/core/behaviour.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 

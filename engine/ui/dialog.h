@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/ui/ui_layout.h"
 
 namespace engine {

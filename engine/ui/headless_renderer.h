@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ref.h"
+#include "engine/core/ref.h"
 #include "engine/ui/pointer_clicks.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"

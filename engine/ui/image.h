@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "engine/asset_reference.h"
-#include "engine/behaviour.h"
-#include "engine/color.h"
+#include "engine/assets/asset_reference.h"
+#include "engine/core/behaviour.h"
+#include "engine/math/color.h"
 #include "engine/rendering/sprite_slot.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 // up, so an idle frame costs nothing. Owned by its view; main thread only.
 #pragma once
 
-#include "engine/ref.h"
+#include "engine/core/ref.h"
 #include "engine/ui/button.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/ui/rect_transform.h"
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

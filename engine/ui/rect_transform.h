@@ -5,9 +5,9 @@
 // background scaling) read and write it. Main thread only.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/vector2.h"
-#include "engine/vector3.h"
+#include "engine/core/component.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/color.h"
+#include "engine/math/color.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 // Main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
-#include "engine/ref.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // with the new value whenever SetValue changes it. Main thread only.
 #pragma once
 
-#include "engine/behaviour.h"
+#include "engine/core/behaviour.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ref.h"
+#include "engine/core/ref.h"
 #include "engine/ui/button.h"
 
 namespace engine {

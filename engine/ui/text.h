@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/behaviour.h"
-#include "engine/color.h"
+#include "engine/core/behaviour.h"
+#include "engine/math/color.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {

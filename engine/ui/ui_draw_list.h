@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/color.h"
+#include "engine/math/color.h"
 #include "engine/ui/text.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "engine/ui/ui_draw_list.h"
-#include "engine/vector2.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/scene.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 

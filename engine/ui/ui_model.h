@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/behaviour.h"
-#include "engine/scene_object.h"
+#include "engine/core/behaviour.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/dialog.h"
 
 namespace engine {

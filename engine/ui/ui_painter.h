@@ -17,7 +17,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/color.h"
+#include "engine/math/color.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/rgba_image.h"
 #include "engine/ui/ui_draw_list.h"

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "base/utf8.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_model.h"
 

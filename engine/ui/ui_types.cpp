@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/field_table.h"
+#include "engine/core/field_table.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"

@@ -10,8 +10,8 @@
 
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/ref.h"
+#include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite.h"
 #include "engine/rendering/world_draw_list.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "tests/support/command_runner.h"
 
 namespace {

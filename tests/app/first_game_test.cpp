@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/field_table.h"
-#include "hotfix/dll_mgr.h"
-#include "shell/app_setup.h"
+#include "engine/core/field_table.h"
 #include "formats/version_file.h"
+#include "script/hotfix/dll_mgr.h"
+#include "shell/app_setup.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 

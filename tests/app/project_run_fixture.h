@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "tests/support/command_runner.h"
 
 namespace project_run {

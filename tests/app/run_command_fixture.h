@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
 #include "tools/server/download_server.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"

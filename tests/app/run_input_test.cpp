@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/preferences.h"
+#include "engine/platform/preferences.h"
 #include "tests/app/run_command_fixture.h"
 
 namespace {

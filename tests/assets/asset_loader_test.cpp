@@ -5,7 +5,7 @@
 #include "assets/bundle_asset_request.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/text_asset.h"
+#include "engine/assets/text_asset.h"
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/log_search.h"
 

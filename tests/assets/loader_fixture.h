@@ -9,9 +9,9 @@
 #include "assets/asset_loader.h"
 #include "assets/manifest.h"
 #include "base/files.h"
-#include "engine/asset_bundle.h"
-#include "engine/data_asset.h"
-#include "engine/engine.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/data_asset.h"
+#include "engine/core/engine.h"
 
 namespace assets::testing {
 

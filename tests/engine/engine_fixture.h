@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/behaviour.h"
-#include "engine/engine.h"
-#include "engine/scene_object.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine_test {
 

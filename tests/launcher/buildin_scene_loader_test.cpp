@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "base/files.h"
-#include "engine/engine.h"
-#include "engine/scene.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 
 namespace {
 

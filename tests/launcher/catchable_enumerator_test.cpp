@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "engine/routine.h"
-#include "engine/routine_scheduler.h"
+#include "engine/core/routine.h"
+#include "engine/core/routine_scheduler.h"
 
 namespace {
 

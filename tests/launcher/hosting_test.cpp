@@ -17,7 +17,7 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"

@@ -5,7 +5,7 @@
 
 #include "base/binary_reader.h"
 #include "base/format.h"
-#include "hotfix/crypto_helper.h"
+#include "script/hotfix/crypto_helper.h"
 #include "launcher/downloader.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"

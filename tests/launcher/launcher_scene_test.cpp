@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "tests/engine/engine_fixture.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/built_in_resources.h"
-#include "engine/scene.h"
-#include "engine/routine.h"
+#include "engine/assets/built_in_resources.h"
+#include "engine/scene/scene.h"
+#include "engine/core/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_model.h"
 #include "tests/engine/engine_fixture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

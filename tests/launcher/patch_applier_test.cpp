@@ -16,9 +16,9 @@
 #include <string>
 
 #include "base/files.h"
-#include "engine/asset_bundle.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/dll_mgr.h"
+#include "engine/assets/asset_bundle.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/dll_mgr.h"
 #include "launcher/decrypted_bundle.h"
 #include "formats/delta_index.h"
 #include "tools/publish/patch_maker.h"

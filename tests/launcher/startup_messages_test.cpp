@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/class_bind.h"
-#include "hotfix/init.h"
-#include "hotfix/register_android_helper.h"
+#include "script/binding/class_bind.h"
+#include "script/hotfix/init.h"
+#include "script/hotfix/register_android_helper.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

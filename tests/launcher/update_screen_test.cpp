@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/scene_format.h"
-#include "engine/time.h"
+#include "engine/scene/scene_format.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "base/files.h"
-#include "engine/android_bridge.h"
+#include "engine/platform/android_bridge.h"
 #include "shell/app_setup.h"
 #include "launcher/background_adapter.h"
 #include "launcher/launcher_scene.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"

@@ -6,9 +6,9 @@
 
 #include "assets/assets.h"
 #include "base/files.h"
-#include "engine/application.h"
-#include "engine/preferences.h"
-#include "engine/scene_object.h"
+#include "engine/platform/application.h"
+#include "engine/platform/preferences.h"
+#include "engine/scene/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "launcher/step.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/scene_object.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/init.h"
+#include "engine/scene/scene_object.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/init.h"
 #include "launcher/content_recovery.h"
 #include "launcher/message_box.h"
 #include "launcher/updater.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "base/files.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "launcher/message_box.h"
 #include "launcher/step.h"
 #include "launcher/updater.h"

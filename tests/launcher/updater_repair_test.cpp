@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "hotfix/crypto_helper.h"
-#include "hotfix/init.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/init.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "tests/launcher/launcher_e2e_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "launcher/step.h"

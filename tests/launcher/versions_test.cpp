@@ -6,7 +6,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "formats/version_file.h"
 #include "tests/support/data_file_fixture.h"
 #include "tools/publish/versions_builder.h"

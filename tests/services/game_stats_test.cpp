@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "base/files.h"
-#include "engine/engine.h"
-#include "engine/reachability_probe.h"
-#include "engine/scene.h"
-#include "engine/scene_object.h"
+#include "engine/core/engine.h"
+#include "engine/net/reachability_probe.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/engine.h"
-#include "engine/reachability_probe.h"
-#include "engine/scene.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/core/engine.h"
+#include "engine/net/reachability_probe.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/core/time.h"
 
 namespace {
 

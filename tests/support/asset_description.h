@@ -6,8 +6,8 @@
 #include <string>
 
 #include "assets/asset_loader.h"
-#include "engine/json_asset.h"
-#include "engine/text_asset.h"
+#include "engine/assets/json_asset.h"
+#include "engine/assets/text_asset.h"
 
 namespace testsupport {
 

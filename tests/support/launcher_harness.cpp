@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "assets/assets.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "launcher/updater.h"

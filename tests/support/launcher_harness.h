@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/reachability_probe.h"
-#include "engine/web_requests.h"
+#include "engine/platform/application.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/net/reachability_probe.h"
+#include "engine/net/web_requests.h"
 #include "launcher/launcher_scene.h"
 
 namespace Rovane::Core {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "base/files.h"
-#include "script/domain.h"
-#include "script/execution_mode.h"
-#include "script/runtime.h"
+#include "script/runtime/domain.h"
+#include "script/runtime/execution_mode.h"
+#include "script/runtime/runtime.h"
 
 namespace rovane_test {
 

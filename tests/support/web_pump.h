@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "engine/web_requests.h"
+#include "engine/net/web_requests.h"
 
 namespace test_support {
 

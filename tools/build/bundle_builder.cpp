@@ -10,8 +10,8 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
-#include "engine/asset_bundle.h"
-#include "engine/data_asset.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/data_asset.h"
 
 namespace assets {
 namespace {

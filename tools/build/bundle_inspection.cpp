@@ -9,10 +9,10 @@
 #include "assets/manifest.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/asset_bundle.h"
-#include "engine/data_asset.h"
-#include "engine/json_asset.h"
-#include "engine/scene_format.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/data_asset.h"
+#include "engine/assets/json_asset.h"
+#include "engine/scene/scene_format.h"
 
 namespace assets {
 

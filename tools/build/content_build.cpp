@@ -14,8 +14,8 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "hotfix/crypto_helper.h"
 #include "formats/utility.h"
+#include "script/hotfix/crypto_helper.h"
 #include "launcher/versions.h"
 #include "tools/publish/versions_builder.h"
 

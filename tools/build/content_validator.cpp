@@ -13,10 +13,10 @@
 #include "assets/asset_kind.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/asset.h"
-#include "engine/field_table.h"
+#include "engine/assets/asset.h"
+#include "engine/core/field_table.h"
 #include "engine/rendering/sprite.h"
-#include "engine/scene_format.h"
+#include "engine/scene/scene_format.h"
 
 namespace app {
 

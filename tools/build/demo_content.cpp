@@ -8,7 +8,7 @@
 #include "tools/build/sprite_pictures.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "hotfix/dll_mgr.h"
+#include "script/hotfix/dll_mgr.h"
 #include "launcher/versions.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 namespace app {
 

@@ -9,8 +9,8 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "hotfix/script_reload.h"
-#include "script/runtime.h"
+#include "script/hotfix/script_reload.h"
+#include "script/runtime/runtime.h"
 
 namespace app {
 

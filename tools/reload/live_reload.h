@@ -2,7 +2,7 @@
 // below the project's scripts folder is compiled again with the project's
 // settings (as `rovane build` compiles, into Build/watch/, on a helper thread
 // so the game goes on meanwhile) and loaded without a restart
-// (hotfix/script_reload.h); a text asset saved below Assets/ is read from its
+// (script/hotfix/script_reload.h); a text asset saved below Assets/ is read from its
 // file from its next load on. A compile error is shown with its file and line
 // and the game keeps running the last good code. Nothing published is touched:
 // not the key, not Build/v<N>/, not the server's folder. Changes that arrive

@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "tools/server/http_server_host.h"
 
 namespace Rovane::Core {

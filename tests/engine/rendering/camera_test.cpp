@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/transform.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/canvas_scaler.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/quaternion.h"
+#include "engine/math/quaternion.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite_renderer.h"
-#include "engine/transform.h"
+#include "engine/scene/transform.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/quaternion.h"
+#include "engine/math/quaternion.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite.h"
 #include "engine/rendering/sprite_renderer.h"
-#include "engine/transform.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

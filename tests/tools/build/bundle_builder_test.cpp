@@ -8,9 +8,9 @@
 #include "assets/asset_loader.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "engine/data_asset.h"
-#include "engine/json_asset.h"
-#include "engine/text_asset.h"
+#include "engine/assets/data_asset.h"
+#include "engine/assets/json_asset.h"
+#include "engine/assets/text_asset.h"
 #include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
 

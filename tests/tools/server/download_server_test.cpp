@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "tests/support/nginx_server.h"
 
 namespace {
