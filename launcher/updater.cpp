@@ -425,13 +425,7 @@ engine::Routine Updater::Checking() {
         // verified and moved into place (or fetched again) before completion.
         if (downloader != nullptr && (downloader->size > 0 || !downloader->records().empty())) {
             if (auto shortage = SpaceShortage(false)) {
-                auto box = MessageBox::Show("Notice", *shortage, "RETRY", "EXIT");
-                co_yield box;
-                if (box->isOk()) {
-                    StartUpdate();
-                } else {
-                    Quit();
-                }
+                co_yield AskRetryOrExit("Notice", *shortage, &Updater::StartUpdate);
                 co_return;
             }
             downloader->StartDownload();
@@ -556,13 +550,7 @@ engine::Routine Updater::CheckShippedPublication(bool* trusted) {
 engine::Routine Updater::RequestVersions() {
     OnMessage("Obtaining version information...");
     if (engine::Application::Current().internetReachability() == engine::InternetReachability::NotReachable) {
-        auto box = MessageBox::Show("NOTICE", "Check the network connection status", "RETRY", "EXIT");
-        co_yield box;
-        if (box->isOk()) {
-            StartUpdate();
-        } else {
-            Quit();
-        }
+        co_yield AskRetryOrExit("NOTICE", "Check the network connection status", &Updater::StartUpdate);
         co_return;
     }
     // The server's record, from the first mirror that serves one (that the
@@ -625,22 +613,14 @@ engine::Routine Updater::RequestVersions() {
     }
     if (!error.empty() && unreadable) {
         DiscardPending();
-        OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
-                 &Updater::StartUpdate, &Updater::Quit);
+        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry", "exit");
         Debug::Log("== End RequestVersions ==");
         co_return;
     }
     if (!error.empty()) {
         DiscardPending();
-        auto box = MessageBox::Show(
-            "Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error), "RETRY",
-            "EXIT");
-        co_yield box;
-        if (box->isOk()) {
-            StartUpdate();
-        } else {
-            Quit();
-        }
+        co_yield AskRetryOrExit("Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error),
+                                &Updater::StartUpdate);
         co_return;
     }
     if (_recovery) {
@@ -679,8 +659,7 @@ engine::Routine Updater::RequestVersions() {
     }
     if (failed) {
         DiscardPending();
-        OnAnswer(*MessageBox::Show("Notice", "Failed to load the version file. Procedure", "retry", "exit"),
-                 &Updater::StartUpdate, &Updater::Quit);
+        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry", "exit");
     }
     Debug::Log("== End RequestVersions ==");
 }
@@ -745,8 +724,7 @@ engine::Routine Updater::AwaitFetch(std::shared_ptr<FileFetch> fetch) {
 
 void Updater::Refuse(const std::string& why) {
     Debug::LogError("The update was refused: " + why);
-    OnAnswer(*MessageBox::Show("Notice", "The update was refused：" + why, "RETRY", "EXIT"), &Updater::StartUpdate,
-             &Updater::Quit);
+    AskRetryOrExit("Notice", "The update was refused：" + why, &Updater::StartUpdate);
 }
 
 void Updater::OnRefused(const Download& download) {
@@ -1092,7 +1070,7 @@ void Updater::OnDownloadTrouble(const DownloadTrouble& trouble) {
     std::string content = trouble.failure == DownloadFailure::DiskFull
                               ? *SpaceShortage(true)
                               : base::Format("The download keeps failing：{0}", trouble.error);
-    OnAnswer(*MessageBox::Show("Notice", content, "RETRY", "EXIT"), &Updater::RestartDownloads, &Updater::Quit);
+    AskRetryOrExit("Notice", content, &Updater::RestartDownloads);
 }
 
 void Updater::RestartDownloads() {
@@ -1367,10 +1345,8 @@ void Updater::OnReachablityChanged(engine::InternetReachability reachability) {
         MessageBox::CloseAll();
         return;
     }
-    OnAnswer(*MessageBox::Show(
-                 "Notice", "Unable to find network, please make sure the phone is connected to the Internet",
-                 "sure", "exit"),
-             &Updater::ResumeAfterNetworkLoss, &Updater::Quit);
+    AskRetryOrExit("Notice", "Unable to find network, please make sure the phone is connected to the Internet",
+                   &Updater::ResumeAfterNetworkLoss, "sure", "exit");
 }
 
 void Updater::ResumeAfterNetworkLoss() {
@@ -1392,6 +1368,13 @@ void Updater::OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::
         auto action = id == EventId::Ok ? onOk : id == EventId::No ? onNo : nullptr;
         if (updater != nullptr && action != nullptr) (updater->*action)();
     };
+}
+
+std::shared_ptr<MessageBox> Updater::AskRetryOrExit(std::string title, std::string message, void (Updater::*retry)(),
+                                                    std::string retryLabel, std::string exitLabel) {
+    auto box = MessageBox::Show(std::move(title), std::move(message), std::move(retryLabel), std::move(exitLabel));
+    OnAnswer(*box, retry, &Updater::Quit);
+    return box;
 }
 
 void Updater::OnClear() {

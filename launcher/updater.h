@@ -217,6 +217,11 @@ class Updater final : public engine::Behaviour,
     // Runs `onOk` or `onNo` (either may be null) when the box's button is
     // pressed, unless the controller is gone by then.
     void OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)());
+    // The dialog that offers to try again or to leave: `retry` runs on its
+    // first button, Quit on its second (as OnAnswer). Shown at once; a
+    // routine that yields it waits until it closes.
+    std::shared_ptr<MessageBox> AskRetryOrExit(std::string title, std::string message, void (Updater::*retry)(),
+                                               std::string retryLabel = "RETRY", std::string exitLabel = "EXIT");
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
     std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
