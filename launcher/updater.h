@@ -299,6 +299,9 @@ class Updater final : public engine::Behaviour,
 
     engine::Routine LoadGameScene();
 
+    // Shared by the phases: the companions and the listener, where the files
+    // go, the server's records and servers, how far the run came.
+
     Step _step = Step::Wait;
     Interface::IUpdater* _listener = nullptr;
     std::weak_ptr<engine::Object> _listenerObject;
@@ -309,11 +312,19 @@ class Updater final : public engine::Behaviour,
     std::string _savePath;
     // The server's records, shared with Versions' map of them (held once).
     std::shared_ptr<const std::vector<VFile>> _versions;
+    std::shared_ptr<MirrorList> _mirrors;
     engine::RoutineHandle _checking;
     bool _reachabilityChanged = false;
     bool _completing = false;
+    // Quit() was asked for: the check goes no further.
+    bool _quit = false;
+    // The scene this controller came from (loaded again after a restore).
+    std::string _launcherScene;
+    // What a restore in this run tells the user first.
+    std::string _restoreNotice;
 
-    std::shared_ptr<MirrorList> _mirrors;
+    // The version check: the trust, the recovery, the publication it found.
+
     std::unique_ptr<PublicationTrust> _trust;
     // Why `trustedKey` cannot be used (every publication is refused then).
     std::string _trustProblem;
@@ -325,14 +336,21 @@ class Updater final : public engine::Behaviour,
     std::string _statementText;
     std::optional<SignedStatement> _shippedStatement;
     std::string _shippedStatementText;
+    // The mirror the server's "ver" came from.
+    size_t _versionsMirror = 0;
+
+    // The downloads.
+
     // Every packed file was judged against the statement by PrepareDownloads.
     bool _allJudged = false;
-    // The scene this controller came from (loaded again after a restore).
-    std::string _launcherScene;
-    // What a restore in this run tells the user first.
-    std::string _restoreNotice;
-    // Quit() was asked for: the check goes no further.
-    bool _quit = false;
+    // The records that changed, until QueueChanged queues them: records of
+    // the server's list `_changedList`, which stays alive as long.
+    std::vector<const VFile*> _changed;
+    std::shared_ptr<const std::vector<VFile>> _changedList;
+    PatchDownloads _patches;
+
+    // The merge.
+
     // Downloads already merged into the data file (a repair adds more).
     size_t _merged = 0;
     // Downloads before this one were moved out of staging (UnstageDownloads).
@@ -340,16 +358,12 @@ class Updater final : public engine::Behaviour,
     // The data file's index did not match its contents: it is rebuilt from
     // what checks out even when nothing is downloaded.
     bool _rebuild = false;
+
+    // The repair.
+
     int _repairs = 0;
     // This check fetches damaged records again (the screen says so).
     bool _repairing = false;
-    // The records that changed, until QueueChanged queues them: records of
-    // the server's list `_changedList`, which stays alive as long.
-    std::vector<const VFile*> _changed;
-    std::shared_ptr<const std::vector<VFile>> _changedList;
-    // The mirror the server's "ver" came from.
-    size_t _versionsMirror = 0;
-    PatchDownloads _patches;
 };
 
 }  // namespace Rovane::Core
