@@ -45,8 +45,12 @@ void DataFileRepair::Post(std::vector<VFile> damaged) {
     pending.damaged = std::move(damaged);
 }
 
-std::vector<VFile> DataFileRepair::Take() { return std::exchange(Pending().damaged, {}); }
+std::vector<VFile> DataFileRepair::Take() {
+    return std::exchange(Pending().damaged, {});
+}
 
-int DataFileRepair::Made() { return Pending().made; }
+int DataFileRepair::Made() {
+    return Pending().made;
+}
 
 }  // namespace Rovane::Core

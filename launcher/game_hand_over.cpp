@@ -21,7 +21,8 @@ namespace Rovane::Core {
 
 using base::Debug;
 
-void GameHandOver::StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std::string& launcherScene) {
+void GameHandOver::StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery,
+                                   const std::string& launcherScene) {
     auto* init = engine::FindObjectOfType<::Init>();
     if (!recovery) {
         if (init != nullptr) init->Load();
@@ -52,7 +53,8 @@ void GameHandOver::StartLoadedGame(const std::shared_ptr<ContentRecovery>& recov
     BackToPrevious(*recovery, launcherScene, why);
 }
 
-void GameHandOver::BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene, const std::string& why) {
+void GameHandOver::BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
+                                  const std::string& why) {
     if (!recovery.HasPrevious()) return;
     Debug::LogError("The new content did not start: " + why);
     ContentRecovery::Notice notice;

@@ -22,10 +22,12 @@ class ContentRecovery;
 class GameHandOver {
   public:
     // Starts the game of the content just loaded (`recovery` may be null).
-    static void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery, const std::string& launcherScene);
+    static void StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery,
+                                const std::string& launcherScene);
     // The new content did not start: back to the kept content, and the
     // launcher scene again, which tells the user and starts that content.
-    static void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene, const std::string& why);
+    static void BackToPrevious(ContentRecovery& recovery, const std::string& launcherScene,
+                               const std::string& why);
     // When the game could not be read and the data file holds damaged
     // records: posts them for the next check and loads the launcher scene
     // again; false when there is nothing to repair.

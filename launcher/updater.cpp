@@ -348,9 +348,11 @@ void Updater::OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::
     };
 }
 
-std::shared_ptr<MessageBox> Updater::AskRetryOrExit(std::string title, std::string message, void (Updater::*retry)(),
-                                                    std::string retryLabel, std::string exitLabel) {
-    auto box = MessageBox::Show(std::move(title), std::move(message), std::move(retryLabel), std::move(exitLabel));
+std::shared_ptr<MessageBox> Updater::AskRetryOrExit(std::string title, std::string message,
+                                                    void (Updater::*retry)(), std::string retryLabel,
+                                                    std::string exitLabel) {
+    auto box =
+        MessageBox::Show(std::move(title), std::move(message), std::move(retryLabel), std::move(exitLabel));
     OnAnswer(*box, retry, &Updater::Quit);
     return box;
 }

@@ -189,8 +189,9 @@ class Updater final : public engine::Behaviour,
     // The dialog that offers to try again or to leave: `retry` runs on its
     // first button, Quit on its second (as OnAnswer). Shown at once; a
     // routine that yields it waits until it closes.
-    std::shared_ptr<MessageBox> AskRetryOrExit(std::string title, std::string message, void (Updater::*retry)(),
-                                               std::string retryLabel = "RETRY", std::string exitLabel = "EXIT");
+    std::shared_ptr<MessageBox> AskRetryOrExit(std::string title, std::string message,
+                                               void (Updater::*retry)(), std::string retryLabel = "RETRY",
+                                               std::string exitLabel = "EXIT");
     engine::Routine Checking();
 
     // The version check: the shipped, device and server records, "ver" and

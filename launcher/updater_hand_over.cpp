@@ -56,7 +56,10 @@ engine::Routine Updater::LoadGameScene() {
         OnMessage("Loading the game scene");
         auto scene = assets::Assets::LoadSceneAsync(gameScene, false);
         if (!scene) {
-            if (_recovery) GameHandOver::BackToPrevious(*_recovery, _launcherScene, "the game scene " + gameScene + " is missing");
+            if (_recovery) {
+                GameHandOver::BackToPrevious(*_recovery, _launcherScene,
+                                             "the game scene " + gameScene + " is missing");
+            }
             co_return;
         }
         // The handler runs after this controller is gone with its scene.

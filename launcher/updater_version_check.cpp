@@ -203,7 +203,8 @@ engine::Routine Updater::RequestVersions() {
     }
     if (!error.empty() && unreadable) {
         DiscardPending();
-        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry", "exit");
+        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry",
+                       "exit");
         Debug::Log("== End RequestVersions ==");
         co_return;
     }
@@ -249,7 +250,8 @@ engine::Routine Updater::RequestVersions() {
     }
     if (failed) {
         DiscardPending();
-        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry", "exit");
+        AskRetryOrExit("Notice", "Failed to load the version file. Procedure", &Updater::StartUpdate, "retry",
+                       "exit");
     }
     Debug::Log("== End RequestVersions ==");
 }
