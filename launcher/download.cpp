@@ -354,23 +354,7 @@ void Download::CheckError() {
 }
 
 std::shared_ptr<Download> Download::Clone() const {
-    auto copy = std::make_shared<Download>();
-    copy->id = id;
-    copy->hash = hash;
-    copy->url = url;
-    copy->len = len;
-    copy->savePath = savePath;
-    copy->completed = completed;
-    copy->name = name;
-    copy->writeFault = writeFault;
-    copy->sha256 = sha256;
-    copy->mirrors = mirrors;
-    copy->serverPath = serverPath;
-    copy->mirror = mirror;
-    copy->bandwidthCap = bandwidthCap;
-    copy->droppable = droppable;
-    copy->staged = staged;
-    return copy;
+    return std::make_shared<Download>(static_cast<const DownloadSettings&>(*this));
 }
 
 void Download::CopyFileUsingFileStream(const std::string& sourceFilePath, const std::string& destFilePath) {

@@ -62,33 +62,26 @@ enum class DownloadFailure {
     Server,        // the server answered with an error status
     Verification,  // the finished file has the wrong length or content
 };
+class Download;
 class MirrorList;
 
-class Download : public engine::DownloadHandler, public std::enable_shared_from_this<Download> {
-public:
-    Download() = default;
-    ~Download() override;
-
+// What a record is asked to do: the fields a restart keeps (Download::Clone
+// copies them all, whatever is added here). What a transfer finds out (its
+// position, error, failure) belongs to the Download.
+struct DownloadSettings {
     int32_t id = 0;
-    std::string error;
     int64_t len = 0;
     std::string hash;
     std::string url;
-    int64_t position = 0;
     std::string name;
     std::string savePath;
     std::function<void(Download&)> completed;
-    // The kind of the failure in `error`; None while all is well.
-    DownloadFailure failure = DownloadFailure::None;
     // Test seam: called before each piece of the body is written to the
     // temporary file with the piece's length; a non-zero errno makes that
-    // write fail as the system would (ENOSPC: the disk is full). Copied by Clone().
+    // write fail as the system would (ENOSPC: the disk is full).
     std::function<int(const Download&, size_t bytes)> writeFault;
     // The signed SHA-256 of the file; empty: none is checked.
     std::string sha256;
-    // True after a failure where the file had the right length and CRC-32
-    // but not the signed SHA-256.
-    bool refused = false;
     // Several download servers: the file's path below a base URL, the
     // mirror used last (an index of `mirrors`); `url` is set at each start.
     std::shared_ptr<MirrorList> mirrors;
@@ -100,12 +93,30 @@ public:
     // file comes instead): when the server refuses it or its bytes fail
     // their checks, the manager drops it (`dropped`) instead of retrying.
     bool droppable = false;
-    bool dropped = false;
     // A file that ends in the data file: once checked it stays at its
     // temporary path, where the merge takes it from, instead of moving to
     // `savePath` (the merge removes it; a start that finds it complete
     // checks it again, as any complete temporary file).
     bool staged = false;
+};
+
+class Download : public engine::DownloadHandler,
+                 public DownloadSettings,
+                 public std::enable_shared_from_this<Download> {
+public:
+    Download() = default;
+    explicit Download(const DownloadSettings& settings) : DownloadSettings(settings) {}
+    ~Download() override;
+
+    std::string error;
+    int64_t position = 0;
+    // The kind of the failure in `error`; None while all is well.
+    DownloadFailure failure = DownloadFailure::None;
+    // True after a failure where the file had the right length and CRC-32
+    // but not the signed SHA-256.
+    bool refused = false;
+    // A droppable record the manager gave up on.
+    bool dropped = false;
 
     // The folder of `savePath`, "/", then `hash`.
     std::string tempPath() const;
@@ -120,9 +131,8 @@ public:
     void ReceiveContentLength(int64_t contentLength) override;
     void CompleteContent() override;
     float GetProgress() override;
-    // A fresh record with the same id, hash, url, len, savePath, completed,
-    // name, writeFault, sha256, mirrors, serverPath, mirror, bandwidthCap,
-    // droppable and staged; everything else at its initial value.
+    // A fresh record with the same settings (DownloadSettings); everything
+    // else at its initial value.
     std::shared_ptr<Download> Clone() const;
 
     void Start();

@@ -38,6 +38,12 @@
 //   starts that content, and the failed version is not installed again until
 //   the server publishes another one.
 //
+// The phases each have a file of their own; updater.cpp runs them in order
+// (Checking: copy, version check, downloads; OnComplete: patches, merge,
+// hand-over) and holds the life-cycle and the dialogs. The hand-over that
+// outlives the controller is GameHandOver; the records the next check
+// repairs are kept by DataFileRepair.
+//
 // A behaviour on the launcher scene's updater object, beside its Downloader
 // and NetworkMonitor (required companions, looked up at the first frame).
 // It owns its routines; it does not own its listener (the update screen).
@@ -169,58 +175,33 @@ class Updater final : public engine::Behaviour,
     void OnApplicationFocus(bool hasFocus) override;
 
   private:
+    // The run: the order of the phases, the life-cycle, the dialogs (updater.cpp).
+
     void Quit();
-    void OnUpdate(int64_t progress, int64_t size, float speed);
     void OnComplete();
-    // The downloads stopped on failures that repeat: ask the user.
-    void OnDownloadTrouble(const DownloadTrouble& trouble);
-    void RestartDownloads();
-    // Bytes the queued update still needs in the save folder: what is left
-    // to fetch, plus the new data file when the downloads are merged into one.
-    int64_t SpaceNeeded() const;
-    // The dialog text for too little free space, or absent when there is room.
-    std::optional<std::string> SpaceShortage(bool diskFull) const;
-    // Removes the loose files of the server's records whose current copy the
-    // loaded data file holds: the asset loader would take the loose file first.
-    void RemoveShadowingLooseFiles();
-    // Fetches the damaged records again (the server's records of those
-    // names) and merges them when they are in; false when nothing can be
-    // fetched (no repair left in this run, none of them listed).
-    bool StartRepair(const std::vector<VFile>& damaged);
-    // The content did not open from the data file: checks all of it and
-    // repairs what is damaged; false when nothing is (or can be) repaired.
-    bool RepairAtStart();
     void CoroutingCatch();
-    std::string GetDownloadURL(const std::string& filename) const;
-    // Queues the file. With the virtual disk on (and `stage`), the file
-    // stays at its temporary path once checked and the merge packs it from
-    // there (Download::staged); when no merge runs, it is moved into place.
-    void AddDownload(const VFile& item, bool stage = true);
-    // Moves the staged files of the downloads from `from` on to their save
-    // paths: they were not merged, and loose files win over the data file.
-    void UnstageDownloads(size_t from);
-    // Queues `item` as the patch `choice` (the patch's own download record).
-    void AddPatchDownload(const VFile& item, const PatchChoice& choice);
-    // Queues the records PrepareDownloads found changed: as patches where
-    // the server's side file has one that fits, else whole.
-    engine::Routine QueueChanged();
-    // Fetches the server's side file from the mirror "ver" came from; none
-    // (a 404, a file that does not read or is not the signed one): no patches.
-    engine::Routine FetchDeltas();
-    // Applies the fetched patches; true when some could not be used and
-    // their whole files were queued (the downloads run again).
-    bool ApplyPatches();
-    void PrepareDownloads();
     // Resumes the downloads in step Download, else starts the check again.
     void Resume();
     void ResumeAfterNetworkLoss();
     // Runs `onOk` or `onNo` (either may be null) when the box's button is
     // pressed, unless the controller is gone by then.
     void OnAnswer(MessageBox& box, void (Updater::*onOk)(), void (Updater::*onNo)());
-    // Records of the server's list whose loose files lie complete in the save
-    // folder without being queued (left by an interrupted earlier run).
-    std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
+    // The dialog that offers to try again or to leave: `retry` runs on its
+    // first button, Quit on its second (as OnAnswer). Shown at once; a
+    // routine that yields it waits until it closes.
+    std::shared_ptr<MessageBox> AskRetryOrExit(std::string title, std::string message,
+                                               void (Updater::*retry)(), std::string retryLabel = "RETRY",
+                                               std::string exitLabel = "EXIT");
+    engine::Routine Checking();
 
+    // The version check: the shipped, device and server records, "ver" and
+    // "ver.sig" fetched and trusted (updater_version_check.cpp).
+
+    engine::Routine RequestCopy();
+    engine::Routine UpdateCopy(std::vector<VFile> versions, std::string basePath);
+    // The shipped record's statement; false (logged) when it does not hold.
+    engine::Routine CheckShippedPublication(bool* trusted);
+    engine::Routine RequestVersions();
     // The server's record is fetched beside the device's and installed at
     // completion (a trusted key or recovery is set).
     bool Guarded() const { return _trust != nullptr || !_trustProblem.empty() || _recovery != nullptr; }
@@ -239,8 +220,6 @@ class Updater final : public engine::Behaviour,
     // Why the server's publication on `mirror` is refused; empty when it is
     // trusted (or nothing is checked). Fetches its statement.
     engine::Routine CheckServerPublication(size_t mirror, std::string* refusal);
-    // The shipped record's statement; false (logged) when it does not hold.
-    engine::Routine CheckShippedPublication(bool* trusted);
     // The options of a fetch of the server's "ver" or "ver.sig": uncached,
     // at most `maxBytes`, within the downloads' bandwidth cap.
     FileFetch::Options ServerFetchOptions(int64_t maxBytes);
@@ -250,6 +229,11 @@ class Updater final : public engine::Behaviour,
     // Tells the user why the update is refused; RETRY checks again.
     void Refuse(const std::string& why);
     void OnRefused(const Download& download);
+
+    // The downloads: what differs, whole or as patches, and the room they
+    // need (updater_downloads.cpp).
+
+    void PrepareDownloads();
     // The signed digest of `name` in the publication being installed; empty
     // without one.
     std::string SignedDigest(const std::string& name) const;
@@ -257,14 +241,67 @@ class Updater final : public engine::Behaviour,
     // or in the data file, or not with its signed digest); `dataStatement`:
     // the data file's statement.
     bool MustDownload(const VFile& item, const std::string& path, const SignedStatement* dataStatement) const;
+    std::string GetDownloadURL(const std::string& filename) const;
+    // Queues the records PrepareDownloads found changed: as patches where
+    // the server's side file has one that fits, else whole.
+    engine::Routine QueueChanged();
+    // Fetches the server's side file from the mirror "ver" came from; none
+    // (a 404, a file that does not read or is not the signed one): no patches.
+    engine::Routine FetchDeltas();
+    // Queues the file. With the virtual disk on (and `stage`), the file
+    // stays at its temporary path once checked and the merge packs it from
+    // there (Download::staged); when no merge runs, it is moved into place.
+    void AddDownload(const VFile& item, bool stage = true);
+    // Queues `item` as the patch `choice` (the patch's own download record).
+    void AddPatchDownload(const VFile& item, const PatchChoice& choice);
+    void OnUpdate(int64_t progress, int64_t size, float speed);
+    // Bytes the queued update still needs in the save folder: what is left
+    // to fetch, plus the new data file when the downloads are merged into one.
+    int64_t SpaceNeeded() const;
+    // The dialog text for too little free space, or absent when there is room.
+    std::optional<std::string> SpaceShortage(bool diskFull) const;
+    // The downloads stopped on failures that repeat: ask the user.
+    void OnDownloadTrouble(const DownloadTrouble& trouble);
+    void RestartDownloads();
+
+    // The merge: patches applied, the downloads packed into the data file
+    // (updater_merge.cpp).
+
+    // Applies the fetched patches; true when some could not be used and
+    // their whole files were queued (the downloads run again).
+    bool ApplyPatches();
+    // Merges the downloads into the data file (with the virtual disk on) and
+    // loads it again; true when some records failed their check on the way
+    // and are being fetched again (completion waits for them).
+    bool MergeDownloads();
+    // Moves the staged files of the downloads from `from` on to their save
+    // paths: they were not merged, and loose files win over the data file.
+    void UnstageDownloads(size_t from);
+    // Records of the server's list whose loose files lie complete in the save
+    // folder without being queued (left by an interrupted earlier run).
+    std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
+    // Removes the loose files of the server's records whose current copy the
+    // loaded data file holds: the asset loader would take the loose file first.
+    void RemoveShadowingLooseFiles();
     // Writes (or removes) the data file's statement after completion.
     void RecordDataStatement(bool verified);
 
-    engine::Routine Checking();
-    engine::Routine RequestCopy();
-    engine::Routine UpdateCopy(std::vector<VFile> versions, std::string basePath);
-    engine::Routine RequestVersions();
+    // The repair of damaged records of the data file (updater_repair.cpp).
+
+    // Fetches the damaged records again (the server's records of those
+    // names) and merges them when they are in; false when nothing can be
+    // fetched (no repair left in this run, none of them listed).
+    bool StartRepair(const std::vector<VFile>& damaged);
+    // The content did not open from the data file: checks all of it and
+    // repairs what is damaged; false when nothing is (or can be) repaired.
+    bool RepairAtStart();
+
+    // The hand-over to the game (updater_hand_over.cpp).
+
     engine::Routine LoadGameScene();
+
+    // Shared by the phases: the companions and the listener, where the files
+    // go, the server's records and servers, how far the run came.
 
     Step _step = Step::Wait;
     Interface::IUpdater* _listener = nullptr;
@@ -276,11 +313,19 @@ class Updater final : public engine::Behaviour,
     std::string _savePath;
     // The server's records, shared with Versions' map of them (held once).
     std::shared_ptr<const std::vector<VFile>> _versions;
+    std::shared_ptr<MirrorList> _mirrors;
     engine::RoutineHandle _checking;
     bool _reachabilityChanged = false;
     bool _completing = false;
+    // Quit() was asked for: the check goes no further.
+    bool _quit = false;
+    // The scene this controller came from (loaded again after a restore).
+    std::string _launcherScene;
+    // What a restore in this run tells the user first.
+    std::string _restoreNotice;
 
-    std::shared_ptr<MirrorList> _mirrors;
+    // The version check: the trust, the recovery, the publication it found.
+
     std::unique_ptr<PublicationTrust> _trust;
     // Why `trustedKey` cannot be used (every publication is refused then).
     std::string _trustProblem;
@@ -292,14 +337,21 @@ class Updater final : public engine::Behaviour,
     std::string _statementText;
     std::optional<SignedStatement> _shippedStatement;
     std::string _shippedStatementText;
+    // The mirror the server's "ver" came from.
+    size_t _versionsMirror = 0;
+
+    // The downloads.
+
     // Every packed file was judged against the statement by PrepareDownloads.
     bool _allJudged = false;
-    // The scene this controller came from (loaded again after a restore).
-    std::string _launcherScene;
-    // What a restore in this run tells the user first.
-    std::string _restoreNotice;
-    // Quit() was asked for: the check goes no further.
-    bool _quit = false;
+    // The records that changed, until QueueChanged queues them: records of
+    // the server's list `_changedList`, which stays alive as long.
+    std::vector<const VFile*> _changed;
+    std::shared_ptr<const std::vector<VFile>> _changedList;
+    PatchDownloads _patches;
+
+    // The merge.
+
     // Downloads already merged into the data file (a repair adds more).
     size_t _merged = 0;
     // Downloads before this one were moved out of staging (UnstageDownloads).
@@ -307,16 +359,12 @@ class Updater final : public engine::Behaviour,
     // The data file's index did not match its contents: it is rebuilt from
     // what checks out even when nothing is downloaded.
     bool _rebuild = false;
+
+    // The repair.
+
     int _repairs = 0;
     // This check fetches damaged records again (the screen says so).
     bool _repairing = false;
-    // The records that changed, until QueueChanged queues them: records of
-    // the server's list `_changedList`, which stays alive as long.
-    std::vector<const VFile*> _changed;
-    std::shared_ptr<const std::vector<VFile>> _changedList;
-    // The mirror the server's "ver" came from.
-    size_t _versionsMirror = 0;
-    PatchDownloads _patches;
 };
 
 }  // namespace Rovane::Core

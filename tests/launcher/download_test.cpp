@@ -549,6 +549,33 @@ TEST_F(DownloadTest, CloneCopiesTheRecordDataOnly) {
     EXPECT_EQ(completions, std::vector<int32_t>{4});
 }
 
+TEST_F(DownloadTest, CloneKeepsEverySettingOfTheRecord) {
+    auto download = Make();
+    download->writeFault = [](const Download&, size_t) { return ENOSPC; };
+    download->sha256 = "abc";
+    download->serverPath = "Android/a.bin";
+    download->mirror = 2;
+    download->bandwidthCap = std::make_shared<engine::BandwidthCap>(1000);
+    download->droppable = true;
+    download->staged = true;
+    download->refused = true;
+    download->dropped = true;
+    download->failure = Rovane::Core::DownloadFailure::Server;
+    auto copy = download->Clone();
+    EXPECT_EQ(copy->sha256, "abc");
+    EXPECT_EQ(copy->serverPath, "Android/a.bin");
+    EXPECT_EQ(copy->mirror, 2u);
+    EXPECT_EQ(copy->bandwidthCap, download->bandwidthCap);
+    EXPECT_TRUE(copy->droppable);
+    EXPECT_TRUE(copy->staged);
+    ASSERT_TRUE(copy->writeFault);
+    EXPECT_EQ(copy->writeFault(*copy, 1), ENOSPC);
+    // What the transfer found out starts again.
+    EXPECT_FALSE(copy->refused);
+    EXPECT_FALSE(copy->dropped);
+    EXPECT_EQ(copy->failure, Rovane::Core::DownloadFailure::None);
+}
+
 TEST_F(DownloadTest, TextProgressAndData) {
     auto download = Make("http://host/a.bin", "abcdef12", 200);
     EXPECT_EQ(download->ToString(), "http://host/a.bin, size:200, hash:abcdef12");

@@ -200,7 +200,7 @@ TEST_P(ServerDownTest, AServerThatIsDownAsksToRetryOrQuit) {
     server->ClearRequests();
     dialog->HandleEvent(GetParam().answer);
     if (GetParam().answer == EventId::No) {
-        // The waiting check resumes at the next frame and quits.
+        // EXIT quits; the waiting check ends with it.
         launcher->RunFrames(5);
         EXPECT_TRUE(launcher->QuitRequested());
         EXPECT_TRUE(log.Contains("Quit"));
@@ -214,6 +214,47 @@ TEST_P(ServerDownTest, AServerThatIsDownAsksToRetryOrQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ServerDownTest,
+                         ::testing::Values(ServerDownCase{"Retry", EventId::Ok},
+                                           ServerDownCase{"Exit", EventId::No}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device without a network asks to retry or quit before any server is
+// asked; RETRY once the network is back runs the whole update.
+class OfflineTest : public LauncherE2ETest, public ::testing::WithParamInterface<ServerDownCase> {};
+
+TEST_P(OfflineTest, ADeviceWithoutANetworkAsksToRetryOrQuit) {
+    Publish();
+    StartServer();
+    testsupport::LauncherRunOptions options;
+    options.baseURL = BaseUrl();
+    options.shippedFolder = content.shippedFolder;
+    options.dataFolder = device;
+    testsupport::LauncherHarness launcher(options);
+    launcher.reachability().value = engine::InternetReachability::NotReachable;
+    launcher.Start();
+    ASSERT_TRUE(launcher.RunUntil([&] { return launcher.Dialog() != nullptr; }));
+    auto dialog = launcher.Dialog();
+    EXPECT_EQ(dialog->TitleText(), "NOTICE");
+    EXPECT_EQ(dialog->ContentText(), "Check the network connection status");
+    EXPECT_EQ(dialog->OkText(), "RETRY");
+    EXPECT_EQ(dialog->NoText(), "EXIT");
+    EXPECT_TRUE(Fetched().empty());
+
+    if (GetParam().answer == EventId::No) {
+        dialog->HandleEvent(EventId::No);
+        launcher.RunFrames(5);
+        EXPECT_TRUE(launcher.QuitRequested());
+        EXPECT_TRUE(Fetched().empty());
+        return;
+    }
+    launcher.reachability().value = engine::InternetReachability::ReachableViaLocalAreaNetwork;
+    dialog->HandleEvent(EventId::Ok);
+    RunToGame(launcher);
+    EXPECT_FALSE(launcher.QuitRequested());
+    ExpectDeviceHoldsVersion2();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OfflineTest,
                          ::testing::Values(ServerDownCase{"Retry", EventId::Ok},
                                            ServerDownCase{"Exit", EventId::No}),
                          [](const auto& info) { return std::string(info.param.name); });
