@@ -6,7 +6,7 @@
 #include "tools/build/bundle_builder.h"
 #include "formats/utility.h"
 
-namespace app {
+namespace rovane::app {
 
 // `rovane build-bundles PROJECT OUT`: every bundle of the content project and
 // the manifest bundle, with the content hash of each bundle in the manifest.
@@ -19,8 +19,8 @@ void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("OUT", *output, "the folder the bundles are written to")->required();
     command->callback([&action, project, output] {
         action = [project, output] {
-            assets::BundleBuilder builder;
-            builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
+            tools::BundleBuilder builder;
+            builder.hashFile = [](const std::string& path) { return formats::Utility::GetFileCRC32Hash(path); };
             auto result = builder.Build(*project, *output);
             for (const auto& name : result.bundles) std::printf("%s\n", name.c_str());
             return 0;
@@ -28,4 +28,4 @@ void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -61,13 +61,13 @@
 #define ROVANE_MCS_PATH "mcs"
 #endif
 
-namespace app {
+namespace rovane::app {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::VFile;
-using Rovane::Core::Versions;
+using formats::VFile;
+using launcher::Versions;
 
 struct BuildArguments {
     std::string project;
@@ -78,8 +78,8 @@ struct BuildArguments {
     bool force = false;
     std::string stage;
     std::string uploadOrder;
-    int deltas = Rovane::Core::DeltaPublication::DEFAULT_DELTAS;
-    SigningOptions signing;
+    int deltas = tools::DeltaPublication::DEFAULT_DELTAS;
+    tools::SigningOptions signing;
 };
 
 int Fail(const std::string& why) {
@@ -107,7 +107,7 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     for (size_t i = 1; i < records.size(); ++i) copy(records[i].name);
     copy(std::string(Versions::Dataname));
     // The side file of patches (its patches are in place already), else none.
-    const std::string deltas = Rovane::Core::DeltaIndex::FILE_NAME;
+    const std::string deltas = formats::DeltaIndex::FILE_NAME;
     if (base::FileExists(packed + "/" + deltas)) {
         copy(deltas);
     } else {
@@ -115,7 +115,7 @@ void PublishInto(const std::string& packed, const std::vector<VFile>& records, c
     }
     // A signed publication's statement, else none (an earlier one would
     // vouch for other bytes); "ver" last.
-    const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
+    const std::string statement = formats::SignedStatement::FILE_NAME;
     if (base::FileExists(packed + "/" + statement)) {
         copy(statement);
     } else {
@@ -134,7 +134,7 @@ constexpr const char* FIELD_CHECK_TYPE = "Rovane.Engine.Internal.ClassBindSuppor
 // The game assembly loaded for inspection: its classes, their members and its entry.
 class AssemblyCheck {
 public:
-    explicit AssemblyCheck(const ScriptBuild& build) {
+    explicit AssemblyCheck(const tools::ScriptBuild& build) {
         _domain = script::Domain::Create("Build");
         auto image = base::ReadFile(build.assembly);
         if (!image) throw std::runtime_error(base::Format("cannot read {0}", build.assembly));
@@ -178,13 +178,13 @@ void StartScriptRuntime() {
 }
 
 int Build(const BuildArguments& arguments) {
-    ProjectFile project = ProjectFile::Read(arguments.project);
+    tools::ProjectFile project = tools::ProjectFile::Read(arguments.project);
     const std::string platform = arguments.platform.empty() ? project.Platform() : arguments.platform;
-    const std::string target = ServerPlatformFolder(arguments.server, platform);
+    const std::string target = tools::ServerPlatformFolder(arguments.server, platform);
     if (arguments.version <= 0) return Fail("--version must be a positive number");
     // Staged, the publication goes into STAGE in the server's layout.
     const std::string written =
-        arguments.stage.empty() ? target : ServerPlatformFolder(arguments.stage, platform);
+        arguments.stage.empty() ? target : tools::ServerPlatformFolder(arguments.stage, platform);
     if (!arguments.stage.empty() && fs::exists(arguments.stage) &&
         (!fs::is_directory(arguments.stage) || !fs::is_empty(arguments.stage))) {
         return Fail(base::Format("the staging folder {0} must be empty or not exist yet", arguments.stage));
@@ -192,34 +192,34 @@ int Build(const BuildArguments& arguments) {
 
     // 1. The version.
     const std::string publishedVer = target + "/" + std::string(Versions::Filename);
-    const std::vector<VFile> previous = ReadVersionRecords(publishedVer);
+    const std::vector<VFile> previous = tools::ReadVersionRecords(publishedVer);
     const int32_t publishedVersion = previous.empty() ? -1 : Versions::LoadVersion(publishedVer);
     if (publishedVersion >= arguments.version && !arguments.force) {
         return Fail(base::Format("{0} already publishes version {1}; give --version {2} or higher (--force "
                                  "publishes version {3} anyway)",
                                  target, publishedVersion, publishedVersion + 1, arguments.version));
     }
-    if (project.entryType != Init::ENTRY_TYPE || project.entryMethod != Init::ENTRY_METHOD) {
+    if (project.entryType != script::Init::ENTRY_TYPE || project.entryMethod != script::Init::ENTRY_METHOD) {
         return Fail(base::Format("{0}/{1}: the entry must be {2}.{3} (the shell starts the game there)",
-                                 arguments.project, ProjectFile::FILE_NAME, Init::ENTRY_TYPE, Init::ENTRY_METHOD));
+                                 arguments.project, tools::ProjectFile::FILE_NAME, script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD));
     }
-    const std::string key = ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
+    const std::string key = tools::ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
     // The signing key and expiry are checked before anything is built.
-    PublicationSigning signer(arguments.signing);
+    tools::PublicationSigning signer(arguments.signing);
 
     // 2. The scripts.
     StartScriptRuntime();
-    ScriptCompileOptions compile;
+    tools::ScriptCompileOptions compile;
     compile.projectFolder = arguments.project;
     compile.scriptsFolder = project.scripts;
-    compile.outputFolder = (fs::path(arguments.project) / ProjectTemplate::BUILD_FOLDER).string();
+    compile.outputFolder = (fs::path(arguments.project) / tools::ProjectTemplate::BUILD_FOLDER).string();
     compile.apiAssembly = script::Runtime::Get().ApiAssemblyPath();
     compile.compiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
-    ScriptBuild scripts;
+    tools::ScriptBuild scripts;
     std::vector<std::string> warnings;
     try {
-        scripts = ScriptCompiler::Compile(compile, &warnings);
-    } catch (const ScriptCompileError& error) {
+        scripts = tools::ScriptCompiler::Compile(compile, &warnings);
+    } catch (const tools::ScriptCompileError& error) {
         for (const auto& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
         for (const auto& line : error.diagnostics) std::fprintf(stderr, "%s\n", line.c_str());
         return Fail(std::string(error.what()) + "; nothing was published");
@@ -232,15 +232,15 @@ int Build(const BuildArguments& arguments) {
                          scripts.sources.size() == 1 ? "script" : "scripts", scripts.assembly));
     }
     AssemblyCheck assembly(scripts);
-    if (!assembly.HasEntry(Init::ENTRY_TYPE, Init::ENTRY_METHOD)) {
+    if (!assembly.HasEntry(script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD)) {
         return Fail(base::Format("the scripts have no class {0} with a static method {1}() without parameters: the "
                                  "shell starts the game there; nothing was published",
-                                 Init::ENTRY_TYPE, Init::ENTRY_METHOD));
+                                 script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD));
     }
 
     // 3. The content.
-    Rovane::Core::AppSetup::RegisterTypes();
-    ContentValidator validator;
+    shell::AppSetup::RegisterTypes();
+    tools::ContentValidator validator;
     validator.hasClass = [&assembly](const std::string& name) { return assembly.HasClass(name); };
     validator.checkField = [&assembly](const std::string& name, const std::string& member, int kind,
                                        const std::string& value) {
@@ -252,27 +252,27 @@ int Build(const BuildArguments& arguments) {
         return Fail(base::Format("{0} {1} in the content; nothing was published", problems.size(),
                                  problems.size() == 1 ? "problem" : "problems"));
     }
-    if (!base::FileExists((fs::path(arguments.project) / ProjectTemplate::GAME_SCENE).string())) {
+    if (!base::FileExists((fs::path(arguments.project) / tools::ProjectTemplate::GAME_SCENE).string())) {
         std::fprintf(stderr, "warning: there is no %s: the launcher loads that scene and then starts the game\n",
-                     (fs::path(arguments.project) / ProjectTemplate::GAME_SCENE).string().c_str());
+                     (fs::path(arguments.project) / tools::ProjectTemplate::GAME_SCENE).string().c_str());
     }
 
     // 4. Encrypt and pack.
-    ContentVersion content;
+    tools::ContentVersion content;
     content.version = arguments.version;
     content.sources.push_back(arguments.project);
-    content.generated[std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH)] = EncryptFile(scripts.assembly, key);
-    if (project.symbols) content.generated[Init::SYMBOLS_ASSET_PATH] = EncryptFile(scripts.symbols, key);
+    content.generated[std::string(script::DLLMgr::ENCRYPTED_PATH)] = tools::EncryptFile(scripts.assembly, key);
+    if (project.symbols) content.generated[script::Init::SYMBOLS_ASSET_PATH] = tools::EncryptFile(scripts.symbols, key);
     const std::string work = compile.outputFolder;
     const std::string packed = base::Format("{0}/v{1}", work, arguments.version);
-    const std::vector<std::string> bundles = PackContent(content, work + "/stage", packed);
-    const std::vector<VFile> records = ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
+    const std::vector<std::string> bundles = tools::PackContent(content, work + "/stage", packed);
+    const std::vector<VFile> records = tools::ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
 
     // 5. Patches, from the versions the server folder keeps.
-    using Rovane::Core::DeltaPublication;
+    using tools::DeltaPublication;
     const DeltaPublication::Options deltas{arguments.deltas, key};
     base::CreateDirectories(written);
-    const std::string sideFile = packed + "/" + Rovane::Core::DeltaIndex::FILE_NAME;
+    const std::string sideFile = packed + "/" + formats::DeltaIndex::FILE_NAME;
     if (deltas.deltas > 0) {
         if (!arguments.stage.empty()) DeltaPublication::SeedStage(target, written);
         DeltaPublication::KeepPublished(target, written);
@@ -297,18 +297,18 @@ int Build(const BuildArguments& arguments) {
         for (const VFile& record : records) files.push_back(record.name);
         for (std::string& file : DeltaPublication::Files(written)) files.push_back(std::move(file));
         files.emplace_back(Versions::Filename);
-        if (base::FileExists(written + "/" + Rovane::Core::SignedStatement::FILE_NAME))
-            files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
-        UploadOrder::Write(UploadOrder::Of(files, prefix), arguments.uploadOrder);
+        if (base::FileExists(written + "/" + formats::SignedStatement::FILE_NAME))
+            files.emplace_back(formats::SignedStatement::FILE_NAME);
+        tools::UploadOrder::Write(tools::UploadOrder::Of(files, prefix), arguments.uploadOrder);
     }
 
     if (publishedVersion >= 0) {
-        const VersionDiff diff = CompareVersions(previous, records);
+        const tools::VersionDiff diff = tools::CompareVersions(previous, records);
         Say(base::Format("a device on version {0} downloads {1} {2}, {3}:", publishedVersion, diff.downloads.size(),
                          diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
         for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
     }
-    for (const std::string& line : DeltaReport(written)) Say(line);
+    for (const std::string& line : tools::DeltaReport(written)) Say(line);
     if (!records.empty()) {
         Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
     }
@@ -332,12 +332,12 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
                      "how many earlier versions get patches instead of whole files (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
+    tools::UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
                             "write the publication into this empty folder (server layout) instead of --out");
-    AddSigningOptions(*command, arguments->signing);
+    tools::AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Build(*arguments); };
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace app {
+namespace rovane::app {
 
 // Set by a verb's parse callback; main runs it after parsing.
 using VerbAction = std::function<int()>;
@@ -31,4 +31,4 @@ void AddVerifyCommand(CLI::App& cli, VerbAction& action);
 // line on stderr.
 int Guarded(const std::function<int()>& body);
 
-}  // namespace app
+}  // namespace rovane::app

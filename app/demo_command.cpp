@@ -40,7 +40,7 @@
 #define ROVANE_DEMO_OUT "build/demo"
 #endif
 
-namespace app {
+namespace rovane::app {
 
 namespace {
 
@@ -82,7 +82,7 @@ struct DemoArguments {
     std::string ui = "headless";
     std::string screenshot;
     std::string answer = "ok";
-    std::string platform = HostPlatformName();
+    std::string platform = tools::HostPlatformName();
     bool jit = false;
     bool verbose = false;
 };
@@ -134,13 +134,13 @@ int Demo(const DemoArguments& arguments) {
     namespace fs = std::filesystem;
     const std::string out = fs::absolute(arguments.out).lexically_normal().string();
     Say(base::Format("building the sample content into {0}", out));
-    DemoContentOptions contentOptions;
+    tools::DemoContentOptions contentOptions;
     contentOptions.samplesFolder = arguments.samples;
     contentOptions.assemblyV1 = arguments.assemblyV1;
     contentOptions.assemblyV2 = arguments.assemblyV2;
     contentOptions.outputFolder = out;
-    contentOptions.platformFolder = PlatformFolder(arguments.platform);
-    DemoContent content = BuildDemoContent(contentOptions);
+    contentOptions.platformFolder = tools::PlatformFolder(arguments.platform);
+    tools::DemoContent content = tools::BuildDemoContent(contentOptions);
     Say(base::Format("version 1 is shipped in {0}; version 2 has {1} files on the server, {2} of them new or changed",
                      content.shippedFolder, content.files, content.changed.size()));
 
@@ -151,7 +151,7 @@ int Demo(const DemoArguments& arguments) {
                      freshDevice ? "fresh" : "kept from the last run; --fresh empties it"));
 
     auto transfers = std::make_shared<Transfers>();
-    Rovane::Core::DownloadServer server(content.serverFolder);
+    tools::DownloadServer server(content.serverFolder);
     server.SetLogger([transfers](const std::string& line) { transfers->Note(line); });
     server.SetRateLimit(arguments.rate);
     server.Start("127.0.0.1", arguments.port);
@@ -163,7 +163,7 @@ int Demo(const DemoArguments& arguments) {
         Say(base::Format("serving {0} at {1}", content.serverFolder, baseUrl));
     }
 
-    RunOptions run;
+    shell::RunOptions run;
     run.verb = "demo";
     run.app.persistentDataPath = content.deviceFolder;
     run.app.streamingAssetsPath = content.shippedFolder;
@@ -176,10 +176,10 @@ int Demo(const DemoArguments& arguments) {
     // "Check the network connection status").
     run.app.reachability = std::make_shared<engine::FixedReachabilityProbe>();
     run.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
-    run.ui = ParseUiKind(arguments.ui);
+    run.ui = shell::ParseUiKind(arguments.ui);
     run.screenshot = arguments.screenshot;
     run.answer = *engine::ParseDialogAnswer(arguments.answer);
-    const bool headless = run.ui == UiKind::Headless;
+    const bool headless = run.ui == shell::UiKind::Headless;
     run.playSeconds = arguments.play.value_or(headless ? HEADLESS_PLAY : PLAYER_PLAY);
     run.inputFile = arguments.input;
     if (run.inputFile.empty() && headless) {
@@ -191,7 +191,7 @@ int Demo(const DemoArguments& arguments) {
     }
     run.startTimeout = arguments.startTimeout;
     run.verbose = arguments.verbose;
-    const int code = RunApp(run);
+    const int code = shell::RunApp(run);
     server.Stop();
 
     const std::set<std::string> files = transfers->files();
@@ -220,7 +220,7 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--rate", arguments->rate, "the server's bytes per second per connection (0: no limit)")
         ->type_name("BYTES_PER_SECOND")
         ->capture_default_str()
-        ->check(CLI::Range(int64_t{0}, Rovane::Core::DownloadServer::MAX_RATE));
+        ->check(CLI::Range(int64_t{0}, tools::DownloadServer::MAX_RATE));
     command->add_option("--seconds", arguments->play,
                         "how long the game plays once it has started (default: 4 headless, 120 in the views a "
                         "player steers)")
@@ -255,4 +255,4 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

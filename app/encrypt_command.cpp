@@ -15,7 +15,7 @@
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
 
-namespace app {
+namespace rovane::app {
 namespace {
 
 struct EncryptOptions {
@@ -46,31 +46,31 @@ int RunEncrypt(const EncryptOptions& options) {
     std::optional<std::string> key;
     if (!options.keyFile.empty()) {
         try {
-            key = ReadKeyFile(options.keyFile);
+            key = tools::ReadKeyFile(options.keyFile);
         } catch (const std::runtime_error& error) {
             return Fail(error.what());
         }
     } else {
-        key = Rovane::Core::DLLMgr::KeyFromEnvironment();
+        key = script::DLLMgr::KeyFromEnvironment();
         if (!key) {
             std::fprintf(stderr, "rovane: encrypt: give --key-file or set %s\n",
-                         Rovane::Core::DLLMgr::KEY_VARIABLE);
+                         script::DLLMgr::KEY_VARIABLE);
             return 2;
         }
     }
-    if (!Rovane::Core::CryptoHelper::IsValidKey(*key)) {
+    if (!script::CryptoHelper::IsValidKey(*key)) {
         return Fail("the key must be 16, 24 or 32 bytes of UTF-8 text");
     }
-    auto plain = Rovane::Core::DLLMgr::FileToByte(options.input);
+    auto plain = script::DLLMgr::FileToByte(options.input);
     if (!plain) return Fail("cannot read " + options.input);
 
     auto collector = std::make_shared<ErrorCollector>();
     base::Debug::AddSink(collector);
-    auto encrypted = Rovane::Core::CryptoHelper::AesEncrypt(*plain, *key);
+    auto encrypted = script::CryptoHelper::AesEncrypt(*plain, *key);
     base::Debug::RemoveSink(collector);
     if (!encrypted) return Fail(collector->First().empty() ? "encryption failed" : collector->First());
 
-    if (!Rovane::Core::DLLMgr::ByteToFile(*encrypted, options.output))
+    if (!script::DLLMgr::ByteToFile(*encrypted, options.output))
         return Fail("cannot write " + options.output);
     return 0;
 }
@@ -87,4 +87,4 @@ void AddEncryptCommand(CLI::App& cli, VerbAction& action) {
     command->callback([&action, options] { action = [options] { return RunEncrypt(*options); }; });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -6,7 +6,7 @@
 #include "app/commands.h"
 #include "formats/utility.h"
 
-namespace app {
+namespace rovane::app {
 
 // `rovane hash FILE...`: "<hash>  <file>" per file, in the order given. The
 // first file that cannot be read ends the verb with exit code 1.
@@ -17,7 +17,7 @@ void AddHashCommand(CLI::App& cli, VerbAction& action) {
     command->callback([&action, files] {
         action = [files] {
             for (const auto& file : *files) {
-                std::string hash = Rovane::Core::Utility::GetFileCRC32Hash(file);
+                std::string hash = formats::Utility::GetFileCRC32Hash(file);
                 std::printf("%s  %s\n", hash.c_str(), file.c_str());
             }
             return 0;
@@ -25,4 +25,4 @@ void AddHashCommand(CLI::App& cli, VerbAction& action) {
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -21,14 +21,14 @@
 #include "formats/version_file.h"
 #include "launcher/versions.h"
 
-namespace app {
+namespace rovane::app {
 namespace {
 
 using nlohmann::ordered_json;
-using Rovane::Core::VDisk;
-using Rovane::Core::VersionFile;
-using Rovane::Core::VFile;
-using Rovane::Core::Versions;
+using launcher::VDisk;
+using formats::VersionFile;
+using formats::VFile;
+using launcher::Versions;
 
 enum class FileKind { Version, Data, Bundle, ObjectTree, Unknown };
 
@@ -63,7 +63,7 @@ ordered_json ObjectTreeJson(const std::string& path) {
     const bool scene = path.ends_with(".scene");
     return {{"kind", scene ? "scene" : "prefab"},
             {"path", path},
-            {"objects", ordered_json::parse(assets::ObjectTree(document).dump())}};
+            {"objects", ordered_json::parse(tools::ObjectTree(document).dump())}};
 }
 
 // A version file whose records end exactly at the end of the file.
@@ -105,7 +105,7 @@ FileKind DetectKind(const std::string& path) {
 
 // The bundle branch: the index of the bundle (and its manifest, if any).
 std::optional<ordered_json> BundleJson(const std::string& path) {
-    return ordered_json::parse(assets::InspectBundle(path).dump());
+    return ordered_json::parse(tools::InspectBundle(path).dump());
 }
 
 ordered_json Inspect(const std::string& path) {
@@ -138,7 +138,7 @@ ordered_json RecordJson(const VFile& record) {
 ordered_json DiffJson(const std::string& oldPath, const std::string& newPath) {
     const VersionFile before = VersionFile::ReadFile(VersionFileOf(oldPath));
     const VersionFile after = VersionFile::ReadFile(VersionFileOf(newPath));
-    const VersionDiff diff = CompareVersions(before.files, after.files);
+    const tools::VersionDiff diff = tools::CompareVersions(before.files, after.files);
     ordered_json added = ordered_json::array();
     for (const auto& record : diff.added) added.push_back(RecordJson(record));
     ordered_json removed = ordered_json::array();
@@ -203,7 +203,7 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action) {
         action = [paths] {
             const VersionFile before = VersionFile::ReadFile(VersionFileOf(paths->first));
             const VersionFile after = VersionFile::ReadFile(VersionFileOf(paths->second));
-            const VersionDiff diff = CompareVersions(before.files, after.files);
+            const tools::VersionDiff diff = tools::CompareVersions(before.files, after.files);
             std::printf("version %d -> %d\n", before.version, after.version);
             for (const auto& record : diff.added) {
                 std::printf("added    %s  %lld bytes\n", record.name.c_str(), static_cast<long long>(record.len));
@@ -218,10 +218,10 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action) {
                         static_cast<long long>(diff.downloadBytes));
             // A server folder with patches: what devices on its kept versions download.
             if (base::DirectoryExists(paths->second))
-                for (const std::string& line : DeltaReport(paths->second)) std::printf("%s\n", line.c_str());
+                for (const std::string& line : tools::DeltaReport(paths->second)) std::printf("%s\n", line.c_str());
             return 0;
         };
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

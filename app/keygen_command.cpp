@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "tools/publish/signing_key.h"
 
-namespace app {
+namespace rovane::app {
 
 void AddKeygenCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand("keygen", "make an Ed25519 key pair for signed publications");
@@ -20,16 +20,16 @@ void AddKeygenCommand(CLI::App& cli, VerbAction& action) {
         ->required();
     command->callback([&action, name] {
         action = [name] {
-            auto key = Rovane::Core::SigningKey::Generate();
+            auto key = tools::SigningKey::Generate();
             key.SaveFiles(*name);
             std::printf("%s\n",
                         base::Format("wrote {0}{1} (private: keep it secret) and {0}{2} (public), key {3}",
-                                     *name, Rovane::Core::SigningKey::PRIVATE_SUFFIX,
-                                     Rovane::Core::SigningKey::PUBLIC_SUFFIX, key.Fingerprint())
+                                     *name, tools::SigningKey::PRIVATE_SUFFIX,
+                                     tools::SigningKey::PUBLIC_SUFFIX, key.Fingerprint())
                             .c_str());
             return 0;
         };
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

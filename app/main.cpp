@@ -3,7 +3,7 @@
 
 #include "app/commands.h"
 
-namespace app {
+namespace rovane::app {
 
 int Guarded(const std::function<int()>& body) {
     try {
@@ -14,25 +14,25 @@ int Guarded(const std::function<int()>& body) {
     }
 }
 
-}  // namespace app
+}  // namespace rovane::app
 
 int main(int argc, char** argv) {
     CLI::App cli{"Rovane: the native shell of a mobile game (launcher, hot-fix host, services)", "rovane"};
     cli.require_subcommand(1);
-    app::VerbAction action;
-    app::AddDemoCommand(cli, action);
-    app::AddRunCommand(cli, action);
-    app::AddServeCommand(cli, action);
-    app::AddBuildBundlesCommand(cli, action);
-    app::AddPublishCommand(cli, action);
-    app::AddEncryptCommand(cli, action);
-    app::AddHashCommand(cli, action);
-    app::AddInspectCommand(cli, action);
-    app::AddDiffCommand(cli, action);
-    app::AddNewCommand(cli, action);
-    app::AddBuildCommand(cli, action);
-    app::AddKeygenCommand(cli, action);
-    app::AddVerifyCommand(cli, action);
+    rovane::app::VerbAction action;
+    rovane::app::AddDemoCommand(cli, action);
+    rovane::app::AddRunCommand(cli, action);
+    rovane::app::AddServeCommand(cli, action);
+    rovane::app::AddBuildBundlesCommand(cli, action);
+    rovane::app::AddPublishCommand(cli, action);
+    rovane::app::AddEncryptCommand(cli, action);
+    rovane::app::AddHashCommand(cli, action);
+    rovane::app::AddInspectCommand(cli, action);
+    rovane::app::AddDiffCommand(cli, action);
+    rovane::app::AddNewCommand(cli, action);
+    rovane::app::AddBuildCommand(cli, action);
+    rovane::app::AddKeygenCommand(cli, action);
+    rovane::app::AddVerifyCommand(cli, action);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -40,5 +40,5 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     if (!action) return 2;
-    return app::Guarded(action);
+    return rovane::app::Guarded(action);
 }

@@ -20,7 +20,7 @@
 #include "formats/version_file.h"
 #include "script/runtime/runtime.h"
 
-namespace app {
+namespace rovane::app {
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 struct NewArguments {
     std::string folder;
     std::string name;
-    std::string platform = HostPlatformName();
+    std::string platform = tools::HostPlatformName();
 };
 
 int MakeProject(const NewArguments& arguments) {
@@ -42,14 +42,14 @@ int MakeProject(const NewArguments& arguments) {
                 base::Format("{0} is not empty; rovane new makes a project in a new or empty folder", arguments.folder));
         }
     }
-    RequirePlatform(arguments.platform);
+    tools::RequirePlatform(arguments.platform);
     std::string name = arguments.name;
     if (name.empty()) name = fs::absolute(folder).lexically_normal().filename().string();
     if (name.empty()) name = fs::absolute(folder).lexically_normal().parent_path().filename().string();
     if (name.empty()) name = "game";
 
     fs::create_directories(folder);
-    for (const auto& [path, text] : ProjectTemplate::Files(name, arguments.platform)) {
+    for (const auto& [path, text] : tools::ProjectTemplate::Files(name, arguments.platform)) {
         const fs::path target = folder / path;
         fs::create_directories(target.parent_path());
         base::WriteFileAtomic(target.string(), text);
@@ -57,27 +57,27 @@ int MakeProject(const NewArguments& arguments) {
     // The editors' project, against the API assembly that this command
     // line's builds compile the scripts against.
     const std::string api = fs::absolute(script::Runtime::FindApiAssembly({})).lexically_normal().string();
-    base::WriteFileAtomic((folder / ScriptProject::FILE_NAME).string(), ScriptProject::Text(ProjectFile{}.scripts, api));
-    CreateKeyFile((folder / ProjectFile::DEFAULT_KEY_FILE).string());
+    base::WriteFileAtomic((folder / tools::ScriptProject::FILE_NAME).string(), tools::ScriptProject::Text(tools::ProjectFile{}.scripts, api));
+    tools::CreateKeyFile((folder / tools::ProjectFile::DEFAULT_KEY_FILE).string());
     // What the app package ships: nothing yet (an empty version record), so
     // a device takes everything from the server.
-    fs::create_directories(folder / ProjectTemplate::SHIPPED_FOLDER);
-    Rovane::Core::VersionFile{}.WriteFile((folder / ProjectTemplate::SHIPPED_FOLDER / "ver").string());
+    fs::create_directories(folder / tools::ProjectTemplate::SHIPPED_FOLDER);
+    formats::VersionFile{}.WriteFile((folder / tools::ProjectTemplate::SHIPPED_FOLDER / "ver").string());
 
     std::printf("%s\n", base::Format("made the game project {0} in {1} (platform {2})", name, arguments.folder,
                                      arguments.platform)
                             .c_str());
-    std::printf("  %s  the project file\n", ProjectFile::FILE_NAME);
-    std::printf("  %s  the key of the game assembly (owner only; keep it secret)\n", ProjectFile::DEFAULT_KEY_FILE);
-    std::printf("  %s  the game's entry, HotUpdateScripts.Program.RunGame\n", ProjectTemplate::PROGRAM_SOURCE);
-    std::printf("  %s  the arrow keys move the player\n", ProjectTemplate::PLAYER_SOURCE);
-    std::printf("  %s\n", base::Format("{0}  the scripts' project for an IDE, against {1}", ScriptProject::FILE_NAME, api)
+    std::printf("  %s  the project file\n", tools::ProjectFile::FILE_NAME);
+    std::printf("  %s  the key of the game assembly (owner only; keep it secret)\n", tools::ProjectFile::DEFAULT_KEY_FILE);
+    std::printf("  %s  the game's entry, HotUpdateScripts.Program.RunGame\n", tools::ProjectTemplate::PROGRAM_SOURCE);
+    std::printf("  %s  the arrow keys move the player\n", tools::ProjectTemplate::PLAYER_SOURCE);
+    std::printf("  %s\n", base::Format("{0}  the scripts' project for an IDE, against {1}", tools::ScriptProject::FILE_NAME, api)
                               .c_str());
-    std::printf("  %s  the game scene: a camera, the player's sprite, the UI\n", ProjectTemplate::GAME_SCENE);
-    std::printf("  %s  the player's picture\n", ProjectTemplate::PLAYER_SPRITE);
-    std::printf("  %s  a text asset\n", ProjectTemplate::GREETING);
-    std::printf("  %s  a prefab\n", ProjectTemplate::PREFAB);
-    std::printf("  %s/ver  what the app ships inside its package (nothing yet)\n", ProjectTemplate::SHIPPED_FOLDER);
+    std::printf("  %s  the game scene: a camera, the player's sprite, the UI\n", tools::ProjectTemplate::GAME_SCENE);
+    std::printf("  %s  the player's picture\n", tools::ProjectTemplate::PLAYER_SPRITE);
+    std::printf("  %s  a text asset\n", tools::ProjectTemplate::GREETING);
+    std::printf("  %s  a prefab\n", tools::ProjectTemplate::PREFAB);
+    std::printf("  %s/ver  what the app ships inside its package (nothing yet)\n", tools::ProjectTemplate::SHIPPED_FOLDER);
     std::printf("next: rovane build %s --version 1 --out server\n", arguments.folder.c_str());
     return 0;
 }
@@ -97,4 +97,4 @@ void AddNewCommand(CLI::App& cli, VerbAction& action) {
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -21,30 +21,30 @@
 #include "launcher/versions.h"
 #include "tools/publish/versions_builder.h"
 
-namespace app {
+namespace rovane::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
+using launcher::Versions;
+using tools::VersionsBuilder;
 
 // Top-level files that are the published index itself or leftovers of writing it.
 bool IsIndexFile(const std::string& name) {
     const std::string publishing(Versions::PUBLISHING_SUFFIX);
     for (std::string_view index : {Versions::Dataname, Versions::Filename}) {
         const std::string file(index);
-        for (const std::string& suffix : {std::string(), std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX),
+        for (const std::string& suffix : {std::string(), std::string(launcher::VDisk::TEMPORARY_SUFFIX),
                                           std::string(".writing"), publishing,
-                                          publishing + std::string(Rovane::Core::VDisk::TEMPORARY_SUFFIX),
+                                          publishing + std::string(launcher::VDisk::TEMPORARY_SUFFIX),
                                           publishing + ".writing"}) {
             if (name == file + suffix) return true;
         }
     }
     // A signed publication's statement, and the leftover of writing it.
-    const std::string statement = Rovane::Core::SignedStatement::FILE_NAME;
+    const std::string statement = formats::SignedStatement::FILE_NAME;
     if (name == statement || name == statement + ".writing") return true;
     // The side file of patches and the folder of patches and kept content.
-    return Rovane::Core::DeltaPublication::IsDeltaFile(name);
+    return tools::DeltaPublication::IsDeltaFile(name);
 }
 
 // Every regular file below `dir`, names relative with "/", in byte order. A
@@ -82,8 +82,8 @@ struct PublishArguments {
     int32_t version = 0;
     std::string stage;
     std::string uploadOrder;
-    SigningOptions signing;
-    Rovane::Core::DeltaPublication::Options deltas;
+    tools::SigningOptions signing;
+    tools::DeltaPublication::Options deltas;
     std::string keyFile;
 };
 
@@ -92,10 +92,10 @@ int Publish(const PublishArguments& arguments) {
     if (!fs::is_directory(dir)) throw std::runtime_error(base::Format("'{0}' is not a folder", dir));
     if (!arguments.stage.empty()) CheckStage(dir, arguments.stage);
     // The keys and the expiry are checked before anything is written.
-    PublicationSigning signer(arguments.signing);
-    using Rovane::Core::DeltaPublication;
+    tools::PublicationSigning signer(arguments.signing);
+    using tools::DeltaPublication;
     DeltaPublication::Options deltas = arguments.deltas;
-    if (!arguments.keyFile.empty()) deltas.key = ReadKeyFile(arguments.keyFile);
+    if (!arguments.keyFile.empty()) deltas.key = tools::ReadKeyFile(arguments.keyFile);
     auto names = PublishedFiles(dir);
     // Staged: the files are copied and the publication written beside them,
     // the folder they came from stays as it is.
@@ -119,16 +119,16 @@ int Publish(const PublishArguments& arguments) {
                     .c_str());
     if (deltas.deltas > 0) DeltaPublication::WriteIndex(folder, DeltaPublication::Make(folder, folder, deltas));
     DeltaPublication::Commit(folder, deltas);
-    for (const std::string& line : DeltaReport(folder)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : tools::DeltaReport(folder)) std::printf("%s\n", line.c_str());
     if (std::string line = signer.Apply(folder); !line.empty()) std::printf("%s\n", line.c_str());
     if (!arguments.uploadOrder.empty()) {
         std::vector<std::string> files = names;
         for (std::string& file : DeltaPublication::Files(folder)) files.push_back(std::move(file));
         files.emplace_back(Versions::Dataname);
         files.emplace_back(Versions::Filename);
-        if (base::FileExists((fs::path(folder) / Rovane::Core::SignedStatement::FILE_NAME).string()))
-            files.emplace_back(Rovane::Core::SignedStatement::FILE_NAME);
-        UploadOrder::Write(UploadOrder::Of(files), arguments.uploadOrder);
+        if (base::FileExists((fs::path(folder) / formats::SignedStatement::FILE_NAME).string()))
+            files.emplace_back(formats::SignedStatement::FILE_NAME);
+        tools::UploadOrder::Write(tools::UploadOrder::Of(files), arguments.uploadOrder);
     }
     return 0;
 }
@@ -149,7 +149,7 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     auto arguments = std::make_shared<PublishArguments>();
     command->add_option("DIR", arguments->dir, "the folder of files to publish")->required();
     command->add_option("--version", arguments->version, "the resource version number")->required();
-    UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
+    tools::UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
                             "write the publication into this empty folder instead of DIR (DIR stays as it is)");
     command
         ->add_option("--deltas", arguments->deltas.deltas,
@@ -158,10 +158,10 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action) {
         ->check(CLI::NonNegativeNumber);
     command->add_option("--key-file", arguments->keyFile,
                         "the assembly key, so that the assembly's bundle is patched decrypted");
-    AddSigningOptions(*command, arguments->signing);
+    tools::AddSigningOptions(*command, arguments->signing);
     command->callback([&action, arguments] {
         action = [arguments] { return Publish(*arguments); };
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

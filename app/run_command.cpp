@@ -27,12 +27,12 @@
 #include "script/hotfix/dll_mgr.h"
 #include "script/runtime/debugger_agent.h"
 
-namespace app {
+namespace rovane::app {
 
 namespace {
 
 struct RunArguments {
-    RunOptions run;
+    shell::RunOptions run;
     std::string ui;
     std::string answer = "ok";
     std::vector<std::string> baseUrls;
@@ -63,29 +63,29 @@ std::string Absolute(const std::string& path) {
 }
 
 int Run(RunArguments& arguments) {
-    RunOptions options = arguments.run;
+    shell::RunOptions options = arguments.run;
     options.app.persistentDataPath = Absolute(options.app.persistentDataPath);
     options.app.streamingAssetsPath = Absolute(options.app.streamingAssetsPath);
-    std::optional<ProjectFile> project;
-    if (!arguments.project.empty()) project = ProjectFile::Read(arguments.project);
+    std::optional<tools::ProjectFile> project;
+    if (!arguments.project.empty()) project = tools::ProjectFile::Read(arguments.project);
     if (project && options.app.streamingAssetsPath.empty()) {
-        const std::string shipped = (std::filesystem::path(project->folder) / ProjectTemplate::SHIPPED_FOLDER).string();
+        const std::string shipped = (std::filesystem::path(project->folder) / tools::ProjectTemplate::SHIPPED_FOLDER).string();
         if (std::filesystem::is_directory(shipped)) options.app.streamingAssetsPath = Absolute(shipped);
     }
     std::error_code missing;
     if (!options.app.streamingAssetsPath.empty() && !std::filesystem::is_directory(options.app.streamingAssetsPath, missing))
         throw std::runtime_error(base::Format("run: the shipped folder '{0}' does not exist or is not a folder",
                                               options.app.streamingAssetsPath));
-    if (options.app.platform.empty()) options.app.platform = project ? project->Platform() : HostPlatformName();
-    RequirePlatform(options.app.platform);
+    if (options.app.platform.empty()) options.app.platform = project ? project->Platform() : tools::HostPlatformName();
+    tools::RequirePlatform(options.app.platform);
     if (!arguments.keyFile.empty()) {
-        options.app.key = ReadKeyFile(arguments.keyFile);
+        options.app.key = tools::ReadKeyFile(arguments.keyFile);
     } else if (project) {
-        options.app.key = ReadKeyFile(project->KeyPath());
-    } else if (!arguments.development && !Rovane::Core::DLLMgr::KeyFromEnvironment()) {
+        options.app.key = tools::ReadKeyFile(project->KeyPath());
+    } else if (!arguments.development && !script::DLLMgr::KeyFromEnvironment()) {
         options.refusal = base::Format("no key for the game assembly: give the key file the build used with "
                                        "--key-file F (or the project with --project DIR), or set {0}",
-                                       Rovane::Core::DLLMgr::KEY_VARIABLE);
+                                       script::DLLMgr::KEY_VARIABLE);
     }
     options.app.usePdb = true;
     if (!arguments.baseUrls.empty()) {
@@ -95,14 +95,14 @@ int Run(RunArguments& arguments) {
     }
     if (!arguments.trustKey.empty()) {
         // Refused at once when it is no Ed25519 public key.
-        Rovane::Core::TrustedKey::LoadFile(arguments.trustKey);
+        formats::TrustedKey::LoadFile(arguments.trustKey);
         options.app.trustedKey = base::ReadFile(arguments.trustKey).value_or("");
     }
     if (arguments.maxRate > 0) options.app.maxBytesPerSecond = arguments.maxRate;
     if (arguments.recovery) options.app.recovery = true;
     if (arguments.development) options.app.development = true;
     options.app.scriptMode = arguments.jit ? script::ExecutionMode::Jit : script::ExecutionMode::Interpreter;
-    options.ui = ParseUiKind(arguments.ui);
+    options.ui = shell::ParseUiKind(arguments.ui);
     options.answer = *engine::ParseDialogAnswer(arguments.answer);
     options.playSeconds = arguments.play;
     if (!arguments.debugPort.empty()) {
@@ -116,13 +116,13 @@ int Run(RunArguments& arguments) {
     }
     if (arguments.watch && project) {
         const std::string compiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
-        options.watch = [project = *project, compiler](RunOptions::ConsoleLine say, RunOptions::ConsoleLine warn) {
-            LiveReload::Options watch;
+        options.watch = [project = *project, compiler](shell::RunOptions::ConsoleLine say, shell::RunOptions::ConsoleLine warn) {
+            tools::LiveReload::Options watch;
             watch.project = project;
             watch.compiler = compiler;
             watch.say = std::move(say);
             watch.warn = std::move(warn);
-            auto reload = std::make_shared<LiveReload>(std::move(watch));
+            auto reload = std::make_shared<tools::LiveReload>(std::move(watch));
             return std::function<void(bool)>([reload](bool gameStarted) { reload->Poll(gameStarted); });
         };
     }
@@ -131,7 +131,7 @@ int Run(RunArguments& arguments) {
         const auto colon = message.find(':');
         options.androidMessages.emplace_back(message.substr(0, colon), message.substr(colon + 1));
     }
-    return RunApp(options);
+    return shell::RunApp(options);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                         "the folder of the files shipped inside the app (ver, res)");
     command->add_option("--platform", arguments->run.app.platform,
                         "the platform (Android, LinuxPlayer, ...): names the server's folder (default: the "
-                        "project's, else the host's, " + HostPlatformName() + ")");
+                        "project's, else the host's, " + tools::HostPlatformName() + ")");
     command->add_option("--key-file", arguments->keyFile,
                         "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
     auto* project = command->add_option("--project", arguments->project,
@@ -232,4 +232,4 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

@@ -9,7 +9,7 @@
 #include "app/commands.h"
 #include "tools/server/download_server.h"
 
-namespace app {
+namespace rovane::app {
 namespace {
 
 struct ServeOptions {
@@ -28,7 +28,7 @@ int Serve(const ServeOptions& options) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    Rovane::Core::DownloadServer server(options.folder);
+    tools::DownloadServer server(options.folder);
     server.SetLogger([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -63,10 +63,10 @@ void AddServeCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--rate", options->rate, "bytes per second per connection (0: no limit)")
         ->type_name("BYTES_PER_SECOND")
         ->capture_default_str()
-        ->check(CLI::Range(int64_t{0}, Rovane::Core::DownloadServer::MAX_RATE));
+        ->check(CLI::Range(int64_t{0}, tools::DownloadServer::MAX_RATE));
     command->callback([&action, options] {
         action = [options] { return Serve(*options); };
     });
 }
 
-}  // namespace app
+}  // namespace rovane::app

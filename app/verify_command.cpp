@@ -9,7 +9,7 @@
 #include "launcher/data_file_check.h"
 #include "launcher/downloader.h"
 
-namespace app {
+namespace rovane::app {
 namespace {
 
 struct VerifyArguments {
@@ -17,7 +17,7 @@ struct VerifyArguments {
     bool repair = false;
     std::string baseUrl;
     std::string trustKey;
-    std::string platform = HostPlatformName();
+    std::string platform = tools::HostPlatformName();
 };
 
 // The save folder of a persistent data folder ("DIR/DLC/"), or DIR itself
@@ -29,7 +29,7 @@ std::string SaveFolderOf(const std::string& data) {
 }
 
 int Verify(const VerifyArguments& arguments) {
-    using Rovane::Core::DataFileCheck;
+    using launcher::DataFileCheck;
     DataFileCheck::Options options;
     options.saveFolder = SaveFolderOf(arguments.data);
     if (!arguments.trustKey.empty()) {
@@ -38,7 +38,7 @@ int Verify(const VerifyArguments& arguments) {
         options.trustedKeyPem = *pem;
     }
     options.baseUrl = arguments.baseUrl;
-    options.platformFolder = PlatformFolder(arguments.platform);
+    options.platformFolder = tools::PlatformFolder(arguments.platform);
     const DataFileCheck check(options);
     DataFileCheck::Result result = check.Check();
     const std::string res = options.saveFolder + "res";
@@ -46,7 +46,7 @@ int Verify(const VerifyArguments& arguments) {
         std::printf("damaged  %s: %s\n", damage.name.c_str(), damage.why.c_str());
     if (result.damaged.empty()) {
         std::printf("verify: %s: all %zu records are intact (%s)\n", res.c_str(), result.records,
-                    Rovane::Core::Downloader::GetDisplaySize(result.length).c_str());
+                    launcher::Downloader::GetDisplaySize(result.length).c_str());
         return 0;
     }
     const std::string found = result.wholeFile ? std::string("the data file's index cannot be read")
@@ -65,7 +65,7 @@ int Verify(const VerifyArguments& arguments) {
     }
     std::fprintf(stderr, "rovane verify: %s: %s; repaired: fetched %zu files, %s\n", res.c_str(),
                  found.c_str(), result.fetchedFiles,
-                 Rovane::Core::Downloader::GetDisplaySize(result.fetchedBytes).c_str());
+                 launcher::Downloader::GetDisplaySize(result.fetchedBytes).c_str());
     return 1;
 }
 
@@ -94,4 +94,4 @@ void AddVerifyCommand(CLI::App& cli, VerbAction& action) {
     command->callback([&action, arguments] { action = [arguments] { return Verify(*arguments); }; });
 }
 
-}  // namespace app
+}  // namespace rovane::app

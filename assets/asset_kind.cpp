@@ -5,7 +5,7 @@
 #include "base/utf8.h"
 #include "engine/assets/asset.h"
 
-namespace assets {
+namespace rovane::assets {
 namespace {
 
 std::string ExtensionOf(std::string_view path) {
@@ -38,4 +38,4 @@ std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string
     return std::nullopt;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

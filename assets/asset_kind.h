@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace assets {
+namespace rovane::assets {
 
 struct AssetKind {
     // The stored type name for a file at `path` with `bytes`; absent (with
@@ -21,4 +21,4 @@ struct AssetKind {
     static bool NeedsContent(std::string_view path);
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

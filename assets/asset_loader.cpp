@@ -11,7 +11,7 @@
 #include "base/format.h"
 #include "engine/assets/asset_bundle.h"
 
-namespace assets {
+namespace rovane::assets {
 
 AssetLoader::AssetLoader() = default;
 
@@ -299,4 +299,4 @@ void AssetLoader::Clear() {
     _bundleToDependencies.clear();
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -24,7 +24,7 @@
 #include "assets/manifest.h"
 #include "engine/core/async_operation.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class SceneAssetRequest;
 class ManifestRequest;
@@ -121,4 +121,4 @@ class AssetLoader {
     std::vector<std::shared_ptr<AssetRequest>> _replaced;  // stale copies still held
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

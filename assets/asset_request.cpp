@@ -1,6 +1,6 @@
 #include "assets/asset_request.h"
 
-namespace assets {
+namespace rovane::assets {
 
 void AssetRequest::Finish() {
     if (IsDone()) return;
@@ -14,4 +14,4 @@ void AssetRequest::Finish() {
     RaiseCompleted();
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -13,7 +13,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/async_operation.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class AssetLoader;
 
@@ -65,4 +65,4 @@ class AssetRequest : public engine::AsyncOperation {
     AssetLoader* _loader = nullptr;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -12,7 +12,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 
-namespace assets {
+namespace rovane::assets {
 namespace {
 
 std::unique_ptr<AssetLoader>& Instance() {
@@ -92,4 +92,4 @@ void AssetsBehaviour::Update() {
     Assets::Loader().Update();
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -16,7 +16,7 @@
 
 #include "assets/asset_loader.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class Assets {
   public:
@@ -42,4 +42,4 @@ class Assets {
     static std::shared_ptr<engine::AsyncOperation> BuildInEngine(const SceneLoad& load);
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

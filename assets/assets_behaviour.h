@@ -5,11 +5,11 @@
 
 #include "engine/core/behaviour.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class AssetsBehaviour : public engine::Behaviour {
   public:
     void Update() override;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

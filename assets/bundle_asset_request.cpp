@@ -3,7 +3,7 @@
 #include "assets/asset_loader.h"
 #include "base/format.h"
 
-namespace assets {
+namespace rovane::assets {
 
 void BundleAssetRequest::Load() {
     if (bundleName.empty()) {
@@ -57,4 +57,4 @@ void BundleAssetRequest::Unload() {
     loadState = LoadState::Unloaded;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

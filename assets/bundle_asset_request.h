@@ -11,7 +11,7 @@
 
 #include "assets/bundle_request.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class BundleAssetRequest : public AssetRequest {
   public:
@@ -33,4 +33,4 @@ class BundleAssetRequest : public AssetRequest {
     bool _async;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -2,7 +2,7 @@
 
 #include "assets/asset_loader.h"
 
-namespace assets {
+namespace rovane::assets {
 
 bool BundleRequest::AllDone() const {
     if (!IsDone()) return false;
@@ -57,4 +57,4 @@ void BundleRequest::Unload() {
     loadState = LoadState::Unloaded;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

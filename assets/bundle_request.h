@@ -13,7 +13,7 @@
 #include "assets/asset_request.h"
 #include "engine/assets/asset_bundle.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class BundleRequest : public AssetRequest {
   public:
@@ -40,4 +40,4 @@ class BundleRequest : public AssetRequest {
     std::string _path;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -11,7 +11,7 @@
 
 #include "engine/assets/asset_bundle.h"
 
-namespace assets {
+namespace rovane::assets {
 
 struct BundleSource {
     std::function<std::shared_ptr<engine::AssetBundle>(const std::string& path)> load;
@@ -21,4 +21,4 @@ struct BundleSource {
     static BundleSource Files();
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -7,7 +7,7 @@
 
 #include "base/log.h"
 
-namespace assets::detail {
+namespace rovane::assets::detail {
 
 inline constexpr std::string_view LOG_PREFIX = "[Assets]";
 
@@ -21,4 +21,4 @@ inline void LogError(std::string_view text) {
     base::Debug::LogError(std::string(LOG_PREFIX) + std::string(text));
 }
 
-}  // namespace assets::detail
+}  // namespace rovane::assets::detail

@@ -1,6 +1,6 @@
 #include "assets/manifest.h"
 
-namespace assets {
+namespace rovane::assets {
 
 void to_json(nlohmann::json& out, const AssetRef& ref) {
     out = {{"bundle", ref.bundle}, {"dir", ref.dir}, {"name", ref.name}};
@@ -43,4 +43,4 @@ nlohmann::json Manifest::ToFields() const {
     return {{"activeVariants", activeVariants}, {"assets", assets}, {"bundles", bundles}, {"dirs", dirs}};
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

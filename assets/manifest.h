@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace assets {
+namespace rovane::assets {
 
 struct AssetRef {
     int32_t bundle = 0;  // index into Manifest::bundles
@@ -42,4 +42,4 @@ struct Manifest {
     nlohmann::json ToFields() const;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "engine/assets/data_asset.h"
 
-namespace assets {
+namespace rovane::assets {
 
 ManifestRequest::ManifestRequest(std::string url, bool runtimeMode)
     : AssetRequest(std::move(url), Manifest::CLASS_NAME), _runtimeMode(runtimeMode) {}
@@ -78,4 +78,4 @@ void ManifestRequest::Unload() {
     loadState = LoadState::Unloaded;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

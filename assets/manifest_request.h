@@ -11,7 +11,7 @@
 #include "assets/asset_request.h"
 #include "engine/assets/asset_bundle.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class ManifestRequest : public AssetRequest {
   public:
@@ -34,4 +34,4 @@ class ManifestRequest : public AssetRequest {
     std::shared_ptr<engine::BundleLoadOperation> _operation;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

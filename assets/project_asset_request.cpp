@@ -5,7 +5,7 @@
 #include "base/files.h"
 #include "base/format.h"
 
-namespace assets {
+namespace rovane::assets {
 
 std::shared_ptr<engine::Asset> ProjectAssetRequest::ReadAsset(const std::string& file, const std::string& url,
                                                               const std::string& type, std::string& error) {
@@ -57,4 +57,4 @@ void ProjectAssetRequest::Unload() {
     loadState = LoadState::Unloaded;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -9,7 +9,7 @@
 
 #include "assets/asset_request.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class ProjectAssetRequest : public AssetRequest {
   public:
@@ -32,4 +32,4 @@ class ProjectAssetRequest : public AssetRequest {
     bool _read = false;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

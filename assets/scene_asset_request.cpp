@@ -7,7 +7,7 @@
 #include "base/format.h"
 #include "engine/assets/json_asset.h"
 
-namespace assets {
+namespace rovane::assets {
 
 SceneAssetRequest::SceneAssetRequest(std::string url, std::string bundleName, bool additive, bool runtimeMode)
     : AssetRequest(std::move(url), std::string(engine::AssetTypes::SCENE)),
@@ -104,4 +104,4 @@ void SceneAssetRequest::Unload() {
     loadState = LoadState::Unloaded;
 }
 
-}  // namespace assets
+}  // namespace rovane::assets

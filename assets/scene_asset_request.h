@@ -11,7 +11,7 @@
 #include "assets/bundle_request.h"
 #include "engine/core/async_operation.h"
 
-namespace assets {
+namespace rovane::assets {
 
 class SceneAssetRequest : public AssetRequest {
   public:
@@ -37,4 +37,4 @@ class SceneAssetRequest : public AssetRequest {
     std::shared_ptr<engine::AsyncOperation> _activation;
 };
 
-}  // namespace assets
+}  // namespace rovane::assets

@@ -11,7 +11,7 @@
 #include "base/format.h"
 #include "base/utf8.h"
 
-namespace base {
+namespace rovane::base {
 
 BinaryReader::BinaryReader(std::string_view bytes)
     : _cursor(bytes.data()), _end(bytes.data() + bytes.size()), _length(static_cast<int64_t>(bytes.size())),
@@ -181,4 +181,4 @@ void BinaryReader::Seek(int64_t position) {
     _position = position;
 }
 
-}  // namespace base
+}  // namespace rovane::base

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace base {
+namespace rovane::base {
 
 // A read needed more bytes than the source holds (a truncated file).
 class EndOfStreamError : public std::runtime_error {
@@ -84,4 +84,4 @@ private:
     std::string_view _memory;
 };
 
-}  // namespace base
+}  // namespace rovane::base

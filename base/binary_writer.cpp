@@ -14,7 +14,7 @@
 #include "base/io_buffer.h"
 #include "base/utf8.h"
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
@@ -186,4 +186,4 @@ void BinaryWriter::Close() {
     if (::close(fd) != 0 && errno != EINTR) ThrowErrno("close");
 }
 
-}  // namespace base
+}  // namespace rovane::base

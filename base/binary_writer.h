@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace base {
+namespace rovane::base {
 
 class IoBuffer;
 
@@ -70,4 +70,4 @@ private:
     std::string _memory;
 };
 
-}  // namespace base
+}  // namespace rovane::base

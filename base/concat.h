@@ -11,7 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace base {
+namespace rovane::base {
 
 namespace detail {
 
@@ -46,4 +46,4 @@ std::string Concat(const Pieces&... pieces) {
     return text;
 }
 
-}  // namespace base
+}  // namespace rovane::base

@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 void SyncPath(const std::string& path, int flags) {
@@ -198,4 +198,4 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
 
 TemporaryFolder::~TemporaryFolder() { RemoveAll(_path); }
 
-}  // namespace base
+}  // namespace rovane::base

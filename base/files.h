@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace base {
+namespace rovane::base {
 
 bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);
@@ -67,4 +67,4 @@ private:
     std::string _path;
 };
 
-}  // namespace base
+}  // namespace rovane::base

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 std::string ShortestText(double value, bool isFloat) {
@@ -167,4 +167,4 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
 std::string ToText(float value) { return ShortestText(value, true); }
 std::string ToText(double value) { return ShortestText(value, false); }
 
-}  // namespace base
+}  // namespace rovane::base

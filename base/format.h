@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace base {
+namespace rovane::base {
 
 // One argument of a composite format: a text or a number kept in its own width
 // (a float prints differently from a double).
@@ -52,4 +52,4 @@ std::string Format(std::string_view format, const Args&... args) {
 std::string ToText(float value);
 std::string ToText(double value);
 
-}  // namespace base
+}  // namespace rovane::base

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 struct ThreadScratch {
@@ -57,4 +57,4 @@ ScratchBuffer::~ScratchBuffer() {
     if (!_own) Scratch().leased = false;
 }
 
-}  // namespace base
+}  // namespace rovane::base

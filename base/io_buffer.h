@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace base {
+namespace rovane::base {
 
 class IoBuffer {
   public:
@@ -58,4 +58,4 @@ class ScratchBuffer {
     std::unique_ptr<IoBuffer> _own;
 };
 
-}  // namespace base
+}  // namespace rovane::base

@@ -6,7 +6,7 @@
 
 #include "base/repeated_exceptions.h"
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 struct LogState {
@@ -136,4 +136,4 @@ void CapturedLog::Clear() {
     _entries.clear();
 }
 
-}  // namespace base
+}  // namespace rovane::base

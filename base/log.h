@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace base {
+namespace rovane::base {
 
 enum class LogLevel { Info, Warning, Error, Exception };
 
@@ -92,4 +92,4 @@ private:
     std::shared_ptr<Forwarder> _forwarder;
 };
 
-}  // namespace base
+}  // namespace rovane::base

@@ -6,7 +6,7 @@
 #include "base/format.h"
 #include "base/log.h"
 
-namespace base {
+namespace rovane::base {
 
 namespace {
 
@@ -81,4 +81,4 @@ void RepeatedExceptions::Flush() {
     _seen.clear();
 }
 
-}  // namespace base
+}  // namespace rovane::base

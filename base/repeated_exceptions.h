@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace base {
+namespace rovane::base {
 
 class RepeatedExceptions {
 public:
@@ -49,4 +49,4 @@ private:
     std::map<std::string, Seen, std::less<>> _seen;
 };
 
-}  // namespace base
+}  // namespace rovane::base

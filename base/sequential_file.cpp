@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "base/io_buffer.h"
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 // Small files are read in one or two pieces: the hint would cost more than it gains.
@@ -72,4 +72,4 @@ int64_t SequentialFile::Pieces(PieceCall call, void* context, int64_t offset, in
     return done;
 }
 
-}  // namespace base
+}  // namespace rovane::base

@@ -13,7 +13,7 @@
 #include <string>
 #include <type_traits>
 
-namespace base {
+namespace rovane::base {
 
 class SequentialFile {
   public:
@@ -69,4 +69,4 @@ class SequentialFile {
     mutable int64_t _position = 0;
 };
 
-}  // namespace base
+}  // namespace rovane::base

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace base {
+namespace rovane::base {
 namespace {
 
 // Length of the well-formed sequence starting at `i`, or 0 when the bytes
@@ -112,4 +112,4 @@ std::pair<char32_t, size_t> NextCodePoint(std::string_view text, size_t at) {
     return {value, length};
 }
 
-}  // namespace base
+}  // namespace rovane::base

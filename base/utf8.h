@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace base {
+namespace rovane::base {
 
 // True when `text` is well-formed UTF-8 (no overlongs, surrogates or values
 // above U+10FFFF).
@@ -31,4 +31,4 @@ std::string ToLowerAscii(std::string_view text);
 // `text` without leading and trailing blanks (space, tab, CR, LF); a view into it.
 std::string_view Trim(std::string_view text);
 
-}  // namespace base
+}  // namespace rovane::base

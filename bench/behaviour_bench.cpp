@@ -26,6 +26,8 @@
 #include "script/runtime/script_method.h"
 #include "script/runtime/script_thunk.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int BEHAVIOURS = 10000;
@@ -33,7 +35,7 @@ constexpr int BEHAVIOURS = 10000;
 // The engine, the set-up script domain and the 10,000 behaviours, made once
 // and shared by the benchmarks of one run.
 struct World {
-    World() : domain(bench_support::SetUpScriptDomain().shared_from_this()) {
+    World() : domain(rovane::bench::SetUpScriptDomain().shared_from_this()) {
         domain->MakeCurrent();  // as the main thread is after a load
         Call("Make", {int32_t{BEHAVIOURS}});
         engine.RunFrame();  // Start for all of them
@@ -69,7 +71,7 @@ World& TheWorld() {
 
 void Label(benchmark::State& state, int64_t callsPerIteration) {
     state.SetItemsProcessed(state.iterations() * callsPerIteration);
-    state.SetLabel(std::string(script::ModeName(bench_support::Mode())));
+    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
 }
 
 void FrameOf10kScriptUpdates(benchmark::State& state) {
@@ -124,4 +126,6 @@ BENCHMARK(RawThunkUpdateCall);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }

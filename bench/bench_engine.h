@@ -9,14 +9,14 @@
 #include "engine/core/engine.h"
 #include "shell/app_setup.h"
 
-namespace bench {
+namespace rovane::bench {
 
 struct BenchEngine {
     base::TemporaryFolder folder{"rovane-bench-engine"};
     std::unique_ptr<engine::Engine> engine;
 
     BenchEngine() {
-        Rovane::Core::AppSetup::RegisterTypes();
+        shell::AppSetup::RegisterTypes();
         engine::EngineOptions options;
         options.clock = std::make_shared<engine::ManualClock>();
         options.persistentDataPath = folder.Path();
@@ -26,4 +26,4 @@ struct BenchEngine {
     }
 };
 
-}  // namespace bench
+}  // namespace rovane::bench

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace rovane::bench {
 
 // `size` pseudo-random bytes from `seed` (content no compression or
 // deduplication shortens).
@@ -63,4 +63,4 @@ inline int InterleavedMain(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace bench
+}  // namespace rovane::bench

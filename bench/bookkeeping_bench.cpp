@@ -46,12 +46,14 @@
 #include "formats/vfile.h"
 #include "tests/support/launcher_harness.h"
 
+namespace rovane::bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Rovane::Core::Utility;
-using Rovane::Core::Versions;
-using Rovane::Core::VFile;
+using formats::Utility;
+using launcher::Versions;
+using formats::VFile;
 
 constexpr int RECORDS = 100000;
 
@@ -253,7 +255,7 @@ class PhaseLog final : public base::LogSink {
     std::map<std::string, Clock::time_point> _seen;
 };
 
-class CompletionListener final : public Rovane::Interface::IUpdater {
+class CompletionListener final : public launcher::IUpdater {
   public:
     void OnStart() override {}
     void OnMessage(const std::string& msg) override { complete = complete || msg == "Update complete"; }
@@ -309,7 +311,7 @@ struct CompletionFolder {
         base::RemoveAll(curlOut);
         base::CreateDirectories(curlOut);
         const std::string peak = folder.Path() + "/curl.rss";
-        auto result = bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
+        auto result = rovane::bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
                                        "--parallel-max", "8", "--silent", "--show-error", "--fail", "-K", curlList});
         base::RemoveAll(curlOut);
         const auto text = base::ReadFile(peak);
@@ -368,7 +370,7 @@ void BM_UpdateCompletion(benchmark::State& state) {
     long curlRss = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        testsupport::LauncherRunOptions options;
+        rovane::test_support::LauncherRunOptions options;
         options.baseURL = "file://" + setup.folder.Path() + "/server/DLC/";
         options.shippedFolder = setup.shipped;
         options.dataFolder = setup.FreshDevice();
@@ -379,12 +381,12 @@ void BM_UpdateCompletion(benchmark::State& state) {
         // state goes first, so every repetition grows from the same start.
         Versions::Reset();
         ::malloc_trim(0);
-        bench::ResetPeakMemory();
-        const int64_t before = bench::StatusKiB("VmRSS:");
+        rovane::bench::ResetPeakMemory();
+        const int64_t before = rovane::bench::StatusKiB("VmRSS:");
         state.ResumeTiming();
         bool complete = false;
         {
-            testsupport::LauncherHarness launcher(options);
+            rovane::test_support::LauncherHarness launcher(options);
             launcher.Start();
             launcher.Frame();
             launcher.updater()->SetListener(&listener);
@@ -394,7 +396,7 @@ void BM_UpdateCompletion(benchmark::State& state) {
             state.SkipWithError("the update did not complete");
             break;
         }
-        peakGrowth = std::max(peakGrowth, bench::StatusKiB("VmHWM:") - before);
+        peakGrowth = std::max(peakGrowth, rovane::bench::StatusKiB("VmHWM:") - before);
         prepare += log->Between(PhaseLog::BEGIN_PREPARE, PhaseLog::END_PREPARE);
         downloads += log->Between(PhaseLog::START_DOWNLOAD, PhaseLog::ON_FINISHED);
         whole += log->Between(PhaseLog::BEGIN_PREPARE, PhaseLog::COMPLETE);
@@ -419,13 +421,13 @@ BENCHMARK(BM_LoadAndCheck)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainLoadAndCheck)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 // The time is the completion phase; the counters give the others.
 BENCHMARK(BM_UpdateCompletion)
@@ -435,9 +437,11 @@ BENCHMARK(BM_UpdateCompletion)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 // resident memory (KiB, from wait4) as one decimal line to descriptor 3, then
 // exits with the command's exit code (127 when it could not start).
 //
-// bench::RunChild starts its children through this small program: a child
+// rovane::bench::RunChild starts its children through this small program: a child
 // spawned straight from a benchmark shares the benchmark's memory until it
 // starts its program, and Linux keeps that memory's peak as the child's own.
 // Started from here, the command's peak is its own (plus this program's few
@@ -13,6 +13,10 @@
 
 #include <cerrno>
 #include <cstdio>
+
+namespace rovane::bench {
+
+}  // namespace rovane::bench
 
 int main(int argc, char** argv) {
     if (argc < 2) {

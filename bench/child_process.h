@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace bench {
+namespace rovane::bench {
 
 struct ChildResult {
     int exitCode = -1;
@@ -68,4 +68,4 @@ inline ChildResult RunChild(std::vector<std::string> arguments, const std::strin
     return result;
 }
 
-}  // namespace bench
+}  // namespace rovane::bench

@@ -19,22 +19,24 @@
 #include "script/runtime/script_method.h"
 #include "shell/app_setup.h"
 
+namespace rovane::bench {
+
 namespace {
 
 using nlohmann::json;
 
 constexpr int RECORDS = 1000;
 
-json Field(FieldType type, const char* name, const char* value) {
+json Field(script::FieldType type, const char* name, const char* value) {
     return {{"fieldType", static_cast<int>(type)}, {"fieldName", name}, {"value", value}};
 }
 
 json Document() {
-    const json fields = json::array({Field(FieldType::Int, "a", "12"), Field(FieldType::Int, "b", "7"),
-                                     Field(FieldType::Long, "c", "-9000000000"), Field(FieldType::Float, "d", "2.5"),
-                                     Field(FieldType::Double, "e", "0.125"), Field(FieldType::String, "f", "text"),
-                                     Field(FieldType::Bool, "g", "TRUE"), Field(FieldType::UInt, "h", "40000"),
-                                     Field(FieldType::UShort, "i", "65000"), Field(FieldType::Decimal, "j", "19.90")});
+    const json fields = json::array({Field(script::FieldType::Int, "a", "12"), Field(script::FieldType::Int, "b", "7"),
+                                     Field(script::FieldType::Long, "c", "-9000000000"), Field(script::FieldType::Float, "d", "2.5"),
+                                     Field(script::FieldType::Double, "e", "0.125"), Field(script::FieldType::String, "f", "text"),
+                                     Field(script::FieldType::Bool, "g", "TRUE"), Field(script::FieldType::UInt, "h", "40000"),
+                                     Field(script::FieldType::UShort, "i", "65000"), Field(script::FieldType::Decimal, "j", "19.90")});
     const json record = {{"Namespace", "Fixtures"}, {"Class", "BenchTarget"}, {"ActiveAfter", true},
                          {"RequireBindFields", true}, {"UseConstructor", true}, {"Fields", fields}};
     json objects = json::array();
@@ -49,10 +51,10 @@ json Document() {
 
 std::shared_ptr<script::Domain> BindingDomain() {
     static std::shared_ptr<script::Domain> domain = [] {
-        bench_support::StartRuntime();
+        rovane::bench::StartRuntime();
         auto made = script::Domain::Create("BindingBench");
-        made->LoadAssembly(*base::ReadFile(bench_support::Managed("BindingFixtures.dll")));
-        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
+        made->LoadAssembly(*base::ReadFile(rovane::bench::Managed("BindingFixtures.dll")));
+        script::ScriptRuntimeSetup::InitializeScriptRuntime(*made);
         made->MakeCurrent();
         return made;
     }();
@@ -60,12 +62,12 @@ std::shared_ptr<script::Domain> BindingDomain() {
 }
 
 void BM_BindAtSceneLoad(benchmark::State& state) {
-    Rovane::Core::AppSetup::RegisterTypes();
+    shell::AppSetup::RegisterTypes();
     auto clock = std::make_shared<engine::ManualClock>();
     engine::EngineOptions options;
     options.clock = clock;
     engine::Engine engine(options);
-    std::atomic_store(&Init::appdomain, BindingDomain());
+    std::atomic_store(&script::Init::appdomain, BindingDomain());
     const json document = Document();
     for (auto _ : state) {
         // Timed from the scene's objects on: with the runtime ready, binders
@@ -84,7 +86,7 @@ void BM_BindAtSceneLoad(benchmark::State& state) {
 BENCHMARK(BM_BindAtSceneLoad)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 
 void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
@@ -96,9 +98,11 @@ void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
 BENCHMARK(BM_SameInstancesDirectlyInCSharp)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }

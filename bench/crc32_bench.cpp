@@ -11,9 +11,11 @@
 #include "formats/crc32.h"
 #include "formats/crc32_kernels.h"
 
+namespace rovane::bench {
+
 namespace {
 
-namespace detail = Rovane::Core::detail;
+namespace detail = rovane::formats::detail;
 
 constexpr size_t SIZE = size_t(256) << 20;
 
@@ -46,7 +48,7 @@ void BM_Kernel(benchmark::State& state, detail::Crc32Kernel kernel) {
 
 void BM_Compute(benchmark::State& state) {
     const auto& buffer = Buffer();
-    for (auto _ : state) benchmark::DoNotOptimize(Rovane::Core::CRC32::Compute(buffer));
+    for (auto _ : state) benchmark::DoNotOptimize(formats::CRC32::Compute(buffer));
     Finish(state);
 }
 
@@ -76,7 +78,7 @@ void BM_Libdeflate(benchmark::State& state) {
 // Correctness guard for the comparison: every implementation must agree.
 void BM_Agreement(benchmark::State& state) {
     const auto& buffer = Buffer();
-    uint32_t ours = Rovane::Core::CRC32::Compute(buffer);
+    uint32_t ours = formats::CRC32::Compute(buffer);
     uint32_t theirs = libdeflate_crc32(0, buffer.data(), SIZE);
     uint32_t zlibs = uint32_t(crc32(0L, buffer.data(), uInt(SIZE)));
     if (ours != theirs || ours != zlibs) state.SkipWithError("implementations disagree");
@@ -94,5 +96,7 @@ BENCHMARK(BM_Zlib)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Libdeflate)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

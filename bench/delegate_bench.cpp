@@ -29,10 +29,12 @@
 #include "script/api/script_events.h"
 #include "script/runtime/script_method.h"
 
+namespace rovane::bench {
+
 namespace {
 
 script::Domain& SetUpDomain() {
-    script::Domain& domain = bench_support::SetUpScriptDomain();
+    script::Domain& domain = rovane::bench::SetUpScriptDomain();
     domain.MakeCurrent();
     return domain;
 }
@@ -46,7 +48,7 @@ script::ScriptObject Listener() {
 }
 
 void Label(benchmark::State& state) {
-    state.SetLabel(std::string(script::ModeName(bench_support::Mode())));
+    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
 }
 
 void ConvertedListenerCall(benchmark::State& state) {
@@ -102,7 +104,7 @@ void RawMonoThunkCall(benchmark::State& state) {
 }
 
 #define DELEGATE_BENCHMARK(name) \
-    BENCHMARK(name)->Repetitions(7)->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+    BENCHMARK(name)->Repetitions(7)->ComputeStatistics("min", rovane::bench::Min)->ReportAggregatesOnly(true)
 DELEGATE_BENCHMARK(ConvertedListenerCall);
 DELEGATE_BENCHMARK(ButtonClick);
 DELEGATE_BENCHMARK(ScriptDelegateInvoke);
@@ -111,7 +113,9 @@ DELEGATE_BENCHMARK(RawMonoThunkCall);
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    base::CapturedLog quiet;
-    return bench_support::RunPerMode(argc, argv);
+    rovane::base::CapturedLog quiet;
+    return rovane::bench::RunPerMode(argc, argv);
 }

@@ -29,16 +29,18 @@
 #include "tools/publish/patch_maker.h"
 #include "formats/utility.h"
 
+namespace rovane::bench {
+
 #ifndef ROVANE_MCS_PATH
 #define ROVANE_MCS_PATH "mcs"
 #endif
 
 namespace {
 
-using Rovane::Core::DecryptedBundle;
-using Rovane::Core::DeltaIndex;
-using Rovane::Core::PatchApplier;
-using Rovane::Core::PatchMaker;
+using launcher::DecryptedBundle;
+using formats::DeltaIndex;
+using launcher::PatchApplier;
+using tools::PatchMaker;
 
 constexpr const char* KEY = "rovane-bench-key-0123456789abcde";
 
@@ -134,12 +136,12 @@ std::string AssemblyBundle(const std::string& folder, bool changed) {
     const std::string name = changed ? "v2" : "v1";
     base::WriteFileAtomic(folder + "/" + name + ".cs", source);
     const std::string dll = folder + "/" + name + ".dll";
-    auto result = bench::RunChild(
+    auto result = rovane::bench::RunChild(
         {ROVANE_MCS_PATH, "-target:library", "-optimize+", "-out:" + dll, folder + "/" + name + ".cs"});
     if (result.exitCode != 0) throw std::runtime_error("mcs failed");
-    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(*base::ReadFile(dll), KEY);
+    auto cipher = script::CryptoHelper::AesEncrypt(*base::ReadFile(dll), KEY);
     engine::BundleWriter writer;
-    writer.Add(std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH), "TextAsset",
+    writer.Add(std::string(script::DLLMgr::ENCRYPTED_PATH), "TextAsset",
                std::string(cipher->begin(), cipher->end()));
     return writer.ToBytes();
 }
@@ -160,13 +162,13 @@ struct Pair {
 };
 
 std::string Crc(const std::string& bytes) {
-    return Rovane::Core::Utility::GetCRC32Hash(
+    return formats::Utility::GetCRC32Hash(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 int64_t ToolPatch(const std::vector<std::string>& command, const std::string& out) {
     base::RemoveAll(out);
-    if (bench::RunChild(command).exitCode != 0) return -1;
+    if (rovane::bench::RunChild(command).exitCode != 0) return -1;
     return base::FileLength(out).value_or(-1);
 }
 
@@ -268,14 +270,14 @@ void ApplyZstdCommand(benchmark::State& state) {
     state.SetLabel(pair.name);
     const std::string out = ChangeSet::Get().Folder() + "/applied-zstd";
     for (auto _ : state) {
-        auto result = bench::RunChild(
+        auto result = rovane::bench::RunChild(
             {"zstd", "-q", "-f", "-d", "--patch-from=" + pair.cliOld, pair.patchPath, "-o", out});
         if (result.exitCode != 0) state.SkipWithError("zstd -d failed");
     }
 }
 
 void MakeRovane(benchmark::State& state) {
-    auto& set = ChangeSet::Get();
+    auto& set = rovane::bench::ChangeSet::Get();
     for (auto _ : state) {
         for (const Pair& pair : set.pairs) {
             auto oldBytes = *base::ReadFile(pair.oldPath);
@@ -294,11 +296,11 @@ void MakeRovane(benchmark::State& state) {
 }
 
 void MakeXdelta3(benchmark::State& state) {
-    auto& set = ChangeSet::Get();
+    auto& set = rovane::bench::ChangeSet::Get();
     const std::string out = set.Folder() + "/made.vcdiff";
     for (auto _ : state) {
         for (const Pair& pair : set.pairs) {
-            if (bench::RunChild({"xdelta3", "-9", "-e", "-f", "-s", pair.oldPath, pair.newPath, out})
+            if (rovane::bench::RunChild({"xdelta3", "-9", "-e", "-f", "-s", pair.oldPath, pair.newPath, out})
                     .exitCode != 0)
                 state.SkipWithError("xdelta3 failed");
         }
@@ -320,7 +322,9 @@ BENCHMARK(MakeXdelta3)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetition
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    ChangeSet::Get();
-    return bench::InterleavedMain(argc, argv);
+    rovane::bench::ChangeSet::Get();
+    return rovane::bench::InterleavedMain(argc, argv);
 }

@@ -26,6 +26,8 @@
 #include "formats/utility.h"
 #include "tests/support/nginx_server.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int FILE_COUNT = 1000;
@@ -41,7 +43,7 @@ struct Served {
     base::TemporaryFolder root{"rovane-download-bench"};
     std::vector<std::string> names;
     std::vector<std::string> hashes;
-    std::unique_ptr<test_support::NginxServer> nginx;
+    std::unique_ptr<rovane::test_support::NginxServer> nginx;
 
     Served() {
         base::CreateDirectories(root / "www");
@@ -55,10 +57,10 @@ struct Served {
             std::string name = base::Format("f{0}.bin", i);
             std::ofstream(root / ("www/" + name), std::ios::binary).write(bytes.data(), bytes.size());
             names.push_back(name);
-            hashes.push_back(Rovane::Core::Utility::GetCRC32Hash(
+            hashes.push_back(formats::Utility::GetCRC32Hash(
                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
         }
-        nginx = std::make_unique<test_support::NginxServer>(root / "www");
+        nginx = std::make_unique<rovane::test_support::NginxServer>(root / "www");
         nginx->Start();
     }
 };
@@ -82,12 +84,12 @@ void BM_Downloader(benchmark::State& state) {
         state.ResumeTiming();
 
         ::malloc_trim(0);
-        bench::ResetPeakMemory();
-        const int64_t before = bench::StatusKiB("VmRSS:");
+        rovane::bench::ResetPeakMemory();
+        const int64_t before = rovane::bench::StatusKiB("VmRSS:");
         {
             engine::Engine engine;
             engine.targetFrameRate = static_cast<int>(state.range(0));
-            auto* downloader = engine::SceneObject::Create("Updater")->AddComponent<Rovane::Core::Downloader>();
+            auto* downloader = engine::SceneObject::Create("Updater")->AddComponent<launcher::Downloader>();
             downloader->maxDownloads = static_cast<int32_t>(state.range(1));
             bool finished = false;
             downloader->onFinished = [&] { finished = true; };
@@ -99,7 +101,7 @@ void BM_Downloader(benchmark::State& state) {
             engine.Run([&] { return finished; });
             frames = engine.frameCount();
         }
-        peakGrowth = bench::StatusKiB("VmHWM:") - before;
+        peakGrowth = rovane::bench::StatusKiB("VmHWM:") - before;
         if (!base::FileExists(save + "/" + served.names.back())) state.SkipWithError("the download did not finish");
     }
     base::Debug::RemoveSink(sink);
@@ -121,7 +123,7 @@ void BM_Aria2c(benchmark::State& state) {
         base::RemoveAll(save);
         base::CreateDirectories(save);
         state.ResumeTiming();
-        int code = bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
+        int code = rovane::bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
                                "--allow-overwrite=true", "--auto-file-renaming=false", "--summary-interval=0",
                                "--console-log-level=error", "-q"}).exitCode;
         if (code != 0) state.SkipWithError("aria2c failed");
@@ -142,5 +144,7 @@ BENCHMARK(BM_Downloader)
 BENCHMARK(BM_Aria2c)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

@@ -14,6 +14,8 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 
+namespace rovane::bench {
+
 namespace {
 
 class Ticker : public engine::Behaviour {
@@ -122,5 +124,7 @@ void BM_Shutdown(benchmark::State& state) {
 BENCHMARK(BM_Shutdown)->Arg(10000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

@@ -21,6 +21,8 @@
 #include "formats/crc32.h"
 #include "formats/utility.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int64_t FILE_SIZE = int64_t(1) << 30;
@@ -99,22 +101,22 @@ void Timed(benchmark::State& state, Work&& work) {
 
 void BM_RovaneHash(benchmark::State& state) {
     Timed(state, [] {
-        return bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0;
+        return rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0;
     });
 }
 
 void BM_Cat(benchmark::State& state) {
-    Timed(state, [] { return bench::RunChild({"cat", File().path}).exitCode == 0; });
+    Timed(state, [] { return rovane::bench::RunChild({"cat", File().path}).exitCode == 0; });
 }
 
 void BM_HashInProcess(benchmark::State& state) {
-    Timed(state, [] { return Rovane::Core::Utility::GetFileCRC32Hash(File().path).size() == 8; });
+    Timed(state, [] { return formats::Utility::GetFileCRC32Hash(File().path).size() == 8; });
 }
 
 void BM_HashOneThread(benchmark::State& state) {
     Timed(state, [] {
         base::SequentialFile file(File().path);
-        Rovane::Core::CRC32 hasher;
+        formats::CRC32 hasher;
         return file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); }) ==
                FILE_SIZE;
     });
@@ -146,7 +148,7 @@ void TimedSmall(benchmark::State& state, Work&& work) {
 
 void BM_HashSmallFiles(benchmark::State& state) {
     TimedSmall(state, [](const std::string& path) {
-        return Rovane::Core::Utility::GetFileCRC32Hash(path).size() == 8;
+        return formats::Utility::GetFileCRC32Hash(path).size() == 8;
     });
 }
 
@@ -162,7 +164,7 @@ void BM_ReadSmallFiles(benchmark::State& state) {
         ->UseManualTime()                      \
         ->Iterations(3)                        \
         ->Repetitions(5)                       \
-        ->ComputeStatistics("min", bench::Min) \
+        ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 HASH_BENCH(BM_Cat);
 HASH_BENCH(BM_RovaneHash);
@@ -174,6 +176,8 @@ HASH_BENCH(BM_HashSmallFiles);
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    return bench::InterleavedMain(argc, argv);
+    return rovane::bench::InterleavedMain(argc, argv);
 }

@@ -10,11 +10,11 @@
 
 #include "tests/support/virtual_display.h"
 
-namespace bench {
+namespace rovane::bench {
 
 inline void KeepDisplay(int width, int height) {
     struct Kept {
-        test_support::VirtualDisplay display;
+        rovane::test_support::VirtualDisplay display;
         Kept(int width, int height) : display(width, height) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
         }
@@ -23,4 +23,4 @@ inline void KeepDisplay(int width, int height) {
     static Kept kept(width, height);
 }
 
-}  // namespace bench
+}  // namespace rovane::bench

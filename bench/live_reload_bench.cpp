@@ -28,6 +28,9 @@
 
 extern char** environ;
 
+namespace rovane::bench {
+
+
 namespace {
 
 std::string Rovane() {
@@ -205,5 +208,7 @@ BENCHMARK(BM_TwoHundredClasses)
     ->Iterations(15);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

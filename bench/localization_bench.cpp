@@ -18,6 +18,8 @@
 #include "services/localization/localization.h"
 #include "tests/assets/loader_fixture.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int KEYS = 1000;
@@ -39,29 +41,29 @@ void LocalizationGetString(benchmark::State& state) {
                std::to_string(i) + "\"\n";
     const std::string path = "Assets/HotUpdateResources/TextAsset/Localization.csv";
     base::CreateDirectories(folder / "base");
-    assets::testing::WriteBundle(folder / "base", "text.bundle", {{path, "TextAsset", csv}});
-    assets::testing::WriteManifestBundle(folder / "base",
-                                         assets::testing::MakeManifest({{"text.bundle", {}, {path}}}));
+    assets::test::WriteBundle(folder / "base", "text.bundle", {{path, "TextAsset", csv}});
+    assets::test::WriteManifestBundle(folder / "base",
+                                         assets::test::MakeManifest({{"text.bundle", {}, {path}}}));
     assets::Assets::Reset();
-    Rovane::Core::Localization::Reset();
+    services::Localization::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
     loader.basePath = folder / "base/";
     loader.updatePath = folder / "update/";
     auto request = assets::Assets::Initialize();
     for (int frame = 0; frame < 100 && !request->IsDone(); ++frame) engine.RunFrame();
     loader.AddSearchPath("Assets/HotUpdateResources/TextAsset");
-    Rovane::Core::Localization::ChangeLanguage("en");
+    services::Localization::ChangeLanguage("en");
     std::vector<std::string> keys;
     for (int i = 0; i < KEYS; ++i) keys.push_back(Key(i));
-    if (Rovane::Core::Localization::GetString(keys[5]) != "Item 5")
+    if (services::Localization::GetString(keys[5]) != "Item 5")
         state.SkipWithError("the table did not load");
     size_t next = 0;
     for (auto _ : state) {
-        std::string text = Rovane::Core::Localization::GetString(keys[next]);
+        std::string text = services::Localization::GetString(keys[next]);
         benchmark::DoNotOptimize(text);
         next = next + 1 == keys.size() ? 0 : next + 1;
     }
-    Rovane::Core::Localization::Reset();
+    services::Localization::Reset();
 }
 
 void PlainMapLookup(benchmark::State& state) {
@@ -84,5 +86,7 @@ BENCHMARK(LocalizationGetString);
 BENCHMARK(PlainMapLookup);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

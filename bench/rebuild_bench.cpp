@@ -22,17 +22,19 @@
 #include "launcher/versions.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::bench {
+
 namespace {
 
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
-using Rovane::Core::VFile;
+using launcher::Versions;
+using tools::VersionsBuilder;
+using formats::VFile;
 
 constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
 constexpr int REPLACED = 4;
 
-using bench::RandomBytes;
+using rovane::bench::RandomBytes;
 
 std::string Name(int i) { return base::Format("bundles/b{0:d4}.bundle", i); }
 
@@ -56,7 +58,7 @@ struct SaveFolder {
             VFile file;
             file.name = Name(i * 100);
             file.len = int64_t(FILE_SIZE);
-            file.hash = Rovane::Core::Utility::GetCRC32Hash(
+            file.hash = formats::Utility::GetCRC32Hash(
                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(replacements.back().data()), FILE_SIZE));
             newFiles.push_back(file);
         }
@@ -96,7 +98,7 @@ void BM_UpdateDisk(benchmark::State& state) {
 // in the kernel (copy_file_range) without reading them, synced, renamed.
 void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles) {
     const std::string dir = base::FolderPart(res);
-    Rovane::Core::VDisk& disk = Versions::Disk();
+    launcher::VDisk& disk = Versions::Disk();
     std::vector<const VFile*> kept;
     for (const auto& file : disk.files) {
         bool downloaded = false;
@@ -116,7 +118,7 @@ void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles)
         const int64_t from = kept[i]->offset;
         int64_t length = 0;
         for (; i < kept.size() && kept[i]->offset == from + length &&
-               length < Rovane::Core::VDisk::WRITEBACK_STEP;
+               length < launcher::VDisk::WRITEBACK_STEP;
              ++i)
             length += kept[i]->len;
         writer.CopyFromFile(old.FileDescriptor(), from, length);
@@ -154,7 +156,7 @@ void BM_CatAndSync(benchmark::State& state) { Copy(state, "cat", true); }
 // The repetitions of the rebuild and its baselines take turns (bench_support.h).
 #define REBUILD_BENCH(name)                                                                                  \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
-        ->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", rovane::bench::Min)->ReportAggregatesOnly(true)
 REBUILD_BENCH(BM_UpdateDisk);
 REBUILD_BENCH(BM_UpdateDiskUnchecked);
 REBUILD_BENCH(BM_Cp);
@@ -163,4 +165,6 @@ REBUILD_BENCH(BM_CatAndSync);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }

@@ -50,13 +50,15 @@
 #include "script/runtime/script_thunk.h"
 #include "tests/assets/loader_fixture.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr const char* KEY = "0123456789abcdef";
 
-using bench_support::Managed;
-using bench_support::Mode;
-using bench_support::StartRuntime;
+using rovane::bench::Managed;
+using rovane::bench::Mode;
+using rovane::bench::StartRuntime;
 
 // Resident memory of the process, in bytes.
 double ResidentBytes() {
@@ -75,23 +77,23 @@ void InitLoad1MiB(benchmark::State& state) {
     base::TemporaryFolder folder("rovane-bench");
     engine::Engine engine;
     auto plain = base::ReadFile(Managed("HotUpdateScripts1MiB.dll"));
-    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(*plain, KEY);
+    auto cipher = script::CryptoHelper::AesEncrypt(*plain, KEY);
     base::CreateDirectories(folder / "base");
     std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
-    assets::testing::WriteBundle(folder / "base", "dll.bundle",
+    assets::test::WriteBundle(folder / "base", "dll.bundle",
                                  {{path, "TextAsset", std::string(cipher->begin(), cipher->end())}});
-    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, {path}}}));
+    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"dll.bundle", {}, {path}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
-    auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
+    auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
     loader.AddSearchPath("Assets/HotUpdateResources/Dll");
-    Init* init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
+    script::Init* init = engine::SceneObject::Create("Launcher")->AddComponent<script::Init>();
     init->Key = KEY;
     init->Load();  // the first load pays for what every later one shares
     double before = ResidentBytes();
     for (auto _ : state) {
         init->Load();
-        if (!Init::Inited) state.SkipWithError("the load failed");
+        if (!script::Init::Inited) state.SkipWithError("the load failed");
     }
     state.counters["rss_per_load"] = (ResidentBytes() - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain->size()));
@@ -288,4 +290,6 @@ BENCHMARK(ObjectHandle)->Arg(100)->Arg(10000)->Arg(100000);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }

@@ -21,6 +21,8 @@
 #include "script/json/json_record.h"
 #include "script/runtime/script_method.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int RECORDS = 10000;
@@ -35,7 +37,7 @@ struct NativeRecord {
 };
 
 script::Domain& SetUpDomain() {
-    return bench_support::SetUpScriptDomain();
+    return rovane::bench::SetUpScriptDomain();
 }
 
 script::Value Call(const char* method, script::ValueList arguments = {}) {
@@ -47,7 +49,7 @@ script::Value Call(const char* method, script::ValueList arguments = {}) {
 
 void Label(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS);
-    state.SetLabel(std::string(script::ModeName(bench_support::Mode())));
+    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
 }
 
 void ScriptToJson(benchmark::State& state, const char* method) {
@@ -132,7 +134,7 @@ void NativeRecordsFromJson(benchmark::State& state) {
     BENCHMARK(name)                            \
         ->Unit(benchmark::kMillisecond)        \
         ->Repetitions(7)                       \
-        ->ComputeStatistics("min", bench::Min) \
+        ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 JSON_BENCHMARK(ScriptRecordsToJson);
 JSON_BENCHMARK(NativeRecordsToJson);
@@ -143,7 +145,9 @@ JSON_BENCHMARK(ProtectedRecordsFromJson);
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    base::CapturedLog quiet;  // the set-up's lines stay off the terminal
-    return bench_support::RunPerMode(argc, argv);
+    rovane::base::CapturedLog quiet;  // the set-up's lines stay off the terminal
+    return rovane::bench::RunPerMode(argc, argv);
 }

@@ -19,7 +19,7 @@
 #include "script/runtime/execution_mode.h"
 #include "script/runtime/runtime.h"
 
-namespace bench_support {
+namespace rovane::bench {
 
 inline std::string Managed(const std::string& name) {
     return std::string(ROVANE_BINARY_DIR) + "/managed/" + name;
@@ -45,7 +45,7 @@ inline script::Domain& SetUpScriptDomain() {
         StartRuntime();
         auto made = script::Domain::Create("Bench");
         made->LoadAssembly(*base::ReadFile(Managed("ScriptFixtures.dll")));
-        ScriptRuntimeSetup::InitializeScriptRuntime(*made);
+        script::ScriptRuntimeSetup::InitializeScriptRuntime(*made);
         return made;
     }();
     return *domain;
@@ -69,7 +69,7 @@ inline int RunPerMode(int argc, char** argv, void (*registerBenchmarks)() = null
         return status;
     }
     if (registerBenchmarks != nullptr) registerBenchmarks();
-    return bench::InterleavedMain(argc, argv);
+    return rovane::bench::InterleavedMain(argc, argv);
 }
 
-}  // namespace bench_support
+}  // namespace rovane::bench

@@ -14,6 +14,8 @@
 #include "script/serialization/proto_record.h"
 #include "script/serialization/proto_serializer.h"
 
+namespace rovane::bench {
+
 namespace {
 
 struct Position {
@@ -127,12 +129,14 @@ void BM_AesDecryptAssembly(benchmark::State& state) {
     std::vector<uint8_t> image(1 << 20);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 31);
     const std::string key = "bench-key-16-byt";
-    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(image, key);
-    for (auto _ : state) benchmark::DoNotOptimize(Rovane::Core::CryptoHelper::AesDecrypt(*cipher, key));
+    auto cipher = script::CryptoHelper::AesEncrypt(image, key);
+    for (auto _ : state) benchmark::DoNotOptimize(script::CryptoHelper::AesDecrypt(*cipher, key));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cipher->size()));
 }
 BENCHMARK(BM_AesDecryptAssembly);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

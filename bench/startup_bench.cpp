@@ -26,6 +26,8 @@
 #include "bench/child_process.h"
 #include "tests/support/nginx_server.h"
 
+namespace rovane::bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,13 +41,13 @@ constexpr const char* FIRST_FRAME = "first frame";
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void Must(std::vector<std::string> arguments, const std::string& what) {
-    if (bench::RunChild(std::move(arguments)).exitCode != 0) throw std::runtime_error(what + " failed");
+    if (rovane::bench::RunChild(std::move(arguments)).exitCode != 0) throw std::runtime_error(what + " failed");
 }
 
 // The project built and served, the device brought up to date, hello.exe compiled.
 struct Setup {
     base::TemporaryFolder root{"rovane-startup-bench"};
-    std::unique_ptr<test_support::NginxServer> nginx;
+    std::unique_ptr<rovane::test_support::NginxServer> nginx;
     std::string project, device, baseUrl, hello;
 
     Setup() {
@@ -53,7 +55,7 @@ struct Setup {
         device = root / "device";
         Must({Rovane(), "new", project}, "rovane new");
         Must({Rovane(), "build", project, "--version", "1", "--out", root / "server"}, "rovane build");
-        nginx = std::make_unique<test_support::NginxServer>(root / "server");
+        nginx = std::make_unique<rovane::test_support::NginxServer>(root / "server");
         nginx->Start();
         baseUrl = nginx->BaseUrl() + "DLC/";
         // The first run downloads what the device lacks; the timed ones find it current.
@@ -128,7 +130,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
             break;
         }
         const auto begin = Clock::now();
-        if (bench::RunChild({"mono", setup.hello}).exitCode != 0) {
+        if (rovane::bench::RunChild({"mono", setup.hello}).exitCode != 0) {
             state.SkipWithError("mono hello.exe failed");
             break;
         }
@@ -144,9 +146,11 @@ BENCHMARK(BM_StartUpToFirstFrame)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(15)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }

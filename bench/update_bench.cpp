@@ -34,6 +34,8 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/published_content.h"
 
+namespace rovane::bench {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ class PhaseLog final : public base::LogSink {
     std::optional<Clock::time_point> _complete;
 };
 
-class CompletionListener final : public Rovane::Interface::IUpdater {
+class CompletionListener final : public launcher::IUpdater {
   public:
     void OnStart() override {}
     void OnMessage(const std::string& msg) override { complete = complete || msg == "Update complete"; }
@@ -108,10 +110,10 @@ std::shared_ptr<PhaseLog> Log() {
 struct Workload {
     Workload(int files, size_t size) : files(files), size(size) {
         Log();
-        testsupport::PublishOptions options;
+        rovane::test_support::PublishOptions options;
         options.fillerFiles = files;
         options.fillerSize = size;
-        content = testsupport::Publish(root / "content", options);
+        content = rovane::test_support::Publish(root / "content", options);
         shipped = root / "shipped";
         base::CreateDirectories(shipped);
         fs::copy_file(content.shippedFolder + "/ver", shipped + "/ver");
@@ -119,9 +121,9 @@ struct Workload {
         const char zero[4] = {0, 0, 0, 0};
         ver.write(zero, 4);
         ver.close();
-        nginx = std::make_unique<test_support::NginxServer>(content.serverFolder);
+        nginx = std::make_unique<rovane::test_support::NginxServer>(content.serverFolder);
         nginx->Start();
-        baseUrl = testsupport::PublishedContent::BaseUrl(nginx->BaseUrl());
+        baseUrl = rovane::test_support::PublishedContent::BaseUrl(nginx->BaseUrl());
         curlList = root / "curl.txt";
         std::ofstream list(curlList);
         for (int i = 0; i < files; ++i) {
@@ -144,9 +146,9 @@ struct Workload {
     int files;
     size_t size;
     base::TemporaryFolder root{"rovane-update-bench"};
-    testsupport::PublishedContent content;
+    rovane::test_support::PublishedContent content;
     std::string shipped;
-    std::unique_ptr<test_support::NginxServer> nginx;
+    std::unique_ptr<rovane::test_support::NginxServer> nginx;
     std::string baseUrl;
     std::string curlList;
 };
@@ -164,7 +166,7 @@ Workload& Published(int files, size_t size) {
 // The whole update through the launcher. Returns false when it did not complete.
 bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, int64_t& frames,
                  int64_t& peakGrowth) {
-    testsupport::LauncherRunOptions options;
+    rovane::test_support::LauncherRunOptions options;
     options.baseURL = workload.baseUrl;
     options.shippedFolder = workload.shipped;
     options.dataFolder = workload.FreshDevice();
@@ -174,12 +176,12 @@ bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, 
     Log()->Clear();
     // Freed memory goes back first, so the peak shows what this run holds.
     ::malloc_trim(0);
-    bench::ResetPeakMemory();
-    const int64_t before = bench::StatusKiB("VmRSS:");
+    rovane::bench::ResetPeakMemory();
+    const int64_t before = rovane::bench::StatusKiB("VmRSS:");
     const auto begin = Clock::now();
     bool complete = false;
     {
-        testsupport::LauncherHarness launcher(options);
+        rovane::test_support::LauncherHarness launcher(options);
         launcher.Start();
         // The update screen becomes the listener at the first frame; the
         // benchmark's replaces it after that frame.
@@ -189,7 +191,7 @@ bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, 
         seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         frames = launcher.engine().frameCount();
     }
-    peakGrowth = bench::StatusKiB("VmHWM:") - before;
+    peakGrowth = rovane::bench::StatusKiB("VmHWM:") - before;
     phases = Log()->Seconds(begin);
     return complete;
 }
@@ -205,12 +207,12 @@ bool RunCurl(Workload& workload, double& seconds, double& packed, long& maxRss) 
     for (int i = 0; i < workload.files; ++i) cat.push_back(out + "/" + base::Format("filler_{0:d4}.bin", i));
     const std::string merged = workload.root / "merged";
     const auto begin = Clock::now();
-    auto result = bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
+    auto result = rovane::bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
                                    "--silent", "--show-error", "--fail", "-K", workload.curlList});
     seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     const bool fetched = result.exitCode == 0;
-    const bool merge = fetched && bench::RunChild(std::move(cat), merged).exitCode == 0 &&
-                       bench::RunChild({"sync", merged}).exitCode == 0;
+    const bool merge = fetched && rovane::bench::RunChild(std::move(cat), merged).exitCode == 0 &&
+                       rovane::bench::RunChild({"sync", merged}).exitCode == 0;
     packed = std::chrono::duration<double>(Clock::now() - begin).count();
     maxRss = result.maxRssKiB;
     base::RemoveAll(out);
@@ -265,9 +267,11 @@ BENCHMARK(BM_Update)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
-    ->ComputeStatistics("min", bench::Min)
+    ->ComputeStatistics("min", rovane::bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

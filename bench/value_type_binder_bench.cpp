@@ -27,6 +27,8 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_method.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int32_t LOOP = 2000;
@@ -81,15 +83,15 @@ constexpr const char* MEMBERS[] = {
     "Quaternion.Get_Identity",
 };
 
-using bench_support::Mode;
+using rovane::bench::Mode;
 
 // A domain with the fixtures and the engine's call bindings; with the binders
 // registered first when `binders` is set, as the script runtime set-up does.
 std::shared_ptr<script::Domain> MakeDomain(bool binders) {
-    bench_support::StartRuntime();
+    rovane::bench::StartRuntime();
     auto domain = script::Domain::Create(binders ? "Binders" : "Plain");
-    domain->LoadAssembly(*base::ReadFile(bench_support::Managed("ScriptFixtures.dll")));
-    if (binders) Rovane::Helper::RegisterValueTypeBinderHelper::HelperRegister(*domain);
+    domain->LoadAssembly(*base::ReadFile(rovane::bench::Managed("ScriptFixtures.dll")));
+    if (binders) script::RegisterValueTypeBinderHelper::HelperRegister(*domain);
     script::InitializeCallBindings(*domain, script::EngineCallBindings());
     return domain;
 }
@@ -163,4 +165,6 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::RunPerMode(argc, argv, Register); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv, rovane::bench::Register); }

@@ -23,15 +23,17 @@
 #include "tests/support/holding_server.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::bench {
+
 namespace {
 
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
+using launcher::Versions;
+using tools::VersionsBuilder;
 
 constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
 
-using bench::RandomBytes;
+using rovane::bench::RandomBytes;
 
 std::string Name(int i) {
     return base::Format("b{0:d4}.bundle", i);
@@ -95,17 +97,17 @@ void BM_Cat(benchmark::State& state) {
 // One byte of one 2 MiB record flipped, then repaired from the server.
 void BM_RepairOneRecord(benchmark::State& state) {
     auto& device = Device();
-    testsupport::HoldingServer http(device.server.Path());
+    rovane::test_support::HoldingServer http(device.server.Path());
     const int port = http.Start();
-    Rovane::Core::DataFileCheck::Options options;
+    launcher::DataFileCheck::Options options;
     options.saveFolder = device.save;
     options.baseUrl = base::Format("http://127.0.0.1:{0}/", port);
-    const Rovane::Core::DataFileCheck check(options);
+    const launcher::DataFileCheck check(options);
     base::CapturedLog quiet;
     int64_t fetched = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Rovane::Core::VDisk disk;
+        launcher::VDisk disk;
         disk.Load(device.Res());
         const auto& record = disk.files[FILE_COUNT / 2];
         {
@@ -132,7 +134,7 @@ void BM_RepairOneRecord(benchmark::State& state) {
         ->UseRealTime()                        \
         ->Iterations(1)                        \
         ->Repetitions(9)                       \
-        ->ComputeStatistics("min", bench::Min) \
+        ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 VERIFY_BENCH(BM_Verify);
 VERIFY_BENCH(BM_Cat);
@@ -145,6 +147,8 @@ BENCHMARK(BM_RepairOneRecord)
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    return bench::InterleavedMain(argc, argv);
+    return rovane::bench::InterleavedMain(argc, argv);
 }

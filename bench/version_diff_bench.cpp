@@ -20,11 +20,13 @@
 #include "formats/utility.h"
 #include "formats/version_file.h"
 
+namespace rovane::bench {
+
 namespace {
 
-using Rovane::Core::Utility;
-using Rovane::Core::VersionFile;
-using Rovane::Core::VFile;
+using formats::Utility;
+using formats::VersionFile;
+using formats::VFile;
 
 constexpr int RECORDS = 100000;
 
@@ -71,7 +73,7 @@ void BM_VersionDiff(benchmark::State& state) {
     for (auto _ : state) {
         const VersionFile before = VersionFile::ReadFile(folder.oldPath);
         const VersionFile after = VersionFile::ReadFile(folder.newPath);
-        const app::VersionDiff diff = app::CompareVersions(before.files, after.files);
+        const tools::VersionDiff diff = tools::CompareVersions(before.files, after.files);
         if (diff.changed.size() != folder.changed) state.SkipWithError("a wrong count of changed files");
         benchmark::DoNotOptimize(diff);
     }
@@ -156,7 +158,7 @@ void BM_PlainLoopOneHashMap(benchmark::State& state) {
 void BM_RovaneDiffCommand(benchmark::State& state) {
     DiffFolder& folder = Folder();
     for (auto _ : state) {
-        if (bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath}).exitCode != 0)
+        if (rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath}).exitCode != 0)
             state.SkipWithError("rovane diff failed");
     }
 }
@@ -166,7 +168,7 @@ void BM_RovaneDiffCommand(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)          \
         ->Iterations(5)                          \
         ->Repetitions(7)                         \
-        ->ComputeStatistics("min", bench::Min)   \
+        ->ComputeStatistics("min", rovane::bench::Min)   \
         ->ReportAggregatesOnly(true)
 DIFF_BENCHMARK(BM_VersionDiff);
 DIFF_BENCHMARK(BM_PlainLoopOneHashMap);
@@ -174,4 +176,6 @@ DIFF_BENCHMARK(BM_RovaneDiffCommand);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::InterleavedMain(argc, argv); }
+}  // namespace rovane::bench
+
+int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }

@@ -23,16 +23,18 @@
 #include "engine/ui/ui_painter.h"
 #include "launcher/launcher_scene.h"
 
+namespace rovane::bench {
+
 namespace {
 
 struct Scene {
-    bench::BenchEngine host;
+    rovane::bench::BenchEngine host;
 
     explicit Scene(const nlohmann::json& document) { engine::SceneFormat::Read(document); }
 };
 
 nlohmann::json UpdateScreenDocument() {
-    return Rovane::Core::LauncherScene::Document(Rovane::Core::LauncherScene::Defaults());
+    return launcher::LauncherScene::Document(launcher::LauncherScene::Defaults());
 }
 
 nlohmann::json GameSceneDocument() {
@@ -94,5 +96,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
 BENCHMARK(BM_UnchangedFrame)->Arg(1152)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace rovane::bench
 
 BENCHMARK_MAIN();

@@ -17,14 +17,16 @@
 #include "engine/ui/window_renderer.h"
 #include "launcher/launcher_scene.h"
 
+namespace rovane::bench {
+
 namespace {
 
 void Display() {
-    bench::KeepDisplay(1280, 800);
+    rovane::bench::KeepDisplay(1280, 800);
 }
 
 nlohmann::json Document(bool game) {
-    if (!game) return Rovane::Core::LauncherScene::Document(Rovane::Core::LauncherScene::Defaults());
+    if (!game) return launcher::LauncherScene::Document(launcher::LauncherScene::Defaults());
     auto text = base::ReadFile(std::string(ROVANE_SOURCE_DIR) +
                                "/samples/v2/Assets/HotUpdateResources/Scene/Game.scene");
     if (!text) throw std::runtime_error("the demo's game scene is missing");
@@ -33,7 +35,7 @@ nlohmann::json Document(bool game) {
 
 void BM_IdleWindowFrame(benchmark::State& state) {
     Display();
-    bench::BenchEngine host;
+    rovane::bench::BenchEngine host;
     engine::SceneFormat::Read(Document(state.range(0) != 0));
     engine::WindowRendererOptions view;
     view.scale = 0.6f;
@@ -49,10 +51,12 @@ BENCHMARK(BM_IdleWindowFrame)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", bench::Min);
+    ->ComputeStatistics("min", rovane::bench::Min);
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    return bench::InterleavedMain(argc, argv);
+    return rovane::bench::InterleavedMain(argc, argv);
 }

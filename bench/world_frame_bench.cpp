@@ -33,6 +33,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/window_renderer.h"
 
+namespace rovane::bench {
+
 namespace {
 
 constexpr int SPRITES = 2000;
@@ -78,11 +80,11 @@ engine::RgbaImage CoinPixels() {
 }
 
 void Display() {
-    bench::KeepDisplay(1600, 900);
+    rovane::bench::KeepDisplay(1600, 900);
 }
 
 struct World {
-    bench::BenchEngine host;
+    rovane::bench::BenchEngine host;
     std::unique_ptr<engine::WindowRenderer> window;
 
     World() {
@@ -121,7 +123,7 @@ void BM_WindowFrameWith2000Sprites(benchmark::State& state) {
 BENCHMARK(BM_WindowFrameWith2000Sprites)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", bench::Min);
+    ->ComputeStatistics("min", rovane::bench::Min);
 
 // The part of the view's frame that is not drawing: the world's draw list.
 void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
@@ -132,7 +134,7 @@ void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
 BENCHMARK(BM_WorldDrawListOf2000Sprites)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", bench::Min);
+    ->ComputeStatistics("min", rovane::bench::Min);
 
 // The same quads straight on SDL: a window and a renderer made as the view
 // makes them, one texture, a tint and a turn per quad.
@@ -179,10 +181,12 @@ void BM_PlainSdl2000Quads(benchmark::State& state) {
 BENCHMARK(BM_PlainSdl2000Quads)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", bench::Min);
+    ->ComputeStatistics("min", rovane::bench::Min);
 
 }  // namespace
 
+}  // namespace rovane::bench
+
 int main(int argc, char** argv) {
-    return bench::InterleavedMain(argc, argv);
+    return rovane::bench::InterleavedMain(argc, argv);
 }

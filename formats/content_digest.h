@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class ContentDigest {
   public:
@@ -24,4 +24,4 @@ class ContentDigest {
     virtual void Reset() = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -2,7 +2,7 @@
 
 #include "base/sequential_file.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 ContentDigests::ContentDigests() {
     auto crc32 = std::make_unique<Crc32Digest>();
@@ -36,4 +36,4 @@ const ContentDigest* ContentDigests::Find(std::string_view kind) const {
     return nullptr;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

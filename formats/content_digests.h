@@ -16,7 +16,7 @@
 #include "formats/content_digest.h"
 #include "formats/crc32_digest.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class ContentDigests {
   public:
@@ -46,4 +46,4 @@ class ContentDigests {
     int64_t _bytes = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

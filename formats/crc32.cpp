@@ -5,7 +5,7 @@
 
 #include "formats/crc32_kernels.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 constinit const CRC32::Table CRC32::_defaultTable = CRC32::MakeTable(CRC32::DefaultPolynomial);
 
@@ -84,4 +84,4 @@ uint32_t CRC32::Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
     return MultiplyModP(shift, crcA) ^ crcB;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

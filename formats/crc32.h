@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class CRC32 {
 public:
@@ -67,4 +67,4 @@ private:
     uint32_t _hash;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -3,7 +3,7 @@
 #include "formats/crc32_kernels.h"
 #include "formats/utility.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 void Crc32Digest::Update(const uint8_t* data, size_t size) {
     _state = detail::Crc32Fast(_state, data, size);
@@ -13,4 +13,4 @@ std::string Crc32Digest::Text() const {
     return Utility::ToHash(Value());
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

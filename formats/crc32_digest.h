@@ -9,7 +9,7 @@
 #include "formats/content_digest.h"
 #include "formats/crc32.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class Crc32Digest final : public ContentDigest {
   public:
@@ -26,4 +26,4 @@ class Crc32Digest final : public ContentDigest {
     uint32_t _state = CRC32::DefaultSeed;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

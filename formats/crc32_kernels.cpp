@@ -13,7 +13,7 @@
 #include <sys/auxv.h>
 #endif
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 namespace {
 
 using Tables8 = std::array<std::array<uint32_t, 256>, 8>;
@@ -285,4 +285,4 @@ uint32_t Crc32Fast(uint32_t state, const uint8_t* data, size_t size) {
     return Crc32Update(BestKernel(), state, data, size);
 }
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 
 enum class Crc32Kernel { Bytewise, Slicing8, Clmul, VClmul, ArmCrc };
 
@@ -29,4 +29,4 @@ uint32_t Crc32Update(Crc32Kernel kernel, uint32_t state, const uint8_t* data, si
 // The default polynomial through the best kernel.
 uint32_t Crc32Fast(uint32_t state, const uint8_t* data, size_t size);
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

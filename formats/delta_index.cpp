@@ -11,7 +11,7 @@
 #include "formats/sha256.h"
 #include "formats/text_lines.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 namespace {
 
 // Splits off the first `count` space-separated words; the rest of the line
@@ -129,4 +129,4 @@ const DeltaIndex::Patch* DeltaIndex::FindPatch(const Record& record, int64_t bas
     return nullptr;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 struct DeltaIndex {
     static constexpr const char* FILE_NAME = "ver.deltas";
@@ -66,4 +66,4 @@ struct DeltaIndex {
     static const Patch* FindPatch(const Record& record, int64_t baseLen, std::string_view baseCrc);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 namespace {
 
@@ -92,4 +92,4 @@ void RecordIndex::Reserve(const List& records, size_t count) {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -16,7 +16,7 @@
 
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class RecordIndex {
   public:
@@ -62,4 +62,4 @@ class RecordIndex {
     size_t _count = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

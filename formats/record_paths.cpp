@@ -5,7 +5,7 @@
 #include "base/files.h"
 #include "base/format.h"
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 namespace {
 
 std::string Normal(std::string_view path) {
@@ -72,4 +72,4 @@ bool IsNormalRecordName(std::string_view name) {
     return true;
 }
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

@@ -13,7 +13,7 @@
 #include "formats/vfile.h"
 #include "formats/vfile_map.h"
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 
 bool IsSafeRecordName(std::string_view name);
 // Throws base::InvalidDataError naming the record and the file that lists it.
@@ -57,4 +57,4 @@ inline const VFile* FindRecord(const VFileMap& records, std::string_view folder,
     return FindRecord([&](std::string_view name) { return records.find(name); }, folder, path);
 }
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

@@ -10,7 +10,7 @@
 #include "base/sequential_file.h"
 #include "formats/utility.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
     EVP_MD_CTX_free(context);
@@ -95,4 +95,4 @@ bool Sha256::IsHexDigest(std::string_view text) {
     return true;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -13,7 +13,7 @@
 
 struct evp_md_ctx_st;
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class Sha256 {
   public:
@@ -59,4 +59,4 @@ class Sha256 {
     int64_t _length = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -6,7 +6,7 @@
 #include "formats/content_digest.h"
 #include "formats/sha256.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class Sha256Digest final : public ContentDigest {
   public:
@@ -23,4 +23,4 @@ class Sha256Digest final : public ContentDigest {
     Sha256 _hasher;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -13,7 +13,7 @@
 #include "formats/utility.h"
 #include "formats/version_file.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 namespace {
 
 constexpr size_t SIGNATURE_SIZE = 64;
@@ -199,4 +199,4 @@ std::string SignedStatement::TimeText(int64_t secondsSinceEpoch) {
     return text;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class TrustedKey;
 
@@ -80,4 +80,4 @@ struct SignedStatement {
     static std::string TimeText(int64_t secondsSinceEpoch);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -1,6 +1,6 @@
 #include "formats/text_lines.h"
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -20,4 +20,4 @@ bool FitsOnALine(std::string_view text) {
     return !text.empty();
 }
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core::detail {
+namespace rovane::formats::detail {
 
 // The lines of `text` without their "\n"; a last line without one counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
 // True for a non-empty text without control characters.
 bool FitsOnALine(std::string_view text);
 
-}  // namespace Rovane::Core::detail
+}  // namespace rovane::formats::detail

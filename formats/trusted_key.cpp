@@ -11,7 +11,7 @@
 #include "base/format.h"
 #include "formats/sha256.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 void TrustedKey::KeyFree::operator()(evp_pkey_st* key) const {
     EVP_PKEY_free(key);
@@ -65,4 +65,4 @@ std::string TrustedKey::FingerprintOf(std::string_view rawPublicKey) {
     return Sha256::Of(rawPublicKey).substr(0, 16);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

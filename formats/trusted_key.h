@@ -12,7 +12,7 @@
 
 struct evp_pkey_st;
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class TrustedKey {
   public:
@@ -39,4 +39,4 @@ class TrustedKey {
     std::string _fingerprint;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -16,7 +16,7 @@
 #include "base/utf8.h"
 #include "formats/crc32.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 namespace {
 
 // Files this long or longer are hashed in segments on several threads.
@@ -161,4 +161,4 @@ bool Utility::VerifyCrc32Hash(std::string_view a, std::string_view b) { return b
 
 bool Utility::VerifyMd5Hash(std::string_view a, std::string_view b) { return base::EqualsIgnoreCase(a, b); }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class Utility {
 public:
@@ -39,4 +39,4 @@ public:
     static std::string ToHash(uint32_t crc);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 VersionFile VersionFile::Read(base::BinaryReader& reader) {
     VersionFile file;
@@ -27,4 +27,4 @@ void VersionFile::WriteFile(const std::string& path) const {
     base::WriteFileAtomic(path, writer.Bytes());
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

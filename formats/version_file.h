@@ -10,7 +10,7 @@
 
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 struct VersionFile {
     int32_t version = 0;
@@ -25,4 +25,4 @@ struct VersionFile {
     void WriteFile(const std::string& path) const;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

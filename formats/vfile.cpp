@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 void VFile::Serialize(base::BinaryWriter& writer) const {
     writer.WriteString(name);
@@ -50,4 +50,4 @@ std::vector<const VFile*> VFile::Pointers(const std::vector<VFile>& files) {
     return pointers;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -11,7 +11,7 @@
 #include "base/binary_reader.h"
 #include "base/binary_writer.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 struct VFile {
     std::string hash;
@@ -42,4 +42,4 @@ struct VFile {
     static std::vector<const VFile*> Pointers(const std::vector<VFile>& files);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

@@ -1,6 +1,6 @@
 #include "formats/vfile_map.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 VFileMap::VFileMap(std::shared_ptr<const List> records) : _records(std::move(records)) {
     if (_records) _index.Rebuild(*_records);
@@ -22,4 +22,4 @@ const VFileMap::List& VFileMap::list() const {
     return _records ? *_records : none;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

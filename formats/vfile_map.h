@@ -15,7 +15,7 @@
 #include "formats/record_index.h"
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
 
 class VFileMap {
   public:
@@ -42,4 +42,4 @@ class VFileMap {
     RecordIndex _index;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::formats

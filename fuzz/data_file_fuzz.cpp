@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Rovane::Core::VDisk disk;
+    rovane::launcher::VDisk disk;
     try {
         base::BinaryReader reader(bytes);
         disk.LoadIndex(reader);

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::Utility;
-using Rovane::Core::VFile;
+using rovane::formats::Utility;
+using rovane::formats::VFile;
 
 struct Content {
     std::string name;
@@ -59,7 +59,7 @@ const std::vector<std::vector<Content>> CONTENT_SETS = {
 
 void WriteVersionFiles(const fs::path& folder) {
     for (size_t i = 0; i < CONTENT_SETS.size(); ++i) {
-        Rovane::Core::VersionFile ver;
+        rovane::formats::VersionFile ver;
         ver.version = int32_t(i * 7 + 1);
         ver.files = RecordsOf(CONTENT_SETS[i]);
         base::BinaryWriter writer;

@@ -13,10 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Rovane::Core::VersionFile ver;
+    rovane::formats::VersionFile ver;
     try {
         base::BinaryReader reader(bytes);
-        ver = Rovane::Core::VersionFile::Read(reader);
+        ver = rovane::formats::VersionFile::Read(reader);
     } catch (const base::EndOfStreamError&) {
         return 0;
     } catch (const base::InvalidDataError&) {
@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base::BinaryWriter writer;
     ver.Write(writer);  // names come back sanitised, so writing cannot fail
     base::BinaryReader again(writer.Bytes());
-    auto back = Rovane::Core::VersionFile::Read(again);
+    auto back = rovane::formats::VersionFile::Read(again);
     if (back.version != ver.version || back.files.size() != ver.files.size() || again.Remaining() != 0) __builtin_trap();
     for (size_t i = 0; i < ver.files.size(); ++i) {
         const auto& a = ver.files[i];
         const auto& b = back.files[i];
         if (a.name != b.name || a.len != b.len || a.hash != b.hash || a.len < 0) __builtin_trap();
-        if (Rovane::Core::detail::IsSafeRecordName(a.name) &&
+        if (rovane::formats::detail::IsSafeRecordName(a.name) &&
             (a.name.starts_with("/") || a.name == ".." || a.name.starts_with("../") ||
              a.name.find("/../") != std::string::npos || a.name.ends_with("/..")))
             __builtin_trap();

@@ -9,7 +9,7 @@
 #include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 void BackgroundAdapter::OnStart() {
     if (_scaler.Get() == nullptr) _scaler = sceneObject()->GetComponentInParent<engine::CanvasScaler>();
@@ -38,4 +38,4 @@ void BackgroundAdapter::RegisterType() {
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

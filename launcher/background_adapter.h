@@ -12,7 +12,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/canvas_scaler.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class BackgroundAdapter final : public engine::Behaviour {
 public:
@@ -29,4 +29,4 @@ private:
     engine::Ref<engine::CanvasScaler> _scaler;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

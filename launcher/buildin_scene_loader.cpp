@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 void BuildinSceneLoader::Load(int sceneIndex) {
     engine::Engine* engine = engine::Engine::Current();
@@ -12,4 +12,4 @@ void BuildinSceneLoader::Load(int sceneIndex) {
     engine->sceneManager().LoadSceneAsync(sceneIndex, engine::LoadSceneMode::Single);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

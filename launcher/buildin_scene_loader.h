@@ -6,7 +6,7 @@
 
 #include "engine/core/behaviour.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class BuildinSceneLoader final : public engine::Behaviour {
   public:
@@ -14,4 +14,4 @@ class BuildinSceneLoader final : public engine::Behaviour {
     void Load(int sceneIndex);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

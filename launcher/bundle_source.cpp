@@ -3,7 +3,7 @@
 #include "assets/assets.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 assets::BundleSource VersionsBundleSource() {
     return {[](const std::string& path) { return Versions::LoadBundleFromFile(path); },
@@ -18,4 +18,4 @@ void InstallVersionsBundleSource() {
     InstallVersionsBundleSource(assets::Assets::Loader());
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -8,7 +8,7 @@
 #include "assets/asset_loader.h"
 #include "assets/bundle_source.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 // Versions::LoadBundleFromFile / LoadBundleFromFileAsync as a bundle source.
 assets::BundleSource VersionsBundleSource();
@@ -16,4 +16,4 @@ assets::BundleSource VersionsBundleSource();
 void InstallVersionsBundleSource(assets::AssetLoader& loader);
 void InstallVersionsBundleSource();
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

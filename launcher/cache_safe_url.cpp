@@ -8,7 +8,7 @@
 #include "base/concat.h"
 #include "base/utf8.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 std::string_view Separator(const std::string& url) {
@@ -60,4 +60,4 @@ std::string CacheSafeUrl::Fresh(const std::string& url) {
     return base::Concat(url, Separator(url), "t=", token);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

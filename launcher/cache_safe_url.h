@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 struct CacheSafeUrl {
     static constexpr const char* NO_CACHE = "no-cache";
@@ -27,4 +27,4 @@ struct CacheSafeUrl {
     static bool IsHttp(const std::string& url);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 CatchableEnumerator::CatchableEnumerator(std::shared_ptr<engine::IEnumerator> enumerator, Callback callback)
     : enumerator(std::move(enumerator)) {
@@ -64,4 +64,4 @@ CatchableEnumerator::Callback CatchableEnumerator::SubExceptionCallback() {
     };
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -16,7 +16,7 @@
 
 #include "engine/core/enumerator.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class CatchableEnumerator final : public engine::IEnumerator,
                                   public std::enable_shared_from_this<CatchableEnumerator> {
@@ -47,4 +47,4 @@ class CatchableEnumerator final : public engine::IEnumerator,
     Callback SubExceptionCallback();
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -4,11 +4,11 @@
 #include "base/utf8.h"
 #include "formats/sha256_digest.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
-std::unique_ptr<ContentDigests> ContentCheck::MakeDigests() const {
-    auto digests = std::make_unique<ContentDigests>();
-    if (active()) digests->Add(std::make_unique<Sha256Digest>());
+std::unique_ptr<formats::ContentDigests> ContentCheck::MakeDigests() const {
+    auto digests = std::make_unique<formats::ContentDigests>();
+    if (active()) digests->Add(std::make_unique<formats::Sha256Digest>());
     return digests;
 }
 
@@ -21,8 +21,8 @@ void ContentCheck::Feed(std::span<const uint8_t> bytes) {
     if (_digests) _digests->Update(bytes.data(), bytes.size());
 }
 
-ContentDigests& ContentCheck::DigestsOf(const std::string& path, int64_t length) {
-    if (!_digests || _digests->Bytes() != length || (active() && !_digests->Find(Sha256Digest::KIND))) {
+formats::ContentDigests& ContentCheck::DigestsOf(const std::string& path, int64_t length) {
+    if (!_digests || _digests->Bytes() != length || (active() && !_digests->Find(formats::Sha256Digest::KIND))) {
         auto digests = MakeDigests();
         digests->UpdateFromFile(path, length);
         _digests = std::move(digests);
@@ -37,7 +37,7 @@ std::string ContentCheck::Crc32Text(const std::string& path, int64_t length) {
 std::optional<std::string> ContentCheck::Verify(const std::string& name, const std::string& path,
                                                 int64_t length) {
     if (!active()) return std::nullopt;
-    const ContentDigest* sha = DigestsOf(path, length).Find(Sha256Digest::KIND);
+    const formats::ContentDigest* sha = DigestsOf(path, length).Find(formats::Sha256Digest::KIND);
     const std::string digest = sha != nullptr ? sha->Text() : std::string();
     if (base::EqualsIgnoreCase(digest, sha256)) return std::nullopt;
     return base::Format(
@@ -45,4 +45,4 @@ std::optional<std::string> ContentCheck::Verify(const std::string& name, const s
         sha256);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -19,7 +19,7 @@
 
 #include "formats/content_digests.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class ContentCheck {
   public:
@@ -46,10 +46,10 @@ class ContentCheck {
   private:
     // The digests of the file at `path`: the fed ones when they saw exactly
     // its `length` bytes, else made from the file.
-    ContentDigests& DigestsOf(const std::string& path, int64_t length);
-    std::unique_ptr<ContentDigests> MakeDigests() const;
+    formats::ContentDigests& DigestsOf(const std::string& path, int64_t length);
+    std::unique_ptr<formats::ContentDigests> MakeDigests() const;
 
-    std::unique_ptr<ContentDigests> _digests;
+    std::unique_ptr<formats::ContentDigests> _digests;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -10,7 +10,7 @@
 #include "formats/sha256.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,7 +92,7 @@ ContentRecovery::Notice ContentRecovery::Restore(const std::string& reason) {
     notice.reason = reason;
     auto failed = base::ReadFile(ver);
     Step("restore", 1);
-    base::WriteFileAtomic(Path(FAILED_FILE), base::Format("{0}\n{1}\n{2}\n", Sha256::Of(failed.value_or("")),
+    base::WriteFileAtomic(Path(FAILED_FILE), base::Format("{0}\n{1}\n{2}\n", formats::Sha256::Of(failed.value_or("")),
                                                           notice.failedVersion, OneLine(reason)));
     Step("restore", 2);
     base::RemoveAll(Path(PublicationTrust::DATA_STATEMENT));
@@ -125,7 +125,7 @@ void ContentRecovery::ResumeInterrupted() {
 
 bool ContentRecovery::IsFailed(std::string_view verBytes) const {
     auto marker = base::ReadFile(Path(FAILED_FILE));
-    return marker && FirstLine(*marker) == Sha256::Of(verBytes);
+    return marker && FirstLine(*marker) == formats::Sha256::Of(verBytes);
 }
 
 void ContentRecovery::ForgetFailure() {
@@ -149,4 +149,4 @@ std::optional<ContentRecovery::Notice> ContentRecovery::TakeNotice() {
     return notice;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class ContentRecovery {
   public:
@@ -70,4 +70,4 @@ class ContentRecovery {
     std::string _savePath;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

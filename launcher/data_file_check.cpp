@@ -22,7 +22,7 @@
 #include "launcher/vdisk.h"
 #include "formats/version_file.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 constexpr const char* DATA_FILE = "res";
@@ -34,7 +34,7 @@ constexpr int FETCH_ATTEMPTS = 3;
 
 // The data file as far as it can be read: loaded, or salvaged with the
 // records outside it named; absent when not even the index reads.
-std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<VFile>& listed,
+std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<formats::VFile>& listed,
                               std::vector<DataFileCheck::Damaged>& damaged) {
     VDisk disk;
     try {
@@ -44,13 +44,13 @@ std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<VFile>&
         damaged.push_back({DATA_FILE, refused.what()});
     }
     // A record the version file lists with the same hash has its length.
-    auto knownLength = [&](const VFile& record) -> std::optional<int64_t> {
-        for (const VFile& file : listed)
-            if (file.name == record.name && Utility::VerifyCrc32Hash(file.hash, record.hash)) return file.len;
+    auto knownLength = [&](const formats::VFile& record) -> std::optional<int64_t> {
+        for (const formats::VFile& file : listed)
+            if (file.name == record.name && formats::Utility::VerifyCrc32Hash(file.hash, record.hash)) return file.len;
         return std::nullopt;
     };
     try {
-        for (const VFile& outside : disk.Salvage(path, knownLength))
+        for (const formats::VFile& outside : disk.Salvage(path, knownLength))
             damaged.push_back({outside.name, "it lies outside the data file"});
         return disk;
     } catch (const std::exception&) {
@@ -58,8 +58,8 @@ std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<VFile>&
     }
 }
 
-bool SameRecord(const VFile& a, const VFile& b) {
-    return a.name == b.name && a.len == b.len && Utility::VerifyCrc32Hash(a.hash, b.hash);
+bool SameRecord(const formats::VFile& a, const formats::VFile& b) {
+    return a.name == b.name && a.len == b.len && formats::Utility::VerifyCrc32Hash(a.hash, b.hash);
 }
 
 }  // namespace
@@ -86,22 +86,22 @@ DataFileCheck::Result DataFileCheck::Check() const {
     Result result;
     result.length = *length;
 
-    std::optional<SignedStatement> statement;
+    std::optional<formats::SignedStatement> statement;
     if (!_options.trustedKeyPem.empty()) {
-        const TrustedKey key = TrustedKey::FromPem(_options.trustedKeyPem);
-        auto bytes = base::ReadFile(Path(SignedStatement::FILE_NAME));
+        const formats::TrustedKey key = formats::TrustedKey::FromPem(_options.trustedKeyPem);
+        auto bytes = base::ReadFile(Path(formats::SignedStatement::FILE_NAME));
         if (!bytes) bytes = base::ReadFile(Path(PublicationTrust::DATA_STATEMENT));
         if (!bytes)
             throw std::runtime_error(base::Format("There is no signed statement ({0}) beside {1}",
-                                                  SignedStatement::FILE_NAME, dataPath));
-        statement = SignedStatement::Open(*bytes, key);
+                                                  formats::SignedStatement::FILE_NAME, dataPath));
+        statement = formats::SignedStatement::Open(*bytes, key);
         // Digests of another publication would make every changed file look damaged.
         if (auto ver = base::ReadFile(Path(VERSION_FILE))) statement->CheckCovers(*ver);
     }
 
-    const std::vector<VFile> listed = base::FileExists(Path(VERSION_FILE))
-                                          ? VersionFile::ReadFile(Path(VERSION_FILE)).files
-                                          : std::vector<VFile>();
+    const std::vector<formats::VFile> listed = base::FileExists(Path(VERSION_FILE))
+                                          ? formats::VersionFile::ReadFile(Path(VERSION_FILE)).files
+                                          : std::vector<formats::VFile>();
     std::optional<VDisk> disk = OpenDisk(dataPath, listed, result.damaged);
     if (!disk) {
         result.wholeFile = true;
@@ -111,8 +111,8 @@ DataFileCheck::Result DataFileCheck::Check() const {
     result.records = disk->files.size();
     for (const auto& damage : result.damaged)
         if (damage.name != DATA_FILE) ++result.records;  // left out by the salvage
-    auto signedDigest = [&](const VFile& file) {
-        const SignedStatement::File* entry = statement ? statement->Find(file.name) : nullptr;
+    auto signedDigest = [&](const formats::VFile& file) {
+        const formats::SignedStatement::File* entry = statement ? statement->Find(file.name) : nullptr;
         return entry != nullptr ? entry->sha256 : std::string();
     };
     std::unordered_set<std::string> damagedNames;
@@ -124,9 +124,9 @@ DataFileCheck::Result DataFileCheck::Check() const {
     // Every file the device's record lists must be packed as it lists it.
     if (!listed.empty()) {
         for (size_t i = 1; i < listed.size(); ++i) {
-            const VFile& record = listed[i];
+            const formats::VFile& record = listed[i];
             if (damagedNames.contains(record.name)) continue;
-            const VFile* packed = disk->FindFile(Path(record.name));
+            const formats::VFile* packed = disk->FindFile(Path(record.name));
             if (packed == nullptr) {
                 result.damaged.push_back({record.name, "the data file does not hold it"});
             } else if (!SameRecord(*packed, record)) {
@@ -180,7 +180,7 @@ void DataFileCheck::Repair(Result& result) const {
     }
     const std::string dataPath = Path(DATA_FILE);
     const std::string serverPath = Path(SERVER_VERSIONS);
-    VersionFile server;
+    formats::VersionFile server;
     try {
         engine::WebRequests requests;
         // Asked for as the launcher asks for it: past any cache, and no longer
@@ -204,7 +204,7 @@ void DataFileCheck::Repair(Result& result) const {
             return;
         }
         result.fetchedBytes += base::FileLength(serverPath).value_or(0);
-        server = VersionFile::ReadFile(serverPath);
+        server = formats::VersionFile::ReadFile(serverPath);
         const auto serverBytes = base::ReadFile(serverPath);
         base::RemoveAll(serverPath);
         const auto deviceBytes = base::ReadFile(Path(VERSION_FILE));
@@ -225,7 +225,7 @@ void DataFileCheck::Repair(Result& result) const {
     }
 
     if (result.wholeFile) {
-        const VFile& data = server.files.front();
+        const formats::VFile& data = server.files.front();
         const std::string fresh = dataPath + std::string(VDisk::TEMPORARY_SUFFIX);
         if (auto error = Fetch(Url(data.name), data.name, fresh, data.hash, data.len); !error.empty()) {
             result.repairProblem = base::Format("{0} could not be fetched: {1}", data.name, error);
@@ -245,18 +245,18 @@ void DataFileCheck::Repair(Result& result) const {
         std::unordered_set<std::string> damagedNames;
         for (const auto& damage : result.damaged) damagedNames.insert(damage.name);
         std::unordered_set<std::string> listed;
-        std::vector<VFile> fetched;
+        std::vector<formats::VFile> fetched;
         for (size_t i = 1; i < server.files.size(); ++i) {
-            const VFile& record = server.files[i];
+            const formats::VFile& record = server.files[i];
             listed.insert(record.name);
             if (!damagedNames.contains(record.name)) continue;
             if (auto error = Fetch(Url(record.name), record.name, Path(record.name), record.hash, record.len);
                 !error.empty()) {
                 result.repairProblem = base::Format("{0} could not be fetched: {1}", record.name, error);
-                for (const VFile& file : fetched) base::RemoveAll(Path(file.name));
+                for (const formats::VFile& file : fetched) base::RemoveAll(Path(file.name));
                 return;
             }
-            VFile file;
+            formats::VFile file;
             file.name = record.name;
             file.len = record.len;
             file.hash = record.hash;
@@ -264,8 +264,8 @@ void DataFileCheck::Repair(Result& result) const {
             ++result.fetchedFiles;
             result.fetchedBytes += record.len;
         }
-        std::vector<VFile> kept;
-        for (const VFile& file : disk->files)
+        std::vector<formats::VFile> kept;
+        for (const formats::VFile& file : disk->files)
             if (listed.contains(file.name) && !damagedNames.contains(file.name)) kept.push_back(file);
         const auto again = disk->Update(dataPath, fetched, kept);
         if (!again.empty()) {
@@ -283,4 +283,4 @@ void DataFileCheck::Repair(Result& result) const {
     result.repaired = true;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class DataFileCheck {
   public:
@@ -72,4 +72,4 @@ class DataFileCheck {
     Options _options;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -7,12 +7,12 @@
 #include "base/log.h"
 #include "launcher/vdisk.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
 struct PendingRepair {
-    std::vector<VFile> damaged;
+    std::vector<formats::VFile> damaged;
     int made = 0;
 };
 
@@ -23,9 +23,9 @@ PendingRepair& Pending() {
 
 }  // namespace
 
-std::vector<VFile> DataFileRepair::DamagedRecords(const VDisk& disk) {
+std::vector<formats::VFile> DataFileRepair::DamagedRecords(const VDisk& disk) {
     using base::Debug;
-    std::vector<VFile> damaged;
+    std::vector<formats::VFile> damaged;
     try {
         for (auto& damage : disk.CheckRecords()) {
             Debug::LogWarning(base::Concat("The record '", damage.record.name, "' of ", disk.name,
@@ -39,13 +39,13 @@ std::vector<VFile> DataFileRepair::DamagedRecords(const VDisk& disk) {
     return damaged;
 }
 
-void DataFileRepair::Post(std::vector<VFile> damaged) {
+void DataFileRepair::Post(std::vector<formats::VFile> damaged) {
     PendingRepair& pending = Pending();
     ++pending.made;
     pending.damaged = std::move(damaged);
 }
 
-std::vector<VFile> DataFileRepair::Take() {
+std::vector<formats::VFile> DataFileRepair::Take() {
     return std::exchange(Pending().damaged, {});
 }
 
@@ -53,4 +53,4 @@ int DataFileRepair::Made() {
     return Pending().made;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

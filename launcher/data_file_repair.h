@@ -11,7 +11,7 @@
 
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class VDisk;
 
@@ -19,13 +19,13 @@ class DataFileRepair {
   public:
     // The records of the loaded data file whose bytes are damaged (each
     // logged); none when it cannot be read (logged as well).
-    static std::vector<VFile> DamagedRecords(const VDisk& disk);
+    static std::vector<formats::VFile> DamagedRecords(const VDisk& disk);
     // Posts `damaged` for the next check and counts one repair.
-    static void Post(std::vector<VFile> damaged);
+    static void Post(std::vector<formats::VFile> damaged);
     // The posted records, now taken (none when nothing waits).
-    static std::vector<VFile> Take();
+    static std::vector<formats::VFile> Take();
     // The repairs this process posted.
     static int Made();
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

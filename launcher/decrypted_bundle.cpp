@@ -8,11 +8,11 @@
 #include "script/hotfix/dll_mgr.h"
 #include "script/hotfix/init.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 bool IsEncryptedAsset(std::string_view name) {
-    return name == DLLMgr::ENCRYPTED_PATH || name == Init::SYMBOLS_ASSET_PATH;
+    return name == script::DLLMgr::ENCRYPTED_PATH || name == script::Init::SYMBOLS_ASSET_PATH;
 }
 
 // The regions of the encrypted assets, or absent when `bytes` is no bundle
@@ -23,7 +23,7 @@ std::optional<std::vector<engine::AssetBundle::Entry>> EncryptedRegions(std::str
     std::vector<engine::AssetBundle::Entry> regions;
     for (auto& entry : *entries) {
         if (!IsEncryptedAsset(entry.name)) continue;
-        if (entry.length == 0 || entry.length % CryptoHelper::BLOCK_SIZE != 0 ||
+        if (entry.length == 0 || entry.length % script::CryptoHelper::BLOCK_SIZE != 0 ||
             entry.offset > bytes.size() || entry.length > bytes.size() - entry.offset)
             return std::nullopt;
         regions.push_back(std::move(entry));
@@ -35,10 +35,10 @@ std::optional<std::vector<engine::AssetBundle::Entry>> EncryptedRegions(std::str
 // Every region of `bytes` run through AES-ECB without padding.
 std::optional<std::string> Transform(std::string_view bytes, std::string_view key, bool encrypt) {
     auto regions = EncryptedRegions(bytes);
-    if (!regions || !CryptoHelper::IsValidKey(key)) return std::nullopt;
+    if (!regions || !script::CryptoHelper::IsValidKey(key)) return std::nullopt;
     std::string out(bytes);
     for (const auto& region : *regions) {
-        auto blocks = CryptoHelper::AesBlocks(
+        auto blocks = script::CryptoHelper::AesBlocks(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + region.offset,
                                      region.length),
             key, encrypt);
@@ -62,4 +62,4 @@ std::optional<std::string> DecryptedBundle::Encrypt(std::string_view decrypted, 
     return Transform(decrypted, key, true);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

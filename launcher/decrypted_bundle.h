@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class DecryptedBundle {
   public:
@@ -26,4 +26,4 @@ class DecryptedBundle {
     static std::optional<std::string> Encrypt(std::string_view decrypted, std::string_view key);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

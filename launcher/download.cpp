@@ -18,7 +18,7 @@
 #include "formats/utility.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ std::string Download::tempPath() const {
 std::string Download::ToString() const { return base::Format("{0}, size:{1}, hash:{2}", url, len, hash); }
 
 std::optional<std::string> Download::UnsafeTarget() const {
-    if (!detail::IsSafeRecordName(name)) {
+    if (!formats::detail::IsSafeRecordName(name)) {
         return base::Format("Refused the download of '{0}': a file name must be a relative file path inside its folder.",
                             name);
     }
@@ -305,7 +305,7 @@ void Download::CheckError() {
             if (arrived != len) error = base::Concat("Download file length exception:", arrived);
             // From the bytes as they arrived; the file is read only when it
             // was not streamed (complete before the transfer) or changed.
-            if (Versions::verifyBy == VerifyBy::Hash && !Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))
+            if (Versions::verifyBy == VerifyBy::Hash && !formats::Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))
                 error = "Download File Hash Excepton: " + hash;
             if (error.empty()) {
                 if (auto why = _check.Verify(name, path, *length)) {
@@ -376,4 +376,4 @@ void Download::CopyFileUsingFileStream(const std::string& sourceFilePath, const 
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -46,11 +46,11 @@
 #include "engine/net/download_handler.h"
 #include "launcher/content_check.h"
 
-namespace engine {
+namespace rovane::engine {
 class WebRequest;
 }
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 // What kind of failure ended a transfer.
 enum class DownloadFailure {
@@ -179,4 +179,4 @@ private:
     ContentCheck _check;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -13,7 +13,7 @@
 #include "engine/core/time.h"
 #include "launcher/mirror_list.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 // Sets a flag for the length of a scope.
@@ -571,4 +571,4 @@ void Downloader::RegisterType() {
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

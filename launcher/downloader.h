@@ -69,7 +69,7 @@
 #include "launcher/rate_floor.h"
 #include "launcher/retry_policy.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class MirrorList;
 
@@ -290,4 +290,4 @@ private:
     int64_t _settled = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -11,7 +11,7 @@
 #include "launcher/cache_safe_url.h"
 #include "launcher/content_check.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 // A file handler that also hashes what it writes (a signed file's check).
 class CheckedFileHandler final : public engine::DownloadHandlerFile {
@@ -104,4 +104,4 @@ std::string FileFetch::Finish() {
     return error;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -26,12 +26,12 @@
 
 #include "engine/net/bandwidth_cap.h"
 
-namespace engine {
+namespace rovane::engine {
 class AsyncOperation;
 class WebRequest;
-}  // namespace engine
+}  // namespace rovane::engine
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class CheckedFileHandler;
 
@@ -89,4 +89,4 @@ class FileFetch {
     bool _rejected = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -17,13 +17,13 @@
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 using base::Debug;
 
 void GameHandOver::StartLoadedGame(const std::shared_ptr<ContentRecovery>& recovery,
                                    const std::string& launcherScene) {
-    auto* init = engine::FindObjectOfType<::Init>();
+    auto* init = engine::FindObjectOfType<script::Init>();
     if (!recovery) {
         if (init != nullptr) init->Load();
         if (init != nullptr) RepairAfterFailedStart(launcherScene);
@@ -39,10 +39,10 @@ void GameHandOver::StartLoadedGame(const std::shared_ptr<ContentRecovery>& recov
             if (!recovery->HasPrevious()) throw;
             why = base::ExceptionText(error);
         }
-        if (Init::lastLoad.stage != Init::LoadStage::Started) {
+        if (script::Init::lastLoad.stage != script::Init::LoadStage::Started) {
             // Damage is repaired before the content counts as failed.
             if (RepairAfterFailedStart(launcherScene)) return;
-            if (!Init::lastLoad.reason.empty()) why = Init::lastLoad.reason;
+            if (!script::Init::lastLoad.reason.empty()) why = script::Init::lastLoad.reason;
             if (why.empty()) why = "the game did not start";
         }
     }
@@ -68,8 +68,8 @@ void GameHandOver::BackToPrevious(ContentRecovery& recovery, const std::string& 
                                    notice.failedVersion));
     ContentRecovery::PostNotice(std::move(notice));
     // The hand-over starts again with the kept content.
-    Init::lastLoad = {};
-    Init::Inited = false;
+    script::Init::lastLoad = {};
+    script::Init::Inited = false;
     assets::Assets::Clear();
     Versions::Disk().Clear();
     if (auto* engine = engine::Engine::Current()) {
@@ -79,29 +79,29 @@ void GameHandOver::BackToPrevious(ContentRecovery& recovery, const std::string& 
 }
 
 bool GameHandOver::RepairAfterFailedStart(const std::string& launcherScene) {
-    const auto stage = Init::lastLoad.stage;
+    const auto stage = script::Init::lastLoad.stage;
     const auto& scene = assets::Assets::Loader().runningScene();
     const bool sceneFailed = scene && scene->IsDone() && !scene->error.empty();
-    if (!sceneFailed && stage != Init::LoadStage::AssemblyMissing &&
-        stage != Init::LoadStage::DecryptFailed && stage != Init::LoadStage::AssemblyRejected)
+    if (!sceneFailed && stage != script::Init::LoadStage::AssemblyMissing &&
+        stage != script::Init::LoadStage::DecryptFailed && stage != script::Init::LoadStage::AssemblyRejected)
         return false;
     const VDisk& disk = Versions::Disk();
     auto* engine = engine::Engine::Current();
     if (engine == nullptr || launcherScene.empty() || !disk.Exists() ||
         DataFileRepair::Made() >= Updater::MAX_REPAIRS)
         return false;
-    std::vector<VFile> damaged = DataFileRepair::DamagedRecords(disk);
+    std::vector<formats::VFile> damaged = DataFileRepair::DamagedRecords(disk);
     if (damaged.empty()) return false;
     Debug::LogWarning("The game could not be read from the data file (" +
-                      (sceneFailed ? scene->error : Init::lastLoad.reason) +
+                      (sceneFailed ? scene->error : script::Init::lastLoad.reason) +
                       "); its damaged records are fetched again");
     Updater::RepairAtNextCheck(std::move(damaged));
-    Init::lastLoad = {};
-    Init::Inited = false;
+    script::Init::lastLoad = {};
+    script::Init::Inited = false;
     assets::Assets::Clear();
     Versions::Disk().Clear();
     engine->sceneManager().LoadScene(launcherScene);
     return true;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class ContentRecovery;
 
@@ -34,4 +34,4 @@ class GameHandOver {
     static bool RepairAfterFailedStart(const std::string& launcherScene);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

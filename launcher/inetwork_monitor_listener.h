@@ -5,7 +5,7 @@
 
 #include "engine/net/reachability_probe.h"
 
-namespace Rovane::Interface {
+namespace rovane::launcher {
 
 class INetworkMonitorListener {
 public:
@@ -14,4 +14,4 @@ public:
     virtual void OnReachablityChanged(engine::InternetReachability reachability) = 0;
 };
 
-}  // namespace Rovane::Interface
+}  // namespace rovane::launcher

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Rovane::Interface {
+namespace rovane::launcher {
 
 class IUpdater {
   public:
@@ -22,4 +22,4 @@ class IUpdater {
     virtual void OnClear() = 0;
 };
 
-}  // namespace Rovane::Interface
+}  // namespace rovane::launcher

@@ -15,7 +15,7 @@
 #include "launcher/update_screen.h"
 #include "launcher/updater.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -83,7 +83,7 @@ void LauncherScene::RegisterTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterUiTypes();
-        Init::RegisterType();
+        script::Init::RegisterType();
         engine::RegisterComponentType<Updater>(
             "Updater", {engine::Field<Updater>("baseURL", &Updater::baseURL),
                         engine::Field<Updater>("gameScene", &Updater::gameScene),
@@ -157,4 +157,4 @@ void LauncherScene::Register(engine::Engine& engine, const LauncherSettings& set
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <string>
 
-namespace engine {
+namespace rovane::engine {
 class Engine;
 }
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 struct LauncherSettings {
     // The download window the launcher scene stores for the deployment: a
@@ -73,4 +73,4 @@ class LauncherScene {
     static void Register(engine::Engine& engine, const LauncherSettings& settings);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

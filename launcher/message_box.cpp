@@ -13,7 +13,7 @@
 #include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 std::shared_ptr<const nlohmann::json> MessageBox::_template;
 std::vector<std::shared_ptr<MessageBox>> MessageBox::_showed;
@@ -199,4 +199,4 @@ std::string MessageBox::ContentText() const { return TextOf(_content); }
 std::string MessageBox::OkText() const { return TextOf(_textOk); }
 std::string MessageBox::NoText() const { return TextOf(_textNo); }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -24,7 +24,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 enum class EventId : int32_t { Ok = 0, No = 1 };
 
@@ -106,4 +106,4 @@ private:
     bool _isOk = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

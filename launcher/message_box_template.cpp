@@ -2,7 +2,7 @@
 // content label and two buttons side by side (Ok left, No right).
 #include "launcher/message_box.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -42,4 +42,4 @@ nlohmann::json MessageBox::DefaultTemplate() {
     return {{"objects", std::move(objects)}};
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

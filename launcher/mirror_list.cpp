@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 MirrorList::MirrorList(std::vector<std::string> baseUrls, Clock clock) : _clock(std::move(clock)) {
     if (baseUrls.empty()) throw std::invalid_argument("a mirror list needs at least one base URL");
@@ -53,4 +53,4 @@ void MirrorList::Succeeded(size_t index) {
     mirror.skippedUntil = 0;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

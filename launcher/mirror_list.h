@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class MirrorList {
   public:
@@ -56,4 +56,4 @@ class MirrorList {
     Clock _clock;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -6,7 +6,7 @@
 #include "engine/core/field_table.h"
 #include "engine/core/time.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 std::shared_ptr<NetworkMonitor::Listener> NetworkMonitor::listener() const {
     auto target = _listener.lock();
@@ -51,4 +51,4 @@ void NetworkMonitor::RegisterType() {
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -17,11 +17,11 @@
 #include "engine/net/reachability_probe.h"
 #include "launcher/inetwork_monitor_listener.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class NetworkMonitor : public engine::Behaviour {
 public:
-    using Listener = Interface::INetworkMonitorListener;
+    using Listener = launcher::INetworkMonitorListener;
 
     float sampleTime = 0.5f;
 
@@ -58,4 +58,4 @@ private:
     bool _started = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -23,7 +23,7 @@
 #include "formats/sha256.h"
 #include "formats/utility.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 class Fd {
@@ -135,9 +135,9 @@ class ResultCheck {
     std::optional<std::string> Mismatch() {
         if (_length != _target.len)
             return base::Format("the patch gives {0} bytes, the record has {1}", _length, _target.len);
-        if (!Utility::VerifyCrc32Hash(Utility::ToHash(_crc.Value()), _target.crc))
+        if (!formats::Utility::VerifyCrc32Hash(formats::Utility::ToHash(_crc.Value()), _target.crc))
             return base::Format("the patch gives other bytes than the record (CRC {0}, not {1})",
-                                Utility::ToHash(_crc.Value()), _target.crc);
+                                formats::Utility::ToHash(_crc.Value()), _target.crc);
         if (!_target.sha256.empty() && _sha.FinalHex() != _target.sha256)
             return std::string("the patch gives other bytes than the signed record (SHA-256 differs)");
         return std::nullopt;
@@ -145,8 +145,8 @@ class ResultCheck {
 
   private:
     const PatchApplier::Target& _target;
-    CRC32 _crc;
-    Sha256 _sha;
+    formats::CRC32 _crc;
+    formats::Sha256 _sha;
     int64_t _length = 0;
 };
 
@@ -237,7 +237,7 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
         return base::Format("cannot write {0}: {1}", temporaryPath, std::strerror(errno));
     ResultCheck check(target);
     std::optional<std::string> error;
-    const bool decrypted = options.form == DeltaIndex::FORM_DECRYPTED;
+    const bool decrypted = options.form == formats::DeltaIndex::FORM_DECRYPTED;
     if (decrypted) {
         auto plain =
             DecryptedBundle::Decrypt(std::string_view(reinterpret_cast<const char*>(reference.data()),
@@ -284,4 +284,4 @@ std::optional<std::string> PatchApplier::Apply(const Base& base, const std::stri
     return error;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class PatchApplier {
   public:
@@ -56,4 +56,4 @@ class PatchApplier {
                                             const Options& options);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -15,17 +15,17 @@
 #include "launcher/vdisk.h"
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 struct PatchChoice {
-    DeltaIndex::Patch patch;
+    formats::DeltaIndex::Patch patch;
     PatchApplier::Base base;
 
     // The patch for `record` (from the server's "ver") given what the device
     // holds in `saveFolder` and its data file `disk`; absent when the side
     // file has none for this target or the device holds no listed base.
-    static std::optional<PatchChoice> For(const DeltaIndex& index, const VFile& record, const VDisk& disk,
+    static std::optional<PatchChoice> For(const formats::DeltaIndex& index, const formats::VFile& record, const VDisk& disk,
                                           const std::string& saveFolder);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

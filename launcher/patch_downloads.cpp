@@ -8,24 +8,24 @@
 #include "formats/record_paths.h"
 #include "formats/signed_statement.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
-void PatchDownloads::SetIndex(DeltaIndex index, const SignedStatement* statement, std::string key) {
+void PatchDownloads::SetIndex(formats::DeltaIndex index, const formats::SignedStatement* statement, std::string key) {
     _index = std::move(index);
     _key = std::move(key);
     _signed.reset();
     if (statement == nullptr) return;
     _signed.emplace();
-    for (const SignedStatement::File& file : statement->deltas)
+    for (const formats::SignedStatement::File& file : statement->deltas)
         (*_signed)[file.name] = {file.sha256, file.len};
 }
 
-std::optional<PatchChoice> PatchDownloads::Choose(const VFile& record, const VDisk& disk,
+std::optional<PatchChoice> PatchDownloads::Choose(const formats::VFile& record, const VDisk& disk,
                                                   const std::string& saveFolder) const {
     if (!_index) return std::nullopt;
     auto choice = PatchChoice::For(*_index, record, disk, saveFolder);
     if (!choice) return std::nullopt;
-    if (choice->patch.form == DeltaIndex::FORM_DECRYPTED && _key.empty()) return std::nullopt;
+    if (choice->patch.form == formats::DeltaIndex::FORM_DECRYPTED && _key.empty()) return std::nullopt;
     if (_signed) {
         // Signed: only a patch that the statement lists, as the side file does.
         auto listed = _signed->find(choice->patch.path);
@@ -39,7 +39,7 @@ std::optional<PatchChoice> PatchDownloads::Choose(const VFile& record, const VDi
     return choice;
 }
 
-void PatchDownloads::Track(int32_t downloadId, const VFile& record, const DeltaIndex::Patch& patch) {
+void PatchDownloads::Track(int32_t downloadId, const formats::VFile& record, const formats::DeltaIndex::Patch& patch) {
     Plan plan;
     plan.record.name = record.name;
     plan.record.len = record.len;
@@ -48,7 +48,7 @@ void PatchDownloads::Track(int32_t downloadId, const VFile& record, const DeltaI
     _plans[downloadId] = std::move(plan);
 }
 
-const VFile* PatchDownloads::Settled(int32_t downloadId, bool* patchDownload) const {
+const formats::VFile* PatchDownloads::Settled(int32_t downloadId, bool* patchDownload) const {
     auto plan = _plans.find(downloadId);
     *patchDownload = plan != _plans.end();
     return *patchDownload && plan->second.state != State::Fetching ? &plan->second.record : nullptr;
@@ -62,7 +62,7 @@ std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::st
     if (!_index) return std::string("the side file is gone");
     auto now = PatchChoice::For(*_index, plan.record, disk, saveFolder);
     if (!now || now->patch.path != plan.patch.path) return std::string("the device no longer holds its base");
-    const std::string output = detail::JoinRecordPath(saveFolder, plan.record.name);
+    const std::string output = formats::detail::JoinRecordPath(saveFolder, plan.record.name);
     base::CreateDirectories(base::FolderPart(output));
     PatchApplier::Options options;
     options.form = plan.patch.form;
@@ -72,10 +72,10 @@ std::optional<std::string> PatchDownloads::Apply(const Plan& plan, const std::st
                                options);
 }
 
-std::vector<VFile> PatchDownloads::ApplyFetched(
+std::vector<formats::VFile> PatchDownloads::ApplyFetched(
     const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
     const std::function<std::string(const std::string&)>& sha256Of) {
-    std::vector<VFile> whole;
+    std::vector<formats::VFile> whole;
     const auto& records = downloader.records();
     for (auto& [id, plan] : _plans) {
         if (plan.state != State::Fetching || id < 0 || static_cast<size_t>(id) >= records.size()) continue;
@@ -118,4 +118,4 @@ void PatchDownloads::Clear() {
     _plans.clear();
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

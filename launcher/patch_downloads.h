@@ -25,10 +25,13 @@
 #include "launcher/vdisk.h"
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::formats {
+struct SignedStatement;
+}  // namespace rovane::formats
+
+namespace rovane::launcher {
 
 class Downloader;
-struct SignedStatement;
 
 class PatchDownloads {
   public:
@@ -44,27 +47,27 @@ class PatchDownloads {
     // What the device may use: the side file, the statement that vouches for
     // it and its patches (null: unsigned), the assembly key (empty: patches
     // of the decrypted form are not used).
-    void SetIndex(DeltaIndex index, const SignedStatement* statement, std::string key);
+    void SetIndex(formats::DeltaIndex index, const formats::SignedStatement* statement, std::string key);
     bool HasIndex() const { return _index.has_value(); }
 
     // The patch to fetch for `record` (the server's), given what the device
     // holds in `saveFolder` and its data file `disk`; absent when none fits
     // or the statement does not vouch for it.
-    std::optional<PatchChoice> Choose(const VFile& record, const VDisk& disk,
+    std::optional<PatchChoice> Choose(const formats::VFile& record, const VDisk& disk,
                                       const std::string& saveFolder) const;
     // The download `downloadId` fetches `patch` for `record`.
-    void Track(int32_t downloadId, const VFile& record, const DeltaIndex::Patch& patch);
+    void Track(int32_t downloadId, const formats::VFile& record, const formats::DeltaIndex::Patch& patch);
     // The record a download of a patch stands for once it was applied or
     // its whole file queued (the record's loose file is then in place, in
     // the record's order among the downloads); null for other downloads and
     // a patch not yet applied. `patchDownload` tells whether it is one.
-    const VFile* Settled(int32_t downloadId, bool* patchDownload) const;
+    const formats::VFile* Settled(int32_t downloadId, bool* patchDownload) const;
 
     // Applies every tracked patch that was fetched and not yet applied, to
     // the loose file of its record (the manager's record of the same id);
     // `sha256Of` gives a record's signed digest (empty: none). Returns the
     // records that must come whole.
-    std::vector<VFile> ApplyFetched(const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
+    std::vector<formats::VFile> ApplyFetched(const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
                                     const std::function<std::string(const std::string&)>& sha256Of);
     // Bytes the tracked patches will write into loose files (for the free
     // space check): their records' lengths.
@@ -81,19 +84,19 @@ class PatchDownloads {
   private:
     enum class State { Fetching, Applied, FellBack };
     struct Plan {
-        VFile record;
-        DeltaIndex::Patch patch;
+        formats::VFile record;
+        formats::DeltaIndex::Patch patch;
         State state = State::Fetching;
     };
     // Why the patch of `plan` could not be applied; absent once its result is in place.
     std::optional<std::string> Apply(const Plan& plan, const std::string& patchPath, const VDisk& disk,
                                      const std::string& saveFolder, const std::string& sha256) const;
 
-    std::optional<DeltaIndex> _index;
+    std::optional<formats::DeltaIndex> _index;
     // The signed digests and lengths of the patches, by path (signed mode).
     std::optional<std::map<std::string, std::pair<std::string, int64_t>>> _signed;
     std::string _key;
     std::map<int32_t, Plan> _plans;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

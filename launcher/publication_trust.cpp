@@ -9,9 +9,9 @@
 #include "formats/sha256.h"
 #include "launcher/vdisk.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
-PublicationTrust::PublicationTrust(TrustedKey key, std::string highestPath, Clock now)
+PublicationTrust::PublicationTrust(formats::TrustedKey key, std::string highestPath, Clock now)
     : _key(std::move(key)), _highestPath(std::move(highestPath)), _now(std::move(now)) {}
 
 int64_t PublicationTrust::Now() const {
@@ -21,19 +21,19 @@ int64_t PublicationTrust::Now() const {
         .count();
 }
 
-SignedStatement PublicationTrust::CheckServer(std::string_view ver,
+formats::SignedStatement PublicationTrust::CheckServer(std::string_view ver,
                                               const std::optional<std::string>& statement,
                                               std::string_view deviceVer) const {
     if (!statement) {
-        throw TrustError(base::Format("the server publishes no signed statement ({0}) with its version file",
-                                      SignedStatement::FILE_NAME));
+        throw formats::TrustError(base::Format("the server publishes no signed statement ({0}) with its version file",
+                                      formats::SignedStatement::FILE_NAME));
     }
-    SignedStatement opened = SignedStatement::Open(*statement, _key);
+    formats::SignedStatement opened = formats::SignedStatement::Open(*statement, _key);
     opened.CheckCovers(ver);
     opened.CheckNotExpired(Now());
     const int32_t highest = HighestInstalled();
     if (opened.version < highest && ver != deviceVer) {
-        throw TrustError(
+        throw formats::TrustError(
             base::Format("the server offers version {0}, older than version {1} that this device has "
                          "installed (a rollback)",
                          opened.version, highest));
@@ -41,13 +41,13 @@ SignedStatement PublicationTrust::CheckServer(std::string_view ver,
     return opened;
 }
 
-SignedStatement PublicationTrust::CheckShipped(std::string_view ver,
+formats::SignedStatement PublicationTrust::CheckShipped(std::string_view ver,
                                                const std::optional<std::string>& statement) const {
     if (!statement) {
-        throw TrustError(base::Format("the files shipped with the app carry no signed statement ({0})",
-                                      SignedStatement::FILE_NAME));
+        throw formats::TrustError(base::Format("the files shipped with the app carry no signed statement ({0})",
+                                      formats::SignedStatement::FILE_NAME));
     }
-    SignedStatement opened = SignedStatement::Open(*statement, _key);
+    formats::SignedStatement opened = formats::SignedStatement::Open(*statement, _key);
     opened.CheckCovers(ver);
     return opened;
 }
@@ -70,12 +70,12 @@ void PublicationTrust::Installed(int32_t version) {
     base::WriteFileAtomic(_highestPath, std::to_string(version) + "\n");
 }
 
-bool PublicationTrust::Holds(const SignedStatement& wanted, const VFile& record, const VDisk& disk,
-                             const SignedStatement* dataStatement, const std::string& loosePath) const {
-    const SignedStatement::File* entry = wanted.Find(record.name);
+bool PublicationTrust::Holds(const formats::SignedStatement& wanted, const formats::VFile& record, const VDisk& disk,
+                             const formats::SignedStatement* dataStatement, const std::string& loosePath) const {
+    const formats::SignedStatement::File* entry = wanted.Find(record.name);
     if (entry == nullptr || entry->len != record.len) return false;
     if (base::FileLength(loosePath) == record.len) {
-        return base::EqualsIgnoreCase(Sha256::OfFile(loosePath), entry->sha256);
+        return base::EqualsIgnoreCase(formats::Sha256::OfFile(loosePath), entry->sha256);
     }
     auto packed = disk.GetFile(record.name);
     if (!packed || packed->len != record.len || packed->offset < 0 || disk.name.empty() ||
@@ -83,25 +83,25 @@ bool PublicationTrust::Holds(const SignedStatement& wanted, const VFile& record,
         return false;
     }
     if (dataStatement != nullptr) {
-        const SignedStatement::File* vouched = dataStatement->Find(record.name);
+        const formats::SignedStatement::File* vouched = dataStatement->Find(record.name);
         if (vouched != nullptr && vouched->len == record.len && vouched->sha256 == entry->sha256) return true;
     }
     try {
-        return base::EqualsIgnoreCase(Sha256::OfFileRange(disk.name, packed->offset, packed->len),
+        return base::EqualsIgnoreCase(formats::Sha256::OfFileRange(disk.name, packed->offset, packed->len),
                                       entry->sha256);
     } catch (const std::exception&) {
         return false;
     }
 }
 
-std::optional<SignedStatement> PublicationTrust::ReadStatement(const std::string& path) const {
+std::optional<formats::SignedStatement> PublicationTrust::ReadStatement(const std::string& path) const {
     auto text = base::ReadFile(path);
     if (!text) return std::nullopt;
     try {
-        return SignedStatement::Open(*text, _key);
-    } catch (const TrustError&) {
+        return formats::SignedStatement::Open(*text, _key);
+    } catch (const formats::TrustError&) {
         return std::nullopt;
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

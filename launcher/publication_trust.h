@@ -26,7 +26,7 @@
 #include "formats/trusted_key.h"
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class VDisk;
 
@@ -40,15 +40,15 @@ class PublicationTrust {
     static constexpr const char* HIGHEST_FILE = "signed-version";
 
     // `highestPath`: the file that remembers the highest installed version.
-    PublicationTrust(TrustedKey key, std::string highestPath, Clock now = nullptr);
+    PublicationTrust(formats::TrustedKey key, std::string highestPath, Clock now = nullptr);
 
-    const TrustedKey& key() const { return _key; }
+    const formats::TrustedKey& key() const { return _key; }
 
     // A server's publication; `statement` is absent when the server has none.
-    SignedStatement CheckServer(std::string_view ver, const std::optional<std::string>& statement,
+    formats::SignedStatement CheckServer(std::string_view ver, const std::optional<std::string>& statement,
                                 std::string_view deviceVer) const;
     // The publication shipped inside the app.
-    SignedStatement CheckShipped(std::string_view ver, const std::optional<std::string>& statement) const;
+    formats::SignedStatement CheckShipped(std::string_view ver, const std::optional<std::string>& statement) const;
 
     // The highest version installed under a signed statement; -1 for none.
     int32_t HighestInstalled() const;
@@ -61,18 +61,18 @@ class PublicationTrust {
     // of the record's length, else the record's bytes in the data file
     // `disk` (vouched for by `dataStatement` when that gives the same digest,
     // else read). False for a file the device does not hold.
-    bool Holds(const SignedStatement& wanted, const VFile& record, const VDisk& disk,
-               const SignedStatement* dataStatement, const std::string& loosePath) const;
+    bool Holds(const formats::SignedStatement& wanted, const formats::VFile& record, const VDisk& disk,
+               const formats::SignedStatement* dataStatement, const std::string& loosePath) const;
 
     // The statement kept with the data file at `path`, when it opens with the key.
-    std::optional<SignedStatement> ReadStatement(const std::string& path) const;
+    std::optional<formats::SignedStatement> ReadStatement(const std::string& path) const;
 
   private:
     int64_t Now() const;
 
-    TrustedKey _key;
+    formats::TrustedKey _key;
     std::string _highestPath;
     Clock _now;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

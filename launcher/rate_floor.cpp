@@ -1,6 +1,6 @@
 #include "launcher/rate_floor.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 RateFloor::RateFloor(double bytesPerSecond, double window)
     : _bytesPerSecond(bytesPerSecond), _window(window) {}
@@ -18,4 +18,4 @@ bool RateFloor::TooSlow(double now, int64_t bytes) {
     return slow;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class RateFloor {
   public:
@@ -38,4 +38,4 @@ class RateFloor {
     int64_t _windowBytes = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 RetryPolicy::RetryPolicy(Clock clock, uint64_t seed)
     : _clock(std::move(clock)), _random(static_cast<std::minstd_rand::result_type>(seed % 2147483646u + 1)) {}
@@ -30,4 +30,4 @@ bool RetryPolicy::Ready() const { return !_waiting || _clock() >= _retryAt; }
 
 double RetryPolicy::Remaining() const { return Ready() ? 0.0 : _retryAt - _clock(); }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -15,7 +15,7 @@
 #include <functional>
 #include <random>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class RetryPolicy {
 public:
@@ -48,4 +48,4 @@ private:
     bool _waiting = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

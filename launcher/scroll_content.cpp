@@ -8,7 +8,7 @@
 #include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 void ScrollContent::LateUpdate() {
     engine::ScrollRect* view = scroll.Get();
@@ -37,4 +37,4 @@ void ScrollContent::RegisterType() {
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -11,7 +11,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/scroll_rect.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class ScrollContent final : public engine::Behaviour {
 public:
@@ -24,4 +24,4 @@ public:
     static void RegisterType();
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

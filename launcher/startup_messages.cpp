@@ -5,10 +5,10 @@
 #include "engine/scene/scene_object.h"
 #include "script/hotfix/register_android_helper.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 bool StartupMessages::BindersWaiting() {
-    for (ClassBind* binder : engine::FindObjectsOfType<ClassBind>()) {
+    for (script::ClassBind* binder : engine::FindObjectsOfType<script::ClassBind>()) {
         if (!binder->binding()) return true;
     }
     return false;
@@ -21,9 +21,9 @@ bool StartupMessages::Poll(bool started) {
     engine::Engine* engine = engine::Engine::Current();
     if (engine == nullptr) return true;
     for (const auto& [object, text] : _messages) {
-        engine->androidBridge().SendMessage(object, RegisterAndroidHelper::MESSAGE, text);
+        engine->androidBridge().SendMessage(object, script::RegisterAndroidHelper::MESSAGE, text);
     }
     return true;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class StartupMessages {
 public:
@@ -31,4 +31,4 @@ private:
     bool _sent = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

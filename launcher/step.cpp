@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 std::string StepName(Step step) {
     static constexpr std::array<std::string_view, 6> NAMES = {"Wait",     "Copy",     "Coping",
@@ -15,4 +15,4 @@ std::string StepName(Step step) {
     return std::to_string(index);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 enum class Step : int32_t {
     Wait = 0,
@@ -21,4 +21,4 @@ enum class Step : int32_t {
 // print it; the number itself for a value outside the enumeration.
 std::string StepName(Step step);
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -4,7 +4,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -45,4 +45,4 @@ uint32_t StringExtension::UIntValue(std::string_view s) { return ParseDecimal<ui
 
 int64_t StringExtension::Int64Value(std::string_view s) { return ParseDecimal<int64_t>(s).value_or(0); }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class StringExtension {
 public:
@@ -16,4 +16,4 @@ public:
     static int64_t Int64Value(std::string_view s);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

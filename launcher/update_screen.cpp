@@ -14,7 +14,7 @@
 #include "launcher/updater.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 std::string UpdateScreen::StartVersionText(const std::string& appVersion, int32_t resourceVersion) {
     return base::Format("Version: v{0} res{1}", appVersion, resourceVersion);
@@ -79,4 +79,4 @@ void UpdateScreen::RegisterType() {
     });
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -23,9 +23,9 @@
 #include "launcher/iupdater.h"
 #include "script/json/json_mapper.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
-class UpdateScreen final : public engine::Behaviour, public Rovane::Interface::IUpdater {
+class UpdateScreen final : public engine::Behaviour, public launcher::IUpdater {
 public:
     static constexpr const char* FREE_CHAT_METHOD = "freeChatConversations";
 
@@ -68,4 +68,4 @@ private:
     void SetStartButtonShown(bool shown);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

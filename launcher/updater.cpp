@@ -32,7 +32,7 @@
 #include "launcher/rate_floor.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-Interface::IUpdater* Updater::listener() const {
+launcher::IUpdater* Updater::listener() const {
     if (_listenerIsObject && _listenerObject.expired()) return nullptr;
     if (_listenerIsObject) {
         auto object = _listenerObject.lock();
@@ -52,7 +52,7 @@ Interface::IUpdater* Updater::listener() const {
     return _listener;
 }
 
-void Updater::SetListener(Interface::IUpdater* listener) {
+void Updater::SetListener(launcher::IUpdater* listener) {
     _listener = listener;
     _listenerObject.reset();
     _listenerIsObject = false;
@@ -62,8 +62,8 @@ void Updater::SetListener(Interface::IUpdater* listener) {
     }
 }
 
-const std::vector<VFile>& Updater::versions() const {
-    static const std::vector<VFile> none;
+const std::vector<formats::VFile>& Updater::versions() const {
+    static const std::vector<formats::VFile> none;
     return _versions ? *_versions : none;
 }
 
@@ -87,7 +87,7 @@ void Updater::OnVersion(const std::string& ver) {
 void Updater::Awake() {
     auto& application = engine::Application::Current();
     application.screenOrientation = engine::ScreenOrientation::LandscapeLeft;
-    if (auto* init = engine::FindObjectOfType<::Init>()) {
+    if (auto* init = engine::FindObjectOfType<script::Init>()) {
         init->SetEnabled(false);
         init->sceneObject()->DontDestroyOnLoad();
     }
@@ -119,7 +119,7 @@ void Updater::Start() {
     if (!trustedKey.empty()) {
         try {
             _trust = std::make_unique<PublicationTrust>(
-                TrustedKey::FromPem(trustedKey),
+                formats::TrustedKey::FromPem(trustedKey),
                 base::Format("{0}/{1}", application.persistentDataPath, PublicationTrust::HIGHEST_FILE));
         } catch (const std::exception& error) {
             // Fail closed: nothing is installed under a key that cannot be used.
@@ -240,7 +240,7 @@ engine::Routine Updater::Checking() {
     }
     if (_step == Step::Copy) co_yield RequestCopy();
     if (_step == Step::Coping) {
-        std::vector<VFile> records = Versions::LoadVersions(_savePath + "ver.tmp", false);
+        std::vector<formats::VFile> records = Versions::LoadVersions(_savePath + "ver.tmp", false);
         co_yield UpdateCopy(std::move(records), GetBasePath());
         if (_quit) co_return;
         _step = Step::Versions;
@@ -391,4 +391,4 @@ void Updater::OnClear() {
     if (base::DirectoryExists(_savePath)) base::RemoveAll(_savePath);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -70,11 +70,11 @@
 #include "launcher/step.h"
 #include "formats/vfile.h"
 
-namespace engine {
+namespace rovane::engine {
 enum class RuntimePlatform;
 }
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class ContentRecovery;
 class Download;
@@ -86,8 +86,8 @@ struct DownloadTrouble;
 class PublicationTrust;
 
 class Updater final : public engine::Behaviour,
-                      public Interface::IUpdater,
-                      public Interface::INetworkMonitorListener {
+                      public launcher::IUpdater,
+                      public launcher::INetworkMonitorListener {
   public:
     static constexpr const char* DEFAULT_BASE_URL = "http://127.0.0.1:7888/DLC/";
     static constexpr const char* DEFAULT_GAME_SCENE = "Game.scene";
@@ -131,8 +131,8 @@ class Updater final : public engine::Behaviour,
 
     // The receiver of progress and messages; not owned. A listener that is a
     // component is forgotten once it is destroyed.
-    Interface::IUpdater* listener() const;
-    void SetListener(Interface::IUpdater* listener);
+    launcher::IUpdater* listener() const;
+    void SetListener(launcher::IUpdater* listener);
 
     // IUpdater: forwarded to the listener (OnClear also clears the data).
     void OnStart() override;
@@ -148,7 +148,7 @@ class Updater final : public engine::Behaviour,
     Step step() const { return _step; }
     const std::string& savePath() const { return _savePath; }
     const std::string& platform() const { return _platform; }
-    const std::vector<VFile>& versions() const;
+    const std::vector<formats::VFile>& versions() const;
     // True once completion has begun (the game scene is being loaded).
     bool completing() const { return _completing; }
     // The download servers (one unless `baseURL` names several).
@@ -161,7 +161,7 @@ class Updater final : public engine::Behaviour,
     // Records of the data file that the next check fetches again (the game's
     // assembly could not be read from them); process-wide, taken by the next
     // controller that prepares downloads.
-    static void RepairAtNextCheck(std::vector<VFile> damaged);
+    static void RepairAtNextCheck(std::vector<formats::VFile> damaged);
 
     // The platform's folder name on the server; empty for platforms without one.
     static std::string GetPlatformForBundles(engine::RuntimePlatform platform);
@@ -198,7 +198,7 @@ class Updater final : public engine::Behaviour,
     // "ver.sig" fetched and trusted (updater_version_check.cpp).
 
     engine::Routine RequestCopy();
-    engine::Routine UpdateCopy(std::vector<VFile> versions, std::string basePath);
+    engine::Routine UpdateCopy(std::vector<formats::VFile> versions, std::string basePath);
     // The shipped record's statement; false (logged) when it does not hold.
     engine::Routine CheckShippedPublication(bool* trusted);
     engine::Routine RequestVersions();
@@ -240,7 +240,7 @@ class Updater final : public engine::Behaviour,
     // A packed file the device must download (it does not hold it at `path`
     // or in the data file, or not with its signed digest); `dataStatement`:
     // the data file's statement.
-    bool MustDownload(const VFile& item, const std::string& path, const SignedStatement* dataStatement) const;
+    bool MustDownload(const formats::VFile& item, const std::string& path, const formats::SignedStatement* dataStatement) const;
     std::string GetDownloadURL(const std::string& filename) const;
     // Queues the records PrepareDownloads found changed: as patches where
     // the server's side file has one that fits, else whole.
@@ -251,9 +251,9 @@ class Updater final : public engine::Behaviour,
     // Queues the file. With the virtual disk on (and `stage`), the file
     // stays at its temporary path once checked and the merge packs it from
     // there (Download::staged); when no merge runs, it is moved into place.
-    void AddDownload(const VFile& item, bool stage = true);
+    void AddDownload(const formats::VFile& item, bool stage = true);
     // Queues `item` as the patch `choice` (the patch's own download record).
-    void AddPatchDownload(const VFile& item, const PatchChoice& choice);
+    void AddPatchDownload(const formats::VFile& item, const PatchChoice& choice);
     void OnUpdate(int64_t progress, int64_t size, float speed);
     // Bytes the queued update still needs in the save folder: what is left
     // to fetch, plus the new data file when the downloads are merged into one.
@@ -279,7 +279,7 @@ class Updater final : public engine::Behaviour,
     void UnstageDownloads(size_t from);
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
-    std::vector<const VFile*> LeftoverLooseFiles(std::span<const VFile* const> queued) const;
+    std::vector<const formats::VFile*> LeftoverLooseFiles(std::span<const formats::VFile* const> queued) const;
     // Removes the loose files of the server's records whose current copy the
     // loaded data file holds: the asset loader would take the loose file first.
     void RemoveShadowingLooseFiles();
@@ -291,7 +291,7 @@ class Updater final : public engine::Behaviour,
     // Fetches the damaged records again (the server's records of those
     // names) and merges them when they are in; false when nothing can be
     // fetched (no repair left in this run, none of them listed).
-    bool StartRepair(const std::vector<VFile>& damaged);
+    bool StartRepair(const std::vector<formats::VFile>& damaged);
     // The content did not open from the data file: checks all of it and
     // repairs what is damaged; false when nothing is (or can be) repaired.
     bool RepairAtStart();
@@ -304,7 +304,7 @@ class Updater final : public engine::Behaviour,
     // go, the server's records and servers, how far the run came.
 
     Step _step = Step::Wait;
-    Interface::IUpdater* _listener = nullptr;
+    launcher::IUpdater* _listener = nullptr;
     std::weak_ptr<engine::Object> _listenerObject;
     bool _listenerIsObject = false;
     engine::Ref<Downloader> _downloader;
@@ -312,7 +312,7 @@ class Updater final : public engine::Behaviour,
     std::string _platform;
     std::string _savePath;
     // The server's records, shared with Versions' map of them (held once).
-    std::shared_ptr<const std::vector<VFile>> _versions;
+    std::shared_ptr<const std::vector<formats::VFile>> _versions;
     std::shared_ptr<MirrorList> _mirrors;
     engine::RoutineHandle _checking;
     bool _reachabilityChanged = false;
@@ -333,9 +333,9 @@ class Updater final : public engine::Behaviour,
     // The server's record waits in PENDING_VERSIONS.
     bool _pending = false;
     // The statements of the server's and the shipped publication, with their texts.
-    std::optional<SignedStatement> _statement;
+    std::optional<formats::SignedStatement> _statement;
     std::string _statementText;
-    std::optional<SignedStatement> _shippedStatement;
+    std::optional<formats::SignedStatement> _shippedStatement;
     std::string _shippedStatementText;
     // The mirror the server's "ver" came from.
     size_t _versionsMirror = 0;
@@ -346,8 +346,8 @@ class Updater final : public engine::Behaviour,
     bool _allJudged = false;
     // The records that changed, until QueueChanged queues them: records of
     // the server's list `_changedList`, which stays alive as long.
-    std::vector<const VFile*> _changed;
-    std::shared_ptr<const std::vector<VFile>> _changedList;
+    std::vector<const formats::VFile*> _changed;
+    std::shared_ptr<const std::vector<formats::VFile>> _changedList;
     PatchDownloads _patches;
 
     // The merge.
@@ -367,4 +367,4 @@ class Updater final : public engine::Behaviour,
     bool _repairing = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

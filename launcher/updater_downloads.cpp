@@ -22,7 +22,7 @@
 #include "formats/vfile_map.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -38,11 +38,11 @@ std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
 }  // namespace
 
 std::string Updater::SignedDigest(const std::string& name) const {
-    const SignedStatement::File* file = _statement ? _statement->Find(name) : nullptr;
+    const formats::SignedStatement::File* file = _statement ? _statement->Find(name) : nullptr;
     return file != nullptr ? file->sha256 : std::string();
 }
 
-bool Updater::MustDownload(const VFile& item, const std::string& path, const SignedStatement* dataStatement) const {
+bool Updater::MustDownload(const formats::VFile& item, const std::string& path, const formats::SignedStatement* dataStatement) const {
     if (Versions::IsNew(path, item.len, item.hash)) return true;
     // Under a statement, a file is kept only when it has the signed digest.
     return _statement && _trust &&
@@ -72,10 +72,10 @@ void Updater::PrepareDownloads() {
             // rebuild copies them, and only what fails (or is missing) comes again.
             try {
                 // A record the server lists with the same hash has the server's length.
-                const std::vector<VFile> outside =
-                    Versions::Disk().Salvage(dataPath, [](const VFile& record) -> std::optional<int64_t> {
-                        const VFile* listed = Versions::UpdateData().find(record.name);
-                        if (listed == nullptr || !Utility::VerifyCrc32Hash(listed->hash, record.hash))
+                const std::vector<formats::VFile> outside =
+                    Versions::Disk().Salvage(dataPath, [](const formats::VFile& record) -> std::optional<int64_t> {
+                        const formats::VFile* listed = Versions::UpdateData().find(record.name);
+                        if (listed == nullptr || !formats::Utility::VerifyCrc32Hash(listed->hash, record.hash))
                             return std::nullopt;
                         return listed->len;
                     });
@@ -102,18 +102,18 @@ void Updater::PrepareDownloads() {
         // anything of the new content can replace a file of it.
         if (_recovery && _pending) KeepWhatWorked();
     }
-    std::optional<SignedStatement> dataStatement;
+    std::optional<formats::SignedStatement> dataStatement;
     if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
     // Records that the last start could not read from the data file come again.
     std::unordered_set<std::string> repair;
-    for (const VFile& damaged : DataFileRepair::Take()) repair.insert(damaged.name);
+    for (const formats::VFile& damaged : DataFileRepair::Take()) repair.insert(damaged.name);
     _repairing = false;
     try {
-        const std::vector<VFile>& records = versions();
+        const std::vector<formats::VFile>& records = versions();
         const size_t count = records.size();
         std::string path = _savePath;
         for (size_t i = 1; i < count; ++i) {
-            const VFile& item = records[i];
+            const formats::VFile& item = records[i];
             Debug::Log(base::Concat("i = ", i, " count ", count));
             path.resize(_savePath.size());
             path += item.name;
@@ -138,12 +138,12 @@ void Updater::PrepareDownloads() {
 std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
 
 engine::Routine Updater::QueueChanged() {
-    const std::vector<const VFile*> changed = std::exchange(_changed, {});
+    const std::vector<const formats::VFile*> changed = std::exchange(_changed, {});
     const auto list = std::exchange(_changedList, {});
     co_yield FetchDeltas();
     try {
-        for (const VFile* record : changed) {
-            const VFile& item = *record;
+        for (const formats::VFile* record : changed) {
+            const formats::VFile& item = *record;
             std::optional<PatchChoice> choice;
             try {
                 choice = _patches.Choose(item, Versions::Disk(), _savePath);
@@ -166,17 +166,17 @@ engine::Routine Updater::QueueChanged() {
 engine::Routine Updater::FetchDeltas() {
     // Signed: a side file the statement does not list is not used, so it is not asked for.
     _patches.ForgetIndex();
-    const SignedStatement::File* signedIndex = nullptr;
+    const formats::SignedStatement::File* signedIndex = nullptr;
     if (_statement && _trust) {
-        signedIndex = _statement->FindDelta(DeltaIndex::FILE_NAME);
+        signedIndex = _statement->FindDelta(formats::DeltaIndex::FILE_NAME);
         if (signedIndex == nullptr) co_return;
     }
-    const std::string path = _savePath + DeltaIndex::FILE_NAME + ".new";
+    const std::string path = _savePath + formats::DeltaIndex::FILE_NAME + ".new";
     FileFetch::Options options = ServerFetchOptions(signedIndex ? signedIndex->len : PatchDownloads::MAX_INDEX_BYTES);
     if (signedIndex) options.sha256 = signedIndex->sha256;
     std::string error;
     {
-        auto fetch = std::make_shared<FileFetch>(ServerUrl(_versionsMirror, DeltaIndex::FILE_NAME), path,
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(_versionsMirror, formats::DeltaIndex::FILE_NAME), path,
                                                  std::move(options));
         co_yield AwaitFetch(fetch);
         error = fetch->Finish();
@@ -188,9 +188,9 @@ engine::Routine Updater::FetchDeltas() {
         co_return;
     }
     try {
-        auto index = DeltaIndex::ReadFile(path);
+        auto index = formats::DeltaIndex::ReadFile(path);
         if (index) {
-            auto* init = engine::FindObjectOfType<::Init>();
+            auto* init = engine::FindObjectOfType<script::Init>();
             _patches.SetIndex(std::move(*index), signedIndex ? &*_statement : nullptr,
                               init != nullptr ? init->Key : std::string());
         }
@@ -200,10 +200,10 @@ engine::Routine Updater::FetchDeltas() {
     base::RemoveAll(path);
 }
 
-void Updater::AddPatchDownload(const VFile& item, const PatchChoice& choice) {
+void Updater::AddPatchDownload(const formats::VFile& item, const PatchChoice& choice) {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return;
-    const DeltaIndex::Patch& patch = choice.patch;
+    const formats::DeltaIndex::Patch& patch = choice.patch;
     const std::string savePath = _savePath + patch.path;
     // A patch fetched whole by a run that ended before applying it is
     // checked again as the download's file instead of coming again.
@@ -219,7 +219,7 @@ void Updater::AddPatchDownload(const VFile& item, const PatchChoice& choice) {
     Debug::Log(base::Format("Patch for {0}: {1} bytes instead of {2}", item.name, patch.len, item.len));
 }
 
-void Updater::AddDownload(const VFile& item, bool stage) {
+void Updater::AddDownload(const formats::VFile& item, bool stage) {
     if (auto* downloader = _downloader.Get()) {
         const bool mirrored = _mirrors->size() > 1;
         // A file that the merge packs needs no move into place of its own
@@ -277,4 +277,4 @@ void Updater::RestartDownloads() {
     if (auto* downloader = _downloader.Get()) downloader->Restart();
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

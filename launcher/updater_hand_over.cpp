@@ -7,7 +7,7 @@
 #include "launcher/game_hand_over.h"
 #include "launcher/message_box.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -93,4 +93,4 @@ engine::Routine Updater::LoadGameScene() {
     Quit();
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

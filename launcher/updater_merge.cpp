@@ -18,18 +18,18 @@
 #include "formats/vfile_map.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
 using base::Debug;
 
 
-bool IsCurrentLooseFile(const std::string& path, const VFile& record) {
+bool IsCurrentLooseFile(const std::string& path, const formats::VFile& record) {
     auto length = base::FileLength(path);
     if (!length || *length != record.len) return false;
     if (Versions::verifyBy != VerifyBy::Hash) return true;
-    return Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(path), record.hash);
+    return formats::Utility::VerifyCrc32Hash(formats::Utility::GetFileCRC32Hash(path), record.hash);
 }
 
 }  // namespace
@@ -47,12 +47,12 @@ void Updater::RecordDataStatement(bool verified) {
 bool Updater::ApplyPatches() {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return false;
-    const std::vector<VFile> whole = _patches.ApplyFetched(
+    const std::vector<formats::VFile> whole = _patches.ApplyFetched(
         *downloader, Versions::Disk(), _savePath,
         [this](const std::string& name) { return SignedDigest(name); });
     if (whole.empty()) return false;
     // (Packed in the place of their patches, from their save paths.)
-    for (const VFile& item : whole) AddDownload(item, false);
+    for (const formats::VFile& item : whole) AddDownload(item, false);
     _completing = false;
     _step = Step::Download;
     downloader->StartDownload();
@@ -76,13 +76,13 @@ void Updater::UnstageDownloads(size_t from) {
     }
 }
 
-std::vector<const VFile*> Updater::LeftoverLooseFiles(std::span<const VFile* const> queued) const {
-    RecordIndex queuedNames;
+std::vector<const formats::VFile*> Updater::LeftoverLooseFiles(std::span<const formats::VFile* const> queued) const {
+    formats::RecordIndex queuedNames;
     queuedNames.Rebuild(queued);
-    std::vector<const VFile*> leftovers;
-    const std::vector<VFile>& records = versions();
+    std::vector<const formats::VFile*> leftovers;
+    const std::vector<formats::VFile>& records = versions();
     for (size_t i = 1; i < records.size(); ++i) {
-        const VFile& record = records[i];
+        const formats::VFile& record = records[i];
         if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
         leftovers.push_back(&record);
     }
@@ -92,15 +92,15 @@ std::vector<const VFile*> Updater::LeftoverLooseFiles(std::span<const VFile* con
 bool Updater::MergeDownloads() {
     const std::string dataPath = _savePath + std::string(Versions::Dataname);
     bool merged = true;
-    std::vector<VFile> damaged;
+    std::vector<formats::VFile> damaged;
     const size_t firstUnmerged = _merged;
     bool packed = false;
     try {
         // The merge's records are the server's (or the patches') own
         // where they can be: 100,000 of them are not copied again.
-        std::vector<const VFile*> newFiles;
-        std::deque<VFile> unlisted;
-        const VFileMap& server = Versions::UpdateData();
+        std::vector<const formats::VFile*> newFiles;
+        std::deque<formats::VFile> unlisted;
+        const formats::VFileMap& server = Versions::UpdateData();
         // The downloader's record (+ 1) of each new file that lies at its
         // temporary path (staged); 0: its loose file.
         std::vector<uint32_t> stagedRecord;
@@ -113,7 +113,7 @@ bool Updater::MergeDownloads() {
             std::unordered_set<std::string_view> settled;
             for (size_t i = std::min(_merged, records.size()); i < records.size(); ++i) {
                 bool patch = false;
-                const VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
+                const formats::VFile* record = _patches.Settled(static_cast<int32_t>(i), &patch);
                 // (A patch's own file is never packed, tracked or not.)
                 if (patch || records[i].droppable) {
                     if (record != nullptr && settled.insert(record->name).second) {
@@ -123,9 +123,9 @@ bool Updater::MergeDownloads() {
                     continue;
                 }
                 if (settled.contains(records[i].name())) continue;
-                const VFile* listed = server.find(records[i].name());
+                const formats::VFile* listed = server.find(records[i].name());
                 if (listed == nullptr || listed->hash != records[i].hash() || listed->len != records[i].len) {
-                    VFile& file = unlisted.emplace_back();
+                    formats::VFile& file = unlisted.emplace_back();
                     file.name = records[i].name();
                     file.hash = records[i].hash();
                     file.len = records[i].len;
@@ -140,7 +140,7 @@ bool Updater::MergeDownloads() {
             (newFiles.empty() || newFiles.front()->name != Versions::Dataname)) {
             // Verified files that an interrupted earlier run downloaded
             // but did not get to merge belong in the data file as well.
-            for (const VFile* leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(leftover);
+            for (const formats::VFile* leftover : LeftoverLooseFiles(newFiles)) newFiles.push_back(leftover);
             if (!newFiles.empty() || _rebuild) {
                 // The data file changes: its statement goes until it is whole again.
                 if (_statement) RecordDataStatement(false);
@@ -186,21 +186,21 @@ bool Updater::MergeDownloads() {
 
 void Updater::RemoveShadowingLooseFiles() {
     const VDisk& disk = Versions::Disk();
-    const std::vector<VFile>& records = versions();
+    const std::vector<formats::VFile>& records = versions();
     std::string path = _savePath;
     for (size_t i = 1; i < records.size(); ++i) {
-        const VFile& record = records[i];
+        const formats::VFile& record = records[i];
         path.resize(_savePath.size());
         path += record.name;
         // The lookup first: only a loose file that the data file holds the same
         // record for needs a look on the disk.
-        const VFile* packed = disk.FindFile(path);
+        const formats::VFile* packed = disk.FindFile(path);
         if (!packed || packed->name != record.name || packed->len != record.len ||
-            !Utility::VerifyCrc32Hash(packed->hash, record.hash) || !base::FileExists(path))
+            !formats::Utility::VerifyCrc32Hash(packed->hash, record.hash) || !base::FileExists(path))
             continue;
         std::error_code ignored;
         if (std::filesystem::remove(path, ignored)) Debug::Log(base::Concat("Delete:", path));
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -11,7 +11,7 @@
 #include "formats/vfile_map.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -19,17 +19,17 @@ using base::Debug;
 
 }  // namespace
 
-void Updater::RepairAtNextCheck(std::vector<VFile> damaged) {
+void Updater::RepairAtNextCheck(std::vector<formats::VFile> damaged) {
     DataFileRepair::Post(std::move(damaged));
 }
 
-bool Updater::StartRepair(const std::vector<VFile>& damaged) {
+bool Updater::StartRepair(const std::vector<formats::VFile>& damaged) {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr || _repairs >= MAX_REPAIRS) return false;
-    const VFileMap& server = Versions::UpdateData();
+    const formats::VFileMap& server = Versions::UpdateData();
     size_t queued = 0;
-    for (const VFile& record : damaged) {
-        const VFile* listed = server.find(record.name);
+    for (const formats::VFile& record : damaged) {
+        const formats::VFile* listed = server.find(record.name);
         if (listed == nullptr) continue;
         Debug::LogWarning(base::Concat("Repairing ", record.name, ": it is fetched again"));
         AddDownload(*listed);
@@ -47,8 +47,8 @@ bool Updater::StartRepair(const std::vector<VFile>& damaged) {
 bool Updater::RepairAtStart() {
     const VDisk& disk = Versions::Disk();
     if (!enableVFS || !disk.Exists() || _repairs >= MAX_REPAIRS) return false;
-    const std::vector<VFile> damaged = DataFileRepair::DamagedRecords(disk);
+    const std::vector<formats::VFile> damaged = DataFileRepair::DamagedRecords(disk);
     return !damaged.empty() && StartRepair(damaged);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -18,7 +18,7 @@
 #include "formats/version_file.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 namespace {
 
@@ -61,13 +61,13 @@ engine::Routine Updater::RequestCopy() {
     Debug::Log("_step: " + StepName(_step));
 }
 
-engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string basePath) {
+engine::Routine Updater::UpdateCopy(std::vector<formats::VFile> versions, std::string basePath) {
     Debug::Log("UpdateCopy " + basePath);
     // Signed shipped files are checked as they are copied; one that fails its
     // check replaces nothing (the old file stays until the copy is good).
     const bool signedCopy = _shippedStatement.has_value();
     auto shippedDigest = [&](const std::string& name) {
-        const SignedStatement::File* file = signedCopy ? _shippedStatement->Find(name) : nullptr;
+        const formats::SignedStatement::File* file = signedCopy ? _shippedStatement->Find(name) : nullptr;
         return file != nullptr ? file->sha256 : std::string();
     };
     std::string refusal;
@@ -119,7 +119,7 @@ engine::Routine Updater::CheckShippedPublication(bool* trusted) {
     const std::string path = _savePath + "ver.sig.tmp";
     std::string fetchError;
     {
-        auto fetch = std::make_shared<FileFetch>(GetBasePath() + SignedStatement::FILE_NAME, path);
+        auto fetch = std::make_shared<FileFetch>(GetBasePath() + formats::SignedStatement::FILE_NAME, path);
         co_yield fetch->operation();
         fetchError = fetch->Finish();
     }
@@ -128,11 +128,11 @@ engine::Routine Updater::CheckShippedPublication(bool* trusted) {
     _shippedStatement.reset();
     _shippedStatementText.clear();
     try {
-        if (!_trust) throw TrustError("the trusted key cannot be used: " + _trustProblem);
+        if (!_trust) throw formats::TrustError("the trusted key cannot be used: " + _trustProblem);
         _shippedStatement = _trust->CheckShipped(base::ReadFile(_savePath + "ver.tmp").value_or(""), statement);
         _shippedStatementText = *statement;
         *trusted = true;
-    } catch (const TrustError& refusal) {
+    } catch (const formats::TrustError& refusal) {
         Debug::LogError(std::string("The files shipped with the app are not used: ") + refusal.what());
     }
 }
@@ -156,8 +156,8 @@ engine::Routine Updater::RequestVersions() {
             FileFetch::Options options = ServerFetchOptions(MAX_VERSIONS_BYTES);
             options.accept = [](const std::string& path) -> std::string {
                 try {
-                    for (const VFile& file : VersionFile::ReadFile(path).files)
-                        detail::CheckRecordName(file.name, path);
+                    for (const formats::VFile& file : formats::VersionFile::ReadFile(path).files)
+                        formats::detail::CheckRecordName(file.name, path);
                     return {};
                 } catch (const std::exception& error) {
                     return base::Format("the server's version file cannot be read: {0}", base::ExceptionText(error));
@@ -264,10 +264,10 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
         *refusal = "the trusted key cannot be used: " + _trustProblem;
         co_return;
     }
-    const std::string path = _savePath + SignedStatement::FILE_NAME + ".new";
+    const std::string path = _savePath + formats::SignedStatement::FILE_NAME + ".new";
     std::string fetchError;
     {
-        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, SignedStatement::FILE_NAME), path,
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, formats::SignedStatement::FILE_NAME), path,
                                                  ServerFetchOptions(MAX_STATEMENT_BYTES));
         co_yield AwaitFetch(fetch);
         fetchError = fetch->Finish();
@@ -279,7 +279,7 @@ engine::Routine Updater::CheckServerPublication(size_t mirror, std::string* refu
         const std::string device = base::ReadFile(_savePath + std::string(Versions::Filename)).value_or("");
         _statement = _trust->CheckServer(ver, statement, device);
         _statementText = *statement;
-    } catch (const TrustError& error) {
+    } catch (const formats::TrustError& error) {
         *refusal = error.what();
         if (!fetchError.empty()) *refusal += " (" + fetchError + ")";
     }
@@ -387,4 +387,4 @@ void Updater::KeepWhatWorked() {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

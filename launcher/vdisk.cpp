@@ -27,10 +27,10 @@
 #include "formats/sha256_digest.h"
 #include "formats/utility.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
-using detail::CheckRecordName;
-using detail::JoinRecordPath;
+using formats::detail::CheckRecordName;
+using formats::detail::JoinRecordPath;
 
 namespace {
 
@@ -206,22 +206,22 @@ class LooseReadAhead {
     std::vector<std::jthread> _threads;
 };
 
-std::string CrcMismatch(const Crc32Digest& crc, const VFile& record) {
+std::string CrcMismatch(const formats::Crc32Digest& crc, const formats::VFile& record) {
     return base::Format("its bytes have the CRC-32 {0}, its record says {1}", crc.Text(), record.hash);
 }
 
 }  // namespace
 
-void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run, base::BinaryWriter* writer,
+void VDisk::CheckRun(int fd, int64_t from, const std::vector<const formats::VFile*>& run, base::BinaryWriter* writer,
                      std::vector<Damage>& damaged) {
     // Each piece is split at the records' ends; a record is judged when its
     // last byte has been seen.
     size_t current = 0;
     int64_t left = run.empty() ? 0 : run[0]->len;
-    Crc32Digest crc;
+    formats::Crc32Digest crc;
     auto finishCompleted = [&] {
         while (current < run.size() && left == 0) {
-            if (!Utility::VerifyCrc32Hash(crc.Text(), run[current]->hash))
+            if (!formats::Utility::VerifyCrc32Hash(crc.Text(), run[current]->hash))
                 damaged.push_back({*run[current], CrcMismatch(crc, *run[current])});
             crc.Reset();
             ++current;
@@ -230,7 +230,7 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
     };
     finishCompleted();
     int64_t length = 0;
-    for (const VFile* record : run) length += record->len;
+    for (const formats::VFile* record : run) length += record->len;
     ReadRange(fd, from, length, [&](const uint8_t* bytes, size_t size) {
         if (writer && damaged.empty()) writer->WriteBytes(bytes, size);
         while (size > 0) {
@@ -246,7 +246,7 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
         damaged.push_back({*run[current], "the data file ends inside it"});
 }
 
-void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const formats::VFile*>& run,
                            base::BinaryWriter& writer, std::vector<Damage>& damaged) {
     // The kernel copies the range (as cat and cp do) while a helper thread
     // reads the same bytes from the page cache for their CRC-32s: the check
@@ -268,13 +268,13 @@ void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vect
     for (auto& damage : found) damaged.push_back(std::move(damage));
 }
 
-void VDisk::AddFile(VFile file) {
+void VDisk::AddFile(formats::VFile file) {
     files.push_back(std::move(file));
     _data.Add(files, files.size() - 1);
 }
 
 void VDisk::AddFile(std::string fileName, int64_t len, std::string hash) {
-    VFile file;
+    formats::VFile file;
     file.name = std::move(fileName);
     file.len = len;
     file.hash = std::move(hash);
@@ -319,11 +319,11 @@ bool VDisk::Load(const std::string& path) {
 
 void VDisk::LoadIndex(base::BinaryReader& reader) {
     Clear();
-    int32_t count = VFile::ReadCount(reader);
+    int32_t count = formats::VFile::ReadCount(reader);
     files.reserve(static_cast<size_t>(count));
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
-        VFile file;
+        formats::VFile file;
         file.id = i;
         file.Deserialize(reader);
         // Compared before adding, so that the running total cannot overflow.
@@ -350,14 +350,14 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
     Reindex();
 }
 
-std::vector<VFile> VDisk::Salvage(const std::string& path,
-                                  const std::function<std::optional<int64_t>(const VFile&)>& knownLength) {
+std::vector<formats::VFile> VDisk::Salvage(const std::string& path,
+                                  const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength) {
     auto reader = base::BinaryReader::OpenFile(path);
-    const int32_t count = VFile::ReadCount(reader);
-    std::vector<VFile> all;
+    const int32_t count = formats::VFile::ReadCount(reader);
+    std::vector<formats::VFile> all;
     all.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        VFile file;
+        formats::VFile file;
         file.id = i;
         file.Deserialize(reader);
         if (knownLength) {
@@ -370,7 +370,7 @@ std::vector<VFile> VDisk::Salvage(const std::string& path,
     Clear();
     name = path;
     _pos = start;
-    std::vector<VFile> outside;
+    std::vector<formats::VFile> outside;
     int64_t offset = start;
     bool inside = true;
     for (auto& file : all) {
@@ -389,13 +389,13 @@ std::vector<VFile> VDisk::Salvage(const std::string& path,
 }
 
 std::vector<VDisk::Damage> VDisk::CheckRecords(
-    const std::function<std::string(const VFile&)>& signedDigest) const {
+    const std::function<std::string(const formats::VFile&)>& signedDigest) const {
     auto data = base::BinaryReader::OpenFile(name);
     const int fd = data.FileDescriptor();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // File order: each reader then goes through its part of the file from
     // its start to its end.
-    std::vector<const VFile*> order;
+    std::vector<const formats::VFile*> order;
     order.reserve(files.size());
     int64_t total = 0;
     for (const auto& file : files) {
@@ -403,7 +403,7 @@ std::vector<VDisk::Damage> VDisk::CheckRecords(
         total += std::max<int64_t>(file.len, 0);
     }
     std::stable_sort(order.begin(), order.end(),
-                     [](const VFile* a, const VFile* b) { return a->offset < b->offset; });
+                     [](const formats::VFile* a, const formats::VFile* b) { return a->offset < b->offset; });
     // The digests (CRC-32 and SHA-256) are what bounds one core: a large file
     // is checked in parts of whole records, each on its own thread.
     static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -422,14 +422,14 @@ std::vector<VDisk::Damage> VDisk::CheckRecords(
     auto check = [&](size_t part) {
         try {
             for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
-                const VFile& file = *order[i];
+                const formats::VFile& file = *order[i];
                 if (file.offset < 0 || file.len < 0 || file.offset > data.Length() - file.len) {
                     found[part].push_back({file, "it lies outside the data file"});
                     continue;
                 }
                 const std::string sha256 = signedDigest ? signedDigest(file) : std::string();
-                Crc32Digest crc;
-                Sha256Digest sha;
+                formats::Crc32Digest crc;
+                formats::Sha256Digest sha;
                 const int64_t read =
                     ReadRange(fd, file.offset, file.len, [&](const uint8_t* bytes, size_t size) {
                         crc.Update(bytes, size);
@@ -437,9 +437,9 @@ std::vector<VDisk::Damage> VDisk::CheckRecords(
                     });
                 if (read != file.len) {
                     found[part].push_back({file, "the data file ends inside it"});
-                } else if (!Utility::VerifyCrc32Hash(crc.Text(), file.hash)) {
+                } else if (!formats::Utility::VerifyCrc32Hash(crc.Text(), file.hash)) {
                     found[part].push_back({file, CrcMismatch(crc, file)});
-                } else if (!sha256.empty() && !Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
+                } else if (!sha256.empty() && !formats::Utility::VerifyCrc32Hash(sha.Text(), sha256)) {
                     found[part].push_back(
                         {file, base::Format("its bytes have the SHA-256 {0}, the signed statement "
                                             "says {1}",
@@ -471,15 +471,15 @@ void VDisk::Reindex() {
     }
 }
 
-const VFile* VDisk::FindFile(std::string_view path) const {
+const formats::VFile* VDisk::FindFile(std::string_view path) const {
     const size_t slash = std::string_view(name).find_last_of("/\\");
     const std::string_view folder =
         slash == std::string_view::npos ? std::string_view() : std::string_view(name).substr(0, slash);
-    return detail::FindRecord([&](std::string_view key) { return _data.Find(files, key); }, folder, path);
+    return formats::detail::FindRecord([&](std::string_view key) { return _data.Find(files, key); }, folder, path);
 }
 
-std::optional<VFile> VDisk::GetFile(std::string_view path, std::string_view) const {
-    const VFile* file = FindFile(path);
+std::optional<formats::VFile> VDisk::GetFile(std::string_view path, std::string_view) const {
+    const formats::VFile* file = FindFile(path);
     if (!file) return std::nullopt;
     return *file;
 }
@@ -490,7 +490,7 @@ void VDisk::Clear() {
 }
 
 std::string VDisk::LoosePath(const std::string& dir, const Source& source, const StagedPathOf& stagedPathOf) {
-    return source.staged ? stagedPathOf(source.newFile) : JoinRecordPath(dir, source.record->name);
+    return source.staged ? stagedPathOf(source.newFile) : formats::detail::JoinRecordPath(dir, source.record->name);
 }
 
 std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
@@ -521,14 +521,14 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
                 unsynced = 0;
             }
             const Source& source = sources[i];
-            const VFile& record = *source.record;
+            const formats::VFile& record = *source.record;
             if (!source.loose) {
                 // Kept records that lie back to back in the old data file are
                 // read as one range (up to a writeback step), each checked
                 // against its CRC-32 on the way.
                 const int64_t from = record.offset;
                 int64_t length = 0;
-                std::vector<const VFile*> run;
+                std::vector<const formats::VFile*> run;
                 for (; i < sources.size() && !sources[i].loose && sources[i].record->offset == from + length &&
                        length < WRITEBACK_STEP;
                      ++i) {
@@ -591,33 +591,33 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
     return damaged;
 }
 
-std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                                         const std::vector<VFile>& saveFiles,
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<formats::VFile>& newFiles,
+                                         const std::vector<formats::VFile>& saveFiles,
                                          const std::vector<std::string>& stagedPaths) {
-    return Update(dataPath, VFile::Pointers(newFiles), VFile::Pointers(saveFiles),
+    return Update(dataPath, formats::VFile::Pointers(newFiles), formats::VFile::Pointers(saveFiles),
                   [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
 }
 
-std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
-                                         std::span<const VFile* const> saveFiles,
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const formats::VFile* const> newFiles,
+                                         std::span<const formats::VFile* const> saveFiles,
                                          const StagedPathOf& stagedPathOf) {
     std::string dir = base::FolderPart(dataPath);
-    for (const VFile* file : newFiles) CheckRecordName(file->name, dataPath);
-    for (const VFile* file : saveFiles) CheckRecordName(file->name, dataPath);
+    for (const formats::VFile* file : newFiles) formats::detail::CheckRecordName(file->name, dataPath);
+    for (const formats::VFile* file : saveFiles) formats::detail::CheckRecordName(file->name, dataPath);
 
     std::vector<Source> sources;
     sources.reserve(newFiles.size() + saveFiles.size());
     const std::string dataName = base::FinalComponent(dataPath);
     const std::filesystem::path normalData = std::filesystem::path(dataPath).lexically_normal();
     for (size_t i = 0; i < newFiles.size(); ++i) {
-        const VFile* file = newFiles[i];
+        const formats::VFile* file = newFiles[i];
         std::string staged = stagedPathOf ? stagedPathOf(i) : std::string();
         // The loose files are deleted once packed: one that is the data file
         // itself would take the freshly built data file with it. (A checked
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
         if (!staged.empty() || base::FinalComponent(file->name) == dataName) {
-            const std::string loose = !staged.empty() ? staged : JoinRecordPath(dir, file->name);
+            const std::string loose = !staged.empty() ? staged : formats::detail::JoinRecordPath(dir, file->name);
             if (std::filesystem::path(loose).lexically_normal() == normalData)
                 throw base::InvalidDataError(base::Format(
                     "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
@@ -625,8 +625,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         sources.push_back({file, true, !staged.empty(), static_cast<uint32_t>(i)});
     }
     // The records carried so far, by name (only kept records look them up).
-    std::vector<const VFile*> carriedRecords;
-    RecordIndex carried;
+    std::vector<const formats::VFile*> carriedRecords;
+    formats::RecordIndex carried;
     if (!saveFiles.empty()) {
         carriedRecords.reserve(newFiles.size() + saveFiles.size());
         carriedRecords.assign(newFiles.begin(), newFiles.end());
@@ -639,16 +639,16 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     // over the record's bytes).
     std::vector<std::string> packedLoose;
     std::vector<std::string> staleLoose;
-    for (const VFile* kept : saveFiles) {
-        const VFile& file = *kept;
+    for (const formats::VFile* kept : saveFiles) {
+        const formats::VFile& file = *kept;
         // A fresh download of that name replaces the kept copy.
         if (carried.Find(carriedRecords, file.name)) continue;
         carriedRecords.push_back(&file);
         carried.Add(carriedRecords, carriedRecords.size() - 1);
-        std::string loose = JoinRecordPath(dir, file.name);
+        std::string loose = formats::detail::JoinRecordPath(dir, file.name);
         if (auto length = base::FileLength(loose)) {
             if (*length == file.len &&
-                Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(loose), file.hash)) {
+                formats::Utility::VerifyCrc32Hash(formats::Utility::GetFileCRC32Hash(loose), file.hash)) {
                 packedLoose.push_back(std::move(loose));
                 sources.push_back({&file, true});
                 continue;
@@ -712,7 +712,7 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         const uint32_t of = removalOf[k] >> 2;
         switch (removalOf[k] & 3) {
         case 0:
-            return JoinRecordPath(dir, newFiles[of]->name);
+            return formats::detail::JoinRecordPath(dir, newFiles[of]->name);
         case 1:
             return stagedPathOf(of);
         case 2:
@@ -733,11 +733,11 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
 }
 
 void VDisk::Save() {
-    for (const auto& file : files) CheckRecordName(file.name, name);
+    for (const auto& file : files) formats::detail::CheckRecordName(file.name, name);
     std::vector<Source> sources;
     sources.reserve(files.size());
     for (const auto& file : files) sources.push_back({&file, true});
     WriteDataFile(name, sources, nullptr);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -38,7 +38,7 @@
 #include "formats/record_index.h"
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class VDisk {
 public:
@@ -56,15 +56,15 @@ public:
 
     // A record whose bytes in the data file are not what its record says.
     struct Damage {
-        VFile record;
+        formats::VFile record;
         std::string why;
     };
 
-    std::vector<VFile> files;
+    std::vector<formats::VFile> files;
     std::string name;
     // Test seam: called before each record's content is copied into a new
     // data file; throwing from it (or ending the process) stops the write there.
-    std::function<void(const VFile&)> beforeCopy;
+    std::function<void(const formats::VFile&)> beforeCopy;
 
     VDisk() = default;
     VDisk(VDisk&&) = default;
@@ -73,7 +73,7 @@ public:
     VDisk& operator=(const VDisk&) = delete;
 
     bool Exists() const { return !files.empty(); }
-    void AddFile(VFile file);
+    void AddFile(formats::VFile file);
     void AddFile(std::string fileName, int64_t len, std::string hash);
 
     // Appends the whole file at `path` to `writer`.
@@ -99,22 +99,22 @@ public:
     // has (the version file lists it with the same hash): a damaged length in
     // the index then moves no other record. Returns the records left out.
     // Throws (the disk unchanged) when the index itself cannot be read.
-    std::vector<VFile> Salvage(const std::string& path,
-                               const std::function<std::optional<int64_t>(const VFile&)>& knownLength = {});
+    std::vector<formats::VFile> Salvage(const std::string& path,
+                               const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength = {});
     // Reads every record's bytes from the data file `name` once, in file
     // order, and returns those that are not what their records say: outside
     // the file, another CRC-32, or (when `signedDigest` gives a SHA-256 for
     // the record) another SHA-256, in file order. Large files are read in
     // parts on several threads (`signedDigest` is then called from them).
     // Throws when the file cannot be read.
-    std::vector<Damage> CheckRecords(const std::function<std::string(const VFile&)>& signedDigest = {}) const;
+    std::vector<Damage> CheckRecords(const std::function<std::string(const formats::VFile&)>& signedDigest = {}) const;
     void Reindex();
 
     // The record for the file at `path`: by its name relative to the data
     // file's folder, else by the final component. `hash` is not consulted.
-    std::optional<VFile> GetFile(std::string_view path, std::string_view hash = {}) const;
+    std::optional<formats::VFile> GetFile(std::string_view path, std::string_view hash = {}) const;
     // The same record in place (no copy), or null; valid until the disk changes.
-    const VFile* FindFile(std::string_view path) const;
+    const formats::VFile* FindFile(std::string_view path) const;
 
     // Rebuilds the data file at `dataPath`: the loose files of `newFiles`
     // first, in order, then the records of `saveFiles` that are not among
@@ -128,16 +128,16 @@ public:
     // when given and not empty, is where the content of newFiles[i] lies
     // instead of its loose file (a download kept at its temporary path): it
     // is packed from there and removed, and so is a loose file of that name.
-    std::vector<Damage> Update(const std::string& dataPath, const std::vector<VFile>& newFiles,
-                               const std::vector<VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
+    std::vector<Damage> Update(const std::string& dataPath, const std::vector<formats::VFile>& newFiles,
+                               const std::vector<formats::VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
     // Where new file i lies when it is not its loose file, or empty. Asked
     // when the file is read and when it is removed, so that a merge of many
     // files holds no list of their paths.
     using StagedPathOf = std::function<std::string(size_t newFile)>;
     // The same for records that other lists hold (the server's list, this
     // disk's own records), so that a merge of many records copies none.
-    std::vector<Damage> Update(const std::string& dataPath, std::span<const VFile* const> newFiles,
-                               std::span<const VFile* const> saveFiles, const StagedPathOf& stagedPathOf = {});
+    std::vector<Damage> Update(const std::string& dataPath, std::span<const formats::VFile* const> newFiles,
+                               std::span<const formats::VFile* const> saveFiles, const StagedPathOf& stagedPathOf = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -148,7 +148,7 @@ public:
 private:
     // Where the content of one record of a new data file comes from.
     struct Source {
-        const VFile* record;
+        const formats::VFile* record;
         // From the record's loose file beside the data file; else from the
         // old data file at record->offset. (The path is made when it is
         // read: 100,000 of them held at once would weigh more than the records.)
@@ -167,17 +167,17 @@ private:
     // Reads the neighbouring kept records `run` from `fd`, starting at
     // `from`, checks each against its CRC-32 (adding failures to `damaged`)
     // and writes the bytes to `writer` while nothing has failed.
-    static void CheckRun(int fd, int64_t from, const std::vector<const VFile*>& run,
+    static void CheckRun(int fd, int64_t from, const std::vector<const formats::VFile*>& run,
                          base::BinaryWriter* writer, std::vector<Damage>& damaged);
     // Appends the `length` bytes of the run at `from` to `writer` and checks
     // them as CheckRun does, both at once.
-    static void CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const VFile*>& run,
+    static void CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const formats::VFile*>& run,
                                base::BinaryWriter& writer, std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
-    RecordIndex _data;  // positions in `files` by name
+    formats::RecordIndex _data;  // positions in `files` by name
     int64_t _len = 0;
     int64_t _pos = 0;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

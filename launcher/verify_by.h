@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 enum class VerifyBy : int32_t {
     Size = 0,
     Hash = 1,
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

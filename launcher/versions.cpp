@@ -15,12 +15,12 @@
 #include "formats/utility.h"
 #include "formats/version_file.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 struct Versions::State {
     VDisk disk;
-    VFileMap updateData;
-    VFileMap baseData;
+    formats::VFileMap updateData;
+    formats::VFileMap baseData;
     // The folder of the version file behind baseData: its names are relative to it.
     std::string baseRoot;
 };
@@ -31,8 +31,8 @@ Versions::State& Versions::GetState() {
 }
 
 VDisk& Versions::Disk() { return GetState().disk; }
-const VFileMap& Versions::UpdateData() { return GetState().updateData; }
-const VFileMap& Versions::BaseData() { return GetState().baseData; }
+const formats::VFileMap& Versions::UpdateData() { return GetState().updateData; }
+const formats::VFileMap& Versions::BaseData() { return GetState().baseData; }
 
 void Versions::Reset() {
     verifyBy = VerifyBy::Hash;
@@ -51,78 +51,78 @@ int32_t Versions::LoadVersion(const std::string& filename) {
     }
 }
 
-std::vector<VFile> Versions::LoadVersions(const std::string& filename, bool update) {
+std::vector<formats::VFile> Versions::LoadVersions(const std::string& filename, bool update) {
     return *LoadVersionList(filename, update);
 }
 
-std::shared_ptr<const std::vector<VFile>> Versions::LoadVersionList(const std::string& filename, bool update) {
+std::shared_ptr<const std::vector<formats::VFile>> Versions::LoadVersionList(const std::string& filename, bool update) {
     auto& state = GetState();
     std::string rootDir = base::FolderPart(filename);
-    VFileMap& data = update ? state.updateData : state.baseData;
+    formats::VFileMap& data = update ? state.updateData : state.baseData;
     data.clear();
     if (!update) state.baseRoot = rootDir;
 
     auto reader = base::BinaryReader::OpenFile(filename);
     int32_t version = reader.ReadInt32();
     base::Debug::Log(base::Concat("LoadVersions:", version));
-    int32_t count = VFile::ReadCount(reader);
-    auto files = std::make_shared<std::vector<VFile>>();
+    int32_t count = formats::VFile::ReadCount(reader);
+    auto files = std::make_shared<std::vector<formats::VFile>>();
     files->reserve(static_cast<size_t>(count));
     // Each folder the names need is made once, not once per record.
     std::unordered_set<std::string> folders;
     for (int32_t i = 0; i < count; ++i) {
-        VFile file;
+        formats::VFile file;
         file.Deserialize(reader);
-        detail::CheckRecordName(file.name, filename);
+        formats::detail::CheckRecordName(file.name, filename);
         std::string folder = base::FolderPart(file.name);
         if (!folders.contains(folder)) {
-            base::CreateDirectories(detail::JoinRecordPath(rootDir, folder));
+            base::CreateDirectories(formats::detail::JoinRecordPath(rootDir, folder));
             folders.insert(std::move(folder));
         }
         files->push_back(std::move(file));
     }
-    std::shared_ptr<const std::vector<VFile>> list = std::move(files);
-    data = VFileMap(list);
+    std::shared_ptr<const std::vector<formats::VFile>> list = std::move(files);
+    data = formats::VFileMap(list);
     return list;
 }
 
 bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash) {
     auto& state = GetState();
     if (!state.baseData.empty()) {
-        if (const VFile* shipped = detail::FindRecord(state.baseData, state.baseRoot, path)) {
+        if (const formats::VFile* shipped = formats::detail::FindRecord(state.baseData, state.baseRoot, path)) {
             if (shipped->name == Dataname) return false;
-            if (shipped->len == len && Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
+            if (shipped->len == len && formats::Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
         }
     }
     if (state.disk.Exists()) {
-        const VFile* packed = state.disk.FindFile(path);
-        if (packed && packed->len == len && Utility::VerifyCrc32Hash(packed->hash, hash)) return false;
+        const formats::VFile* packed = state.disk.FindFile(path);
+        if (packed && packed->len == len && formats::Utility::VerifyCrc32Hash(packed->hash, hash)) return false;
     }
     // One look at the file: a missing one (or a folder) has no length.
     auto length = base::FileLength(path);
     if (!length || *length != len) return true;
     if (verifyBy != VerifyBy::Hash) return false;
-    return !Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(path), hash);
+    return !formats::Utility::VerifyCrc32Hash(formats::Utility::GetFileCRC32Hash(path), hash);
 }
 
 bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
 
-std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<formats::VFile>& newFiles,
                                                 const std::vector<std::string>& stagedPaths) {
-    return UpdateDisk(savePath, VFile::Pointers(newFiles),
+    return UpdateDisk(savePath, formats::VFile::Pointers(newFiles),
                       [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
 }
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
-                                                std::span<const VFile* const> newFiles,
+                                                std::span<const formats::VFile* const> newFiles,
                                                 const VDisk::StagedPathOf& stagedPathOf) {
     auto& state = GetState();
     // A record downloaded anew is not carried over (its loose file is the
     // fresh download), so it need not be in the kept list at all; the kept
     // ones are the disk's own records, not copies.
-    std::vector<const VFile*> saveFiles;
+    std::vector<const formats::VFile*> saveFiles;
     {
-        RecordIndex downloaded;  // not held through the rebuild
+        formats::RecordIndex downloaded;  // not held through the rebuild
         downloaded.Rebuild(newFiles);
         for (const auto& file : state.disk.files)
             if (state.updateData.contains(file.name) && !downloaded.Find(newFiles, file.name))
@@ -140,7 +140,7 @@ Versions::BundleSource Versions::FindBundle(const std::string& url) {
     // that the data file does not hold, so an update is never shadowed by
     // the edition the app shipped with.
     if (base::FileExists(url) &&
-        (!file || detail::RelativeRecordName(url, base::FolderPart(disk.name)).has_value()))
+        (!file || formats::detail::RelativeRecordName(url, base::FolderPart(disk.name)).has_value()))
         return {url};
     if (file) {
         // The region keeps the bundle inside its record; an empty record
@@ -162,4 +162,4 @@ std::shared_ptr<engine::BundleLoadOperation> Versions::LoadBundleFromFileAsync(c
     return engine::AssetBundle::LoadFromFileAsync(source.path, source.offset, source.regionLength);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

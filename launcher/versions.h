@@ -25,7 +25,7 @@
 #include "formats/vfile.h"
 #include "formats/vfile_map.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 
 class Versions {
 public:
@@ -42,9 +42,9 @@ public:
     // All records of a version file in file order; they replace _updateData
     // (update) or _baseData, and the folders their names need are created
     // beside the file. Missing or damaged files and unsafe names throw.
-    static std::vector<VFile> LoadVersions(const std::string& filename, bool update);
+    static std::vector<formats::VFile> LoadVersions(const std::string& filename, bool update);
     // The same list, shared with the map it fills rather than copied.
-    static std::shared_ptr<const std::vector<VFile>> LoadVersionList(const std::string& filename, bool update);
+    static std::shared_ptr<const std::vector<formats::VFile>> LoadVersionList(const std::string& filename, bool update);
     // True when the file that belongs at `path` must be downloaded.
     static bool IsNew(const std::string& path, int64_t len, std::string_view hash);
     // Loads the data file into the disk; false when there is no such file.
@@ -57,9 +57,9 @@ public:
     // is where the content of newFiles[i] lies instead of its loose file
     // (VDisk::Update); `stagedPaths` the same as a list.
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
-                                                 std::span<const VFile* const> newFiles,
+                                                 std::span<const formats::VFile* const> newFiles,
                                                  const VDisk::StagedPathOf& stagedPathOf = {});
-    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<VFile>& newFiles,
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<formats::VFile>& newFiles,
                                                  const std::vector<std::string>& stagedPaths = {});
     // Opens a bundle from the loose file at `url` when it lies beside the data
     // file (or the data file has no record for it), else from inside the data
@@ -68,8 +68,8 @@ public:
     static std::shared_ptr<engine::BundleLoadOperation> LoadBundleFromFileAsync(const std::string& url);
 
     static VDisk& Disk();
-    static const VFileMap& UpdateData();
-    static const VFileMap& BaseData();
+    static const formats::VFileMap& UpdateData();
+    static const formats::VFileMap& BaseData();
     static void Reset();
 
 private:
@@ -84,4 +84,4 @@ private:
     static BundleSource FindBundle(const std::string& url);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

@@ -4,7 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 std::atomic<float> GameStats::fps{0};
 
@@ -28,4 +28,4 @@ void GameStats::FixedUpdate() {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

@@ -11,7 +11,7 @@
 
 #include "engine/core/behaviour.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 class GameStats : public engine::Behaviour {
 public:
@@ -34,4 +34,4 @@ private:
     float _timer = 1;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 namespace {
 
 std::string Prefixed(std::string_view prefix, std::string_view message) {
@@ -42,4 +42,4 @@ std::string Log::TextOf(const std::exception_ptr& error) {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

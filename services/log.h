@@ -15,7 +15,7 @@
 
 #include "base/format.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 struct Log {
     static constexpr std::string_view PRINT_PREFIX = "[Rovane] ";
@@ -64,4 +64,4 @@ struct Log {
     static std::string TextOf(const std::exception_ptr& error);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

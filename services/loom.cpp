@@ -11,7 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 std::atomic<int32_t> Loom::maxThreads{8};
 std::atomic<int32_t> Loom::numThreads{0};
@@ -228,4 +228,4 @@ void Loom::RunAction(const std::function<void()>& action) {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

@@ -25,7 +25,7 @@
 
 #include "engine/core/behaviour.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 class Loom : public engine::Behaviour {
 public:
@@ -105,4 +105,4 @@ private:
     std::atomic<float> _frameTime{0};
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

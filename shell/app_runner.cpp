@@ -24,7 +24,7 @@
 #include "services/localization/localization.h"
 #include "script/runtime/stack_overflow_report.h"
 
-namespace app {
+namespace rovane::shell {
 
 namespace {
 
@@ -139,9 +139,9 @@ int RunApp(const RunOptions& options) {
         }
     }
 
-    Rovane::Core::AppSetup setup(options.app);
+    shell::AppSetup setup(options.app);
     engine::Engine& engine = setup.engine();
-    if (options.language) Rovane::Core::Localization::ChangeLanguage(*options.language);
+    if (options.language) services::Localization::ChangeLanguage(*options.language);
 
     std::unique_ptr<engine::TerminalSession> session;
     std::unique_ptr<engine::TerminalRenderer> terminalView;
@@ -209,7 +209,7 @@ int RunApp(const RunOptions& options) {
         }
     }
     // Sent once the game has started and the scene's binders have bound its receivers.
-    Rovane::Core::StartupMessages messages(options.androidMessages);
+    launcher::StartupMessages messages(options.androidMessages);
     std::optional<double> gameStart;
     engine.Run([&] {
         // The frame's log lines go out with it.
@@ -267,4 +267,4 @@ int RunApp(const RunOptions& options) {
     return 0;
 }
 
-}  // namespace app
+}  // namespace rovane::shell

@@ -14,12 +14,12 @@
 #include "engine/ui/headless_renderer.h"
 #include "shell/app_setup.h"
 
-namespace app {
+namespace rovane::shell {
 
 enum class UiKind { Auto, Terminal, Headless, Window };
 
 struct RunOptions {
-    Rovane::Core::AppOptions app;
+    shell::AppOptions app;
     // Auto: the terminal view when standard input and output are terminals.
     UiKind ui = UiKind::Auto;
     engine::DialogAnswer answer = engine::DialogAnswer::Ok;
@@ -68,4 +68,4 @@ UiKind ParseUiKind(const std::string& name);
 // screenshot from a view that draws none.
 int RunApp(const RunOptions& options);
 
-}  // namespace app
+}  // namespace rovane::shell

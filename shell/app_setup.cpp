@@ -21,7 +21,7 @@
 #include "services/game_stats.h"
 #include "services/loom.h"
 
-namespace Rovane::Core {
+namespace rovane::shell {
 
 namespace {
 
@@ -48,17 +48,17 @@ void AppSetup::RegisterTypes() {
     std::call_once(once, [] {
         engine::RegisterEngineTypes();
         engine::RegisterUiTypes();
-        Loom::RegisterType();
-        GameStats::RegisterType();
-        LocalizedText::RegisterType();
-        Init::RegisterType();
-        ClassBind::RegisterType();
-        RegisterAndroidHelper::RegisterType();
-        MessageBox::RegisterTemplate();
-        UpdateScreen::RegisterType();
-        ScrollContent::RegisterType();
-        BackgroundAdapter::RegisterType();
-        LauncherScene::RegisterTypes();
+        services::Loom::RegisterType();
+        services::GameStats::RegisterType();
+        services::LocalizedText::RegisterType();
+        script::Init::RegisterType();
+        script::ClassBind::RegisterType();
+        script::RegisterAndroidHelper::RegisterType();
+        launcher::MessageBox::RegisterTemplate();
+        launcher::UpdateScreen::RegisterType();
+        launcher::ScrollContent::RegisterType();
+        launcher::BackgroundAdapter::RegisterType();
+        launcher::LauncherScene::RegisterTypes();
     });
 }
 
@@ -83,17 +83,17 @@ AppSetup::AppSetup(AppOptions options) : _options(std::move(options)) {
 
     // A fresh process-wide loader for this engine, opening bundles the launcher's way.
     assets::Assets::Reset();
-    InstallVersionsBundleSource();
+    launcher::InstallVersionsBundleSource();
 }
 
 AppSetup::~AppSetup() {
-    MessageBox::Dispose();
+    launcher::MessageBox::Dispose();
     _engine.reset();
     assets::Assets::Reset();
 }
 
 void AppSetup::LoadLauncherScene() {
-    LauncherSettings settings = LauncherScene::Defaults();
+    launcher::LauncherSettings settings = launcher::LauncherScene::Defaults();
     if (_options.baseURL) settings.baseURL = *_options.baseURL;
     if (_options.development) settings.development = *_options.development;
     if (_options.key) settings.key = *_options.key;
@@ -101,8 +101,8 @@ void AppSetup::LoadLauncherScene() {
     if (_options.trustedKey) settings.trustedKey = *_options.trustedKey;
     if (_options.recovery) settings.recovery = *_options.recovery;
     if (_options.maxBytesPerSecond) settings.maxBytesPerSecond = *_options.maxBytesPerSecond;
-    LauncherScene::Register(*_engine, settings);
-    _engine->sceneManager().LoadScene(LauncherScene::NAME);
+    launcher::LauncherScene::Register(*_engine, settings);
+    _engine->sceneManager().LoadScene(launcher::LauncherScene::NAME);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::shell

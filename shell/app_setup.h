@@ -24,7 +24,7 @@
 #include "engine/net/web_requests.h"
 #include "script/runtime/execution_mode.h"
 
-namespace Rovane::Core {
+namespace rovane::shell {
 
 struct AppOptions {
     // Empty: the Application's defaults.
@@ -81,4 +81,4 @@ private:
     engine::WebRequests* _webRequests = nullptr;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::shell

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace app {
+namespace rovane::shell {
 
 ConsoleLog::ConsoleLog(std::FILE* stream, bool verbose, std::chrono::milliseconds flushInterval)
     : _stream(stream), _verbose(verbose), _flushInterval(flushInterval) {}
@@ -105,4 +105,4 @@ ConsoleLogScope::~ConsoleLogScope() {
     _log->Release();
 }
 
-}  // namespace app
+}  // namespace rovane::shell

@@ -25,7 +25,7 @@
 
 #include "base/log.h"
 
-namespace app {
+namespace rovane::shell {
 
 class ConsoleLog : public base::LogSink {
 public:
@@ -70,4 +70,4 @@ private:
     std::shared_ptr<ConsoleLog> _log;
 };
 
-}  // namespace app
+}  // namespace rovane::shell

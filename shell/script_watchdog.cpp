@@ -11,7 +11,7 @@
 #include "script/runtime/debug_service.h"
 #include "script/runtime/script_heartbeat.h"
 
-namespace app {
+namespace rovane::shell {
 
 namespace {
 
@@ -145,4 +145,4 @@ void ScriptWatchdog::Check(Clock::time_point now) {
                      ran, pastLimit ? "the run's time is up" : "the player quit", where));
 }
 
-}  // namespace app
+}  // namespace rovane::shell

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-namespace app {
+namespace rovane::shell {
 
 struct ScriptWatchdogOptions {
     // Seconds a script call may run before it is reported.
@@ -72,4 +72,4 @@ class ScriptWatchdog {
     std::thread _thread;
 };
 
-}  // namespace app
+}  // namespace rovane::shell

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace app {
+namespace rovane::shell {
 
 class StartupWatch {
 public:
@@ -25,4 +25,4 @@ private:
     std::optional<std::string> _failure;
 };
 
-}  // namespace app
+}  // namespace rovane::shell

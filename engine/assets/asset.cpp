@@ -10,7 +10,7 @@
 #include "engine/assets/scene_asset.h"
 #include "engine/assets/text_asset.h"
 
-namespace engine {
+namespace rovane::engine {
 
 bool Asset::IsDataAssetType(std::string_view typeName) {
     return !typeName.empty() && typeName != AssetTypes::OBJECT && typeName != AssetTypes::TEXT_ASSET &&
@@ -75,4 +75,4 @@ std::string DataAsset::Serialize(std::string_view className, const nlohmann::jso
     return doc.dump(1, '\t');
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

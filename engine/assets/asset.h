@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace rovane::engine {
 
 // Type names under which assets are stored in a bundle and asked for by
 // LoadAsset. Every other stored type name is the class of a data asset (a
@@ -63,4 +63,4 @@ class Asset {
     bool _unloaded = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

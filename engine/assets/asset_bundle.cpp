@@ -20,7 +20,7 @@
 #include "base/utf8.h"
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 constexpr uint64_t MIN_RECORD_SIZE = 2 + 1 + 2 + 8 + 8;  // a name of one byte, an empty type
@@ -420,4 +420,4 @@ uint64_t BundleWriter::WriteToFile(const std::string& path) const {
     return length;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -30,7 +30,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class AssetBundle {
   public:
@@ -164,4 +164,4 @@ class BundleWriter {
     std::vector<Item> _items;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

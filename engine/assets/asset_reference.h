@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace engine {
+namespace rovane::engine {
 
 struct AssetReference {
     std::string path;
@@ -15,4 +15,4 @@ struct AssetReference {
     friend bool operator==(const AssetReference&, const AssetReference&) = default;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::vector<std::string> BuiltInResources::Names() {
     return names;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
+namespace rovane::engine {
 
 class BuiltInResources {
 public:
@@ -25,4 +25,4 @@ public:
     static std::vector<std::string> Names();
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

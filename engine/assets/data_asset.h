@@ -7,7 +7,7 @@
 
 #include "engine/assets/json_asset.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class DataAsset : public JsonAsset {
   public:
@@ -22,4 +22,4 @@ class DataAsset : public JsonAsset {
     static std::string Serialize(std::string_view className, const nlohmann::json& fields);
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

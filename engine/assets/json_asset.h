@@ -8,7 +8,7 @@
 
 #include "engine/assets/asset.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class JsonAsset : public Asset {
   public:
@@ -25,4 +25,4 @@ class JsonAsset : public Asset {
     nlohmann::json _document;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,7 +4,7 @@
 
 #include "engine/assets/json_asset.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class SceneAsset : public JsonAsset {
   public:
@@ -12,4 +12,4 @@ class SceneAsset : public JsonAsset {
         : JsonAsset(std::move(name), std::string(AssetTypes::SCENE), std::move(document)) {}
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

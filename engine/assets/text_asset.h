@@ -7,7 +7,7 @@
 
 #include "engine/assets/asset.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class TextAsset : public Asset {
   public:
@@ -28,4 +28,4 @@ class TextAsset : public Asset {
     std::string _bytes;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

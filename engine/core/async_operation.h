@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class AsyncOperation {
 public:
@@ -41,4 +41,4 @@ private:
     std::vector<std::function<void(AsyncOperation&)>> _completed;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

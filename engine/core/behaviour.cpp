@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 Behaviour::~Behaviour() = default;
 
@@ -75,4 +75,4 @@ void Behaviour::SetDefinedEvents(BehaviourEvents events) {
     if (engine != nullptr && _slots[Engine::ALL_LIST] >= 0) engine->DefinedEventsChanged(*this);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -33,7 +33,7 @@
 #include "engine/core/component.h"
 #include "engine/core/routine_scheduler.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Collider;
 class FrameBatch;
@@ -179,4 +179,4 @@ constexpr BehaviourEvents DefinedEventsOf() {
     return events;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

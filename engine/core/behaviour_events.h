@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace engine {
+namespace rovane::engine {
 
 enum class BehaviourEvents : uint32_t {
     None = 0,
@@ -62,4 +62,4 @@ constexpr bool HasEvents(BehaviourEvents events, BehaviourEvents wanted) {
     return (events & wanted) == wanted;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

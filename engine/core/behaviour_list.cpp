@@ -4,7 +4,7 @@
 
 #include "engine/core/behaviour.h"
 
-namespace engine {
+namespace rovane::engine {
 
 bool BehaviourList::Appends(const Behaviour& behaviour) const {
     return _entries.empty() || _entries.back().order < behaviour._order;
@@ -78,4 +78,4 @@ void BehaviourList::Renumber(size_t from) {
     }
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

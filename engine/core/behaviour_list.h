@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class Behaviour;
 class FrameBatch;
@@ -60,4 +60,4 @@ private:
     size_t _holes = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

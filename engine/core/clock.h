@@ -8,7 +8,7 @@
 #include <atomic>
 #include <chrono>
 
-namespace engine {
+namespace rovane::engine {
 
 class Clock {
 public:
@@ -48,4 +48,4 @@ private:
     std::atomic<double> _now;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

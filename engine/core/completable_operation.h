@@ -6,7 +6,7 @@
 
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class CompletableOperation : public AsyncOperation {
 public:
@@ -23,4 +23,4 @@ private:
     bool _done = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -6,7 +6,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -20,4 +20,4 @@ std::string Component::TypeName() const {
 
 void Component::DestroyNow() { Lifecycle::DestroyComponent(*this); }
 
-}  // namespace engine
+}  // namespace rovane::engine

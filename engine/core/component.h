@@ -9,7 +9,7 @@
 
 #include "engine/core/object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class SceneObject;
 
@@ -35,4 +35,4 @@ private:
     SceneObject* _sceneObject = nullptr;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

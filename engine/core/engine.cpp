@@ -16,7 +16,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 std::atomic<Engine*> currentEngine{nullptr};
@@ -496,4 +496,4 @@ double Engine::realtimeSinceStartup() const { return _clock->Now() - _startClock
 
 double Engine::timeSinceLevelLoad() const { return gameTime() - _levelLoadTime; }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -38,7 +38,7 @@
 #include "engine/core/thread_pool.h"
 #include "engine/core/timers.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Behaviour;
 class Object;
@@ -227,4 +227,4 @@ private:
     const std::thread::id _mainThreadId = std::this_thread::get_id();
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

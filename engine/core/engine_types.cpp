@@ -9,7 +9,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -57,4 +57,4 @@ void RegisterEngineTypes() {
     });
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,8 +4,8 @@
 // hold them. Any thread.
 #pragma once
 
-namespace engine {
+namespace rovane::engine {
 
 void RegisterEngineTypes();
 
-}  // namespace engine
+}  // namespace rovane::engine

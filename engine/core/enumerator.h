@@ -15,7 +15,7 @@
 
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class IEnumerator;
 
@@ -39,4 +39,4 @@ public:
     virtual void Reset() = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

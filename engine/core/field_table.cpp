@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -293,4 +293,4 @@ nlohmann::json WriteReference(const SceneObject* target, const Component* compon
 
 }  // namespace detail
 
-}  // namespace engine
+}  // namespace rovane::engine

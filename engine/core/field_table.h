@@ -44,7 +44,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 enum class FieldKind {
     Bool,
@@ -406,4 +406,4 @@ nlohmann::json WriteRecord(const T& record, const ObjectIdLookup& lookup) {
     return detail::FieldCodec<T>::Write(record, lookup);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -19,7 +19,7 @@
 
 #include "engine/core/behaviour_events.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class FrameBatch {
 public:
@@ -31,4 +31,4 @@ public:
     virtual size_t Run(BehaviourEvents event, const int32_t* cookies, size_t count, const uint64_t& lifecycleChanges) = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

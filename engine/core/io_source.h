@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace engine {
+namespace rovane::engine {
 
 class IoSource {
 public:
@@ -20,4 +20,4 @@ public:
     virtual void Wakeup() {}
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -14,7 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -231,4 +231,4 @@ Lifecycle::WakeBatch::~WakeBatch() {
     }
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

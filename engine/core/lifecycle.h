@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class Behaviour;
 class Component;
@@ -71,4 +71,4 @@ struct Lifecycle {
     };
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

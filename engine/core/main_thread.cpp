@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 
-namespace engine {
+namespace rovane::engine {
 
 void MainThreadQueue::Post(std::function<void()> work) {
     {
@@ -67,4 +67,4 @@ size_t MainThreadQueue::PendingCount() const {
     return _work.size();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

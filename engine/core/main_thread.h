@@ -12,7 +12,7 @@
 #include <functional>
 #include <mutex>
 
-namespace engine {
+namespace rovane::engine {
 
 class MainThreadQueue {
 public:
@@ -44,4 +44,4 @@ private:
     std::function<void()> _wakeHook;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

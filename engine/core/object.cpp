@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 std::atomic<int64_t> nextInstanceId{1};
@@ -28,4 +28,4 @@ void Object::DestroyImmediate(Object* object) {
     object->DestroyNow();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

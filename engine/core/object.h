@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace engine {
+namespace rovane::engine {
 
 class Object : public std::enable_shared_from_this<Object> {
 public:
@@ -51,4 +51,4 @@ private:
     bool _destroyPending = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

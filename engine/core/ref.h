@@ -11,7 +11,7 @@
 
 #include "engine/core/object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 template <typename T>
 class Ref {
@@ -45,4 +45,4 @@ private:
     std::weak_ptr<T> _target;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -45,4 +45,4 @@ void Routine::Reset() { throw std::logic_error("a coroutine routine cannot be re
 
 bool Routine::IsFinished() const { return !_handle || _handle.done(); }
 
-}  // namespace engine
+}  // namespace rovane::engine

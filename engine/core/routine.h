@@ -23,7 +23,7 @@
 
 #include "engine/core/enumerator.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Routine final : public IEnumerator {
 public:
@@ -88,4 +88,4 @@ private:
     bool _running = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

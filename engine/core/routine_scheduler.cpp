@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace detail {
 
@@ -153,5 +153,5 @@ void RoutineScheduler::Compact() {
                    _records.end());
 }
 
-}  // namespace engine
+}  // namespace rovane::engine
 

@@ -16,7 +16,7 @@
 
 #include "engine/core/enumerator.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Behaviour;
 class RoutineScheduler;
@@ -73,4 +73,4 @@ private:
     int _ticking = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 
-namespace engine {
+namespace rovane::engine {
 
 ThreadPool::ThreadPool(size_t workers) {
     if (workers == 0) workers = std::max<size_t>(2, std::thread::hardware_concurrency());
@@ -58,4 +58,4 @@ void ThreadPool::WorkerLoop() {
     }
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class ThreadPool {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<std::thread> _workers;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 float Time::time() { return static_cast<float>(timeAsDouble()); }
 
@@ -45,4 +45,4 @@ int Time::frameCount() {
     return engine != nullptr ? static_cast<int>(engine->frameCount()) : 0;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -11,7 +11,7 @@
 //   frameCount()           frames started so far
 #pragma once
 
-namespace engine {
+namespace rovane::engine {
 
 class Time {
 public:
@@ -26,4 +26,4 @@ public:
     static int frameCount();
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

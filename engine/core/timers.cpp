@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/main_thread.h"
 
-namespace engine {
+namespace rovane::engine {
 
 Timers::Timers(Clock& clock, MainThreadQueue& wake) : _clock(clock), _wake(wake) {}
 
@@ -87,4 +87,4 @@ std::shared_ptr<AsyncOperation> Delay(double seconds, std::function<void()> call
     return operation;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Clock;
 class MainThreadQueue;
@@ -55,4 +55,4 @@ private:
 // std::logic_error when no engine exists.
 std::shared_ptr<AsyncOperation> Delay(double seconds, std::function<void()> callback = {});
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -188,4 +188,4 @@ Input& Input::Current() {
     return engine->input();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -24,7 +24,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -113,4 +113,4 @@ class Input {
     bool _edges = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 #include "base/utf8.h"
 #include "engine/input/input.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -145,4 +145,4 @@ size_t InputTimeline::Feed(Input& input, double elapsed) {
     return fed;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -19,7 +19,7 @@
 #include "engine/input/key_code.h"
 #include "engine/math/vector2.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Input;
 
@@ -60,4 +60,4 @@ class InputTimeline {
     size_t _next = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::optional<KeyCode> ParseKeyCode(std::string_view name) {
     return FindIn(name, KeyCode::F1, FUNCTION_NAMES);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

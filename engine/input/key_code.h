@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace engine {
+namespace rovane::engine {
 
 // clang-format off
 enum class KeyCode : int32_t {
@@ -34,4 +34,4 @@ std::string_view KeyCodeName(KeyCode key);
 // Whether `value` is one of the keys above (None is not).
 bool IsKeyCode(int32_t value);
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 // model, stored fields). A plain value; any thread.
 #pragma once
 
-namespace engine {
+namespace rovane::engine {
 
 struct Color {
     float r = 1;
@@ -12,4 +12,4 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -10,7 +10,7 @@
 
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 struct Quaternion {
     float x = 0;
@@ -71,4 +71,4 @@ private:
     static float Wrap(float degrees) { return degrees < 0 ? degrees + 360.0f : degrees; }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

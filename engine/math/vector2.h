@@ -8,7 +8,7 @@
 
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 struct Vector2 {
     float x = 0;
@@ -48,4 +48,4 @@ struct Vector2 {
     friend bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace engine {
+namespace rovane::engine {
 
 struct Vector3 {
     float x = 0;
@@ -46,4 +46,4 @@ struct Vector3 {
     friend bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace engine {
+namespace rovane::engine {
 
 BandwidthCap::BandwidthCap(int64_t bytesPerSecond, Clock clock)
     : _rate(bytesPerSecond),
@@ -50,4 +50,4 @@ int64_t BandwidthCap::PieceSize() const {
     return std::clamp<int64_t>(_rate / 16, 1024, 256 * 1024);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace engine {
+namespace rovane::engine {
 
 class BandwidthCap {
   public:
@@ -50,4 +50,4 @@ class BandwidthCap {
     std::chrono::steady_clock::time_point _last;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

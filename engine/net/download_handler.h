@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class DownloadHandler {
 public:
@@ -44,4 +44,4 @@ public:
     virtual std::string GetErrorMessage() { return {}; }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 
 #include "base/format.h"
 
-namespace engine {
+namespace rovane::engine {
 
 DownloadHandlerFile::DownloadHandlerFile(std::string path, bool append) : _path(std::move(path)), _append(append) {}
 
@@ -57,4 +57,4 @@ float DownloadHandlerFile::GetProgress() {
     return static_cast<float>(static_cast<double>(_received) / static_cast<double>(_contentLength));
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 
 #include "engine/net/download_handler.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class DownloadHandlerFile : public DownloadHandler {
 public:
@@ -53,4 +53,4 @@ private:
     std::string _error;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/utf8.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -68,4 +68,4 @@ InternetReachability SystemReachabilityProbe::FromRouteTable(const std::string& 
     return best;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

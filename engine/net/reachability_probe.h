@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace engine {
+namespace rovane::engine {
 
 enum class InternetReachability {
     NotReachable = 0,
@@ -50,4 +50,4 @@ public:
     std::atomic<InternetReachability> value;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -13,7 +13,7 @@
 #include "engine/net/web_request_async_operation.h"
 #include "engine/net/web_requests.h"
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 bool IsFileUrl(const std::string& url) { return base::EqualsIgnoreCase(std::string_view(url).substr(0, 7), "file://"); }
@@ -366,4 +366,4 @@ float WebRequestAsyncOperation::Progress() const {
     return request ? request->downloadProgress() : 0.0f;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -27,7 +27,7 @@
 using CURL = void;
 struct curl_slist;
 
-namespace engine {
+namespace rovane::engine {
 
 class WebRequests;
 class WebRequestAsyncOperation;
@@ -135,4 +135,4 @@ private:
     long _responseCode = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

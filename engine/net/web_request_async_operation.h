@@ -7,7 +7,7 @@
 
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class WebRequest;
 
@@ -32,4 +32,4 @@ private:
     bool _done = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

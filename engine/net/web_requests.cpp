@@ -9,7 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/net/web_request.h"
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 WebRequests* g_current = nullptr;
@@ -211,4 +211,4 @@ void WebRequests::Wakeup() {
     curl_multi_wakeup(_multi);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -31,7 +31,7 @@
 using CURLM = void;
 using CURL = void;
 
-namespace engine {
+namespace rovane::engine {
 
 class WebRequest;
 
@@ -78,4 +78,4 @@ private:
     std::atomic<bool> _woken{false};
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,11 +4,11 @@
 
 #include "engine/physics/collider.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class BoxCollider final : public Collider {
 public:
     Vector3 size = Vector3::one();
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,11 +2,11 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 Transform* Collider::transform() const {
     const SceneObject* object = sceneObject();
     return object != nullptr ? object->transform() : nullptr;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

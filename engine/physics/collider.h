@@ -10,7 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Transform;
 
@@ -29,4 +29,4 @@ protected:
     Collider() = default;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,7 +4,7 @@
 // their memory lasts until the event returns). Main thread only.
 #pragma once
 
-namespace engine {
+namespace rovane::engine {
 
 class Collider;
 class SceneObject;
@@ -16,4 +16,4 @@ struct Collision {
     Transform* transform = nullptr;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

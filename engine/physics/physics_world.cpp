@@ -13,7 +13,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -268,4 +268,4 @@ void PhysicsWorld::Raise(const Pair& pair, Phase phase) {
     raiseOn(pair.second, pair.first);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class Collider;
 class SceneObject;
@@ -59,4 +59,4 @@ private:
     std::vector<Pair> _pairs;  // touching in the last step, sorted by ids
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

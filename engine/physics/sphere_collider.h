@@ -5,11 +5,11 @@
 
 #include "engine/physics/collider.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -69,4 +69,4 @@ void AndroidBridge::SendMessage(const std::string& objectName, const std::string
     });
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class Engine;
 
@@ -57,4 +57,4 @@ private:
     std::vector<AndroidCall> _calls;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -8,7 +8,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -95,4 +95,4 @@ Application& Application::Current() {
     return engine->application();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -14,7 +14,7 @@
 
 #include "engine/net/reachability_probe.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Engine;
 
@@ -84,4 +84,4 @@ private:
     bool _quitRequested = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -14,7 +14,7 @@
 #include "base/log.h"
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -165,4 +165,4 @@ Preferences& Preferences::Current() {
     return engine->preferences();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <variant>
 
-namespace engine {
+namespace rovane::engine {
 
 class Preferences {
 public:
@@ -66,4 +66,4 @@ private:
     bool _dirty = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -60,4 +60,4 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& point) const {
             eye.z + point.z};
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

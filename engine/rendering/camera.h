@@ -16,7 +16,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Camera : public Behaviour {
   public:
@@ -38,4 +38,4 @@ class Camera : public Behaviour {
     static Vector2 ScreenSize();
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

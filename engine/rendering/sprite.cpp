@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -34,4 +34,4 @@ void Sprite::SetSource(Source source) {
     TheSource() = std::move(source);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

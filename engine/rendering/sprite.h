@@ -15,7 +15,7 @@
 #include "engine/assets/asset.h"
 #include "engine/ui/rgba_image.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Sprite : public Asset {
   public:
@@ -47,4 +47,4 @@ class Sprite : public Asset {
     RgbaImage _pixels;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include "engine/rendering/sprite.h"
 
-namespace engine {
+namespace rovane::engine {
 
 std::shared_ptr<Sprite> SpriteRenderer::LoadedSprite() {
     return _slot.For(sprite);
@@ -14,4 +14,4 @@ void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> loaded) {
     _slot.Hold(sprite, std::move(loaded));
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

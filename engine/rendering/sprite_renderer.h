@@ -16,7 +16,7 @@
 #include "engine/rendering/sprite_slot.h"
 #include "engine/math/vector2.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class SpriteRenderer : public Behaviour {
   public:
@@ -37,4 +37,4 @@ class SpriteRenderer : public Behaviour {
     SpriteSlot _slot;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

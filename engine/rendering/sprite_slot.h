@@ -9,7 +9,7 @@
 #include "engine/assets/asset_reference.h"
 #include "engine/rendering/sprite.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class SpriteSlot {
   public:
@@ -31,4 +31,4 @@ class SpriteSlot {
     AssetReference _loadedFrom;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

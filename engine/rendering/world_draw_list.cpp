@@ -11,7 +11,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -99,4 +99,4 @@ WorldDrawList WorldDrawList::Build(Vector2 pixels) {
     return list;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Sprite;
 
@@ -40,4 +40,4 @@ struct WorldDrawList {
     static WorldDrawList Build(Vector2 pixels);
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

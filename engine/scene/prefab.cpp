@@ -6,7 +6,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -48,4 +48,4 @@ SceneObject* Prefab::Instantiate(const SceneObject& original, SceneObject* paren
     return roots.front();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
+namespace rovane::engine {
 
 class SceneObject;
 
@@ -23,4 +23,4 @@ public:
     static SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

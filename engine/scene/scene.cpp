@@ -2,7 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 Scene::Scene(std::string name, int buildIndex, int handle)
     : _name(std::move(name)), _buildIndex(buildIndex), _handle(handle) {}
@@ -18,4 +18,4 @@ std::vector<SceneObject*> Scene::GetRootObjects() const {
     return roots;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

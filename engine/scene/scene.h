@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 class SceneObject;
 
@@ -47,4 +47,4 @@ private:
     size_t _destroyedRoots = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -13,7 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -246,4 +246,4 @@ nlohmann::json SceneFormat::Write(const Scene& scene) {
     return Write(roots);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -22,7 +22,7 @@
 
 #include "engine/core/field_table.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Scene;
 class SceneObject;
@@ -61,4 +61,4 @@ public:
     static nlohmann::json Write(const Scene& scene);
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

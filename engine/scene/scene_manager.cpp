@@ -12,7 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -271,4 +271,4 @@ void SceneManager::DestroyAll() {
     _impl->DestroyRoots(*_impl->persistent);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -24,7 +24,7 @@
 
 #include "engine/core/async_operation.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Engine;
 class Scene;
@@ -96,4 +96,4 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

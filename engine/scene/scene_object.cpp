@@ -10,7 +10,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -233,4 +233,4 @@ std::vector<Component*> FindComponentsIf(bool includeInactive, bool (*matches)(c
     return found;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

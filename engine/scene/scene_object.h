@@ -19,7 +19,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Scene;
 class Transform;
@@ -198,4 +198,4 @@ T* FindObjectOfType(bool includeInactive = false) {
     return found.empty() ? nullptr : found.front();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

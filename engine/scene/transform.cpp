@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -113,4 +113,4 @@ void Transform::DestroyNow() {
         "The Transform of the object {0} cannot be destroyed; destroy the object instead", name()));
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -18,7 +18,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Transform final : public Component {
 public:
@@ -68,4 +68,4 @@ protected:
     void DestroyNow() override;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -1,6 +1,6 @@
 #include "engine/ui/button.h"
 
-namespace engine {
+namespace rovane::engine {
 
 bool Button::Click() {
     if (!IsPressable()) return false;
@@ -8,4 +8,4 @@ bool Button::Click() {
     return true;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/ui/ui_event.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Button : public Behaviour {
 public:
@@ -19,4 +19,4 @@ public:
     bool IsPressable() const { return interactable && isActiveAndEnabled(); }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 void ButtonSelection::RequestQuit() {
     _userQuit = true;
@@ -84,4 +84,4 @@ Button* ButtonSelection::SelectedButton(const UiSnapshot& snapshot) const {
     return buttons[std::min(_selected, buttons.size() - 1)].button;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -17,7 +17,7 @@
 
 #include "engine/ui/ui_snapshot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class ButtonSelection {
   public:
@@ -62,4 +62,4 @@ class ButtonSelection {
     bool _userQuit = false;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,11 +4,11 @@
 
 #include "engine/core/behaviour.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Canvas : public Behaviour {
 public:
     int sortingOrder = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -6,11 +6,11 @@
 #include "engine/core/behaviour.h"
 #include "engine/math/vector2.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class CanvasScaler : public Behaviour {
 public:
     Vector2 referenceResolution{800, 600};
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,7 +4,7 @@
 
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 // A sequence like the engine's instance ids: only ever increases.
@@ -16,4 +16,4 @@ void Dialog::MarkShown() {
     UiModel::MarkChanged();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 
 #include "engine/core/behaviour.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Dialog : public Behaviour {
 public:
@@ -22,4 +22,4 @@ private:
     int64_t _shownSequence = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

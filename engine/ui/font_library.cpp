@@ -14,7 +14,7 @@
 #include "base/format.h"
 #include "base/utf8.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -189,4 +189,4 @@ void FontLibrary::EndFrame() {
     ++_impl->frame;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

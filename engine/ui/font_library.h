@@ -18,7 +18,7 @@
 
 struct SDL_Surface;
 
-namespace engine {
+namespace rovane::engine {
 
 class FontLibrary {
   public:
@@ -50,4 +50,4 @@ class FontLibrary {
     std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui_layout.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -214,4 +214,4 @@ void HeadlessRenderer::Write(const std::string& line) {
     if (_options.writeLine) _options.writeLine(line);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

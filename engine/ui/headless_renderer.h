@@ -40,7 +40,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_snapshot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 enum class DialogAnswer { Ok, No, Ask };
 
@@ -111,4 +111,4 @@ private:
     std::shared_ptr<HeadlessRenderer*> _self;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

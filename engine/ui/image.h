@@ -13,7 +13,7 @@
 #include "engine/math/color.h"
 #include "engine/rendering/sprite_slot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Image : public Behaviour {
   public:
@@ -27,4 +27,4 @@ class Image : public Behaviour {
     SpriteSlot _slot;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

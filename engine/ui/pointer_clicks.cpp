@@ -3,7 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_layout.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -32,4 +32,4 @@ bool PointerClicks::Update(const Input& input, int width, int height) {
     return true;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

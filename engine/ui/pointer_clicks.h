@@ -11,7 +11,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Input;
 
@@ -25,4 +25,4 @@ class PointerClicks {
     Ref<Button> _pressed;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace rovane::engine {
 
 RectTransform* RectTransform::ParentRect() const {
     SceneObject* object = sceneObject();
@@ -17,4 +17,4 @@ Vector2 RectTransform::RectSize() const {
             parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

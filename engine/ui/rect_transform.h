@@ -9,7 +9,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class RectTransform : public Component {
 public:
@@ -28,4 +28,4 @@ public:
     RectTransform* ParentRect() const;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

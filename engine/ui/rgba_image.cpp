@@ -12,7 +12,7 @@
 #include "base/files.h"
 #include "base/format.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -177,4 +177,4 @@ RgbaImage RgbaImage::DecodePng(const std::string& bytes) {
     return image;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 
 #include "engine/math/color.h"
 
-namespace engine {
+namespace rovane::engine {
 
 struct Rgba {
     uint8_t r = 0;
@@ -57,4 +57,4 @@ class RgbaImage {
     std::vector<uint8_t> _bytes;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

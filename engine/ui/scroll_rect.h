@@ -7,7 +7,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/rect_transform.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class ScrollRect : public Behaviour {
 public:
@@ -17,4 +17,4 @@ public:
     bool vertical = true;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

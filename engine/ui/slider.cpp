@@ -5,7 +5,7 @@
 
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 void Slider::SetValue(float value) {
     const float low = std::min(minValue, maxValue);
@@ -23,4 +23,4 @@ float Slider::normalizedValue() const {
     return (_value - minValue) / range;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

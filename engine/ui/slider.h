@@ -6,7 +6,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/ui/ui_event.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Slider : public Behaviour {
 public:
@@ -26,4 +26,4 @@ private:
     float _value = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

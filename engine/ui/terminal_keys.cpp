@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -125,4 +125,4 @@ void TerminalKeys::Feed(std::string_view bytes, double now, bool dialogShown, In
     }
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -14,7 +14,7 @@
 
 #include "engine/input/key_code.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Input;
 
@@ -39,4 +39,4 @@ class TerminalKeys {
     std::map<KeyCode, double> _held;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

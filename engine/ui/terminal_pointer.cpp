@@ -4,7 +4,7 @@
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_snapshot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool TerminalPointer::Feed(std::string_view bytes, int rows, const std::vector<B
     return pressed;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

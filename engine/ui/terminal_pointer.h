@@ -14,7 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class ButtonSelection;
 class Input;
@@ -52,4 +52,4 @@ class TerminalPointer {
     Ref<Button> _pressed;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "engine/core/engine.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -290,4 +290,4 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
     return frame;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

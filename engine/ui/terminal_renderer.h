@@ -34,7 +34,7 @@
 #include "engine/ui/terminal_pointer.h"
 #include "engine/ui/ui_snapshot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 struct TerminalRendererOptions {
     std::function<void(std::string_view bytes)> write;
@@ -81,4 +81,4 @@ private:
     std::vector<TerminalPointer::ButtonArea> _areas;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

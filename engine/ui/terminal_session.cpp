@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::pair<int, int> TerminalSession::Size() const {
     return {80, 24};
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-namespace engine {
+namespace rovane::engine {
 
 class TerminalSession {
 public:
@@ -44,4 +44,4 @@ private:
     int _output;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -4,7 +4,7 @@
 
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 void Text::SetText(std::string value) {
     if (value == text) return;
@@ -14,4 +14,4 @@ void Text::SetText(std::string value) {
     onTextChanged.Invoke();
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

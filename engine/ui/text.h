@@ -17,7 +17,7 @@
 #include "engine/math/color.h"
 #include "engine/ui/ui_event.h"
 
-namespace engine {
+namespace rovane::engine {
 
 // Where a text sits in its rectangle; stored as its number.
 enum class TextAnchor : int32_t {
@@ -51,4 +51,4 @@ private:
     uint64_t _changeCount = 0;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace rovane::engine {
 
 PixelRect PixelRect::Intersect(const PixelRect& other) const {
     const float left = std::max(x, other.x);
@@ -21,4 +21,4 @@ Button* UiDrawList::ButtonAt(float x, float y) const {
     return nullptr;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

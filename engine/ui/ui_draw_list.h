@@ -15,7 +15,7 @@
 #include "engine/math/color.h"
 #include "engine/ui/text.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class Button;
 class Sprite;
@@ -79,4 +79,4 @@ struct UiDrawList {
     friend bool operator==(const UiDrawList&, const UiDrawList&) = default;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

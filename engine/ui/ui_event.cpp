@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 
-namespace engine::detail {
+namespace rovane::engine::detail {
 
 void LogListenerFailure(std::exception_ptr error) {
     try {
@@ -16,4 +16,4 @@ void LogListenerFailure(std::exception_ptr error) {
     }
 }
 
-}  // namespace engine::detail
+}  // namespace rovane::engine::detail

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace rovane::engine {
 
 namespace detail {
 // Logs a listener's failure at the engine's exception level.
@@ -82,4 +82,4 @@ using UIEvent = BasicUIEvent<>;
 template <typename T>
 using UIValueEvent = BasicUIEvent<T>;
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -17,7 +17,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -225,4 +225,4 @@ UiDrawList UiLayout::Build(Vector2 screen, int width, int height, const UiPointe
     return list;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

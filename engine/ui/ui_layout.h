@@ -17,7 +17,7 @@
 #include "engine/ui/ui_draw_list.h"
 #include "engine/math/vector2.h"
 
-namespace engine {
+namespace rovane::engine {
 
 // The pointer and keyboard state a drawing view passes in for the buttons'
 // looks. Any pointer may be null.
@@ -40,4 +40,4 @@ class UiLayout {
     static UiDrawList Build(Vector2 screen, int width, int height, const UiPointerState& pointer = {});
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

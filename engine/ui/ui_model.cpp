@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene.h"
 
-namespace engine {
+namespace rovane::engine {
 
 std::vector<SceneObject*> UiModel::Roots() {
     std::vector<SceneObject*> roots;
@@ -25,4 +25,4 @@ std::vector<Dialog*> UiModel::ShownDialogs() {
     return dialogs;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

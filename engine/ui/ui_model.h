@@ -22,7 +22,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/dialog.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class UiModel {
 public:
@@ -68,4 +68,4 @@ private:
     }
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

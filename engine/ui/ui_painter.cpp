@@ -11,7 +11,7 @@
 #include "base/utf8.h"
 #include "engine/rendering/sprite.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -289,4 +289,4 @@ SDL_Surface* UiPainter::surface() const {
     return _frame;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

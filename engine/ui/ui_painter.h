@@ -24,11 +24,11 @@
 
 struct SDL_Surface;
 
-namespace engine {
+namespace rovane::engine {
 class Sprite;
-}  // namespace engine
+}  // namespace rovane::engine
 
-namespace engine {
+namespace rovane::engine {
 
 struct UiTheme {
     Color background{0.10f, 0.12f, 0.16f, 1};
@@ -86,4 +86,4 @@ class UiPainter {
     std::unordered_map<const Sprite*, SpriteSurface> _sprites;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::optional<size_t> MatchButton(std::string_view answer, const std::vector<UiB
     return std::nullopt;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -19,7 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
-namespace engine {
+namespace rovane::engine {
 
 struct UiButtonView {
     Button* button = nullptr;
@@ -78,4 +78,4 @@ public:
 // than one button matches.
 std::optional<size_t> MatchButton(std::string_view answer, const std::vector<UiButtonView>& buttons);
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -13,7 +13,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
-namespace engine {
+namespace rovane::engine {
 
 void RegisterUiTypes() {
     static std::once_flag once;
@@ -50,4 +50,4 @@ void RegisterUiTypes() {
     });
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

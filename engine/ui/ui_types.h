@@ -4,8 +4,8 @@
 // (code that instantiates its own UI documents calls it too).
 #pragma once
 
-namespace engine {
+namespace rovane::engine {
 
 void RegisterUiTypes();
 
-}  // namespace engine
+}  // namespace rovane::engine

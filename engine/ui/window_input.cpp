@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -106,4 +106,4 @@ void ForwardWindowEvent(const SDL_Event& event, const SDL_Rect& gameArea, bool d
     }
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -15,7 +15,7 @@
 union SDL_Event;
 struct SDL_Rect;
 
-namespace engine {
+namespace rovane::engine {
 
 class Input;
 
@@ -26,4 +26,4 @@ void ForwardWindowEvent(const SDL_Event& event, const SDL_Rect& gameArea, bool d
 // The KeyCode of a video-system key code, if it has one.
 std::optional<KeyCode> KeyCodeOfSdlKey(int sdlKey);
 
-}  // namespace engine
+}  // namespace rovane::engine

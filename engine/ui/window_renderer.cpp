@@ -21,7 +21,7 @@
 #include "engine/ui/window_input.h"
 #include "engine/ui/ui_model.h"
 
-namespace engine {
+namespace rovane::engine {
 
 namespace {
 
@@ -542,4 +542,4 @@ int64_t WindowRenderer::laidOutFrames() const {
     return _impl->laidOutFrames;
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

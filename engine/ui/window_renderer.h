@@ -39,7 +39,7 @@
 #include "engine/ui/ui_painter.h"
 #include "engine/ui/ui_snapshot.h"
 
-namespace engine {
+namespace rovane::engine {
 
 // There is no display to open a window on (the reason in one line).
 class NoDisplayError : public std::runtime_error {
@@ -96,4 +96,4 @@ class WindowRenderer {
     std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 #include "base/format.h"
 #include "engine/ui/window_view_module.h"
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 std::string ExecutableFolder() {
@@ -62,4 +62,4 @@ std::unique_ptr<WindowView> OpenWindowView(WindowRendererOptions options, const 
     throw std::runtime_error(error);
 }
 
-}  // namespace engine
+}  // namespace rovane::engine

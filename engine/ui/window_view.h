@@ -15,7 +15,7 @@
 
 #include "engine/ui/window_renderer.h"
 
-namespace engine {
+namespace rovane::engine {
 
 class WindowView {
   public:
@@ -35,4 +35,4 @@ inline constexpr const char* WINDOW_VIEW_MODULE = "librovane_window.so";
 // file) or the view cannot start.
 std::unique_ptr<WindowView> OpenWindowView(WindowRendererOptions options, const std::string& folder = "");
 
-}  // namespace engine
+}  // namespace rovane::engine

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 class RendererView final : public WindowView {
@@ -20,18 +20,18 @@ class RendererView final : public WindowView {
 };
 
 }  // namespace
-}  // namespace engine
+}  // namespace rovane::engine
 
-extern "C" __attribute__((visibility("default"))) engine::WindowViewOpened RovaneOpenWindowView(
-    const engine::WindowRendererOptions* options, std::unique_ptr<engine::WindowView>* view, std::string* error) {
+extern "C" __attribute__((visibility("default"))) rovane::engine::WindowViewOpened RovaneOpenWindowView(
+    const rovane::engine::WindowRendererOptions* options, std::unique_ptr<rovane::engine::WindowView>* view, std::string* error) {
     try {
-        *view = std::make_unique<engine::RendererView>(*options);
-        return engine::WindowViewOpened::Yes;
-    } catch (const engine::NoDisplayError& failure) {
+        *view = std::make_unique<rovane::engine::RendererView>(*options);
+        return rovane::engine::WindowViewOpened::Yes;
+    } catch (const rovane::engine::NoDisplayError& failure) {
         *error = failure.what();
-        return engine::WindowViewOpened::NoDisplay;
+        return rovane::engine::WindowViewOpened::NoDisplay;
     } catch (const std::exception& failure) {
         *error = failure.what();
-        return engine::WindowViewOpened::Failed;
+        return rovane::engine::WindowViewOpened::Failed;
     }
 }

@@ -10,7 +10,7 @@
 
 #include "engine/ui/window_view.h"
 
-namespace engine {
+namespace rovane::engine {
 
 enum class WindowViewOpened { Yes, NoDisplay, Failed };
 
@@ -19,4 +19,4 @@ using WindowViewEntry = WindowViewOpened (*)(const WindowRendererOptions* option
 
 inline constexpr const char* WINDOW_VIEW_ENTRY = "RovaneOpenWindowView";
 
-}  // namespace engine
+}  // namespace rovane::engine

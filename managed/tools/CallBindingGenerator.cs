@@ -94,10 +94,10 @@ static class CallBindingGenerator
         {
             var e = entries[i];
             string signature = e.Result + "(" + string.Join(", ", e.Parameters.Select(TypeOnly)) + ")";
-            cpp.Append("script::CallBinding binding").Append(i).Append("{\"").Append(e.Name)
+            cpp.Append("rovane::script::CallBinding binding").Append(i).Append("{\"").Append(e.Name)
                .Append("\", typeid(").Append(signature).Append(")};\n");
             cpp.Append(e.Result).Append(" Thunk").Append(i).Append("(").Append(string.Join(", ", e.Parameters)).Append(") {\n");
-            cpp.Append("    ").Append(e.Result == "void" ? "" : "return ").Append("script::Dispatch<").Append(signature)
+            cpp.Append("    ").Append(e.Result == "void" ? "" : "return ").Append("rovane::script::Dispatch<").Append(signature)
                .Append(">(binding").Append(i).Append(e.Arguments.Count > 0 ? ", " : "").Append(string.Join(", ", e.Arguments)).Append(");\n}\n\n");
         }
         cpp.Append("}  // namespace\n\n");
@@ -105,16 +105,16 @@ static class CallBindingGenerator
         string functionNamespace = split < 0 ? "" : function.Substring(0, split);
         string functionName = split < 0 ? function : function.Substring(split + 2);
         if (functionNamespace.Length > 0) cpp.Append("namespace ").Append(functionNamespace).Append(" {\n\n");
-        cpp.Append("const script::CallBindingTable& ").Append(functionName).Append("() {\n");
-        cpp.Append("    static const script::CallBindingTable table{\n");
+        cpp.Append("const rovane::script::CallBindingTable& ").Append(functionName).Append("() {\n");
+        cpp.Append("    static const rovane::script::CallBindingTable table{\n");
         for (int i = 0; i < entries.Count; i++)
         {
             var e = entries[i];
             string handler = e.BinderOnly
-                ? "script::BinderOnlyCall<" + string.Join(", ", new[] { e.Result }.Concat(e.Parameters.Select(TypeOnly))) + ">"
+                ? "rovane::script::BinderOnlyCall<" + string.Join(", ", new[] { e.Result }.Concat(e.Parameters.Select(TypeOnly))) + ">"
                 : handlerNamespace + "::" + e.Handler;
             cpp.Append("        {&binding").Append(i).Append(", reinterpret_cast<void*>(&Thunk").Append(i)
-               .Append("), script::RedirectionHandler::Of(&").Append(handler).Append(")},\n");
+               .Append("), rovane::script::RedirectionHandler::Of(&").Append(handler).Append(")},\n");
         }
         cpp.Append("    };\n    return table;\n}\n");
         if (functionNamespace.Length > 0) cpp.Append("\n}  // namespace ").Append(functionNamespace).Append("\n");
@@ -170,10 +170,10 @@ static class CallBindingGenerator
     {
         switch (type.FullName)
         {
-            case "Rovane.Engine.Vector2": return "engine::Vector2";
-            case "Rovane.Engine.Vector3": return "engine::Vector3";
-            case "Rovane.Engine.Quaternion": return "engine::Quaternion";
-            case "Rovane.Engine.Color": return "engine::Color";
+            case "Rovane.Engine.Vector2": return "rovane::engine::Vector2";
+            case "Rovane.Engine.Vector3": return "rovane::engine::Vector3";
+            case "Rovane.Engine.Quaternion": return "rovane::engine::Quaternion";
+            case "Rovane.Engine.Color": return "rovane::engine::Color";
         }
         throw new Exception(Describe(method) + ": no native layout for " + type.FullName);
     }

@@ -22,7 +22,7 @@
 #include "script/api/managed_error.h"
 #include "script/api/script_asset_requests.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 void Store(MonoString** storedType, MonoArray** bytes, const engine::Asset& asset) {
@@ -86,4 +86,4 @@ MonoBoolean Rovane_Engine_AssetRequest_Result(int64_t id, MonoString** storedTyp
 
 void Rovane_Engine_AssetRequest_Release(int64_t id) { ScriptAssetRequests::Release(id); }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -16,7 +16,7 @@
 #include "script/api/managed_error.h"
 #include "script/runtime/script_method.h"
 
-namespace script {
+namespace rovane::script {
 
 std::pair<std::string, std::string> AssetWrappers::Contents(const engine::Asset& asset) {
     if (auto* text = dynamic_cast<const engine::TextAsset*>(&asset)) return {asset.typeName(), text->bytes()};
@@ -45,4 +45,4 @@ ScriptObject AssetWrappers::Wrap(Domain& domain, const engine::Asset& asset) {
     return make->InvokeForObject({}, {asset.name(), type, bytes});
 }
 
-}  // namespace script
+}  // namespace rovane::script

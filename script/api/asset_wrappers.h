@@ -11,7 +11,7 @@
 #include "engine/assets/asset.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -24,4 +24,4 @@ public:
     static ScriptObject Wrap(Domain& domain, const engine::Asset& asset);
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -12,7 +12,7 @@
 #include "script/runtime/script_delegate.h"
 #include "script/api/script_routines.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 engine::Behaviour& BehaviourOf(int64_t handle) { return detail::Resolve<engine::Behaviour>(handle, "behaviour"); }
@@ -52,4 +52,4 @@ MonoBoolean Rovane_Engine_MainThreadSynchronizationContext_IsMainThread() {
     return engine != nullptr && engine->IsMainThread();
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace script {
+namespace rovane::script {
 
 template <typename R, typename... A>
 R BinderOnlyCall(A...) {
@@ -16,4 +16,4 @@ R BinderOnlyCall(A...) {
         "this call is served by a value-type binder, and the script domain has none for its type");
 }
 
-}  // namespace script
+}  // namespace rovane::script

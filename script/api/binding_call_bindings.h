@@ -5,4 +5,8 @@
 
 #include "script/api/call_binding_table.h"
 
+namespace rovane::script {
+
 const script::CallBindingTable& BindingCallBindings();
+
+}  // namespace rovane::script

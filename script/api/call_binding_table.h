@@ -21,7 +21,7 @@
 #include "engine/math/vector3.h"
 #include "script/runtime/redirection_handler.h"
 
-namespace script {
+namespace rovane::script {
 
 // Script API value types cross into native code as the engine's own types:
 // they must keep the plain layout of their managed structs.
@@ -89,4 +89,4 @@ auto Dispatch(const CallBinding& binding, A... args) {
     return detail::Dispatcher<Sig>::Call(binding, args...);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -13,7 +13,7 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_exception.h"
 
-namespace script {
+namespace rovane::script {
 namespace detail {
 
 const RedirectionHandler& WinningHandler(const CallBinding& binding) {
@@ -65,4 +65,4 @@ void InitializeCallBindings(Domain& domain, const CallBindingTable& table) {
     for (const CallBindingEntry& entry : table) domain.RegisterMethodRedirection(entry.binding->name, entry.handler);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -10,7 +10,7 @@
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
 
-namespace binding_api {
+namespace rovane::script::binding_api {
 
 MonoString* ClassBind_AddClassOf(int64_t handle, MonoString* ns, MonoString* cls, MonoBoolean activeAfter,
                                  MonoBoolean useConstructor) {
@@ -25,4 +25,4 @@ MonoString* ClassBind_AddClassOf(int64_t handle, MonoString* ns, MonoString* cls
     return result ? script::detail::NewString(mono_domain_get(), *result) : nullptr;
 }
 
-}  // namespace binding_api
+}  // namespace rovane::script::binding_api

@@ -10,7 +10,7 @@
 #include "script/api/object_wrappers.h"
 #include "script/api/script_component_types.h"
 
-namespace script {
+namespace rovane::script {
 
 engine::SceneObject& ComponentCalls::SceneObjectOf(MonoObject* instance) {
     engine::SceneObject* object = nullptr;
@@ -46,4 +46,4 @@ MonoObject* ComponentCalls::GetNative(const engine::SceneObject& object, MonoCla
     return ObjectWrappers::Get(mono_domain_get(), ScriptComponentTypes::FirstOf(object, *component));
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace script {
+namespace rovane::script {
 
 class ComponentCalls {
 public:
@@ -29,4 +29,4 @@ public:
     static MonoObject* GetNative(const engine::SceneObject& object, MonoClass* type);
 };
 
-}  // namespace script
+}  // namespace rovane::script

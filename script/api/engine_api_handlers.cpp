@@ -12,7 +12,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/script_exception.h"
 
-namespace script::api {
+namespace rovane::script::api {
 
 void Rovane_Engine_Debug_Log(MonoObject* message) { base::Debug::Log(detail::ObjectText(message)); }
 void Rovane_Engine_Debug_LogWarning(MonoObject* message) { base::Debug::LogWarning(detail::ObjectText(message)); }
@@ -33,4 +33,4 @@ float Rovane_Engine_Time_GetDeltaTime() { return engine::Time::deltaTime(); }
 float Rovane_Engine_Time_GetRealtimeSinceStartup() { return engine::Time::realtimeSinceStartup(); }
 int32_t Rovane_Engine_Time_GetFrameCount() { return engine::Time::frameCount(); }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

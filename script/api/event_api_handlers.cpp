@@ -22,7 +22,7 @@
 #include "script/runtime/runtime.h"
 #include "script/api/script_events.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 std::shared_ptr<IScriptEvent> EventOf(int64_t handle) {
@@ -105,4 +105,4 @@ void Rovane_Engine_Assets_StartLoadText(MonoString* path, MonoObject* completed)
     }
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

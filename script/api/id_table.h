@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-namespace script {
+namespace rovane::script {
 
 template <typename T>
 class IdTable {
@@ -62,4 +62,4 @@ private:
     std::unordered_map<int64_t, T> _entries;
 };
 
-}  // namespace script
+}  // namespace rovane::script

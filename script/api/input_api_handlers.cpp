@@ -8,7 +8,7 @@
 #include "script/api/call_binding_table.h"
 #include "script/runtime/detail/mono_support.h"
 
-namespace script::api {
+namespace rovane::script::api {
 
 namespace {
 
@@ -68,4 +68,4 @@ float Rovane_Engine_Input_AxisRaw(MonoString* axisName) {
     return engine::Input::Current().GetAxisRaw(detail::ToUtf8(axisName));
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -13,11 +13,11 @@
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
 
-namespace Rovane::Core::api {
+namespace rovane::script::api {
 namespace {
 
-LocalizedText* TextOf(int64_t handle) {
-    auto* text = dynamic_cast<LocalizedText*>(script::ObjectHandles::Resolve(handle));
+services::LocalizedText* TextOf(int64_t handle) {
+    auto* text = dynamic_cast<services::LocalizedText*>(script::ObjectHandles::Resolve(handle));
     if (text == nullptr)
         throw script::ManagedError("System", "NullReferenceException", "the localised text does not exist");
     return text;
@@ -30,16 +30,16 @@ MonoString* Text(const std::string& text) {
 }  // namespace
 
 MonoString* Rovane_Core_Localization_GetCurrentLanguage() {
-    return Text(Localization::CurrentLanguage());
+    return Text(services::Localization::CurrentLanguage());
 }
 void Rovane_Core_Localization_ChangeTo(MonoString* lang) {
-    Localization::ChangeLanguage(script::detail::ToUtf8(lang));
+    services::Localization::ChangeLanguage(script::detail::ToUtf8(lang));
 }
 MonoString* Rovane_Core_Localization_Lookup(MonoString* key) {
-    return Text(Localization::GetString(script::detail::ToUtf8(key)));
+    return Text(services::Localization::GetString(script::detail::ToUtf8(key)));
 }
 void Rovane_Core_Localization_Register(int64_t handle) {
-    Localization::AddText(TextOf(handle));
+    services::Localization::AddText(TextOf(handle));
 }
 
 MonoString* Rovane_Core_LocalizedText_GetKey(int64_t handle) {
@@ -52,4 +52,4 @@ void Rovane_Core_LocalizedText_Refresh(int64_t handle) {
     TextOf(handle)->SetText();
 }
 
-}  // namespace Rovane::Core::api
+}  // namespace rovane::script::api

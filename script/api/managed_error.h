@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace script {
+namespace rovane::script {
 
 class ManagedError : public std::runtime_error {
 public:
@@ -23,4 +23,4 @@ private:
     std::string _className;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -6,7 +6,7 @@
 
 #include "engine/core/ref.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 // Handles of destroyed objects are forgotten as new ones are given out: the
@@ -70,4 +70,4 @@ uint64_t ObjectHandles::PrunedEntries() {
     return table.scanned;
 }
 
-}  // namespace script
+}  // namespace rovane::script

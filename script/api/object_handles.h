@@ -12,7 +12,7 @@
 
 #include "engine/core/object.h"
 
-namespace script {
+namespace rovane::script {
 
 class ObjectHandles {
 public:
@@ -27,4 +27,4 @@ public:
     static uint64_t PrunedEntries();
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -21,7 +21,7 @@
 #include "script/api/object_handles.h"
 #include "script/api/script_component_types.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Key {
@@ -128,4 +128,4 @@ size_t ObjectWrappers::Count() {
     return wrappers.size();
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -16,7 +16,7 @@
 
 #include "engine/core/object.h"
 
-namespace script {
+namespace rovane::script {
 
 class ObjectWrappers {
 public:
@@ -37,4 +37,4 @@ public:
     static size_t Count();
 };
 
-}  // namespace script
+}  // namespace rovane::script

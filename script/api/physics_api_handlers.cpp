@@ -20,7 +20,7 @@
 #include "script/api/object_handles.h"
 #include "script/api/object_wrappers.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 engine::Transform& TransformOf(int64_t handle) { return detail::Resolve<engine::Transform>(handle, "transform"); }
@@ -98,4 +98,4 @@ void Rovane_Engine_SphereCollider_SetRadius(int64_t handle, float value) {
     ColliderOf<engine::SphereCollider>(handle).radius = value;
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -10,7 +10,7 @@
 #include "script/api/managed_error.h"
 #include "script/api/script_extensions.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 std::shared_ptr<BufferExtension> ExtensionOf(int64_t id) {
@@ -36,4 +36,4 @@ int32_t Rovane_Proto_BufferExtension_Length(int64_t id) { return static_cast<int
 
 void Rovane_Proto_BufferExtension_ClearFields(int64_t id) { ExtensionOf(id)->Clear(); }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -15,7 +15,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/api/object_wrappers.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 using detail::In;
@@ -59,4 +59,4 @@ void Rovane_Engine_SpriteRenderer_SetFlipX(int64_t handle, MonoBoolean value) { 
 MonoBoolean Rovane_Engine_SpriteRenderer_GetFlipY(int64_t handle) { return RendererOf(handle).flipY; }
 void Rovane_Engine_SpriteRenderer_SetFlipY(int64_t handle, MonoBoolean value) { RendererOf(handle).flipY = value != 0; }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

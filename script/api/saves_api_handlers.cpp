@@ -10,7 +10,7 @@
 #include "engine/core/engine.h"
 #include "script/runtime/detail/mono_support.h"
 
-namespace script::api {
+namespace rovane::script::api {
 
 namespace {
 
@@ -73,4 +73,4 @@ MonoString* Rovane_Engine_Application_GetPersistentDataPath() {
     return detail::NewString(mono_domain_get(), folder);
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

@@ -27,7 +27,7 @@
 #include "script/api/object_handles.h"
 #include "script/api/object_wrappers.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 engine::SceneObject& SceneObjectOf(int64_t handle) { return detail::Resolve<engine::SceneObject>(handle, "scene object"); }
@@ -153,4 +153,4 @@ MonoString* Rovane_Engine_Assets_LoadText(MonoString* path) {
     return Text(content);
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

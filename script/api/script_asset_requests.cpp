@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "script/api/id_table.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Entry {
@@ -42,4 +42,4 @@ void ScriptAssetRequests::Release(int64_t id) {
 
 size_t ScriptAssetRequests::Count() { return Table().Size(); }
 
-}  // namespace script
+}  // namespace rovane::script

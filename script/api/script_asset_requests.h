@@ -12,7 +12,7 @@
 
 #include "assets/asset_request.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptAssetRequests {
 public:
@@ -25,4 +25,4 @@ public:
     static size_t Count();
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -19,7 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Registry {
@@ -107,4 +107,4 @@ engine::Component* ScriptComponentTypes::FirstOf(const engine::SceneObject& obje
     return nullptr;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -17,7 +17,7 @@
 #include "engine/core/component.h"
 #include "engine/scene/scene_object.h"
 
-namespace script {
+namespace rovane::script {
 
 struct ScriptComponentType {
     std::string apiName;
@@ -65,4 +65,4 @@ public:
     static engine::Component* FirstOf(const engine::SceneObject& object, const ScriptComponentType& type);
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Entry {
@@ -77,4 +77,4 @@ size_t ScriptEvents::Count() {
     return alive;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -24,7 +24,7 @@
 #include "script/runtime/detail/value_marshal.h"
 #include "script/api/script_listeners.h"
 
-namespace script {
+namespace rovane::script {
 
 class IScriptEvent {
   public:
@@ -103,4 +103,4 @@ class ScriptEvents {
                         const std::function<std::shared_ptr<IScriptEvent>()>& bind);
 };
 
-}  // namespace script
+}  // namespace rovane::script

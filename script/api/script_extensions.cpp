@@ -5,7 +5,7 @@
 #include "script/runtime/detail/api_classes.h"
 #include "script/api/id_table.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 IdTable<std::shared_ptr<BufferExtension>>& Table() {
@@ -29,4 +29,4 @@ std::shared_ptr<BufferExtension> ScriptExtensions::Of(MonoObject* extension) {
     return Find(value);
 }
 
-}  // namespace script
+}  // namespace rovane::script

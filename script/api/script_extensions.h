@@ -12,7 +12,7 @@
 
 #include "script/serialization/buffer_extension.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptExtensions {
 public:
@@ -24,4 +24,4 @@ public:
     static std::shared_ptr<BufferExtension> Of(MonoObject* extension);
 };
 
-}  // namespace script
+}  // namespace rovane::script

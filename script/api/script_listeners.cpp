@@ -4,7 +4,7 @@
 
 #include "script/runtime/detail/mono_support.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 bool ManagedEquals(MonoObject* a, MonoObject* b) {
     if (a == nullptr || b == nullptr) return false;
@@ -29,4 +29,4 @@ void LogException(std::exception_ptr error) {
     }
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

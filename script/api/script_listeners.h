@@ -20,7 +20,7 @@
 #include "script/runtime/native_callbacks.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 // Managed Equals of two objects (false when either is null).
@@ -88,4 +88,4 @@ class ScriptListeners {
     std::vector<std::shared_ptr<Entry>> _entries;
 };
 
-}  // namespace script
+}  // namespace rovane::script

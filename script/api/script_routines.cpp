@@ -9,7 +9,7 @@
 #include "script/api/id_table.h"
 #include "script/runtime/runtime.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Entry {
@@ -66,4 +66,4 @@ engine::RoutineHandle ScriptRoutines::Find(int64_t id) {
     return entry ? entry->routine : engine::RoutineHandle();
 }
 
-}  // namespace script
+}  // namespace rovane::script

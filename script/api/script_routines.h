@@ -13,7 +13,7 @@
 #include "engine/core/routine_scheduler.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptRoutines {
 public:
@@ -29,4 +29,4 @@ public:
     static engine::RoutineHandle Find(int64_t id);
 };
 
-}  // namespace script
+}  // namespace rovane::script

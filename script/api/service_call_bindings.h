@@ -5,8 +5,8 @@
 
 #include "script/api/call_binding_table.h"
 
-namespace Rovane::Core {
+namespace rovane::script {
 
 const script::CallBindingTable& ServiceCallBindings();
 
-}  // namespace Rovane::Core
+}  // namespace rovane::script

@@ -21,7 +21,7 @@
 #include "script/api/managed_error.h"
 #include "script/api/script_events.h"
 
-namespace script::api {
+namespace rovane::script::api {
 namespace {
 
 template <typename T>
@@ -120,4 +120,4 @@ int64_t Rovane_Engine_Slider_GetOnValueChanged(int64_t handle) {
     return ScriptEvents::HandleOf(slider.onValueChanged, slider);
 }
 
-}  // namespace script::api
+}  // namespace rovane::script::api

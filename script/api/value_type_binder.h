@@ -5,7 +5,7 @@
 // the domain that accepted it; main thread.
 #pragma once
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -15,4 +15,4 @@ public:
     virtual void RegisterRedirections(Domain& domain) = 0;
 };
 
-}  // namespace script
+}  // namespace rovane::script

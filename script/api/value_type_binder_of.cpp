@@ -6,7 +6,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 
-namespace script {
+namespace rovane::script {
 
 MonoClass* ApiValueClass(const Domain& domain, std::string_view fullName) {
     auto type = domain.ApiAssembly().FindType(fullName);
@@ -37,4 +37,4 @@ void UnboxExactly(MonoObject* boxed, MonoClass* klass, void* target, size_t size
     std::memcpy(target, mono_object_unbox(boxed), size);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -22,7 +22,7 @@
 #include "script/runtime/runtime.h"
 #include "script/api/value_type_binder.h"
 
-namespace script {
+namespace rovane::script {
 
 // The Mono class `fullName` of the script API in `domain`;
 // std::invalid_argument when the API has none.
@@ -114,4 +114,4 @@ B& CallingBinder(std::string_view typeName) {
     return *binder;
 }
 
-}  // namespace script
+}  // namespace rovane::script

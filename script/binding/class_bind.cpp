@@ -22,6 +22,8 @@
 #include "script/runtime/script_exception.h"
 #include "services/log.h"
 
+namespace rovane::script {
+
 namespace {
 
 constexpr double WAIT_SECONDS = 0.01;
@@ -268,13 +270,13 @@ void ClassBind::BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecor
         const ClassBindSupport::MemberResult& result = results[i];
         using Outcome = ClassBindSupport::Outcome;
         if (result.outcome == Outcome::ValueFailed) {
-            Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value +
+            services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value +
                                           "出错：" + result.failure->Message() + "，已跳过");
             continue;
         }
         record.SetBoundData(true);
         if (result.outcome == Outcome::AssignFailed) {
-            Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" +
+            services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" +
                                           result.failure->Message() + "，已跳过");
         } else if (result.outcome == Outcome::SetterThrew) {
             throw *result.failure;
@@ -305,7 +307,7 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
                 if (Init::appdomain->IsScriptType(*memberType)) BindWaitingBinders(*target, *this);
                 auto component = ComponentFor(*Init::appdomain, *target, *memberType);
                 if (!component) {
-                    Rovane::Core::Log::PrintWarning(MessageStart(name(), typeName, field.fieldName) + "找不到" +
+                    services::Log::PrintWarning(MessageStart(name(), typeName, field.fieldName) + "找不到" +
                                                     target->name + "上的" + memberType->Name() + "组件，已跳过");
                     return;
                 }
@@ -324,7 +326,7 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
                 return;
         }
     } catch (const std::exception& error) {
-        Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value + "出错：" +
+        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value + "出错：" +
                                       ErrorText(error) + "，已跳过");
         return;
     }
@@ -334,7 +336,7 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
     try {
         assigned = support.SetField(instance, field.fieldName, value);
     } catch (const std::exception& error) {
-        Rovane::Core::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" + ErrorText(error) +
+        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" + ErrorText(error) +
                                       "，已跳过");
         return;
     }
@@ -390,3 +392,5 @@ void ClassBind::RegisterType() {
     script::ScriptComponentTypes::Register<ClassBind>("ClassBind");
     ScriptRuntimeSetup::AddCallBindings(BindingCallBindings());
 }
+
+}  // namespace rovane::script

@@ -23,6 +23,8 @@
 #include "engine/scene/scene_object.h"
 #include "script/runtime/script_object.h"
 
+namespace rovane::script {
+
 class ClassBindSupport;
 
 class ClassBind : public engine::Behaviour {
@@ -79,3 +81,5 @@ private:
 
     bool _binding = false;
 };
+
+}  // namespace rovane::script

@@ -11,6 +11,8 @@
 
 #include "script/binding/class_field_record.h"
 
+namespace rovane::script {
+
 struct ClassBindRecord {
     std::string Namespace = "HotUpdateScripts";
     std::string Class;
@@ -28,3 +30,5 @@ struct ClassBindRecord {
 private:
     bool _boundData = false;
 };
+
+}  // namespace rovane::script

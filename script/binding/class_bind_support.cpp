@@ -13,6 +13,8 @@
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/detail/mono_support.h"
 
+namespace rovane::script {
+
 namespace {
 
 constexpr const char* SUPPORT_TYPE = "Rovane.Engine.Internal.ClassBindSupport";
@@ -226,3 +228,5 @@ std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const s
     }
     return results;
 }
+
+}  // namespace rovane::script

@@ -26,6 +26,8 @@
 #include "script/runtime/script_thunk.h"
 #include "script/runtime/script_value.h"
 
+namespace rovane::script {
+
 class ClassBindSupport {
 public:
     // std::runtime_error when the domain's script API lacks the support class.
@@ -92,3 +94,5 @@ private:
     mutable std::unique_ptr<Arrays> _arrays;
     mutable std::string _key;
 };
+
+}  // namespace rovane::script

@@ -14,6 +14,8 @@
 #include "engine/core/ref.h"
 #include "engine/scene/scene_object.h"
 
+namespace rovane::script {
+
 struct ClassFieldRecord {
     FieldType fieldType = FieldType::Short;
     std::string fieldName;
@@ -36,3 +38,5 @@ public:
 private:
     std::vector<ClassFieldRecord> _items;
 };
+
+}  // namespace rovane::script

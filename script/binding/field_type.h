@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rovane::script {
+
 enum class FieldType : int32_t {
     Short = 0,
     UShort = 1,
@@ -21,3 +23,5 @@ enum class FieldType : int32_t {
     EngineComponent = 12,
     HotUpdateResource = 13,
 };
+
+}  // namespace rovane::script

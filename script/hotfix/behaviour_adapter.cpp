@@ -15,6 +15,8 @@
 #include "script/api/object_wrappers.h"
 #include "script/runtime/runtime.h"
 
+namespace rovane::script {
+
 namespace {
 
 // A Rovane.Engine.Collision for the other collider of a contact.
@@ -279,3 +281,5 @@ void BehaviourAdapter::Adaptor::OnCollisionExit(const engine::Collision& collisi
 void BehaviourAdapter::Adaptor::OnDisable() { Forward(_caches->mOnDisableMethod, _caches->mOnDisableMethodGot, "OnDisable"); }
 
 void BehaviourAdapter::Adaptor::OnDestroy() { Forward(_caches->mDestroyMethod, _caches->mDestroyMethodGot, "OnDestroy"); }
+
+}  // namespace rovane::script

@@ -40,6 +40,8 @@
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/script_thunk.h"
 
+namespace rovane::script {
+
 class BehaviourAdapter : public script::CrossBindingAdaptor {
 public:
     class Adaptor;
@@ -190,3 +192,5 @@ private:
     std::unique_ptr<Caches> _caches = std::make_unique<Caches>();
     bool _awaked = false;
 };
+
+}  // namespace rovane::script

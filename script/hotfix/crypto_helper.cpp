@@ -10,7 +10,7 @@
 #include "base/utf8.h"
 #include "services/log.h"
 
-namespace Rovane::Core {
+namespace rovane::script {
 namespace {
 
 // The key's bytes as the UTF-8 encoding of its text, wiped when dropped.
@@ -99,9 +99,9 @@ std::optional<CryptoHelper::Bytes> Guarded(std::span<const uint8_t> input, std::
     try {
         return Transform(input, key, encrypt, padded);
     } catch (const std::exception& error) {
-        Log::PrintError(error);
+        services::Log::PrintError(error);
     } catch (...) {
-        Log::PrintError(std::current_exception());
+        services::Log::PrintError(std::current_exception());
     }
     return std::nullopt;
 }
@@ -142,4 +142,4 @@ bool CryptoHelper::IsValidKey(std::string_view Key) {
     return CipherFor(keyBytes.Size()) != nullptr;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::script

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::script {
 
 // Why an AES call failed; logged by CryptoHelper, never thrown out of it.
 class CryptographicError : public std::runtime_error {
@@ -45,4 +45,4 @@ class CryptoHelper {
     static constexpr size_t BLOCK_SIZE = 16;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::script

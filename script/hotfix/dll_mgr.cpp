@@ -10,7 +10,7 @@
 #include "script/hotfix/crypto_helper.h"
 #include "services/log.h"
 
-namespace Rovane::Core {
+namespace rovane::script {
 
 std::string DLLMgr::DllPath = "Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.dll";
 
@@ -61,7 +61,7 @@ std::optional<std::string> DLLMgr::KeyFromEnvironment() {
 bool DLLMgr::MakeBytes() {
     auto key = KeyFromEnvironment();
     if (!key) {
-        Log::PrintError(base::Format("DLLMgr.MakeBytes: no hot-fix key; set {0}", KEY_VARIABLE));
+        services::Log::PrintError(base::Format("DLLMgr.MakeBytes: no hot-fix key; set {0}", KEY_VARIABLE));
         return false;
     }
     return MakeBytes(*key);
@@ -71,19 +71,19 @@ bool DLLMgr::MakeBytes(std::string_view key) {
     auto started = std::chrono::steady_clock::now();
     auto plain = FileToByte(DllPath);
     if (!plain) {
-        Log::PrintError(base::Format("DLLMgr.MakeBytes: cannot read {0}", DllPath));
+        services::Log::PrintError(base::Format("DLLMgr.MakeBytes: cannot read {0}", DllPath));
         return false;
     }
     auto encrypted = CryptoHelper::AesEncrypt(*plain, key);
     if (!encrypted) return false;  // CryptoHelper has logged why
     if (!ByteToFile(*encrypted, std::string(ENCRYPTED_PATH))) {
-        Log::PrintError(base::Format("DLLMgr.MakeBytes: cannot write {0}", ENCRYPTED_PATH));
+        services::Log::PrintError(base::Format("DLLMgr.MakeBytes: cannot write {0}", ENCRYPTED_PATH));
         return false;
     }
     auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    Log::Print(base::Format("Convert Dlls in: {0} ms.", elapsed.count()));
+    services::Log::Print(base::Format("Convert Dlls in: {0} ms.", elapsed.count()));
     return true;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::script

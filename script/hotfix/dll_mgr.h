@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::script {
 
 class DLLMgr {
   public:
@@ -43,4 +43,4 @@ class DLLMgr {
     static std::optional<std::string> KeyFromEnvironment();
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::script

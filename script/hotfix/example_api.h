@@ -5,11 +5,11 @@
 
 #include "engine/core/behaviour.h"
 
-namespace ProjectAdapter {
+namespace rovane::script::ProjectAdapter {
 
 class ExampleAPI : public engine::Behaviour {
 public:
     virtual void ExampleMethod() {}
 };
 
-}  // namespace ProjectAdapter
+}  // namespace rovane::script::ProjectAdapter

@@ -1,6 +1,6 @@
 #include "script/hotfix/example_api_adapter.h"
 
-namespace ProjectAdapter {
+namespace rovane::script::ProjectAdapter {
 
 std::shared_ptr<script::CrossBindingInstance> ExampleAPIAdapter::CreateCLRInstance(script::Domain& appdomain,
                                                                                    const script::ScriptObject& instance) {
@@ -19,4 +19,4 @@ void ExampleAPIAdapter::Adapter::ExampleMethod() {
     override->Call(_instance);
 }
 
-}  // namespace ProjectAdapter
+}  // namespace rovane::script::ProjectAdapter

@@ -13,7 +13,7 @@
 #include "script/runtime/cross_binding_method_info.h"
 #include "script/runtime/domain.h"
 
-namespace ProjectAdapter {
+namespace rovane::script::ProjectAdapter {
 
 class ExampleAPIAdapter : public script::CrossBindingAdaptor {
 public:
@@ -42,4 +42,4 @@ private:
     script::ScriptObject _instance;
 };
 
-}  // namespace ProjectAdapter
+}  // namespace rovane::script::ProjectAdapter

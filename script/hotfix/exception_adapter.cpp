@@ -8,6 +8,8 @@
 
 #include "script/api/managed_error.h"
 
+namespace rovane::script {
+
 namespace {
 
 enum Member {
@@ -145,3 +147,5 @@ void ExceptionAdapter::Adaptor::GetObjectData(const script::ScriptObject& info, 
 }
 
 std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::GetType() const { return ObjectOf(GET_TYPE, "System.Type"); }
+
+}  // namespace rovane::script

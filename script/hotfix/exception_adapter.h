@@ -25,6 +25,8 @@
 #include "script/runtime/domain.h"
 #include "script/runtime/script_exception.h"
 
+namespace rovane::script {
+
 class ExceptionAdapter : public script::CrossBindingAdaptor {
 public:
     class Adaptor;
@@ -67,3 +69,5 @@ private:
     script::ScriptObject _instance;
     std::shared_ptr<Lookups> _lookups;
 };
+
+}  // namespace rovane::script

@@ -3,6 +3,8 @@
 #include "script/runtime/runtime.h"
 #include "script/api/script_extensions.h"
 
+namespace rovane::script {
+
 std::shared_ptr<script::CrossBindingInstance> ExtensibleMessageAdapter::CreateCLRInstance(
     script::Domain& appdomain, const script::ScriptObject& instance) {
     return std::make_shared<Adaptor>(instance, appdomain.shared_from_this());
@@ -29,3 +31,5 @@ script::IExtension* ExtensibleMessageAdapter::Adaptor::GetExtensionObject(bool c
     _extension = object ? script::ScriptExtensions::Of(object->Get()) : nullptr;
     return _extension.get();
 }
+
+}  // namespace rovane::script

@@ -18,6 +18,8 @@
 #include "script/runtime/domain.h"
 #include "script/serialization/iextensible.h"
 
+namespace rovane::script {
+
 class ExtensibleMessageAdapter : public script::CrossBindingAdaptor {
 public:
     class Adaptor;
@@ -49,3 +51,5 @@ private:
     // Keeps the store alive while the serialiser writes into it.
     std::shared_ptr<script::IExtension> _extension;
 };
+
+}  // namespace rovane::script

@@ -3,11 +3,11 @@
 // nothing to do yet. Main thread.
 #pragma once
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class HotFixLoadedHelper {
 public:
     static void Init() {}
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -2,6 +2,8 @@
 
 #include "script/api/managed_error.h"
 
+namespace rovane::script {
+
 std::shared_ptr<script::CrossBindingInstance> IAsyncStateMachineClassInheritanceAdaptor::CreateCLRInstance(
     script::Domain& appdomain, const script::ScriptObject& instance) {
     return std::make_shared<IAsyncStateMachineAdaptor>(appdomain.shared_from_this(), instance);
@@ -33,3 +35,5 @@ void IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAdaptor::SetSt
     }
     if (mSetStateMachineMethod) mSetStateMachineMethod->Invoke(_instance, {stateMachine});
 }
+
+}  // namespace rovane::script

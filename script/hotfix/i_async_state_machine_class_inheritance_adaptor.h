@@ -22,6 +22,8 @@
 #include "script/runtime/cross_binding_adaptor.h"
 #include "script/runtime/domain.h"
 
+namespace rovane::script {
+
 class IAsyncStateMachineClassInheritanceAdaptor : public script::CrossBindingAdaptor {
 public:
     class IAsyncStateMachineAdaptor;
@@ -52,3 +54,5 @@ private:
     std::optional<script::AdaptedMethod> mMoveNextMethod;
     std::optional<script::AdaptedMethod> mSetStateMachineMethod;
 };
+
+}  // namespace rovane::script

@@ -10,7 +10,7 @@
 
 #include "script/runtime/domain.h"
 
-namespace Rovane::Interface {
+namespace rovane::script {
 
 class IRegisterHelper {
 public:
@@ -18,12 +18,12 @@ public:
     virtual void Register(script::Domain& appdomain) = 0;
 };
 
-}  // namespace Rovane::Interface
+}  // namespace rovane::script
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 template <typename T>
-class RegisterHelper : public Interface::IRegisterHelper {
+class RegisterHelper : public script::IRegisterHelper {
 public:
     static inline std::unique_ptr<T> Instance;
 
@@ -33,4 +33,4 @@ public:
     }
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -19,7 +19,9 @@
 #include "services/game_stats.h"
 #include "services/log.h"
 
-using Rovane::Core::Log;
+namespace rovane::script {
+
+using services::Log;
 
 Init::LoadOutcome Init::lastLoad;
 
@@ -41,7 +43,7 @@ bool Init::SymbolsFresh(std::chrono::nanoseconds assemblyMinusSymbols) {
 
 void Init::Load() {
     Instance = engine::Ref<Init>(this);
-    Rovane::Core::GameStats::Init();
+    services::GameStats::Init();
     LoadHotFixAssembly();
 }
 
@@ -70,11 +72,11 @@ bool Init::DecryptInto(const assets::AssetRequest& request) {
     try {
         auto* text = dynamic_cast<engine::TextAsset*>(request.asset.get());
         if (text == nullptr) throw std::invalid_argument("the request holds no text asset");
-        if (Key.empty()) Key = Rovane::Core::DLLMgr::KeyFromEnvironment().value_or("");
+        if (Key.empty()) Key = script::DLLMgr::KeyFromEnvironment().value_or("");
         stage = LoadStage::DecryptFailed;
-        auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key);
+        auto plain = script::CryptoHelper::AesDecrypt(text->bytes(), Key);
         if (!plain) throw std::invalid_argument("Value cannot be null. Parameter name: buffer");
-        fs = std::make_shared<const Rovane::Core::CryptoHelper::Bytes>(std::move(*plain));
+        fs = std::make_shared<const script::CryptoHelper::Bytes>(std::move(*plain));
     } catch (const std::exception& error) {
         Fail(stage, "CryptoHelper.AesDecrypt Error: " + base::ExceptionText(error));
         return false;
@@ -91,7 +93,7 @@ void Init::ReadSymbolsFromBundle() {
     auto request = assets::Assets::LoadAsset(SYMBOLS_ASSET_PATH, "TextAsset");
     if (!request) return;
     if (auto* text = dynamic_cast<engine::TextAsset*>(request->asset.get())) {
-        if (auto plain = Rovane::Core::CryptoHelper::AesDecrypt(text->bytes(), Key)) {
+        if (auto plain = script::CryptoHelper::AesDecrypt(text->bytes(), Key)) {
             pdb = std::string(plain->begin(), plain->end());
         }
     }
@@ -103,13 +105,13 @@ bool Init::ReadFromDevelopmentFolder() {
         lastLoad = {LoadStage::AssemblyMissing, base::Format("no development assembly {0}", dllPath)};
         return false;
     }
-    auto image = Rovane::Core::DLLMgr::FileToByte(dllPath);
+    auto image = script::DLLMgr::FileToByte(dllPath);
     // An assembly that exists but cannot be read: one error line, no load.
     if (!image) {
         Fail(LoadStage::AssemblyMissing, base::Format("{0} could not be read", dllPath));
         return false;
     }
-    fs = std::make_shared<const Rovane::Core::CryptoHelper::Bytes>(std::move(*image));
+    fs = std::make_shared<const script::CryptoHelper::Bytes>(std::move(*image));
     if (base::FileExists(pdbPath) && UsePdb) {
         // One error code each: a later successful call would clear an earlier failure.
         std::error_code assemblyError;
@@ -117,7 +119,7 @@ bool Init::ReadFromDevelopmentFolder() {
         auto assemblyTime = std::filesystem::last_write_time(dllPath, assemblyError);
         auto symbolsTime = std::filesystem::last_write_time(pdbPath, symbolsError);
         if (!assemblyError && !symbolsError && SymbolsFresh(assemblyTime - symbolsTime)) {
-            if (auto symbols = Rovane::Core::DLLMgr::FileToByte(pdbPath)) pdb = std::string(symbols->begin(), symbols->end());
+            if (auto symbols = script::DLLMgr::FileToByte(pdbPath)) pdb = std::string(symbols->begin(), symbols->end());
         }
     }
     return true;
@@ -172,5 +174,7 @@ void Init::OnHotFixLoaded() {
                        : LoadOutcome{LoadStage::EntryMissing,
                                      base::Format("the game assembly has no class {0} with a static method {1}()",
                                                   ENTRY_TYPE, ENTRY_METHOD)};
-    Rovane::Helper::HotFixLoadedHelper::Init();
+    script::HotFixLoadedHelper::Init();
 }
+
+}  // namespace rovane::script

@@ -28,6 +28,8 @@
 #include "script/hotfix/crypto_helper.h"
 #include "script/runtime/domain.h"
 
+namespace rovane::script {
+
 class Init : public engine::Behaviour {
 public:
     // How far a load came.
@@ -93,6 +95,8 @@ private:
     // of the behaviour. The runtime reads the assembly image in place (no
     // copy), so its domain shares it and keeps it after a later load replaces
     // `fs`; the symbols are copied by the runtime.
-    std::shared_ptr<const Rovane::Core::CryptoHelper::Bytes> fs;
+    std::shared_ptr<const script::CryptoHelper::Bytes> fs;
     std::optional<std::string> pdb;
 };
+
+}  // namespace rovane::script

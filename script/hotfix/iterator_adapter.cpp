@@ -14,6 +14,8 @@
 #include "script/api/script_asset_requests.h"
 #include "script/api/script_routines.h"
 
+namespace rovane::script {
+
 namespace {
 
 // A wait until a script-started routine has ended (yielding its Coroutine).
@@ -132,3 +134,5 @@ void IteratorAdapter::Adaptor::Dispose() {
         dispose->Call(_instance);
     }
 }
+
+}  // namespace rovane::script

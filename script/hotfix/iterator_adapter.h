@@ -32,6 +32,8 @@
 #include "script/runtime/cross_binding_adaptor.h"
 #include "script/runtime/domain.h"
 
+namespace rovane::script {
+
 class IteratorAdapter : public script::CrossBindingAdaptor {
 public:
     class Adaptor;
@@ -82,3 +84,5 @@ private:
     // MoveNext has run and not yet reported the end: a drop must dispose.
     bool _running = false;
 };
+
+}  // namespace rovane::script

@@ -14,7 +14,7 @@
 #include "base/format.h"
 #include "script/runtime/detail/mono_support.h"
 
-namespace Rovane::Helper::PlainText {
+namespace rovane::script::PlainText {
 namespace {
 
 MonoType* ParameterType(MonoMethod* method, int index) {
@@ -212,4 +212,4 @@ size_t Utf16Length(const std::string& text, uint16_t* first) {
     return length;
 }
 
-}  // namespace Rovane::Helper::PlainText
+}  // namespace rovane::script::PlainText

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Helper::PlainText {
+namespace rovane::script::PlainText {
 
 // The invariant text of `value` (null: none); none when ToString gives null.
 // ScriptException when it throws.
@@ -38,4 +38,4 @@ MonoObject* Unprotect(MonoClass* protectedType, MonoClass* plain, MonoObject* va
 // the first of them.
 size_t Utf16Length(const std::string& text, uint16_t* first = nullptr);
 
-}  // namespace Rovane::Helper::PlainText
+}  // namespace rovane::script::PlainText

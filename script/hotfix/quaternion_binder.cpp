@@ -1,5 +1,7 @@
 #include "script/hotfix/quaternion_binder.h"
 
+namespace rovane::script {
+
 using script::RedirectionHandler;
 
 void QuaternionBinder::RegisterRedirections(script::Domain& domain) {
@@ -65,3 +67,5 @@ MonoObject* QuaternionBinder::Get_EulerAngle(Q* q, MonoObject* boxedQ, V* result
 void QuaternionBinder::Get_Identity(Q* result) {
     PushQuaternion(engine::Quaternion::identity(), result);
 }
+
+}  // namespace rovane::script

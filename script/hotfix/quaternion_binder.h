@@ -14,6 +14,8 @@
 #include "script/api/call_binding_table.h"
 #include "script/api/value_type_binder_of.h"
 
+namespace rovane::script {
+
 class QuaternionBinder : public script::ValueTypeBinderOf<engine::Quaternion>, public Vector3Operands {
   public:
     static constexpr const char* TYPE = "Rovane.Engine.Quaternion";
@@ -41,3 +43,5 @@ class QuaternionBinder : public script::ValueTypeBinderOf<engine::Quaternion>, p
     static MonoObject* Get_EulerAngle(Q* q, MonoObject* boxedQ, V* result);
     static void Get_Identity(Q* result);
 };
+
+}  // namespace rovane::script

@@ -12,6 +12,8 @@
 #include "script/json/json_record.h"
 #include "script/runtime/script_method.h"
 
+namespace rovane::script {
+
 namespace {
 
 script::Value TextOrNull(const std::optional<std::string>& text) {
@@ -68,3 +70,5 @@ void RegisterAndroidHelper::CallEngineAction(const std::string& args) {
         }
     }
 }
+
+}  // namespace rovane::script

@@ -17,6 +17,8 @@
 
 #include "engine/core/behaviour.h"
 
+namespace rovane::script {
+
 // The message record, decoded by the JSON mapper; an absent key, like an
 // explicit null, leaves its field without a text (the handler sees null).
 struct ArgsModel {
@@ -37,3 +39,5 @@ public:
     // Registers the component type "RegisterAndroidHelper" and the record's JSON form.
     static void RegisterType();
 };
+
+}  // namespace rovane::script

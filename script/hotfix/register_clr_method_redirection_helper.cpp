@@ -14,7 +14,7 @@
 #include "script/api/object_handles.h"
 #include "services/log.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 namespace {
 
 std::string WithStack(MonoObject* message) {
@@ -73,9 +73,9 @@ MonoObject* RegisterCLRMethodRedirectionHelper::GetComponent(MonoObject* instanc
 void RegisterCLRMethodRedirectionHelper::Log(MonoObject* message) { base::Debug::Log(WithStack(message)); }
 void RegisterCLRMethodRedirectionHelper::LogWarning(MonoObject* message) { base::Debug::LogWarning(WithStack(message)); }
 void RegisterCLRMethodRedirectionHelper::LogError(MonoObject* message) { base::Debug::LogError(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::Print(MonoObject* message) { Core::Log::Print(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::PrintWarning(MonoObject* message) { Core::Log::PrintWarning(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::PrintError(MonoObject* message) { Core::Log::PrintError(WithStack(message)); }
+void RegisterCLRMethodRedirectionHelper::Print(MonoObject* message) { services::Log::Print(WithStack(message)); }
+void RegisterCLRMethodRedirectionHelper::PrintWarning(MonoObject* message) { services::Log::PrintWarning(WithStack(message)); }
+void RegisterCLRMethodRedirectionHelper::PrintError(MonoObject* message) { services::Log::PrintError(WithStack(message)); }
 
 void RegisterCLRMethodRedirectionHelper::Register(script::Domain& appdomain) {
     using script::RedirectionHandler;
@@ -89,4 +89,4 @@ void RegisterCLRMethodRedirectionHelper::Register(script::Domain& appdomain) {
     appdomain.RegisterMethodRedirection("Rovane.Core.Log::PrintError", RedirectionHandler::Of(&PrintError));
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -23,7 +23,7 @@
 
 #include "script/hotfix/i_register_helper.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterCLRMethodRedirectionHelper : public RegisterHelper<RegisterCLRMethodRedirectionHelper> {
 public:
@@ -39,4 +39,4 @@ public:
     static void PrintError(MonoObject* message);
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 #include "script/hotfix/i_async_state_machine_class_inheritance_adaptor.h"
 #include "script/hotfix/iterator_adapter.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 void RegisterCrossBindingAdaptorHelper::Register(script::Domain& appdomain) {
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
@@ -17,8 +17,8 @@ void RegisterCrossBindingAdaptorHelper::Register(script::Domain& appdomain) {
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<IAsyncStateMachineClassInheritanceAdaptor>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExceptionAdapter>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExtensibleMessageAdapter>());
-    appdomain.RegisterCrossBindingAdaptor(std::make_shared<ProjectAdapter::ExampleAPIAdapter>());
+    appdomain.RegisterCrossBindingAdaptor(std::make_shared<rovane::script::ProjectAdapter::ExampleAPIAdapter>());
     IAsyncStateMachineClassInheritanceAdaptor::InstallMainThreadContext(appdomain);
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -5,17 +5,17 @@
 // synchronisation context current on the calling thread in the domain),
 // exceptions (ExceptionAdapter), serialiser messages
 // (ExtensibleMessageAdapter) and the sample class
-// (ProjectAdapter::ExampleAPIAdapter). Main thread; see IRegisterHelper for
+// (rovane::script::ProjectAdapter::ExampleAPIAdapter). Main thread; see IRegisterHelper for
 // the pattern.
 #pragma once
 
 #include "script/hotfix/i_register_helper.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterCrossBindingAdaptorHelper : public RegisterHelper<RegisterCrossBindingAdaptorHelper> {
 public:
     void Register(script::Domain& appdomain) override;
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

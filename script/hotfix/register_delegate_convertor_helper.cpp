@@ -13,7 +13,7 @@
 #include "script/api/script_listeners.h"
 #include "script/runtime/thread_attachment.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 namespace {
 
 // Runs `call` on this thread in `domain`; a managed exception, or any other
@@ -108,4 +108,4 @@ void RegisterDelegateConvertorHelper::Register(script::Domain& appdomain) {
                                                                 Forwarding<void, O, O>());
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -16,7 +16,7 @@
 #include "script/hotfix/i_register_helper.h"
 #include "script/runtime/script_delegate.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterDelegateConvertorHelper : public RegisterHelper<RegisterDelegateConvertorHelper> {
 public:
@@ -29,4 +29,4 @@ public:
     static void RaiseOnMainThread(std::exception_ptr error);
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

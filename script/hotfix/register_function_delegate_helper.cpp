@@ -2,7 +2,7 @@
 
 #include "script/hotfix/script_delegate_types.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 void RegisterFunctionDelegateHelper::Register(script::Domain& appdomain) {
     using T = ScriptDelegateTypes;
@@ -20,4 +20,4 @@ void RegisterFunctionDelegateHelper::Register(script::Domain& appdomain) {
     delegates.RegisterMethodDelegate({T::OBJECT, T::TIMER_ELAPSED_DATA});
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

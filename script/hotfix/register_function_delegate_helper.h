@@ -7,11 +7,11 @@
 
 #include "script/hotfix/i_register_helper.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterFunctionDelegateHelper : public RegisterHelper<RegisterFunctionDelegateHelper> {
 public:
     void Register(script::Domain& appdomain) override;
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

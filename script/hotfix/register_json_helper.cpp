@@ -14,7 +14,7 @@
 #include "script/runtime/script_object.h"
 #include "script/runtime/thread_attachment.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 namespace {
 
 enum class TextRule { Number, ParseOrZero, TrueOnly, OneCharacter, Text };
@@ -169,4 +169,4 @@ void RegisterJsonHelper::Register(script::Domain& appdomain) {
     RegisterWith(script::JsonMapper::Global());
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

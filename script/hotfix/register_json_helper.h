@@ -19,7 +19,7 @@
 #include "script/hotfix/i_register_helper.h"
 #include "script/json/json_mapper.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterJsonHelper : public RegisterHelper<RegisterJsonHelper> {
 public:
@@ -38,4 +38,4 @@ public:
     static const std::vector<Registration>& Registrations();
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

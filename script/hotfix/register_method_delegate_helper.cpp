@@ -2,7 +2,7 @@
 
 #include "script/hotfix/script_delegate_types.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 void RegisterMethodDelegateHelper::Register(script::Domain& appdomain) {
     using T = ScriptDelegateTypes;
@@ -31,4 +31,4 @@ void RegisterMethodDelegateHelper::Register(script::Domain& appdomain) {
     delegates.RegisterMethodDelegate({T::JSON_DATA});
 }
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

@@ -10,11 +10,11 @@
 
 #include "script/hotfix/i_register_helper.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterMethodDelegateHelper : public RegisterHelper<RegisterMethodDelegateHelper> {
 public:
     void Register(script::Domain& appdomain) override;
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

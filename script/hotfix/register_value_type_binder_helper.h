@@ -12,7 +12,7 @@
 #include "script/hotfix/vector2_binder.h"
 #include "script/hotfix/vector3_binder.h"
 
-namespace Rovane::Helper {
+namespace rovane::script {
 
 class RegisterValueTypeBinderHelper : public RegisterHelper<RegisterValueTypeBinderHelper> {
   public:
@@ -23,4 +23,4 @@ class RegisterValueTypeBinderHelper : public RegisterHelper<RegisterValueTypeBin
     }
 };
 
-}  // namespace Rovane::Helper
+}  // namespace rovane::script

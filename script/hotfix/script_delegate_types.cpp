@@ -2,6 +2,8 @@
 
 #include "script/runtime/runtime.h"
 
+namespace rovane::script {
+
 void ScriptDelegateTypes::Register() {
     script::NativeTypeRegistry& types = script::Runtime::Get().NativeTypes();
     using D = ScriptDelegateTypes;
@@ -46,3 +48,5 @@ void ScriptDelegateTypes::Register() {
         types.RegisterType(plain);
     }
 }
+
+}  // namespace rovane::script

@@ -16,6 +16,8 @@
 #include "script/runtime/native_callbacks.h"
 #include "script/runtime/script_object.h"
 
+namespace rovane::script {
+
 struct ScriptDelegateTypes {
     using Object = script::ScriptObject;
 
@@ -131,3 +133,5 @@ struct ScriptDelegateTypes {
     // argument-only types as plain native types (again is harmless).
     static void Register();
 };
+
+}  // namespace rovane::script

@@ -18,6 +18,8 @@
 #include "script/runtime/field_transfer.h"
 #include "script/api/object_handles.h"
 
+namespace rovane::script {
+
 namespace {
 
 struct Replacement {
@@ -113,3 +115,5 @@ ScriptReload::Outcome ScriptReload::Reload(std::string_view image, std::optional
     }
     return outcome;
 }
+
+}  // namespace rovane::script

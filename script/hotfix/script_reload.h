@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rovane::script {
+
 class ScriptReload {
   public:
     struct Outcome {
@@ -35,3 +37,5 @@ class ScriptReload {
     // throws.
     static Outcome Reload(std::string_view image, std::optional<std::string_view> symbols);
 };
+
+}  // namespace rovane::script

@@ -27,7 +27,8 @@
 #include "script/json/script_json_redirections.h"
 #include "script/runtime/thread_attachment.h"
 
-using namespace Rovane::Helper;
+namespace rovane::script {
+
 using T = ScriptDelegateTypes;
 
 namespace {
@@ -49,9 +50,9 @@ void ScriptRuntimeSetup::AddCallBindings(const script::CallBindingTable& table) 
 void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     // The services' calls must be known before the helpers redirect them;
     // installing binds nothing to a handler yet.
-    script::Runtime::Get().InstallCallBindings(Rovane::Core::ServiceCallBindings());
+    script::Runtime::Get().InstallCallBindings(script::ServiceCallBindings());
     // The shell's component types that scripts name by API class (the engine's own are known already).
-    script::ScriptComponentTypes::Register<Rovane::Core::LocalizedText>("Rovane.Core.LocalizedText");
+    script::ScriptComponentTypes::Register<services::LocalizedText>("Rovane.Core.LocalizedText");
     for (const script::CallBindingTable* table : ExtraCallBindings()) script::Runtime::Get().InstallCallBindings(*table);
 
     RegisterCrossBindingAdaptorHelper::HelperRegister(appdomain);
@@ -72,7 +73,7 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     RegisterDelegates(appdomain);
 
     script::InitializeCallBindings(appdomain, script::EngineCallBindings());
-    script::InitializeCallBindings(appdomain, Rovane::Core::ServiceCallBindings());
+    script::InitializeCallBindings(appdomain, script::ServiceCallBindings());
     for (const script::CallBindingTable* table : ExtraCallBindings()) script::InitializeCallBindings(appdomain, *table);
 
     Init::Inited = true;
@@ -167,3 +168,5 @@ script::ProtoTypePtr ScriptRuntimeSetup::Serializer_GetRealType(const script::Pr
     }
     return type;
 }
+
+}  // namespace rovane::script

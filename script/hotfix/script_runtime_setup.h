@@ -17,6 +17,8 @@
 #include "script/serialization/proto_handle.h"
 #include "script/serialization/proto_type.h"
 
+namespace rovane::script {
+
 class ScriptRuntimeSetup {
 public:
     static void InitializeScriptRuntime(script::Domain& appdomain);
@@ -42,3 +44,5 @@ public:
 private:
     static void RegisterDelegates(script::Domain& appdomain);
 };
+
+}  // namespace rovane::script

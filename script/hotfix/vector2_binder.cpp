@@ -1,5 +1,7 @@
 #include "script/hotfix/vector2_binder.h"
 
+namespace rovane::script {
+
 using script::RedirectionHandler;
 
 void Vector2Binder::RegisterRedirections(script::Domain& domain) {
@@ -91,3 +93,5 @@ void Vector2Binder::Get_One(P* result) {
 void Vector2Binder::Get_Zero(P* result) {
     PushVector2(engine::Vector2::zero(), result);
 }
+
+}  // namespace rovane::script

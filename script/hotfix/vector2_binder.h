@@ -14,6 +14,8 @@
 #include "script/api/call_binding_table.h"
 #include "script/api/value_type_binder_of.h"
 
+namespace rovane::script {
+
 class Vector2Binder : public script::ValueTypeBinderOf<engine::Vector2>, public Vector3Operands {
   public:
     static constexpr const char* TYPE = "Rovane.Engine.Vector2";
@@ -48,3 +50,5 @@ class Vector2Binder : public script::ValueTypeBinderOf<engine::Vector2>, public 
     static void Get_One(P* result);
     static void Get_Zero(P* result);
 };
+
+}  // namespace rovane::script

@@ -1,5 +1,7 @@
 #include "script/hotfix/vector3_binder.h"
 
+namespace rovane::script {
+
 using script::RedirectionHandler;
 using V = engine::Vector3;
 
@@ -91,3 +93,5 @@ void Vector3Binder::Get_One(V* result) {
 void Vector3Binder::Get_Zero(V* result) {
     PushVector3(engine::Vector3::zero(), result);
 }
+
+}  // namespace rovane::script

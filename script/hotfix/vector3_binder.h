@@ -12,6 +12,8 @@
 #include "script/api/call_binding_table.h"
 #include "script/api/value_type_binder_of.h"
 
+namespace rovane::script {
+
 class Vector3Binder : public script::ValueTypeBinderOf<engine::Vector3> {
   public:
     static constexpr const char* TYPE = "Rovane.Engine.Vector3";
@@ -50,3 +52,5 @@ class Vector3Binder : public script::ValueTypeBinderOf<engine::Vector3> {
     static void Get_One(engine::Vector3* result);
     static void Get_Zero(engine::Vector3* result);
 };
+
+}  // namespace rovane::script

@@ -2,6 +2,8 @@
 
 #include "script/hotfix/vector3_binder.h"
 
+namespace rovane::script {
+
 using Vector3BinderBase = script::ValueTypeBinderOf<engine::Vector3>;
 
 void Vector3Operands::BindVector3(script::Domain& domain) {
@@ -36,3 +38,5 @@ Vector3BinderBase* Vector3Operands::Vector3BinderOfDomain() {
     }
     return vector3Binder.load(std::memory_order_relaxed);
 }
+
+}  // namespace rovane::script

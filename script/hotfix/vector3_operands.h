@@ -15,6 +15,8 @@
 #include "script/api/call_binding_table.h"
 #include "script/api/value_type_binder_of.h"
 
+namespace rovane::script {
+
 class Vector3Operands {
   public:
     std::atomic<script::ValueTypeBinderOf<engine::Vector3>*> vector3Binder{nullptr};
@@ -34,3 +36,5 @@ class Vector3Operands {
     script::Domain* _domain = nullptr;
     MonoClass* _vector3Class = nullptr;
 };
+
+}  // namespace rovane::script

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace script {
+namespace rovane::script {
 
 class JsonException : public std::runtime_error {
   public:
@@ -29,4 +29,4 @@ class JsonException : public std::runtime_error {
     std::string _path;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -5,7 +5,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 
 JsonSourceKind SourceKindOf(const Json& json) {
     switch (json.type()) {
@@ -391,4 +391,4 @@ Json JsonMapper::Parse(std::string_view text) {
     }
 }
 
-}  // namespace script
+}  // namespace rovane::script

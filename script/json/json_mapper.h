@@ -44,7 +44,7 @@
 #include "script/json/json_writer.h"
 #include "script/serialization/native_type_name.h"
 
-namespace script {
+namespace rovane::script {
 
 class JsonMapper;
 
@@ -494,4 +494,4 @@ K JsonMapper::MapKeyFrom(const std::string& text) {
     }
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -12,7 +12,7 @@
 
 #include "script/json/json_mapper.h"
 
-namespace script {
+namespace rovane::script {
 
 template <typename T>
 class JsonRecord {
@@ -48,4 +48,4 @@ class JsonRecord {
     JsonRecordDescription _description;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace script {
+namespace rovane::script {
 
 class IJsonRedirectionSink {
   public:
@@ -23,4 +23,4 @@ class IJsonRedirectionSink {
     virtual void RedirectToObject(std::string_view method, ToObjectHandler handler) = 0;
 };
 
-}  // namespace script
+}  // namespace rovane::script

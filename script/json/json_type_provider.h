@@ -11,7 +11,7 @@
 
 #include "script/json/json_writer.h"
 
-namespace script {
+namespace rovane::script {
 
 class JsonMapper;
 
@@ -27,4 +27,4 @@ class IJsonTypeProvider {
                                            JsonMapper& mapper) = 0;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace script {
+namespace rovane::script {
 
 Json& JsonWriter::Place(Json value) {
     if (_levelCounts.size() <= _open.size()) _levelCounts.resize(_open.size() + 1, 0);
@@ -133,4 +133,4 @@ std::string JsonWriter::ToString(int indent) const {
     }
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -17,7 +17,7 @@
 
 #include "script/json/json_exception.h"
 
-namespace script {
+namespace rovane::script {
 
 // The document model of the mapper: objects keep their property order.
 using Json = nlohmann::ordered_json;
@@ -83,4 +83,4 @@ class JsonWriter {
     std::vector<size_t> _levelCounts;  // values placed per open level, the top level first
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -17,7 +17,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/domain.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 enum class Shape { Primitive, String, Char, Decimal, Enum, Object, Array, List, Dictionary, Record };
@@ -1117,4 +1117,4 @@ MonoObject* ScriptJsonProvider::Read(MonoClass* klass, const Json& json, JsonMap
     return detail::JsonWalker(*_impl, mapper).Read(klass, json);
 }
 
-}  // namespace script
+}  // namespace rovane::script

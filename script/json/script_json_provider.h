@@ -31,7 +31,7 @@
 #include "script/json/json_type_provider.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 class JsonWalker;
@@ -68,4 +68,4 @@ class ScriptJsonProvider : public IJsonTypeProvider {
     std::unique_ptr<Impl> _impl;
 };
 
-}  // namespace script
+}  // namespace rovane::script

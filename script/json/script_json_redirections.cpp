@@ -17,7 +17,7 @@
 #include "script/json/script_json_provider.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Handlers {
@@ -115,4 +115,4 @@ MonoObject* Rovane_Json_JsonMapper_ToObject(MonoString* json, MonoString* typeNa
 MonoObject* Rovane_Json_JsonMapper_ToObjectOfType(MonoString* json, MonoObject* type) { return ToObjectOfTypeCall(json, type); }
 
 }  // namespace api
-}  // namespace script
+}  // namespace rovane::script

@@ -12,7 +12,7 @@
 
 #include "script/json/json_redirection_sink.h"
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -27,4 +27,4 @@ private:
     Domain& _domain;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -12,7 +12,7 @@
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 ScriptObject Wrapped(MonoObject* object) { return ScriptObject::Wrap(object); }
@@ -127,4 +127,4 @@ std::string AdaptorText(const ScriptObject& instance) {
     return instance.Type().FullName();
 }
 
-}  // namespace script
+}  // namespace rovane::script

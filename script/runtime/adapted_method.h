@@ -22,7 +22,7 @@
 #include "script/runtime/script_type.h"
 #include "script/runtime/script_value.h"
 
-namespace script {
+namespace rovane::script {
 
 class AdaptedMethod {
 public:
@@ -58,4 +58,4 @@ bool IsScriptClass(const ScriptType& type);
 // full name when the override is native. "" for an empty instance.
 std::string AdaptorText(const ScriptObject& instance);
 
-}  // namespace script
+}  // namespace rovane::script

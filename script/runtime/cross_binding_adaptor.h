@@ -17,7 +17,7 @@
 #include "script/runtime/cross_binding_instance.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -35,4 +35,4 @@ public:
     virtual std::shared_ptr<CrossBindingInstance> CreateCLRInstance(Domain& appdomain, const ScriptObject& instance) = 0;
 };
 
-}  // namespace script
+}  // namespace rovane::script

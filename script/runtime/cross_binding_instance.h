@@ -11,7 +11,7 @@
 
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -26,4 +26,4 @@ public:
     virtual std::exception_ptr AsException() const { return nullptr; }
 };
 
-}  // namespace script
+}  // namespace rovane::script

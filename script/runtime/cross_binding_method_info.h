@@ -15,7 +15,7 @@
 
 #include "script/runtime/adapted_method.h"
 
-namespace script {
+namespace rovane::script {
 
 class CrossBindingMethodInfo {
 public:
@@ -45,4 +45,4 @@ private:
     mutable std::unordered_map<MonoClass*, std::optional<AdaptedMethod>> _byClass;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -7,7 +7,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 struct Walk {
@@ -62,4 +62,4 @@ std::string DebugService::Describe(const std::vector<StackFrame>& frames) {
     return text;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 
 struct StackFrame {
     std::string method;  // "Fixtures.StackProbe:Inner ()"
@@ -33,4 +33,4 @@ private:
     MonoDomain* _domain;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -7,7 +7,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 
 void DebuggerAgent::Configure(const std::string& address, bool wait) {
     if (address.rfind(std::string(LOOPBACK) + ":", 0) != 0) {
@@ -42,4 +42,4 @@ DebuggerAgent::Request DebuggerAgent::Parse(const std::string& text) {
     return request;
 }
 
-}  // namespace script
+}  // namespace rovane::script

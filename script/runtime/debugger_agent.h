@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace script {
+namespace rovane::script {
 
 class DebuggerAgent {
   public:
@@ -34,4 +34,4 @@ class DebuggerAgent {
     static Request Parse(const std::string& text);
 };
 
-}  // namespace script
+}  // namespace rovane::script

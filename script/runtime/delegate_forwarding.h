@@ -10,7 +10,7 @@
 
 #include "script/runtime/script_delegate.h"
 
-namespace script {
+namespace rovane::script {
 
 template <typename R, typename... A>
 std::function<std::function<R(A...)>(const ScriptDelegate&)> Forwarding() {
@@ -22,4 +22,4 @@ std::function<std::function<R(A...)>(const ScriptDelegate&)> Forwarding() {
     };
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -8,7 +8,7 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/thread_attachment.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 bool Append(std::vector<std::vector<std::string>>& list, std::vector<std::string> signature) {
@@ -116,4 +116,4 @@ bool DelegateManager::HasSignatureOf(const NativeTypeInfo& info, const ScriptDel
     return matches;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -29,7 +29,7 @@
 #include "script/runtime/native_type_registry.h"
 #include "script/runtime/script_delegate.h"
 
-namespace script {
+namespace rovane::script {
 
 // The type name that stands for "any script instance" in signatures.
 inline constexpr std::string_view INSTANCE_TYPE = "Rovane.Script.Instance";
@@ -81,4 +81,4 @@ private:
     mutable std::map<std::pair<MonoClass*, std::string>, bool> _verdicts;  // under _mutex
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -8,7 +8,7 @@
 
 #include "script/runtime/detail/mono_support.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 // The value of the property `name` of `object`, null when it has none or its getter throws.
@@ -61,4 +61,4 @@ std::optional<DelegateTarget> DelegateTarget::Of(const ScriptDelegate& wrapped) 
     return DelegateTarget{method, ScriptObject::Wrap(instance)};
 }
 
-}  // namespace script
+}  // namespace rovane::script

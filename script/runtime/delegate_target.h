@@ -17,7 +17,7 @@
 #include "script/runtime/script_delegate.h"
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 struct DelegateTarget {
     MonoMethod* method = nullptr;
@@ -27,4 +27,4 @@ struct DelegateTarget {
     static std::optional<DelegateTarget> Of(const ScriptDelegate& wrapped);
 };
 
-}  // namespace script
+}  // namespace rovane::script

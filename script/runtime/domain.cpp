@@ -20,7 +20,7 @@
 #include "script/runtime/stack_overflow_report.h"
 #include "script/runtime/symbol_file.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 std::atomic<int> loadCounter{0};
@@ -295,4 +295,4 @@ std::shared_ptr<CrossBindingAdaptor> Domain::FindCrossBindingAdaptor(std::string
     return found == _adaptors.end() ? nullptr : found->second;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -32,7 +32,7 @@
 #include "script/runtime/script_type.h"
 #include "script/api/value_type_binder.h"
 
-namespace script {
+namespace rovane::script {
 
 struct CallBinding;
 
@@ -131,4 +131,4 @@ private:
     std::vector<std::shared_ptr<CrossBindingAdaptor>> _adaptorOrder;
 };
 
-}  // namespace script
+}  // namespace rovane::script

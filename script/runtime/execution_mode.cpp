@@ -1,6 +1,6 @@
 #include "script/runtime/execution_mode.h"
 
-namespace script {
+namespace rovane::script {
 
 std::string_view ModeName(ExecutionMode mode) {
     return mode == ExecutionMode::Jit ? "jit" : "interpreter";
@@ -12,4 +12,4 @@ std::optional<ExecutionMode> ParseExecutionMode(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace script
+}  // namespace rovane::script

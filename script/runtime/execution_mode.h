@@ -9,11 +9,11 @@
 #include <optional>
 #include <string_view>
 
-namespace script {
+namespace rovane::script {
 
 enum class ExecutionMode { Interpreter, Jit };
 
 std::string_view ModeName(ExecutionMode mode);  // "interpreter", "jit"
 std::optional<ExecutionMode> ParseExecutionMode(std::string_view text);
 
-}  // namespace script
+}  // namespace rovane::script

@@ -14,7 +14,7 @@
 #include "script/api/object_wrappers.h"
 #include "script/runtime/runtime.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 constexpr const char* ENGINE_OBJECT = "Rovane.Engine.Object";
@@ -263,4 +263,4 @@ bool FieldTransfer::CopyArray(MonoObject* old, MonoClass* declared, MonoObject*&
     return true;
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 class GcHandle;
@@ -77,4 +77,4 @@ class FieldTransfer {
     std::unordered_map<MonoObject*, MonoObject*> _made;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -5,7 +5,7 @@
 #include "base/format.h"
 #include "script/runtime/runtime.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 ScriptDelegate DelegateOf(MonoObject* callback, Domain*& domain) {
     if (callback == nullptr) throw std::invalid_argument("the callback is null");
@@ -29,4 +29,4 @@ void RequireMethodSignature(const Domain& domain, const ScriptDelegate& wrapped,
     }
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -24,7 +24,7 @@
 #include "script/runtime/domain.h"
 #include "script/runtime/script_delegate.h"
 
-namespace script {
+namespace rovane::script {
 
 // The engine's event callbacks without and with one argument.
 using EventCallback = std::function<void()>;
@@ -86,4 +86,4 @@ std::function<void(A...)> WrapScriptAction(MonoObject* callback, const std::vect
     return Forwarding<void, A...>()(wrapped);
 }
 
-}  // namespace script
+}  // namespace rovane::script

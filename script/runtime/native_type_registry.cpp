@@ -1,6 +1,6 @@
 #include "script/runtime/native_type_registry.h"
 
-namespace script {
+namespace rovane::script {
 
 void NativeTypeRegistry::RegisterType(std::string name) {
     NativeTypeInfo info;
@@ -21,4 +21,4 @@ std::optional<NativeTypeInfo> NativeTypeRegistry::Find(std::string_view name) co
     return found->second;
 }
 
-}  // namespace script
+}  // namespace rovane::script

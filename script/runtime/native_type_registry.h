@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 
 struct NativeTypeInfo {
     std::string name;
@@ -63,4 +63,4 @@ private:
     std::unordered_map<std::string, NativeTypeInfo> _types;
 };
 
-}  // namespace script
+}  // namespace rovane::script

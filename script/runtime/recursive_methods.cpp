@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 constexpr uint32_t METHOD_DEF_TABLE = 0x06;
@@ -274,4 +274,4 @@ std::vector<uint32_t> RecursiveMethods::MarkNotInlined(std::string& image) {
     }
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 
 class RecursiveMethods {
   public:
@@ -32,4 +32,4 @@ class RecursiveMethods {
     static std::vector<uint32_t> MarkNotInlined(std::string& image);
 };
 
-}  // namespace script
+}  // namespace rovane::script

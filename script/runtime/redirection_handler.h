@@ -8,7 +8,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-namespace script {
+namespace rovane::script {
 
 class RedirectionHandler {
 public:
@@ -37,4 +37,4 @@ private:
     std::type_index _signature;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -22,7 +22,7 @@
 #define ROVANE_MANAGED_BUILD_DIR ""
 #endif
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 constexpr const char* API_ASSEMBLY = "Rovane.Engine.dll";
@@ -179,4 +179,4 @@ size_t Runtime::DomainCount() const {
     return _domains.size();
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -24,7 +24,7 @@
 #include "script/runtime/native_type_registry.h"
 #include "script/runtime/runtime_settings.h"
 
-namespace script {
+namespace rovane::script {
 
 class Domain;
 
@@ -91,4 +91,4 @@ const CallBindingTable& EngineCallBindings();
 // after whatever was registered before (first registration wins).
 void InitializeCallBindings(Domain& domain, const CallBindingTable& table);
 
-}  // namespace script
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 
 #include "script/runtime/execution_mode.h"
 
-namespace script {
+namespace rovane::script {
 
 struct RuntimeSettings {
     ExecutionMode mode = ExecutionMode::Interpreter;
@@ -25,4 +25,4 @@ struct RuntimeSettings {
     friend bool operator==(const RuntimeSettings&, const RuntimeSettings&) = default;
 };
 
-}  // namespace script
+}  // namespace rovane::script

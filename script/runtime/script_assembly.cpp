@@ -6,7 +6,7 @@
 
 #include "script/runtime/detail/mono_support.h"
 
-namespace script {
+namespace rovane::script {
 
 std::string ScriptAssembly::Name() const {
     return mono_assembly_name_get_name(mono_assembly_get_name(_assembly));
@@ -51,4 +51,4 @@ std::optional<ScriptType> ScriptAssembly::FindType(std::string_view fullName) co
     return std::nullopt;
 }
 
-}  // namespace script
+}  // namespace rovane::script

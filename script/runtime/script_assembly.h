@@ -11,7 +11,7 @@
 
 #include "script/runtime/script_type.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptAssembly {
 public:
@@ -30,4 +30,4 @@ private:
     MonoDomain* _domain;
 };
 
-}  // namespace script
+}  // namespace rovane::script

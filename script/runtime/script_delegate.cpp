@@ -9,7 +9,7 @@
 #include "script/runtime/script_heartbeat.h"
 #include "script/runtime/thread_attachment.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 MonoMethod* InvokeMethod(const ScriptObject& target) {
@@ -59,4 +59,4 @@ Value ScriptDelegate::Invoke(const ValueList& arguments) const {
     return detail::FromObject(result);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 
 #include "script/runtime/script_value.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptDelegate {
 public:
@@ -28,4 +28,4 @@ private:
     ScriptObject _target;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -10,7 +10,7 @@
 #include "script/runtime/script_heartbeat.h"
 #include "script/runtime/stack_overflow_report.h"
 
-namespace script {
+namespace rovane::script {
 
 ScriptException::ScriptException(std::string typeName, std::string message, std::string fullText)
     : std::runtime_error(std::move(fullText)), _typeName(std::move(typeName)), _message(std::move(message)) {}
@@ -55,4 +55,4 @@ void ScriptException::Throw(MonoObject* exception) {
 
 MonoObject* ScriptException::ManagedObject() const { return _exception ? _exception->Target() : nullptr; }
 
-}  // namespace script
+}  // namespace rovane::script

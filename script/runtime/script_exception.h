@@ -15,7 +15,7 @@
 
 #include "base/log.h"
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 class GcHandle;
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<detail::GcHandle> _exception;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -19,7 +19,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/thread_attachment.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 thread_local bool watched = false;
@@ -191,4 +191,4 @@ void ScriptHeartbeat::OnManagedException(MonoObject* exception) {
     while (true) ::pause();
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -19,7 +19,7 @@
 
 #include "script/runtime/debug_service.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptHeartbeat {
   public:
@@ -65,4 +65,4 @@ class ScriptHeartbeat {
     static void OnManagedException(MonoObject* exception);
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 #include "script/runtime/detail/value_marshal.h"
 #include "script/runtime/script_heartbeat.h"
 
-namespace script {
+namespace rovane::script {
 
 std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
     std::string key(name);
@@ -72,4 +72,4 @@ ScriptObject ScriptMethod::InvokeForObject(const ScriptObject& instance, const V
     return ScriptObject::Wrap(result);
 }
 
-}  // namespace script
+}  // namespace rovane::script

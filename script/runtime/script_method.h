@@ -13,7 +13,7 @@
 #include "script/runtime/script_type.h"
 #include "script/runtime/script_value.h"
 
-namespace script {
+namespace rovane::script {
 
 class ScriptMethod {
 public:
@@ -44,4 +44,4 @@ private:
     MonoDomain* _domain;
 };
 
-}  // namespace script
+}  // namespace rovane::script

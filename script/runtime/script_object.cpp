@@ -4,7 +4,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/script_type.h"
 
-namespace script {
+namespace rovane::script {
 
 ScriptObject ScriptObject::Wrap(MonoObject* object) {
     ScriptObject result;
@@ -31,4 +31,4 @@ std::string ScriptObject::ToString() const {
     return detail::ObjectText(object);
 }
 
-}  // namespace script
+}  // namespace rovane::script

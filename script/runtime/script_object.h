@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 class GcHandle;
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<detail::GcHandle> _handle;
 };
 
-}  // namespace script
+}  // namespace rovane::script

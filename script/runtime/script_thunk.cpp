@@ -5,7 +5,7 @@
 
 #include "base/format.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 namespace {
 
 bool Matches(int expected, MonoType* type) {
@@ -45,4 +45,4 @@ void CheckThunkSignature(MonoMethod* method, int result, const std::vector<int>&
     }
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

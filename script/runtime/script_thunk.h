@@ -19,7 +19,7 @@
 #include "script/runtime/script_heartbeat.h"
 #include "script/runtime/script_method.h"
 
-namespace script {
+namespace rovane::script {
 
 namespace detail {
 // MONO_TYPE codes a C++ parameter or result type stands for; -1 for reference types.
@@ -77,4 +77,4 @@ private:
     Entry _entry = nullptr;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -9,7 +9,7 @@
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/detail/value_marshal.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 std::string TypeName(MonoType* type) {
@@ -180,4 +180,4 @@ void ScriptType::SetProperty(const ScriptObject& instance, std::string_view name
     detail::ThrowIfManaged(failure);
 }
 
-}  // namespace script
+}  // namespace rovane::script

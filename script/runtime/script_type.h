@@ -13,7 +13,7 @@
 
 #include "script/runtime/script_value.h"
 
-namespace script {
+namespace rovane::script {
 
 enum class Visibility { Private, Protected, Internal, ProtectedInternal, Public };
 
@@ -64,4 +64,4 @@ private:
     MonoDomain* _domain;
 };
 
-}  // namespace script
+}  // namespace rovane::script

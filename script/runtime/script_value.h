@@ -13,9 +13,9 @@
 
 #include "script/runtime/script_object.h"
 
-namespace script {
+namespace rovane::script {
 
 using Value = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, ScriptObject>;
 using ValueList = std::vector<Value>;
 
-}  // namespace script
+}  // namespace rovane::script

@@ -12,7 +12,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 constexpr std::string_view FRAME_PREFIX = "  at ";
@@ -159,4 +159,4 @@ void StackOverflowReport::SetCycleMethods(const std::vector<std::string>& names)
     SetLinePrefix(linePrefix);
 }
 
-}  // namespace script
+}  // namespace rovane::script

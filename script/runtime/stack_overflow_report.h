@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 
 class StackOverflowReport {
   public:
@@ -38,4 +38,4 @@ class StackOverflowReport {
     static void SetLinePrefix(std::string prefix);
 };
 
-}  // namespace script
+}  // namespace rovane::script

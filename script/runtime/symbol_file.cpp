@@ -8,7 +8,7 @@
 #include "base/format.h"
 #include "script/runtime/script_exception.h"
 
-namespace script {
+namespace rovane::script {
 namespace {
 
 constexpr uint64_t MDB_MAGIC = 0x45e82623fd7fa614ULL;
@@ -77,4 +77,4 @@ void SymbolFile::Validate(std::string_view symbols, std::string_view moduleId) {
     }
 }
 
-}  // namespace script
+}  // namespace rovane::script

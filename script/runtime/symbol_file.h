@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace script {
+namespace rovane::script {
 
 class SymbolFile {
 public:
@@ -17,4 +17,4 @@ public:
     static void Validate(std::string_view symbols, std::string_view moduleId);
 };
 
-}  // namespace script
+}  // namespace rovane::script

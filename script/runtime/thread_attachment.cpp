@@ -4,7 +4,7 @@
 
 #include "script/runtime/runtime.h"
 
-namespace script {
+namespace rovane::script {
 
 namespace {
 // mono_thread_current() asserts on a thread that is not attached; the thread's
@@ -23,4 +23,4 @@ ThreadAttachment::~ThreadAttachment() {
 
 bool ThreadAttachment::IsThreadAttached() { return Runtime::IsStarted() && ThreadIsAttached(); }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -7,7 +7,7 @@
 
 #include <mono/metadata/appdomain.h>
 
-namespace script {
+namespace rovane::script {
 
 class ThreadAttachment {
 public:
@@ -24,4 +24,4 @@ private:
     MonoThread* _thread = nullptr;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -7,7 +7,7 @@
 
 #include "script/serialization/iextensible.h"
 
-namespace script {
+namespace rovane::script {
 
 class BufferExtension : public IExtension {
   public:
@@ -19,4 +19,4 @@ class BufferExtension : public IExtension {
     std::string _bytes;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -8,7 +8,7 @@
 #include "script/serialization/buffer_extension.h"
 #include "script/serialization/iextensible.h"
 
-namespace script {
+namespace rovane::script {
 
 class ExtensibleMessage : public IExtensible {
   public:
@@ -33,4 +33,4 @@ class ExtensibleMessage : public IExtensible {
     std::unique_ptr<BufferExtension> _extension;
 };
 
-}  // namespace script
+}  // namespace rovane::script

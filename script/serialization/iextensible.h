@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace script {
+namespace rovane::script {
 
 class IExtension {
   public:
@@ -27,4 +27,4 @@ class IExtensible {
     virtual IExtension* GetExtensionObject(bool createIfMissing) = 0;
 };
 
-}  // namespace script
+}  // namespace rovane::script

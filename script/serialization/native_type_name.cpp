@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace script {
+namespace rovane::script {
 
 std::string NativeTypeName(const std::type_info& type) {
     int status = 0;
@@ -14,4 +14,4 @@ std::string NativeTypeName(const std::type_info& type) {
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-}  // namespace script
+}  // namespace rovane::script

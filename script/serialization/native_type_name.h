@@ -5,8 +5,8 @@
 #include <string>
 #include <typeinfo>
 
-namespace script {
+namespace rovane::script {
 
 std::string NativeTypeName(const std::type_info& type);
 
-}  // namespace script
+}  // namespace rovane::script

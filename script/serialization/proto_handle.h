@@ -11,7 +11,7 @@
 
 #include "script/serialization/proto_type.h"
 
-namespace script {
+namespace rovane::script {
 
 class ProtoHandle {
   public:
@@ -46,4 +46,4 @@ class ProtoHandle {
     std::shared_ptr<const ProtoType> _type;
 };
 
-}  // namespace script
+}  // namespace rovane::script

@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 
 std::string_view ProtoReader::Take(size_t count) {
     if (count > _bytes.size() - _position) throw ProtoException("truncated message");
@@ -111,4 +111,4 @@ ProtoReader ProtoReader::Nested(std::string_view bytes) const {
     return ProtoReader(bytes, _depth + 1);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -11,7 +11,7 @@
 
 #include "script/serialization/proto_wire.h"
 
-namespace script {
+namespace rovane::script {
 
 struct ProtoTag {
     uint32_t fieldNumber;
@@ -51,4 +51,4 @@ class ProtoReader {
     int _depth;
 };
 
-}  // namespace script
+}  // namespace rovane::script

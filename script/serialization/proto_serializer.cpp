@@ -6,7 +6,7 @@
 #include "base/format.h"
 #include "script/serialization/native_type_name.h"
 
-namespace script {
+namespace rovane::script {
 
 const ProtoField* ProtoType::FindField(uint32_t number) const {
     auto it =
@@ -183,4 +183,4 @@ void ProtoSerializer::Merge(const ProtoHandle& object, std::string_view bytes) c
     ReadBody(object, in);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -29,7 +29,7 @@
 #include "script/serialization/proto_handle.h"
 #include "script/serialization/proto_type.h"
 
-namespace script {
+namespace rovane::script {
 
 class ProtoSerializer {
   public:
@@ -108,4 +108,4 @@ class ProtoSerializer {
     RealTypeHook _realType;
 };
 
-}  // namespace script
+}  // namespace rovane::script

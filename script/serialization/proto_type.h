@@ -17,7 +17,7 @@
 #include "script/serialization/proto_wire.h"
 #include "script/serialization/proto_writer.h"
 
-namespace script {
+namespace rovane::script {
 
 class ProtoHandle;
 class ProtoSerializer;
@@ -50,4 +50,4 @@ struct ProtoType {
 
 using ProtoTypePtr = std::shared_ptr<const ProtoType>;
 
-}  // namespace script
+}  // namespace rovane::script

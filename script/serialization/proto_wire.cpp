@@ -1,6 +1,6 @@
 #include "script/serialization/proto_wire.h"
 
-namespace script {
+namespace rovane::script {
 
 WireType WireTypeOf(ProtoKind kind) {
     switch (kind) {
@@ -25,4 +25,4 @@ bool IsPackable(ProtoKind kind) {
     return WireTypeOf(kind) != WireType::LengthDelimited;
 }
 
-}  // namespace script
+}  // namespace rovane::script

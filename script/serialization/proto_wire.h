@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace script {
+namespace rovane::script {
 
 enum class WireType : uint8_t {
     Varint = 0,
@@ -62,4 +62,4 @@ constexpr uint32_t MAX_FIELD_NUMBER = (1u << 29) - 1;
 // Nesting of messages and groups that reading and writing accept.
 constexpr int MAX_MESSAGE_DEPTH = 100;
 
-}  // namespace script
+}  // namespace rovane::script

@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 
-namespace script {
+namespace rovane::script {
 
 void ProtoWriter::WriteTag(uint32_t fieldNumber, WireType wireType) {
     if (fieldNumber == 0 || fieldNumber > MAX_FIELD_NUMBER) {
@@ -48,4 +48,4 @@ ProtoWriter ProtoWriter::Nested() const {
     return ProtoWriter(_depth + 1);
 }
 
-}  // namespace script
+}  // namespace rovane::script

@@ -10,7 +10,7 @@
 
 #include "script/serialization/proto_wire.h"
 
-namespace script {
+namespace rovane::script {
 
 class ProtoWriter {
   public:
@@ -41,4 +41,4 @@ class ProtoWriter {
     int _depth;
 };
 
-}  // namespace script
+}  // namespace rovane::script

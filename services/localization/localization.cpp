@@ -11,7 +11,7 @@
 #include "engine/assets/text_asset.h"
 #include "services/localization/localized_text.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 std::optional<std::vector<engine::Ref<LocalizedText>>> Localization::_texts;
 std::optional<Localization::Table> Localization::_phrases;
@@ -257,4 +257,4 @@ std::string Localization::GetString(std::string_view key) {
     return found->second;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

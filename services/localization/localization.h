@@ -33,7 +33,7 @@
 
 #include "engine/core/ref.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 class LocalizedText;
 
@@ -107,4 +107,4 @@ class Localization {
     static const KeyMap* _current;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

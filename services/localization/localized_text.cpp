@@ -8,7 +8,7 @@
 #include "engine/core/timers.h"
 #include "services/localization/localization.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 void LocalizedText::RegisterType() {
     engine::RegisterComponentType<LocalizedText>("LocalizedText",
@@ -38,4 +38,4 @@ void LocalizedText::ShowText() {
     label->SetText(std::move(value));
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

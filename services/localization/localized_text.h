@@ -15,7 +15,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/text.h"
 
-namespace Rovane::Core {
+namespace rovane::services {
 
 class LocalizedText : public engine::Behaviour {
   public:
@@ -35,4 +35,4 @@ class LocalizedText : public engine::Behaviour {
     engine::Ref<engine::Text> _text;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::services

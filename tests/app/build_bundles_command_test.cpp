@@ -7,14 +7,16 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/content_project.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::RunRovane;
+using rovane::test_support::RunRovane;
 
 TEST(BuildBundlesCommandTest, PacksAProjectAndRefusesALinkOutOfIt) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
-    testsupport::WriteContentProject(folder / "project");
+    rovane::test_support::WriteContentProject(folder / "project");
     auto built = RunRovane({"build-bundles", folder / "project", folder / "out"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(built.out.find("manifest.bundle\n"), std::string::npos) << built.out;
@@ -30,3 +32,5 @@ TEST(BuildBundlesCommandTest, PacksAProjectAndRefusesALinkOutOfIt) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -24,12 +24,14 @@
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 constexpr const char* SCENE = "game/Assets/HotUpdateResources/Scene/Game.scene";
 constexpr const char* PREFAB = "game/Assets/HotUpdateResources/Prefab/Coin.prefab";
@@ -45,7 +47,7 @@ std::string RunnerNaming(const std::string& path) {
 class BuildCommandTest : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
     }
@@ -261,7 +263,7 @@ TEST_F(BuildCommandTest, ABindingRecordOfAnExistingClassBuilds) {
         {"Class": "Program"}, {"Namespace": "HotUpdateScripts", "Class": "Program", "Fields": []}]}}]})"));
     CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
     EXPECT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("server/DLC/ver")), 1);
+    EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 1);
 
     Write(SCENE, SceneWith(R"({"id": 10, "name": "Enemy", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
         {"Namespace": "", "Class": "Program"}]}}]})"));
@@ -303,7 +305,7 @@ TEST_F(BuildCommandTest, AVersionNotAboveThePublishedOneIsRefusedUnlessForced) {
     }
     CommandResult forced = Rovane({"build", "game", "--version", "2", "--out", "server", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("server/DLC/ver")), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 2);
     // Unchanged sources keep the compiled assembly: a device on version 3 downloads only the manifest.
     EXPECT_NE(forced.out.find("the scripts are unchanged"), std::string::npos) << forced.out;
     EXPECT_NE(forced.out.find("a device on version 3 downloads 0 files"), std::string::npos) << forced.out;
@@ -327,14 +329,14 @@ TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesI
     CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server", "--sign-key", "release.key"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(built.out.find("signed version 1 with key"), std::string::npos) << built.out;
-    auto statement = Rovane::Core::SignedStatement::Open(Read("server/DLC/ver.sig"),
-                                                         Rovane::Core::TrustedKey::LoadFile(Path("release.pub")));
+    auto statement = formats::SignedStatement::Open(Read("server/DLC/ver.sig"),
+                                                         formats::TrustedKey::LoadFile(Path("release.pub")));
     EXPECT_NO_THROW(statement.CheckCovers(Read("server/DLC/ver")));
     EXPECT_EQ(statement.version, 1);
     // A key that is not there stops the build before anything is published.
     CommandResult missing = Rovane({"build", "game", "--version", "2", "--out", "server", "--sign-key", "none.key"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("server/DLC/ver")), 1);
+    EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 1);
     // Unsigned: the earlier statement would vouch for other bytes, so it goes.
     ASSERT_EQ(Rovane({"build", "game", "--version", "2", "--out", "server"}).exitCode, 0);
     EXPECT_FALSE(base::FileExists(Path("server/DLC/ver.sig")));
@@ -398,13 +400,13 @@ TEST_F(BuildCommandTest, AnAssetLargerThanTheMemoryLimitBuilds) {
     ASSERT_GT(base::FileLength(bundle).value_or(0), static_cast<int64_t>(ASSET));
     auto ver = base::BinaryReader::OpenFile(Path("server/DLC/ver"));
     ver.ReadInt32();
-    const std::vector<Rovane::Core::VFile> records = Rovane::Core::VFile::ReadList(ver);
+    const std::vector<formats::VFile> records = formats::VFile::ReadList(ver);
     bool listed = false;
     for (const auto& record : records) {
         if (record.name != "assets_hotupdateresources_other.bundle") continue;
         listed = true;
         EXPECT_EQ(record.len, *base::FileLength(bundle));
-        EXPECT_EQ(record.hash, Rovane::Core::Utility::GetFileCRC32Hash(bundle));
+        EXPECT_EQ(record.hash, formats::Utility::GetFileCRC32Hash(bundle));
     }
     EXPECT_TRUE(listed);
     EXPECT_GT(base::FileLength(Path("server/DLC/res")).value_or(0), static_cast<int64_t>(ASSET));
@@ -421,7 +423,7 @@ TEST_F(BuildCommandTest, AStagedBuildWritesTheStageAndListsTheUploadOrder) {
                                    "--sign-key", "release.key", "--upload-order", "order.txt"});
     ASSERT_EQ(staged.exitCode, 0) << staged.err;
     EXPECT_EQ(Read("server/DLC/ver"), live);
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("stage/DLC/ver")), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(Path("stage/DLC/ver")), 2);
     std::vector<std::string> order;
     std::istringstream lines(Read("order.txt"));
     for (std::string line; std::getline(lines, line);) order.push_back(line);
@@ -440,3 +442,5 @@ TEST_F(BuildCommandTest, AStagedBuildWritesTheStageAndListsTheUploadOrder) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

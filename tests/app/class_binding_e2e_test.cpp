@@ -14,13 +14,15 @@
 #include "script/hotfix/dll_mgr.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
 using nlohmann::json;
-using testing_support::BackgroundRovane;
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::BackgroundRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 constexpr const char* PROBE = R"cs(using Rovane.Core;
 using Rovane.Engine;
@@ -64,11 +66,11 @@ json Record(const std::string& cls, json fields) {
 }
 
 TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-binding"};
     RunSettings settings;
     settings.folder = folder.Path();
-    settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::nullopt}};
+    settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::nullopt}};
     ASSERT_EQ(RunRovane({"new", "game"}, settings).exitCode, 0);
 
     base::WriteFileAtomic(folder / "game/Scripts/Probe.cs", PROBE);
@@ -130,3 +132,5 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -14,13 +14,15 @@
 #include "base/utf8.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
 
 TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-demo-test"};
     const std::vector<std::string> demo = {"demo", "--out", folder.Path(), "--port", "0", "--seconds", "0.2"};
 
@@ -73,7 +75,7 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
 }
 
 TEST(DemoCommandTest, MissingSamplesFailWithOneLine) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-demo-test"};
     CommandResult result =
         RunRovane({"demo", "--out", folder.Path(), "--port", "0", "--samples", folder.Path() + "/nowhere"});
@@ -83,3 +85,5 @@ TEST(DemoCommandTest, MissingSamplesFailWithOneLine) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -10,6 +10,8 @@
 
 #include "base/files.h"
 
+namespace rovane::app {
+
 namespace {
 
 const std::string ROVANE = std::string(ROVANE_BINARY_DIR) + "/rovane";
@@ -106,3 +108,5 @@ TEST_F(EncryptCommandTest, FailuresAndUsageErrorsExitWithOneLineAndNeverShowTheK
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -28,13 +28,15 @@
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::BackgroundRovane;
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::BackgroundRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 std::string Readme() { return base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/README.md").value_or(""); }
 
@@ -91,17 +93,17 @@ std::vector<std::string> CodeLines(const std::string& guide, const std::string& 
 
 std::vector<std::string> VersionNames(const std::string& versionFile) {
     std::vector<std::string> names;
-    for (const auto& record : Rovane::Core::VersionFile::ReadFile(versionFile).files) names.push_back(record.name);
+    for (const auto& record : formats::VersionFile::ReadFile(versionFile).files) names.push_back(record.name);
     return names;
 }
 
 class FirstGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
         // The guide's key comes from the project, never from the environment.
-        settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::nullopt}};
+        settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::nullopt}};
     }
 
     // Runs a guide command ("rovane ..."), with `extra` arguments after it.
@@ -150,7 +152,7 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     CommandResult first = Guide("rovane build mygame --version 1 --out server");
     EXPECT_NE(first.out.find("published version 1"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("a new device downloads res"), std::string::npos) << first.out;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(Path("server/DLC/ver")), 1);
+    EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 1);
     const auto key = base::ReadFile(Path("mygame/hotfix.key"));
     ASSERT_TRUE(key);
     EXPECT_EQ(first.out.find(key->substr(0, 16)), std::string::npos) << "the key is never printed";
@@ -249,7 +251,7 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
 // The guide's table of component types names every stored field the field
 // table has (a type documented ahead of its registration is skipped).
 TEST(FirstGameGuide, TheComponentTableMatchesTheFieldTable) {
-    Rovane::Core::AppSetup::RegisterTypes();
+    shell::AppSetup::RegisterTypes();
     const std::string section = Section(Readme(), "Your first game");
     const size_t table = section.find("### Component types and their fields");
     ASSERT_NE(table, std::string::npos);
@@ -276,3 +278,5 @@ TEST(FirstGameGuide, TheComponentTableMatchesTheFieldTable) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -9,26 +9,28 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::RunRovane;
+using rovane::test_support::RunRovane;
 
 TEST(HashCommandTest, PrintsHashAndNamePerFileInOrder) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
-    std::string big = testing_support::RandomContent(3 << 20, 11);
-    testing_support::WriteBytes(folder / "abc", "abc");
-    testing_support::WriteBytes(folder / "big", big);
-    testing_support::WriteBytes(folder / "empty", "");
+    std::string big = rovane::test_support::RandomContent(3 << 20, 11);
+    rovane::test_support::WriteBytes(folder / "abc", "abc");
+    rovane::test_support::WriteBytes(folder / "big", big);
+    rovane::test_support::WriteBytes(folder / "empty", "");
     auto result = RunRovane({"hash", folder / "abc", folder / "big", folder / "empty"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "352441c2  " + (folder / "abc") + "\n" + testing_support::ReferenceHash(big) + "  " +
+    EXPECT_EQ(result.out, "352441c2  " + (folder / "abc") + "\n" + rovane::test_support::ReferenceHash(big) + "  " +
                               (folder / "big") + "\n00000000  " + (folder / "empty") + "\n");
     EXPECT_EQ(result.err, "");
 }
 
 TEST(HashCommandTest, FailuresAndUsage) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     auto missing = RunRovane({"hash", folder / "missing"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -41,13 +43,13 @@ TEST(HashCommandTest, FailuresAndUsage) {
 // Files without an end (a device that never runs dry, a FIFO nobody writes
 // to) are refused at once instead of being read for ever.
 TEST(HashCommandTest, RefusesWhatIsNotARegularFile) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     const std::string fifo = folder / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    testing_support::WriteBytes(folder / "abc", "abc");
+    rovane::test_support::WriteBytes(folder / "abc", "abc");
     for (const std::string& path : {std::string("/dev/zero"), fifo}) {
-        testing_support::RunSettings settings;
+        rovane::test_support::RunSettings settings;
         settings.timeout = std::chrono::seconds(30);
         auto result = RunRovane({"hash", folder / "abc", path}, settings);
         ASSERT_NE(result.exitCode, -1) << path << " was read without end";
@@ -59,3 +61,5 @@ TEST(HashCommandTest, RefusesWhatIsNotARegularFile) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

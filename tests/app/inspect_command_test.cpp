@@ -8,19 +8,21 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
 using nlohmann::json;
-using testing_support::PackedFile;
-using testing_support::RunRovane;
-using testing_support::WriteBytes;
+using rovane::test_support::PackedFile;
+using rovane::test_support::RunRovane;
+using rovane::test_support::WriteBytes;
 
 class InspectCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
-        WriteBytes(_folder / "res", testing_support::DataFileImage({a, b}));
-        WriteBytes(_folder / "ver", testing_support::VersionFileImage(1000, {a, b}));
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        WriteBytes(_folder / "res", rovane::test_support::DataFileImage({a, b}));
+        WriteBytes(_folder / "ver", rovane::test_support::VersionFileImage(1000, {a, b}));
     }
     json Inspect(const std::string& path) {
         auto result = RunRovane({"inspect", path});
@@ -40,25 +42,25 @@ protected:
 
 TEST_F(InspectCommandTest, VersionFile) {
     for (const auto& path : {_folder / "ver", _folder / "copy-of-ver"}) {
-        WriteBytes(_folder / "copy-of-ver", testing_support::VersionFileImage(1000, {a, b}));
+        WriteBytes(_folder / "copy-of-ver", rovane::test_support::VersionFileImage(1000, {a, b}));
         json ver = Inspect(path);
         EXPECT_EQ(ver["kind"], "ver") << path;
         EXPECT_EQ(ver["version"], 1000);
         ASSERT_EQ(ver["records"].size(), 2u);
         EXPECT_EQ(ver["records"][1]["name"], "sub/b.bundle");
         EXPECT_EQ(ver["records"][1]["len"], 2);
-        EXPECT_EQ(ver["records"][1]["hash"], testing_support::ReferenceHash("bb"));
+        EXPECT_EQ(ver["records"][1]["hash"], rovane::test_support::ReferenceHash("bb"));
     }
 }
 
 TEST_F(InspectCommandTest, DataFileWithOffsets) {
     for (const auto& path : {_folder / "res", _folder / "copy-of-res"}) {
-        WriteBytes(_folder / "copy-of-res", testing_support::DataFileImage({a, b}));
+        WriteBytes(_folder / "copy-of-res", rovane::test_support::DataFileImage({a, b}));
         json res = Inspect(path);
         EXPECT_EQ(res["kind"], "res") << path;
         ASSERT_EQ(res["records"].size(), 2u);
         int64_t start = res["contentStart"];
-        EXPECT_EQ(start, int64_t(testing_support::DataFileImage({a, b}).size()) - 6);
+        EXPECT_EQ(start, int64_t(rovane::test_support::DataFileImage({a, b}).size()) - 6);
         EXPECT_EQ(res["records"][0]["offset"], start);
         EXPECT_EQ(res["records"][1]["offset"], start + 4);
         EXPECT_EQ(res["records"][1]["name"], "sub/b.bundle");
@@ -69,8 +71,8 @@ TEST_F(InspectCommandTest, SizesAreLenEverywhere) {
     json res = Inspect(_folder / "res");
     EXPECT_TRUE(res.contains("contentLen"));
     EXPECT_EQ(res.dump().find("ength"), std::string::npos) << res.dump();
-    testsupport::WriteContentProject(_folder / "project");
-    assets::BundleBuilder().Build(_folder / "project", _folder / "out");
+    rovane::test_support::WriteContentProject(_folder / "project");
+    tools::BundleBuilder().Build(_folder / "project", _folder / "out");
     json bundle = Inspect(_folder / "out/assets_hotupdateresources_scene.bundle");
     EXPECT_EQ(bundle["len"], *base::FileLength(_folder / "out/assets_hotupdateresources_scene.bundle"));
     EXPECT_EQ(bundle.dump().find("ength"), std::string::npos) << bundle.dump();
@@ -101,7 +103,7 @@ TEST_F(InspectCommandTest, ScenesAndPrefabsAsObjectTrees) {
 TEST_F(InspectCommandTest, TwoVersionsShowWhatChanged) {
     PackedFile changed{"a.bundle", "AAAA"};
     PackedFile added{"c.bundle", "ccc"};
-    WriteBytes(_folder / "v2/ver", testing_support::VersionFileImage(1001, {changed, added}));
+    WriteBytes(_folder / "v2/ver", rovane::test_support::VersionFileImage(1001, {changed, added}));
     json diff = Inspect2(_folder / "ver", _folder / "v2");  // a folder stands for its ver
     EXPECT_EQ(diff["kind"], "diff");
     EXPECT_EQ(diff["oldVersion"], 1000);
@@ -117,13 +119,13 @@ TEST_F(InspectCommandTest, TwoVersionsShowWhatChanged) {
 
     PackedFile same{"sub/b.bundle", "bb"};
     PackedFile gone{"gone.bundle", "g"};
-    WriteBytes(_folder / "v3/ver", testing_support::VersionFileImage(7, {a, same, gone}));
-    WriteBytes(_folder / "v4/ver", testing_support::VersionFileImage(8, {a, PackedFile{"sub/b.bundle", "BB"}}));
+    WriteBytes(_folder / "v3/ver", rovane::test_support::VersionFileImage(7, {a, same, gone}));
+    WriteBytes(_folder / "v4/ver", rovane::test_support::VersionFileImage(8, {a, PackedFile{"sub/b.bundle", "BB"}}));
     json next = Inspect2(_folder / "v3/ver", _folder / "v4/ver");
     ASSERT_EQ(next["changed"].size(), 1u) << next.dump();
     EXPECT_EQ(next["changed"][0]["name"], "sub/b.bundle");
-    EXPECT_EQ(next["changed"][0]["oldHash"], testing_support::ReferenceHash("bb"));
-    EXPECT_EQ(next["changed"][0]["newHash"], testing_support::ReferenceHash("BB"));
+    EXPECT_EQ(next["changed"][0]["oldHash"], rovane::test_support::ReferenceHash("bb"));
+    EXPECT_EQ(next["changed"][0]["newHash"], rovane::test_support::ReferenceHash("BB"));
     ASSERT_EQ(next["removed"].size(), 1u);
     EXPECT_EQ(next["removed"][0]["name"], "gone.bundle");
 
@@ -137,7 +139,7 @@ TEST_F(InspectCommandTest, TwoVersionsShowWhatChanged) {
 }
 
 TEST_F(InspectCommandTest, DamagedOrUnknownFilesFailWithOneLine) {
-    std::string image = testing_support::DataFileImage({a, b});
+    std::string image = rovane::test_support::DataFileImage({a, b});
     WriteBytes(_folder / "res", image.substr(0, image.size() - 1));
     WriteBytes(_folder / "notes.txt", "just text");
     for (const auto& path : {_folder / "res", _folder / "notes.txt", _folder / "missing"}) {
@@ -150,3 +152,5 @@ TEST_F(InspectCommandTest, DamagedOrUnknownFilesFailWithOneLine) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

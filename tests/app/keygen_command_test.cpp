@@ -8,13 +8,15 @@
 #include "formats/trusted_key.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
 
 TEST(KeygenCommandTest, WritesAPairThatSignsAndVerifiesAndNeverReplacesIt) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     CommandResult made = RunRovane({"keygen", "--out", folder / "release"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -23,8 +25,8 @@ TEST(KeygenCommandTest, WritesAPairThatSignsAndVerifiesAndNeverReplacesIt) {
     struct stat key {};
     ASSERT_EQ(::stat((folder / "release.key").c_str(), &key), 0);
     EXPECT_EQ(key.st_mode & 0777, 0600u);
-    auto signer = Rovane::Core::SigningKey::LoadFile(folder / "release.key");
-    auto trusted = Rovane::Core::TrustedKey::LoadFile(folder / "release.pub");
+    auto signer = tools::SigningKey::LoadFile(folder / "release.key");
+    auto trusted = formats::TrustedKey::LoadFile(folder / "release.pub");
     EXPECT_TRUE(trusted.Verify("x", signer.Sign("x")));
     EXPECT_NE(made.out.find(trusted.Fingerprint()), std::string::npos);
 
@@ -42,3 +44,5 @@ TEST(KeygenCommandTest, WritesAPairThatSignsAndVerifiesAndNeverReplacesIt) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -15,9 +15,11 @@
 #include "base/files.h"
 #include "tests/app/project_run_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::BackgroundRovane;
+using rovane::test_support::BackgroundRovane;
 
 std::string CounterSource(const std::string& edition, const std::string& extra = "") {
     return "using Rovane.Core;\n"
@@ -64,7 +66,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return found;
 }
 
-class LiveReloadTest : public project_run::ProjectRunTest {
+class LiveReloadTest : public rovane::app::project_run::ProjectRunTest {
   protected:
     void SetUp() override {
         ProjectRunTest::SetUp();
@@ -123,3 +125,5 @@ TEST_P(LiveReloadTest, ASavedScriptRunsAtOnceWithTheGameStateKept) {
 INSTANTIATE_TEST_SUITE_P(BothScriptModes, LiveReloadTest, ::testing::Values("interpreter", "jit"));
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -12,12 +12,14 @@
 #include "base/files.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 // The value of the project's property `name` ("" when it has none).
 std::string Property(const std::string& project, const std::string& name) {
@@ -27,7 +29,7 @@ std::string Property(const std::string& project, const std::string& name) {
 }
 
 TEST(NewCommandTest, TheProjectGetsAnIdeProjectOfItsScriptsAgainstTheApiAssembly) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-new-command-test"};
     RunSettings settings;
     settings.folder = folder.Path();
@@ -35,8 +37,8 @@ TEST(NewCommandTest, TheProjectGetsAnIdeProjectOfItsScriptsAgainstTheApiAssembly
     CommandResult made = RunRovane({"new", "mygame"}, settings);
     ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
 
-    const auto project = base::ReadFile(folder.Path() + "/mygame/" + app::ScriptProject::FILE_NAME);
-    ASSERT_TRUE(project) << "rovane new writes " << app::ScriptProject::FILE_NAME;
+    const auto project = base::ReadFile(folder.Path() + "/mygame/" + tools::ScriptProject::FILE_NAME);
+    ASSERT_TRUE(project) << "rovane new writes " << tools::ScriptProject::FILE_NAME;
     EXPECT_NE(project->find(R"(<Compile Include="Scripts\**\*.cs" />)"), std::string::npos) << *project;
     EXPECT_EQ(Property(*project, "AssemblyName"), "HotUpdateScripts");
     // The API assembly that `rovane build` compiles against, as an absolute path.
@@ -46,7 +48,7 @@ TEST(NewCommandTest, TheProjectGetsAnIdeProjectOfItsScriptsAgainstTheApiAssembly
     ASSERT_TRUE(fs::exists(api)) << api;
     EXPECT_TRUE(fs::equivalent(api, built)) << api;
     EXPECT_NE(project->find("<HintPath>$(RovaneEngineAssembly)</HintPath>"), std::string::npos) << *project;
-    EXPECT_NE(made.out.find(app::ScriptProject::FILE_NAME), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find(tools::ScriptProject::FILE_NAME), std::string::npos) << made.out;
 
     // The framework's base class, word for word as the sample game compiles it.
     EXPECT_EQ(base::ReadFile(folder / "mygame/Scripts/Framework/RBehaviour.cs"),
@@ -68,10 +70,12 @@ TEST(ScriptProjectTest, NamesTheScriptsFolderAndTheApiAsMsBuildReadsThem) {
              Case{"Scripts", "/games/<x>/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
                   "/games/&lt;x&gt;/Rovane.Engine.dll"},
          }) {
-        const std::string text = app::ScriptProject::Text(row.scripts, row.api);
+        const std::string text = tools::ScriptProject::Text(row.scripts, row.api);
         EXPECT_NE(text.find(row.compile), std::string::npos) << row.scripts << "\n" << text;
         EXPECT_EQ(Property(text, "RovaneEngineAssembly"), row.property) << row.api;
     }
 }
 
 }  // namespace
+
+}  // namespace rovane::app

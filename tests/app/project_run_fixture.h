@@ -19,18 +19,18 @@
 #include "script/hotfix/dll_mgr.h"
 #include "tests/support/command_runner.h"
 
-namespace project_run {
+namespace rovane::app::project_run {
 
-using testing_support::BackgroundRovane;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::BackgroundRovane;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 class ProjectRunTest : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
-        settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::nullopt}};
+        settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::nullopt}};
         ASSERT_EQ(RunRovane({"new", "game"}, settings).exitCode, 0);
     }
 
@@ -90,4 +90,4 @@ class ProjectRunTest : public ::testing::TestWithParam<const char*> {
     std::string baseUrl;
 };
 
-}  // namespace project_run
+}  // namespace rovane::app::project_run

@@ -12,18 +12,20 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::PackedFile;
-using testing_support::ReadBytes;
-using testing_support::RunRovane;
-using testing_support::WriteBytes;
+using rovane::test_support::PackedFile;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::RunRovane;
+using rovane::test_support::WriteBytes;
 
 TEST(PublishCommandTest, PublishesEveryFileSortedWithRelativeNames) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     PackedFile zeta{"zeta.bundle", "z"};
-    PackedFile alpha{"Alpha.bundle", testing_support::RandomContent(100000, 2)};
+    PackedFile alpha{"Alpha.bundle", rovane::test_support::RandomContent(100000, 2)};
     PackedFile nested{"dir/sub/n.bundle", "nested"};
     PackedFile upper{"dir/B.bundle", "b"};
     for (const auto& file : {zeta, alpha, nested, upper}) WriteBytes(folder / file.name, file.content);
@@ -34,15 +36,15 @@ TEST(PublishCommandTest, PublishesEveryFileSortedWithRelativeNames) {
     auto result = RunRovane({"publish", folder.Path(), "--version", "5"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string res = ReadBytes(folder / "res");
-    EXPECT_EQ(res, testing_support::DataFileImage({alpha, upper, nested, zeta}));
+    EXPECT_EQ(res, rovane::test_support::DataFileImage({alpha, upper, nested, zeta}));
     EXPECT_EQ(ReadBytes(folder / "ver"),
-              testing_support::VersionFileImage(5, {PackedFile{"res", res}, alpha, upper, nested, zeta}));
+              rovane::test_support::VersionFileImage(5, {PackedFile{"res", res}, alpha, upper, nested, zeta}));
 }
 
 // Staged, the publication goes into its own folder and the folder it came
 // from stays as it is; the upload order lists content first, "ver" last.
 TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     PackedFile zeta{"zeta.bundle", "z"};
     PackedFile nested{"dir/n.bundle", "nested"};
@@ -56,14 +58,14 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
     EXPECT_EQ(ReadBytes(folder / "src/ver"), "live ver");
     EXPECT_FALSE(base::FileExists(folder / "src/res"));
     const std::string res = ReadBytes(folder / "stage/res");
-    EXPECT_EQ(res, testing_support::DataFileImage({nested, zeta}));
+    EXPECT_EQ(res, rovane::test_support::DataFileImage({nested, zeta}));
     EXPECT_EQ(ReadBytes(folder / "stage/ver"),
-              testing_support::VersionFileImage(2, {PackedFile{"res", res}, nested, zeta}));
+              rovane::test_support::VersionFileImage(2, {PackedFile{"res", res}, nested, zeta}));
     EXPECT_EQ(ReadBytes(folder / "stage/dir/n.bundle"), "nested");
     EXPECT_EQ(ReadBytes(folder / "order.txt"), "dir/n.bundle\nzeta.bundle\nres\nver\n");
 
     // Signed, to standard output: the statement just before "ver".
-    Rovane::Core::SigningKey::Generate().SaveFiles(folder / "release");
+    tools::SigningKey::Generate().SaveFiles(folder / "release");
     auto listed = RunRovane({"publish", folder / "src", "--version", "3", "--stage", folder / "signed",
                              "--sign-key", folder / "release.key", "--upload-order", "-", "--deltas", "0"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
@@ -83,7 +85,7 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
 // lists the patch, and --deltas 0 takes the patches away again.
 TEST(PublishCommandTest, DeltasPatchTheChangedFileForEachKeptVersion) {
     base::TemporaryFolder folder;
-    const std::string big = testing_support::RandomContent(200000, 5);
+    const std::string big = rovane::test_support::RandomContent(200000, 5);
     WriteBytes(folder / "dlc/big.bundle", big);
     WriteBytes(folder / "dlc/small.txt", "same");
     ASSERT_EQ(RunRovane({"publish", folder / "dlc", "--version", "1"}).exitCode, 0);
@@ -126,7 +128,7 @@ std::set<std::string> Entries(const std::string& folder) {
 // A publish into a live server folder that fails must leave the published
 // "ver" and "res" exactly as they were, and nothing of its own beside them.
 TEST(PublishCommandTest, AFailedPublishLeavesThePublishedFilesAsTheyWere) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     struct Case {
         const char* what;
         std::string badName;  // a file that makes the publish fail
@@ -139,7 +141,7 @@ TEST(PublishCommandTest, AFailedPublishLeavesThePublishedFilesAsTheyWere) {
     for (const Case& c : cases) {
         base::TemporaryFolder folder;
         WriteBytes(folder / "a.bundle", "first");
-        WriteBytes(folder / "b.bundle", testing_support::RandomContent(5000, 3));
+        WriteBytes(folder / "b.bundle", rovane::test_support::RandomContent(5000, 3));
         ASSERT_EQ(RunRovane({"publish", folder.Path(), "--version", "3"}).exitCode, 0);
         const std::string ver = ReadBytes(folder / "ver");
         const std::string res = ReadBytes(folder / "res");
@@ -161,7 +163,7 @@ TEST(PublishCommandTest, AFailedPublishLeavesThePublishedFilesAsTheyWere) {
 // A link that stays inside the folder is published under its own name; one
 // that leads out of it (to any file the publisher can read) is refused.
 TEST(PublishCommandTest, LinksOutOfTheFolderAreRefusedAndLinksInsideKept) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder outside;
     WriteBytes(outside / "secret", "outside the folder");
     struct Case {
@@ -200,12 +202,12 @@ TEST(PublishCommandTest, LinksOutOfTheFolderAreRefusedAndLinksInsideKept) {
         PackedFile a{"a.bundle", "a"};
         PackedFile inner{"dir/inner.bundle", "inner"};
         PackedFile link{"link.bundle", ReadBytes(folder + "/" + c.target)};
-        EXPECT_EQ(ReadBytes(folder + "/res"), testing_support::DataFileImage({a, inner, link})) << c.what;
+        EXPECT_EQ(ReadBytes(folder + "/res"), rovane::test_support::DataFileImage({a, inner, link})) << c.what;
     }
 }
 
 TEST(PublishCommandTest, FailuresAndUsage) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder;
     auto missing = RunRovane({"publish", folder / "none", "--version", "1"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -222,14 +224,14 @@ int64_t Now() {
 class SignedPublishTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
-        Rovane::Core::SigningKey::Generate().SaveFiles(folder / "release");
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        tools::SigningKey::Generate().SaveFiles(folder / "release");
         WriteBytes(folder / "out/a.bundle", "alpha");
-        WriteBytes(folder / "out/sub/b.bundle", testing_support::RandomContent(5000, 9));
+        WriteBytes(folder / "out/sub/b.bundle", rovane::test_support::RandomContent(5000, 9));
     }
-    Rovane::Core::SignedStatement Statement() {
-        return Rovane::Core::SignedStatement::Open(ReadBytes(folder / "out/ver.sig"),
-                                                   Rovane::Core::TrustedKey::LoadFile(folder / "release.pub"));
+    formats::SignedStatement Statement() {
+        return formats::SignedStatement::Open(ReadBytes(folder / "out/ver.sig"),
+                                                   formats::TrustedKey::LoadFile(folder / "release.pub"));
     }
     base::TemporaryFolder folder;
 };
@@ -241,8 +243,8 @@ TEST_F(SignedPublishTest, WritesAStatementThatCoversVerAndEveryFile) {
     auto statement = Statement();
     EXPECT_NO_THROW(statement.CheckCovers(ReadBytes(folder / "out/ver")));
     ASSERT_EQ(statement.files.size(), 3u);
-    EXPECT_EQ(statement.Find("res")->sha256, Rovane::Core::Sha256::OfFile(folder / "out/res"));
-    EXPECT_EQ(statement.Find("sub/b.bundle")->sha256, Rovane::Core::Sha256::OfFile(folder / "out/sub/b.bundle"));
+    EXPECT_EQ(statement.Find("res")->sha256, formats::Sha256::OfFile(folder / "out/res"));
+    EXPECT_EQ(statement.Find("sub/b.bundle")->sha256, formats::Sha256::OfFile(folder / "out/sub/b.bundle"));
     // Thirty days by default.
     EXPECT_NEAR(static_cast<double>(statement.expires), static_cast<double>(Now() + 30 * 86400), 60.0);
     // Published again, the statement is not a file of the publication.
@@ -299,3 +301,5 @@ TEST_F(SignedPublishTest, ABadKeyOrExpiryPublishesNothing) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -22,15 +22,15 @@
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"
 
-namespace run_command {
+namespace rovane::app::run_command {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
 
 inline std::string Encrypted(const std::string& assemblyPath, const std::string& key) {
     auto plain = base::ReadFile(assemblyPath);
     EXPECT_TRUE(plain) << assemblyPath;
-    auto encrypted = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
+    auto encrypted = script::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
     EXPECT_TRUE(encrypted);
     return encrypted ? std::string(encrypted->begin(), encrypted->end()) : std::string();
 }
@@ -56,16 +56,16 @@ inline size_t Lines(const std::string& text) {
 class RunCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         key = RandomKey();
-        ::setenv(Rovane::Core::DLLMgr::KEY_VARIABLE, key.c_str(), 1);
+        ::setenv(script::DLLMgr::KEY_VARIABLE, key.c_str(), 1);
         const std::string assembly = std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScripts.dll";
         options.assemblyV1 = Encrypted(assembly, key);
         options.assemblyV2 =
             Encrypted(std::string(ROVANE_BINARY_DIR) + "/samples/v2/HotUpdateScripts.dll", key);
         Adjust(options);
-        content = testsupport::Publish(folder.Path() + "/content", options);
-        server = std::make_unique<Rovane::Core::DownloadServer>(content.serverFolder);
+        content = rovane::test_support::Publish(folder.Path() + "/content", options);
+        server = std::make_unique<tools::DownloadServer>(content.serverFolder);
         server->SetLogger([this](const std::string& line) {
             std::lock_guard lock(mutex);
             requests.push_back(line);
@@ -74,7 +74,7 @@ class RunCommandTest : public ::testing::Test {
     }
     void TearDown() override {
         if (server) server->Stop();
-        ::unsetenv(Rovane::Core::DLLMgr::KEY_VARIABLE);
+        ::unsetenv(script::DLLMgr::KEY_VARIABLE);
     }
 
     std::vector<std::string> Arguments(const std::string& baseUrl, const std::string& answer = "ok") {
@@ -104,7 +104,7 @@ class RunCommandTest : public ::testing::Test {
     }
     // A base URL where nothing listens.
     std::string DeadUrl() {
-        Rovane::Core::DownloadServer dead(content.serverFolder);
+        tools::DownloadServer dead(content.serverFolder);
         dead.Start();
         std::string url = dead.BaseUrl() + "DLC/";
         dead.Stop();
@@ -112,15 +112,15 @@ class RunCommandTest : public ::testing::Test {
     }
 
     // Changes the publication before it is made.
-    virtual void Adjust(testsupport::PublishOptions& options) {}
+    virtual void Adjust(rovane::test_support::PublishOptions& options) {}
 
     base::TemporaryFolder folder{"rovane-run-test"};
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     std::string key;
-    testsupport::PublishedContent content;
-    std::unique_ptr<Rovane::Core::DownloadServer> server;
+    rovane::test_support::PublishedContent content;
+    std::unique_ptr<tools::DownloadServer> server;
     std::mutex mutex;
     std::vector<std::string> requests;
 };
 
-}  // namespace run_command
+}  // namespace rovane::app::run_command

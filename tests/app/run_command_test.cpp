@@ -11,6 +11,8 @@
 
 #include "tests/app/run_command_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
 using namespace run_command;
@@ -31,7 +33,7 @@ TEST_F(RunCommandTest, FirstStartUpdatesStartsTheGameAndASecondStartDownloadsNot
         for (const std::string& line : fetched) seen = seen || line.find("/" + name + " 20") != std::string::npos;
         EXPECT_TRUE(seen) << name;
     }
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(folder.Path() + "/device/DLC/ver"), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(folder.Path() + "/device/DLC/ver"), 2);
 
     CommandResult second = RunRovane(Arguments(BaseUrl()));
     ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
@@ -47,7 +49,7 @@ TEST_F(RunCommandTest, FirstStartUpdatesStartsTheGameAndASecondStartDownloadsNot
 // and the device folder lies there.
 TEST_F(RunCommandTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
     base::CreateDirectories(folder.Path() + "/work");
-    testing_support::RunSettings settings;
+    rovane::test_support::RunSettings settings;
     settings.folder = folder.Path() + "/work";
     CommandResult result = RunRovane({"run", "--base-url", BaseUrl(), "--data", "device-rel", "--shipped",
                                       "../content/shipped", "--platform", "Android", "--ui", "headless",
@@ -56,7 +58,7 @@ TEST_F(RunCommandTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     EXPECT_NE(result.out.find("Copying files " + folder.Path() + "/work/device-rel/DLC/res"), std::string::npos)
         << result.out;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(folder.Path() + "/work/device-rel/DLC/ver"), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(folder.Path() + "/work/device-rel/DLC/ver"), 2);
     for (const std::string& line : TakeRequests())
         EXPECT_EQ(line.find("/res "), std::string::npos) << "the data file came from the shipped files: " << line;
 }
@@ -88,7 +90,7 @@ TEST_F(RunCommandTest, ServerDownAndTheDialogAnsweredNoQuitsWithOneErrorLine) {
 // Answering "ok" by itself retries a few times and then gives up, with the
 // reason, instead of pressing RETRY for ever against a server that is down.
 TEST_F(RunCommandTest, ServerDownAndOkGivesUpAfterAFewRetriesWithTheReason) {
-    testing_support::RunSettings settings;
+    rovane::test_support::RunSettings settings;
     settings.timeout = std::chrono::seconds(60);
     CommandResult result = RunRovane(Arguments(DeadUrl(), "ok"), settings);
     ASSERT_NE(result.exitCode, -1) << "still retrying after a minute: " << result.out.substr(0, 2000);
@@ -136,7 +138,7 @@ TEST_F(RunCommandTest, LanguageIsStoredAsThePlayersChoice) {
 }
 
 TEST(RunCommandUsage, BadOptionsAreRefused) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -158,3 +160,5 @@ TEST(RunCommandUsage, BadOptionsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

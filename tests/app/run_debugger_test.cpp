@@ -20,10 +20,12 @@
 #include "base/format.h"
 #include "tests/app/project_run_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::BackgroundRovane;
-using testing_support::RunRovane;
+using rovane::test_support::BackgroundRovane;
+using rovane::test_support::RunRovane;
 
 // Line 12 counts; line 13 is the next; line 16 throws once, at the seventh frame.
 constexpr const char* COUNTER = R"cs(using System;
@@ -110,7 +112,7 @@ ClientResult RunClient(const std::vector<std::string>& arguments) {
     return result;
 }
 
-class RunDebuggerTest : public project_run::ProjectRunTest {
+class RunDebuggerTest : public rovane::app::project_run::ProjectRunTest {
   protected:
     void SetUp() override {
         ProjectRunTest::SetUp();
@@ -170,7 +172,7 @@ class RunDebuggerRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RunDebuggerRefusalTest, IsAUsageError) {
     const Refusal& refusal = GetParam();
-    testing_support::CommandResult result = RunRovane(refusal.arguments);
+    rovane::test_support::CommandResult result = RunRovane(refusal.arguments);
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
     EXPECT_NE((result.out + result.err).find(refusal.why), std::string::npos) << result.out << result.err;
 }
@@ -184,3 +186,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -17,10 +17,12 @@
 // Last: it defines names that other headers use.
 #include <sys/mount.h>
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -33,12 +35,12 @@ size_t Count(const std::string& text, const std::string& part) {
 // fetched; "ok" retries a few times and gives up with that reason. Needs the
 // right to mount a tmpfs (root); skipped without it.
 TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigures) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-run-disk"};
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 2;
     options.fillerSize = 128 * 1024;
-    auto content = testsupport::Publish(folder / "content", options);
+    auto content = rovane::test_support::Publish(folder / "content", options);
     const std::string device = folder / "device";
     base::CreateDirectories(device);
     if (::mount("tmpfs", device.c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -48,7 +50,7 @@ TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigure
         std::string path;
         ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
     } unmount{device};
-    Rovane::Core::DownloadServer server(content.serverFolder);
+    tools::DownloadServer server(content.serverFolder);
     std::mutex mutex;
     std::vector<std::string> requests;
     server.SetLogger([&](const std::string& line) {
@@ -56,10 +58,10 @@ TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigure
         requests.push_back(line);
     });
     server.Start();
-    testing_support::RunSettings settings;
+    rovane::test_support::RunSettings settings;
     settings.timeout = std::chrono::seconds(60);
     // A key, so that the run is not refused before it starts (the game is never reached).
-    settings.environment = {{Rovane::Core::DLLMgr::KEY_VARIABLE, std::string("0123456789abcdef")}};
+    settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::string("0123456789abcdef")}};
     CommandResult result = RunRovane({"run", "--base-url", server.BaseUrl() + "DLC/", "--data", device, "--shipped",
                                       content.shippedFolder, "--platform", "Android", "--ui", "headless", "--answer",
                                       "ok", "--play", "0"},
@@ -79,3 +81,5 @@ TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigure
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -17,19 +17,21 @@
 #include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 constexpr const char* PROGRAM = "game/Scripts/Program.cs";
 
 class RunFailuresTest : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
         settings.timeout = std::chrono::seconds(90);
@@ -68,7 +70,7 @@ public:
     // `rovane run` on a fresh device against the published server folder,
     // stopping `play` seconds after the game started.
     std::vector<std::string> Run(const std::vector<std::string>& extra, const std::string& play = "300") {
-        server = std::make_unique<Rovane::Core::DownloadServer>(Path("server"));
+        server = std::make_unique<tools::DownloadServer>(Path("server"));
         server->Start();
         std::vector<std::string> arguments = {"run",        "--data", "device", "--ui", "headless",
                                               "--base-url", server->BaseUrl() + "DLC/", "--play", play};
@@ -78,7 +80,7 @@ public:
 
     base::TemporaryFolder folder{"rovane-run-failures"};
     RunSettings settings;
-    std::unique_ptr<Rovane::Core::DownloadServer> server;
+    std::unique_ptr<tools::DownloadServer> server;
 };
 
 TEST_F(RunFailuresTest, AGameThatCannotStartEndsTheRunAtOnceWithTheReason) {
@@ -194,3 +196,5 @@ TEST_F(RunFailuresTest, ARecursionWithoutEndNamesItsMethodAndOneOnlyReferredToIs
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -13,13 +13,15 @@
 #include "engine/platform/preferences.h"
 #include "tests/app/run_command_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
 using namespace run_command;
 
 class RunInputTest : public RunCommandTest {
   protected:
-    void Adjust(testsupport::PublishOptions& options) override {
+    void Adjust(rovane::test_support::PublishOptions& options) override {
         options.assemblyV2 =
             Encrypted(std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScriptsPlayer.dll", key);
     }
@@ -76,7 +78,7 @@ TEST_F(RunInputTest, TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestar
     base::WriteFileAtomic(timeline, text);
     CommandResult first = RunRovane(PlayArguments(timeline));
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(folder.Path() + "/device/DLC/ver"), 2) << "updated first";
+    EXPECT_EQ(launcher::Versions::LoadVersion(folder.Path() + "/device/DLC/ver"), 2) << "updated first";
     const std::vector<std::string> expected = {
         "start 5, best 0.1, data folder present",
         "LeftArrow down",
@@ -102,3 +104,5 @@ TEST_F(RunInputTest, TheTimelinePlaysTheGameAndItsSavesOutliveAnUpdateAndARestar
 }
 
 }  // namespace
+
+}  // namespace rovane::app

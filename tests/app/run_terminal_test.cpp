@@ -20,10 +20,12 @@
 #include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 
 class RunTerminalTest : public ::testing::Test {
 protected:
@@ -58,16 +60,16 @@ protected:
 };
 
 TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndCtrlXSaysTheUserQuit) {
-    ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+    ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
     base::TemporaryFolder folder{"rovane-run-terminal"};
     RunSettings settings;
     settings.folder = folder.Path();
     ASSERT_EQ(RunRovane({"new", "game"}, settings).exitCode, 0);
     ASSERT_EQ(RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings).exitCode, 0);
-    Rovane::Core::DownloadServer server(folder.Path() + "/server");
+    tools::DownloadServer server(folder.Path() + "/server");
     server.Start();
 
-    std::string binary = testing_support::RovaneBinary();
+    std::string binary = rovane::test_support::RovaneBinary();
     std::vector<std::string> arguments = {binary,       "run",  "--project", "game", "--data", "device",
                                           "--ui",       "terminal", "--seconds", "300", "--base-url",
                                           server.BaseUrl() + "DLC/"};
@@ -101,3 +103,5 @@ TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndCtrlXSaysTheUserQuit) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -15,18 +15,20 @@
 #include "launcher/versions.h"
 #include "tests/app/run_command_fixture.h"
 
+namespace rovane::app {
+
 namespace {
 
 using namespace run_command;
 
 class RunTrustTest : public RunCommandTest {
   protected:
-    void Adjust(testsupport::PublishOptions& publish) override {
+    void Adjust(rovane::test_support::PublishOptions& publish) override {
         // The key pair as a publisher makes it.
         CommandResult made = RunRovane({"keygen", "--out", folder / "release"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        signingKey = std::make_unique<Rovane::Core::SigningKey>(
-            Rovane::Core::SigningKey::LoadFile(folder / "release.key"));
+        signingKey = std::make_unique<tools::SigningKey>(
+            tools::SigningKey::LoadFile(folder / "release.key"));
         publish.signingKey = signingKey.get();
     }
     std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
@@ -35,7 +37,7 @@ class RunTrustTest : public RunCommandTest {
     }
     std::string DeviceVer() const { return folder.Path() + "/device/DLC/ver"; }
 
-    std::unique_ptr<Rovane::Core::SigningKey> signingKey;
+    std::unique_ptr<tools::SigningKey> signingKey;
 };
 
 TEST_F(RunTrustTest, ASignedPublicationInstallsUnderItsKeyAndIsRefusedUnderAnother) {
@@ -53,7 +55,7 @@ TEST_F(RunTrustTest, ASignedPublicationInstallsUnderItsKeyAndIsRefusedUnderAnoth
     CommandResult trusted = RunRovane(With(Arguments(BaseUrl()), {"--trust-key", folder / "release.pub"}));
     ASSERT_EQ(trusted.exitCode, 0) << trusted.err << trusted.out;
     EXPECT_NE(trusted.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos);
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(DeviceVer()), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(DeviceVer()), 2);
 }
 
 TEST_F(RunTrustTest, TheSecondMirrorServesWhenTheFirstIsDown) {
@@ -65,7 +67,7 @@ TEST_F(RunTrustTest, TheSecondMirrorServesWhenTheFirstIsDown) {
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);  // the single --base-url
         CommandResult result = RunRovane(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
-        EXPECT_EQ(Rovane::Core::Versions::LoadVersion(DeviceVer()), 2);
+        EXPECT_EQ(launcher::Versions::LoadVersion(DeviceVer()), 2);
     }
 }
 
@@ -89,12 +91,12 @@ TEST_F(RunTrustTest, TheRateCapSlowsTheUpdateToTheRate) {
 TEST_F(RunTrustTest, AVersionWhoseGameThrowsGivesWayToTheLastOneThatStarted) {
     CommandResult first = RunRovane(With(Arguments(BaseUrl()), {"--recovery"}));
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(DeviceVer()), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(DeviceVer()), 2);
 
-    testsupport::PublishOptions broken = options;
+    rovane::test_support::PublishOptions broken = options;
     broken.assemblyV2 =
         Encrypted(std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScriptsFailing.dll", key);
-    testsupport::PublishVersion(content, folder.Path() + "/content", 3, broken);
+    rovane::test_support::PublishVersion(content, folder.Path() + "/content", 3, broken);
     CommandResult failed = RunRovane(With(Arguments(BaseUrl()), {"--recovery"}));
     ASSERT_EQ(failed.exitCode, 0) << failed.err << failed.out;
     EXPECT_NE(failed.out.find("RunGame of an edition that cannot start"), std::string::npos) << failed.out;
@@ -105,13 +107,13 @@ TEST_F(RunTrustTest, AVersionWhoseGameThrowsGivesWayToTheLastOneThatStarted) {
     const size_t notice = failed.out.find("[dialog] Notice: Version 3");
     EXPECT_NE(failed.out.find("[Rovane] HotUpdateScripts: RunGame\n", notice), std::string::npos)
         << failed.out;
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(DeviceVer()), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(DeviceVer()), 2);
 
-    testsupport::PublishVersion(content, folder.Path() + "/content", 4, options);
+    rovane::test_support::PublishVersion(content, folder.Path() + "/content", 4, options);
     CommandResult fourth = RunRovane(With(Arguments(BaseUrl()), {"--recovery"}));
     ASSERT_EQ(fourth.exitCode, 0) << fourth.err << fourth.out;
     EXPECT_EQ(fourth.out.find("could not start"), std::string::npos);
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(DeviceVer()), 4);
+    EXPECT_EQ(launcher::Versions::LoadVersion(DeviceVer()), 4);
 }
 
 TEST(RunTrustUsage, BadOptionsAreRefused) {
@@ -140,3 +142,5 @@ TEST(RunTrustUsage, BadOptionsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -22,11 +22,13 @@
 #include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::CommandResult;
-using testing_support::RunRovane;
-using testing_support::RunSettings;
+using rovane::test_support::CommandResult;
+using rovane::test_support::RunRovane;
+using rovane::test_support::RunSettings;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* PROGRAM = "game/Scripts/Program.cs";
@@ -34,7 +36,7 @@ constexpr const char* PROGRAM = "game/Scripts/Program.cs";
 class RunWatchdogTest : public ::testing::Test {
   public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
         settings.timeout = std::chrono::seconds(60);
@@ -53,7 +55,7 @@ class RunWatchdogTest : public ::testing::Test {
              "}\n\n"
              "    public static class Program");
         ASSERT_EQ(RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings).exitCode, 0);
-        server = std::make_unique<Rovane::Core::DownloadServer>(folder.Path() + "/server");
+        server = std::make_unique<tools::DownloadServer>(folder.Path() + "/server");
         server->Start();
     }
     void TearDown() override { server->Stop(); }
@@ -81,7 +83,7 @@ class RunWatchdogTest : public ::testing::Test {
 
     base::TemporaryFolder folder{"rovane-run-watchdog"};
     RunSettings settings;
-    std::unique_ptr<Rovane::Core::DownloadServer> server;
+    std::unique_ptr<tools::DownloadServer> server;
 };
 
 TEST_F(RunWatchdogTest, AScriptThatDoesNotReturnIsReportedAndTheRunEndsAtItsLimit) {
@@ -137,7 +139,7 @@ TEST_F(RunWatchdogTest, AScriptThatDoesNotReturnIsReportedAndTheRunEndsAtItsLimi
 }
 
 TEST_F(RunWatchdogTest, AQuitFromTheTerminalEndsARunWhoseScriptDoesNotReturn) {
-    std::string binary = testing_support::RovaneBinary();
+    std::string binary = rovane::test_support::RovaneBinary();
     std::vector<std::string> arguments = Run({"--ui", "terminal", "--seconds", "300"});
     arguments.insert(arguments.begin(), binary);
     std::vector<char*> argv;
@@ -192,3 +194,5 @@ TEST_F(RunWatchdogTest, AQuitFromTheTerminalEndsARunWhoseScriptDoesNotReturn) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

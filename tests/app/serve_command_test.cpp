@@ -18,6 +18,9 @@
 
 extern char** environ;
 
+namespace rovane::app {
+
+
 namespace {
 
 const std::string ROVANE = std::string(ROVANE_BINARY_DIR) + "/rovane";
@@ -42,7 +45,7 @@ int ExitCode(pid_t pid) {
 bool WaitUntilServing(pid_t pid, int port) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (test_support::Accepts(port)) return true;
+        if (rovane::test_support::Accepts(port)) return true;
         if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -55,7 +58,7 @@ TEST_P(ServeCommandTest, ServesRangesUntilAStopSignal) {
     ASSERT_TRUE(base::FileExists(ROVANE)) << "build the rovane target first";
     base::TemporaryFolder folder;
     base::WriteFileAtomic(folder / "ver", "0123456789");
-    int port = test_support::PickFreePort();
+    int port = rovane::test_support::PickFreePort();
     pid_t pid = Spawn({ROVANE, "serve", folder.Path(), "--host", "127.0.0.1", "--port", std::to_string(port)});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilServing(pid, port));
@@ -71,7 +74,7 @@ TEST_P(ServeCommandTest, ServesRangesUntilAStopSignal) {
     }
     kill(pid, GetParam());
     EXPECT_EQ(ExitCode(pid), 0);
-    EXPECT_FALSE(test_support::Accepts(port));
+    EXPECT_FALSE(rovane::test_support::Accepts(port));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServeCommandTest, ::testing::Values(SIGTERM, SIGINT),
@@ -83,7 +86,7 @@ TEST(ServeCommandRateTest, ALimitedServerStillAnswersExactly) {
     std::string bytes(40000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8));
     base::WriteFileAtomic(folder / "res", bytes);
-    int port = test_support::PickFreePort();
+    int port = rovane::test_support::PickFreePort();
     pid_t pid = Spawn({ROVANE, "serve", folder.Path(), "--port", std::to_string(port), "--rate", "4000000"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilServing(pid, port));
@@ -127,3 +130,5 @@ TEST(ServeCommandFailureTest, AMissingFolderFailsWithOneLine) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

@@ -10,28 +10,30 @@
 #include "tests/support/data_file_fixture.h"
 #include "tests/support/holding_server.h"
 
+namespace rovane::app {
+
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::RunRovane;
-using testing_support::WriteBytes;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::RunRovane;
+using rovane::test_support::WriteBytes;
 
 // A publication of three files on a server folder, and a device whose save
 // folder holds the same "ver" and "res".
 class VerifyCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(testing_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
         for (int i = 0; i < 3; ++i)
             WriteBytes(server / base::Format("file{0}.bin", i),
-                       testing_support::RandomContent(20000 + i, 40 + i));
+                       rovane::test_support::RandomContent(20000 + i, 40 + i));
         auto published = RunRovane({"publish", server.Path(), "--version", "4"});
         ASSERT_EQ(published.exitCode, 0) << published.err;
         for (const char* name : {"ver", "res"}) WriteBytes(device + "/DLC/" + name, ReadBytes(server / name));
     }
     // Flips one byte inside the record `name` of the device's data file.
     void Damage(const std::string& name) {
-        Rovane::Core::VDisk disk;
+        launcher::VDisk disk;
         ASSERT_TRUE(disk.Load(Res()));
         const auto record = disk.GetFile(name);
         ASSERT_TRUE(record.has_value());
@@ -62,7 +64,7 @@ TEST_F(VerifyCommandTest, DamageIsListedAndExitsOneRepairedOrNot) {
     EXPECT_NE(found.err.find("1 damaged of 3 records; not repaired"), std::string::npos) << found.err;
     EXPECT_EQ(ReadBytes(Res()), damaged);
 
-    testsupport::HoldingServer http(server.Path());
+    rovane::test_support::HoldingServer http(server.Path());
     const int port = http.Start();
     auto repaired = RunRovane({"verify", "--data", device, "--repair", "--base-url",
                                base::Format("http://127.0.0.1:{0}/", port), "--platform", "LinuxPlayer"});
@@ -72,7 +74,7 @@ TEST_F(VerifyCommandTest, DamageIsListedAndExitsOneRepairedOrNot) {
     for (const auto& seen : http.Requests()) paths.push_back(seen.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"ver", "file1.bin"}));
     // Every record holds the published bytes (the fetched one now first).
-    Rovane::Core::VDisk disk;
+    launcher::VDisk disk;
     ASSERT_TRUE(disk.Load(Res()));
     ASSERT_EQ(disk.files.size(), 3u);
     EXPECT_EQ(disk.files[0].name, "file1.bin");
@@ -93,3 +95,5 @@ TEST_F(VerifyCommandTest, UsageErrorsExitTwoAndAMissingDataFileOne) {
 }
 
 }  // namespace
+
+}  // namespace rovane::app

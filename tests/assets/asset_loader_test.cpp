@@ -9,13 +9,13 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/log_search.h"
 
-namespace assets {
+namespace rovane::assets {
 namespace {
 
-using testing::BlobSpec;
-using testing::MakeManifest;
-using testing::WriteBundle;
-using testing::WriteManifestBundle;
+using test::BlobSpec;
+using test::MakeManifest;
+using test::WriteBundle;
+using test::WriteManifestBundle;
 
 std::string TextOf(const std::shared_ptr<AssetRequest>& request) {
     auto text = std::dynamic_pointer_cast<engine::TextAsset>(request ? request->asset : nullptr);
@@ -33,14 +33,14 @@ class AssetLoaderTest : public ::testing::Test {
 
     // Two bundles: "ui.bundle" depends on "common.bundle".
     void WriteStandardContent() {
-        WriteBundle(folder / "base", "common.bundle",
+        assets::test::WriteBundle(folder / "base", "common.bundle",
                     {{"Assets/HotUpdateResources/TextAsset/Localization.csv", "TextAsset", "key,en\n"}});
-        WriteBundle(folder / "base", "ui.bundle",
+        assets::test::WriteBundle(folder / "base", "ui.bundle",
                     {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "Title"},
                      {"Assets/HotUpdateResources/UI/Menu.txt", "TextAsset", "Menu"}});
-        WriteManifestBundle(
+        assets::test::WriteManifestBundle(
             folder / "base",
-            MakeManifest(
+            assets::test::MakeManifest(
                 {{"common.bundle", {}, {"Assets/HotUpdateResources/TextAsset/Localization.csv"}},
                  {"ui.bundle",
                   {"common.bundle"},
@@ -76,15 +76,15 @@ TEST_F(AssetLoaderTest, InitializeLogsItsSettingsAndReadsTheManifest) {
 }
 
 TEST_F(AssetLoaderTest, AssetRefsWithABundleIndexOutOfRangeAreReportedAndNotMapped) {
-    Manifest manifest = MakeManifest({{"a.bundle", {}, {"Assets/A/ok.txt"}}});
+    Manifest manifest = assets::test::MakeManifest({{"a.bundle", {}, {"Assets/A/ok.txt"}}});
     manifest.assets.push_back({-1, 0, "minus.txt"});
     manifest.assets.push_back({1, 0, "count.txt"});
     manifest.assets.push_back({0, 5, "nodir.txt"});
-    WriteManifestBundle(folder / "base", manifest);
+    assets::test::WriteManifestBundle(folder / "base", manifest);
     InitializeAndWait();
     EXPECT_TRUE(log.Contains(base::LogLevel::Error, "[Assets]Assets/A/minus.txt bundle -1 not exist."));
     EXPECT_TRUE(log.Contains(base::LogLevel::Error, "[Assets]Assets/A/count.txt bundle 1 not exist."));
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "nodir.txt"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "nodir.txt"));
     EXPECT_EQ(loader.assetToBundle().size(), 1u);
     EXPECT_TRUE(loader.assetToBundle().contains("Assets/A/ok.txt"));
 }
@@ -100,19 +100,19 @@ TEST_F(AssetLoaderTest, ManifestFailuresEndTheRequestWithAnErrorText) {
         {"no bundle", [](const std::string&) {}, manifestPath + " LoadFromFile failed."},
         {"no manifest in it",
          [](const std::string& dir) {
-             WriteBundle(dir, "manifest.bundle", {{"Assets/Other.txt", "TextAsset", "x"}});
+             assets::test::WriteBundle(dir, "manifest.bundle", {{"Assets/Other.txt", "TextAsset", "x"}});
          },
          "manifest == null"},
         {"manifest of the wrong shape",
          [](const std::string& dir) {
-             WriteBundle(
+             assets::test::WriteBundle(
                  dir, "manifest.bundle",
                  {{Manifest::ASSET_PATH, "Manifest", R"({"class":"Manifest","fields":{"assets":"oops"}})"}});
          },
          "manifest == null"},
         {"manifest that is not JSON",
          [](const std::string& dir) {
-             WriteBundle(dir, "manifest.bundle", {{Manifest::ASSET_PATH, "Manifest", "{"}});
+             assets::test::WriteBundle(dir, "manifest.bundle", {{Manifest::ASSET_PATH, "Manifest", "{"}});
          },
          "manifest == null"},
         {"damaged bundle",
@@ -174,7 +174,7 @@ TEST_F(AssetLoaderTest, AnEmptyPathIsRefused) {
 
 TEST_F(AssetLoaderTest, ALooseBundleInTheUpdatePathWinsOverTheShippedOne) {
     WriteStandardContent();
-    WriteBundle(folder / "update", "ui.bundle",
+    assets::test::WriteBundle(folder / "update", "ui.bundle",
                 {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "New title"}});
     InitializeAndWait();
     EXPECT_EQ(TextOf(loader.LoadAsset("Assets/HotUpdateResources/UI/Title.txt", "TextAsset")), "New title");
@@ -272,9 +272,9 @@ TEST_F(AssetLoaderTest, ADamagedBundleFailsItsAssetsOnly) {
 }
 
 TEST_F(AssetLoaderTest, DependencyCyclesAreCutAndEverythingUnloads) {
-    WriteBundle(folder / "base", "a.bundle", {{"Assets/A/a.txt", "TextAsset", "a"}});
-    WriteBundle(folder / "base", "b.bundle", {{"Assets/B/b.txt", "TextAsset", "b"}});
-    WriteManifestBundle(folder / "base", MakeManifest({{"a.bundle", {"b.bundle"}, {"Assets/A/a.txt"}},
+    assets::test::WriteBundle(folder / "base", "a.bundle", {{"Assets/A/a.txt", "TextAsset", "a"}});
+    assets::test::WriteBundle(folder / "base", "b.bundle", {{"Assets/B/b.txt", "TextAsset", "b"}});
+    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"a.bundle", {"b.bundle"}, {"Assets/A/a.txt"}},
                                                        {"b.bundle", {"a.bundle"}, {"Assets/B/b.txt"}}}));
     InitializeAndWait();
     auto request = loader.LoadAsset("Assets/A/a.txt", "TextAsset");
@@ -286,13 +286,13 @@ TEST_F(AssetLoaderTest, DependencyCyclesAreCutAndEverythingUnloads) {
 }
 
 TEST_F(AssetLoaderTest, AnActiveVariantReplacesABundleOfTheSameBase) {
-    WriteBundle(folder / "base", "art.sd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "small"}});
-    WriteBundle(folder / "base", "art.hd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "large"}});
+    assets::test::WriteBundle(folder / "base", "art.sd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "small"}});
+    assets::test::WriteBundle(folder / "base", "art.hd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "large"}});
     Manifest manifest =
-        MakeManifest({{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
+        assets::test::MakeManifest({{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
     for (const auto& variants : std::vector<std::vector<std::string>>{{}, {"hd"}, {"uhd", "sd"}}) {
         manifest.activeVariants = variants;
-        WriteManifestBundle(folder / "base", manifest);
+        assets::test::WriteManifestBundle(folder / "base", manifest);
         InitializeAndWait();
         auto request = loader.LoadAsset("Assets/Art/logo.txt", "TextAsset");
         EXPECT_EQ(TextOf(request), variants == std::vector<std::string>{"hd"} ? "large" : "small");
@@ -340,4 +340,4 @@ TEST_F(AssetLoaderTest, DevelopmentModeReadsTheProjectFilesAndStaysInside) {
 }
 
 }  // namespace
-}  // namespace assets
+}  // namespace rovane::assets

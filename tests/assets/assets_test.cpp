@@ -13,18 +13,18 @@
 #include "tests/support/content_project.h"
 #include "tests/support/log_search.h"
 
-namespace assets {
+namespace rovane::assets {
 namespace {
 
 class AssetsTest : public ::testing::Test {
   protected:
     AssetsTest() {
-        testsupport::WriteContentProject(folder / "project");
+        rovane::test_support::WriteContentProject(folder / "project");
         // A component type nobody registered: a warning, the rest still loads.
         base::WriteFileAtomic(folder / "project/Assets/HotUpdateResources/Scene/Odd.scene",
                               R"({"objects":[{"id":1,"name":"Odd","components":[{"type":"NoSuchComponent"}]},
                                              {"id":2,"name":"Plain","parent":1}]})");
-        BundleBuilder().Build(folder / "project", folder / "shipped");
+        tools::BundleBuilder().Build(folder / "project", folder / "shipped");
         base::CreateDirectories(folder / "data");
         Assets::Reset();
     }
@@ -82,7 +82,7 @@ TEST_F(AssetsTest, SceneLoadsReplaceTheSceneButKeepTheAssetsObject) {
     RunUntilDone(*engine, odd);
     EXPECT_EQ(engine::SceneObject::Find("Main Camera"), nullptr);
     EXPECT_NE(engine::SceneObject::Find("Odd/Plain"), nullptr);
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Warning, "NoSuchComponent"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "NoSuchComponent"));
     EXPECT_NE(engine::SceneObject::Find("Assets"), nullptr);
 
     auto additive = Assets::LoadSceneAsync("Assets/HotUpdateResources/Scene/Game.scene", true);
@@ -120,4 +120,4 @@ TEST_F(AssetsTest, TheSceneManagerLoadsScenesByTheirAssetPath) {
 }
 
 }  // namespace
-}  // namespace assets
+}  // namespace rovane::assets

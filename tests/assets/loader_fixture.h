@@ -13,7 +13,7 @@
 #include "engine/assets/data_asset.h"
 #include "engine/core/engine.h"
 
-namespace assets::testing {
+namespace rovane::assets::test {
 
 struct BlobSpec {
     std::string path;  // "Assets/Text/a.txt"
@@ -78,4 +78,4 @@ inline std::shared_ptr<AssetRequest> InitializeFrom(engine::Engine& engine, Asse
     return request;
 }
 
-}  // namespace assets::testing
+}  // namespace rovane::assets::test

@@ -8,7 +8,7 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/log_search.h"
 
-namespace assets {
+namespace rovane::assets {
 namespace {
 
 // The engine's side of a scene load, finished by the test.
@@ -34,13 +34,13 @@ class SceneAssetRequestTest : public ::testing::Test {
             operations.push_back(std::make_shared<ManualOperation>());
             return operations.back();
         };
-        testing::WriteBundle(
+        assets::test::WriteBundle(
             folder.Path(), "scenes.bundle",
             {{"Assets/Scenes/Game.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Game"}]})"},
              {"Assets/Scenes/Hud.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Hud"}]})"},
              {"Assets/Scenes/Notes.txt", "TextAsset", "not a scene"}});
-        testing::WriteManifestBundle(
-            folder.Path(), testing::MakeManifest({{"scenes.bundle",
+        assets::test::WriteManifestBundle(
+            folder.Path(), assets::test::MakeManifest({{"scenes.bundle",
                                                    {},
                                                    {"Assets/Scenes/Game.scene", "Assets/Scenes/Hud.scene",
                                                     "Assets/Scenes/Notes.txt"}}}));
@@ -148,4 +148,4 @@ TEST(SceneAssetRequestNameTest, TheSceneNameIsTheFileNameWithoutExtension) {
 }
 
 }  // namespace
-}  // namespace assets
+}  // namespace rovane::assets

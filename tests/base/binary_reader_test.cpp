@@ -8,6 +8,8 @@
 #include "base/binary_writer.h"
 #include "base/files.h"
 
+namespace rovane::base {
+
 namespace {
 
 using base::BinaryReader;
@@ -144,3 +146,5 @@ TEST(BinaryReaderTest, OpeningAMissingFileThrows) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

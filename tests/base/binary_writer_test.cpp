@@ -11,6 +11,8 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 
+namespace rovane::base {
+
 namespace {
 
 using base::BinaryWriter;
@@ -82,3 +84,5 @@ TEST(BinaryWriterTest, CopyFromFileCopiesExactRangesToFileAndMemory) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

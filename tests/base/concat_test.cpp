@@ -8,6 +8,8 @@
 
 #include "base/format.h"
 
+namespace rovane::base {
+
 namespace {
 
 // The pieces print as composite formatting prints the same arguments.
@@ -26,3 +28,5 @@ TEST(ConcatTest, PiecesPrintAsFormatPrintsThem) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

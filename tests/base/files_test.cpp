@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 
+namespace rovane::base {
+
 namespace {
 
 TEST(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporary) {
@@ -90,3 +92,5 @@ TEST(LogTest, CaptureSeesLevelsAndText) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

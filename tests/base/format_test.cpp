@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace rovane::base {
+
 namespace {
 
 struct FormatCase {
@@ -47,3 +49,5 @@ TEST(FormatTest, MalformedFormatsThrow) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace rovane::base {
+
 namespace {
 
 TEST(IoBufferTest, SizesAreWholePagesAndTheMemoryIsPageAligned) {
@@ -63,3 +65,5 @@ TEST(ScratchBufferTest, ThreadsDoNotShareTheirBuffers) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

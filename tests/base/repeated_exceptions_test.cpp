@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace rovane::base {
+
 namespace {
 
 using base::RepeatedExceptions;
@@ -75,3 +77,5 @@ TEST_F(RepeatedExceptionsTest, AnEndedBurstIsSummarisedByTheNextReport) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

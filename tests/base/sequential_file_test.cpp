@@ -11,6 +11,8 @@
 #include "base/files.h"
 #include "base/io_buffer.h"
 
+namespace rovane::base {
+
 namespace {
 
 std::string Pattern(size_t size) {
@@ -121,3 +123,5 @@ TEST(SequentialFileTest, AFailingConsumerEndsTheReadingAndReachesTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

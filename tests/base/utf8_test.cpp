@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rovane::base {
+
 namespace {
 
 TEST(Utf8Test, ValidityOfSequences) {
@@ -34,3 +36,5 @@ TEST(Utf8Test, CaseInsensitiveComparisonIsOrdinal) {
 }
 
 }  // namespace
+
+}  // namespace rovane::base

@@ -14,7 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -84,4 +84,4 @@ T* AddRecorder(engine::SceneObject& object, std::vector<std::string>& journal, s
     return added;
 }
 
-}  // namespace engine_test
+}  // namespace rovane::engine::test

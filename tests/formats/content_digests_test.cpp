@@ -8,12 +8,14 @@
 #include "base/files.h"
 #include "formats/utility.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::ContentDigest;
-using Rovane::Core::ContentDigests;
-using Rovane::Core::Crc32Digest;
-using Rovane::Core::Utility;
+using formats::ContentDigest;
+using formats::ContentDigests;
+using formats::Crc32Digest;
+using formats::Utility;
 
 const uint8_t* Data(const std::string& text) {
     return reinterpret_cast<const uint8_t*>(text.data());
@@ -81,3 +83,5 @@ TEST(ContentDigestsTest, APrefixFromAFileThenTheRestAsItArrives) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

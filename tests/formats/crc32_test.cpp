@@ -8,10 +8,12 @@
 
 #include "formats/crc32_kernels.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::CRC32;
-namespace detail = Rovane::Core::detail;
+using formats::CRC32;
+namespace detail = rovane::formats::detail;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -137,3 +139,5 @@ TEST(CRC32Test, HardwareKernelIsChosenWhenPresent) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

@@ -7,9 +7,11 @@
 
 #include "formats/vfile_map.h"
 
+namespace rovane::formats {
+
 namespace {
 
-namespace detail = Rovane::Core::detail;
+namespace detail = rovane::formats::detail;
 
 TEST(RecordPathsTest, UnsafeNamesAreRefused) {
     struct Case {
@@ -76,14 +78,14 @@ TEST(RecordPathsTest, JoinAndRelativeNames) {
 // Every spelling of a record's path finds it: the plain one with one lookup,
 // the others through their normal form or the final component.
 TEST(RecordPathsTest, FindRecordFindsEverySpellingOfAPath) {
-    auto records = std::make_shared<const std::vector<Rovane::Core::VFile>>([] {
-        std::vector<Rovane::Core::VFile> list(3);
+    auto records = std::make_shared<const std::vector<formats::VFile>>([] {
+        std::vector<formats::VFile> list(3);
         list[0].name = "a.bundle";
         list[1].name = "sub/b.bundle";
         list[2].name = "c";
         return list;
     }());
-    const Rovane::Core::VFileMap map(records);
+    const formats::VFileMap map(records);
     struct Case {
         std::string folder, path;
         const char* found;  // the record's name, or null
@@ -102,7 +104,7 @@ TEST(RecordPathsTest, FindRecordFindsEverySpellingOfAPath) {
         {"/d/DLC", "/d/DLC/missing", nullptr},
     };
     for (const auto& c : cases) {
-        const Rovane::Core::VFile* file = detail::FindRecord(map, c.folder, c.path);
+        const formats::VFile* file = detail::FindRecord(map, c.folder, c.path);
         if (c.found == nullptr) {
             EXPECT_EQ(file, nullptr) << c.path;
         } else {
@@ -121,3 +123,5 @@ TEST(RecordPathsTest, NormalNames) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

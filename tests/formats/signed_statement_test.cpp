@@ -19,18 +19,20 @@
 #include "tests/support/data_file_fixture.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::PublicationSigner;
-using Rovane::Core::Sha256;
-using Rovane::Core::SignedStatement;
-using Rovane::Core::SigningKey;
-using Rovane::Core::TrustedKey;
-using Rovane::Core::TrustError;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
-using testing_support::PackedFile;
-using testing_support::WriteBytes;
+using tools::PublicationSigner;
+using formats::Sha256;
+using formats::SignedStatement;
+using tools::SigningKey;
+using formats::TrustedKey;
+using formats::TrustError;
+using launcher::Versions;
+using tools::VersionsBuilder;
+using rovane::test_support::PackedFile;
+using rovane::test_support::WriteBytes;
 
 TEST(Sha256Test, MatchesThePublishedVectorsWholeAndInPieces) {
     EXPECT_EQ(Sha256::Of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -45,7 +47,7 @@ TEST(Sha256Test, MatchesThePublishedVectorsWholeAndInPieces) {
     EXPECT_EQ(pieces.FinalHex(), Sha256::Of("abc"));
 
     base::TemporaryFolder folder;
-    const std::string content = testing_support::RandomContent(3 << 20, 7);
+    const std::string content = rovane::test_support::RandomContent(3 << 20, 7);
     WriteBytes(folder / "big", content);
     EXPECT_EQ(Sha256::OfFile(folder / "big"), Sha256::Of(content));
     EXPECT_EQ(Sha256::OfFileRange(folder / "big", 1000, 2 << 20), Sha256::Of(content.substr(1000, 2 << 20)));
@@ -127,7 +129,7 @@ class SignedStatementTest : public ::testing::Test {
         statement.files = {{Sha256::Of("res bytes"), 9, "res"}, {Sha256::Of("a"), 1, "dir/a b.bundle"}};
     }
 
-    std::string ver = testing_support::VersionFileImage(
+    std::string ver = rovane::test_support::VersionFileImage(
         7, {PackedFile{"res", "res bytes"}, PackedFile{"dir/a b.bundle", "a"}});
     SigningKey key = SigningKey::Generate();
     TrustedKey trusted = TrustedKey::FromPem(key.PublicPem());
@@ -197,7 +199,7 @@ TEST_F(SignedStatementTest, AVersionFileThatIsNotTheSignedOneIsRefused) {
     std::string changed = ver;
     changed.back() ^= 0x20;  // one byte of the last record's hash text
     SignedStatement otherVersion = statement;
-    otherVersion.verSha256 = Sha256::Of(testing_support::VersionFileImage(
+    otherVersion.verSha256 = Sha256::Of(rovane::test_support::VersionFileImage(
         8, {PackedFile{"res", "res bytes"}, PackedFile{"dir/a b.bundle", "a"}}));
     otherVersion.version = 7;
     SignedStatement fewerFiles = statement;
@@ -213,7 +215,7 @@ TEST_F(SignedStatementTest, AVersionFileThatIsNotTheSignedOneIsRefused) {
     const std::vector<Case> cases = {
         {"one byte of ver", opened, changed, "SHA-256 differs"},
         {"ver of another version", SignedStatement::Open(PublicationSigner::SignStatement(otherVersion, key), trusted),
-         testing_support::VersionFileImage(
+         rovane::test_support::VersionFileImage(
              8, {PackedFile{"res", "res bytes"}, PackedFile{"dir/a b.bundle", "a"}}),
          "the version file says 8"},
     };
@@ -239,7 +241,7 @@ TEST_F(SignedStatementTest, ANameThatCannotStandOnOneLineIsNotSigned) {
 TEST(PublicationSignerTest, SignsEveryListedFileAndRefusesAFolderThatIsNotWhatItsVersionFileSays) {
     base::TemporaryFolder folder;
     WriteBytes(folder / "a.bundle", "alpha");
-    WriteBytes(folder / "sub/b.bundle", testing_support::RandomContent(100000, 3));
+    WriteBytes(folder / "sub/b.bundle", rovane::test_support::RandomContent(100000, 3));
     VersionsBuilder::Build(folder.Path(), {"a.bundle", "sub/b.bundle"}, 4);
     SigningKey key = SigningKey::Generate();
     SignedStatement written = PublicationSigner::Sign(folder.Path(), key, 2000000000);
@@ -267,3 +269,5 @@ TEST(PublicationSignerTest, SignsEveryListedFileAndRefusesAFolderThatIsNotWhatIt
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

@@ -7,9 +7,11 @@
 
 #include "base/files.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::Utility;
+using formats::Utility;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -90,3 +92,5 @@ TEST(UtilityTest, ToHashWritesLowercasePairsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

@@ -10,11 +10,13 @@
 
 #include "formats/record_index.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::RecordIndex;
-using Rovane::Core::VFile;
-using Rovane::Core::VFileMap;
+using formats::RecordIndex;
+using formats::VFile;
+using formats::VFileMap;
 
 VFile Record(std::string name, int64_t len) {
     VFile file;
@@ -107,3 +109,5 @@ TEST(RecordIndexTest, AddedRecordsAreFoundAndARebuildFollowsAMovedList) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

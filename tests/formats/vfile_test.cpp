@@ -4,10 +4,12 @@
 
 #include "formats/version_file.h"
 
+namespace rovane::formats {
+
 namespace {
 
-using Rovane::Core::VersionFile;
-using Rovane::Core::VFile;
+using formats::VersionFile;
+using formats::VFile;
 
 VFile Record(std::string name, int64_t len, std::string hash) {
     VFile file;
@@ -90,3 +92,5 @@ TEST(VFileTest, WritingANameThatIsNotUtf8Fails) {
 }
 
 }  // namespace
+
+}  // namespace rovane::formats

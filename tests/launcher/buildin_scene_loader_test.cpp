@@ -9,6 +9,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 engine::EngineOptions ManualOptions(const base::TemporaryFolder& folder) {
@@ -26,12 +28,12 @@ class BuildinSceneLoaderTest : public ::testing::Test {
 
 TEST_F(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOnes) {
     engine.sceneManager().RegisterBuiltInScene("First", 0, [](engine::Scene&) {
-        engine::SceneObject::Create("FirstObject")->AddComponent<Rovane::Core::BuildinSceneLoader>();
+        engine::SceneObject::Create("FirstObject")->AddComponent<launcher::BuildinSceneLoader>();
     });
     engine.sceneManager().RegisterBuiltInScene(
         "Second", 1, [](engine::Scene&) { engine::SceneObject::Create("SecondObject"); });
     engine.sceneManager().LoadScene(0);
-    auto* loader = engine::FindObjectOfType<Rovane::Core::BuildinSceneLoader>();
+    auto* loader = engine::FindObjectOfType<launcher::BuildinSceneLoader>();
     ASSERT_NE(loader, nullptr);
 
     loader->Load(1);
@@ -46,8 +48,10 @@ TEST_F(BuildinSceneLoaderTest, LoadsTheBuiltInSceneByIndexReplacingTheCurrentOne
 
 TEST_F(BuildinSceneLoaderTest, AnUnknownIndexIsRefused) {
     auto* object = engine::SceneObject::Create("Holder");
-    auto* loader = object->AddComponent<Rovane::Core::BuildinSceneLoader>();
+    auto* loader = object->AddComponent<launcher::BuildinSceneLoader>();
     EXPECT_THROW(loader->Load(7), std::invalid_argument);
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -14,7 +14,7 @@
 #include "tests/support/content_project.h"
 #include "tools/publish/versions_builder.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 namespace {
 
 // A content project built into bundles, published as "ver" and "res", and a
@@ -23,12 +23,12 @@ class VersionsBundleSourceTest : public ::testing::Test {
   protected:
     VersionsBundleSourceTest() {
         Versions::Reset();
-        testsupport::WriteContentProject(folder / "project");
-        built = assets::BundleBuilder().Build(folder / "project", folder / "published");
+        rovane::test_support::WriteContentProject(folder / "project");
+        built = tools::BundleBuilder().Build(folder / "project", folder / "published");
         // The manifest bundle first, so that a cut at the end spares it.
         std::vector<std::string> published{built.bundles.back()};
         published.insert(published.end(), built.bundles.begin(), built.bundles.end() - 1);
-        VersionsBuilder::Build(folder / "published", published, 2);
+        tools::VersionsBuilder::Build(folder / "published", published, 2);
         base::CreateDirectories(folder / "save");
         base::CreateDirectories(folder / "shipped");
         for (const char* name : {"ver", "res"})
@@ -49,7 +49,7 @@ class VersionsBundleSourceTest : public ::testing::Test {
 
     base::CapturedLog log;
     base::TemporaryFolder folder;
-    assets::BundleBuilder::Result built;
+    tools::BundleBuilder::Result built;
     assets::AssetLoader runtime;
 };
 
@@ -59,10 +59,10 @@ TEST_F(VersionsBundleSourceTest, BundlesInsideTheDataFileGiveTheSameAssetsAsTheP
     development.runtimeMode = false;
     development.projectRoot = folder / "project";
     development.Initialize();
-    for (const auto& [path, bytes] : testsupport::ContentProjectFiles()) {
-        std::string fromRes = testsupport::DescribeAsset(runtime, path);
+    for (const auto& [path, bytes] : rovane::test_support::ContentProjectFiles()) {
+        std::string fromRes = rovane::test_support::DescribeAsset(runtime, path);
         EXPECT_EQ(fromRes.rfind("missing", 0), std::string::npos) << fromRes;
-        EXPECT_EQ(fromRes, testsupport::DescribeAsset(development, path)) << path;
+        EXPECT_EQ(fromRes, rovane::test_support::DescribeAsset(development, path)) << path;
     }
     // Opened in place: the data file at the record's offset.
     auto bundle = runtime.loadedBundles().at("assets_hotupdateresources_scene.bundle")->assetBundle;
@@ -78,7 +78,7 @@ TEST_F(VersionsBundleSourceTest, ALooseFileInTheSaveFolderWinsOverTheDataFile) {
     loose.Add("Assets/HotUpdateResources/TextAsset/Nested/Credits.txt", "TextAsset", "loose credits");
     loose.WriteToFile(folder / "save/assets_hotupdateresources_textasset_nested.bundle");
     ASSERT_EQ(Initialize()->error, "");
-    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"),
+    EXPECT_EQ(rovane::test_support::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"),
               "text loose credits");
     EXPECT_EQ(
         runtime.loadedBundles().at("assets_hotupdateresources_textasset_nested.bundle")->assetBundle->path(),
@@ -87,7 +87,7 @@ TEST_F(VersionsBundleSourceTest, ALooseFileInTheSaveFolderWinsOverTheDataFile) {
 
 TEST_F(VersionsBundleSourceTest, ARecordPastTheEndOfAShortDataFileFailsOnlyItsBundle) {
     // A data file cut short: the last bundles' regions now end past its end.
-    const VFile last = Versions::Disk().files.back();
+    const formats::VFile last = Versions::Disk().files.back();
     ASSERT_NE(last.name, "manifest.bundle");
     std::filesystem::resize_file(folder / "save/res", static_cast<uintmax_t>(last.offset + 10));
     ASSERT_EQ(Initialize()->error, "");
@@ -106,4 +106,4 @@ TEST_F(VersionsBundleSourceTest, ARecordPastTheEndOfAShortDataFileFailsOnlyItsBu
 }
 
 }  // namespace
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher

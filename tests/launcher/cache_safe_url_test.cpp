@@ -5,9 +5,11 @@
 #include <set>
 #include <string>
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::CacheSafeUrl;
+using launcher::CacheSafeUrl;
 
 TEST(CacheSafeUrlTest, ARecordCarriesItsHashInLowerCase) {
     EXPECT_EQ(CacheSafeUrl::ForRecord("http://cdn.example/DLC/Android/a.bundle", "0F8FE9D7"),
@@ -33,3 +35,5 @@ TEST(CacheSafeUrlTest, EveryFreshUrlIsUnique) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -12,9 +12,11 @@
 #include "engine/core/routine.h"
 #include "engine/core/routine_scheduler.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::CatchableEnumerator;
+using launcher::CatchableEnumerator;
 
 // A scheduler on a fixed game time: each Tick() is one frame.
 struct Frames {
@@ -181,3 +183,5 @@ TEST(CatchableEnumeratorTest, WithoutCallbackAnExceptionStillEndsQuietly) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -10,11 +10,13 @@
 #include "formats/sha256.h"
 #include "formats/utility.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::ContentCheck;
-using Rovane::Core::Sha256;
-using Rovane::Core::Utility;
+using launcher::ContentCheck;
+using formats::Sha256;
+using formats::Utility;
 
 std::span<const uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -78,3 +80,5 @@ TEST_F(ContentCheckTest, AHeldPrefixThatCannotBeReadIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

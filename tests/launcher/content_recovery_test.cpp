@@ -13,19 +13,21 @@
 #include "base/files.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::ContentRecovery;
-using testing_support::PackedFile;
-using testing_support::ReadBytes;
-using testing_support::WriteBytes;
+using launcher::ContentRecovery;
+using rovane::test_support::PackedFile;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::WriteBytes;
 
 struct Killed {};
 
 class ContentRecoveryTest : public ::testing::Test {
   protected:
     std::string Ver(int version) const {
-        return testing_support::VersionFileImage(version, {PackedFile{"res", Res(version)}});
+        return rovane::test_support::VersionFileImage(version, {PackedFile{"res", Res(version)}});
     }
     std::string Res(int version) const { return "data file of version " + std::to_string(version); }
     std::string Path(const std::string& name) const { return save + name; }
@@ -178,3 +180,5 @@ TEST_F(ContentRecoveryTest, AKeepOrACommitCutShortLeavesNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

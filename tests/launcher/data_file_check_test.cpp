@@ -15,21 +15,21 @@
 #include "tests/support/crc_forgery.h"
 #include "tests/support/data_file_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::DataFileCheck;
-using Rovane::Core::SigningKey;
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using testing_support::ReadBytes;
-using testing_support::WriteBytes;
+using launcher::DataFileCheck;
+using tools::SigningKey;
+using launcher::VDisk;
+using formats::VFile;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::WriteBytes;
 
 class DataFileCheckTest : public LauncherE2ETest {
   public:
     // Version 2 installed on the device by the launcher.
-    void InstallVersion2(const testsupport::PublishOptions& options = {}) {
-        testsupport::PublishOptions withFillers = options;
+    void InstallVersion2(const rovane::test_support::PublishOptions& options = {}) {
+        rovane::test_support::PublishOptions withFillers = options;
         withFillers.fillerFiles = 20;
         withFillers.fillerSize = 4096;
         Publish(withFillers);
@@ -130,7 +130,7 @@ TEST_F(DataFileCheckTest, AServerThatMovedOnIsNotUsedAndTheDataFileStays) {
     InstallVersion2();
     FlipByte("filler_0003.bin", 10);
     const std::string before = ReadBytes(SavePath() + "res");
-    testsupport::PublishVersion(content, root / "content", 3);
+    rovane::test_support::PublishVersion(content, root / "content", 3);
     server->ClearRequests();
     const DataFileCheck check = Check();
     auto result = check.Check();
@@ -145,15 +145,15 @@ TEST_F(DataFileCheckTest, AServerThatMovedOnIsNotUsedAndTheDataFileStays) {
 // the signed SHA-256.
 TEST_F(DataFileCheckTest, WithATrustedKeyTheSha256CatchesWhatTheCrcCannot) {
     const SigningKey key = SigningKey::Generate();
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.signingKey = &key;
-    configure = [pem = key.PublicPem()](Rovane::Core::LauncherSettings& settings) {
+    configure = [pem = key.PublicPem()](launcher::LauncherSettings& settings) {
         settings.trustedKey = pem;
     };
     InstallVersion2(options);
     const VFile& record = Record("filler_0005.bin");
     const std::string res = SavePath() + "res";
-    WriteBytes(res, test_support::ForgeSameCrc(ReadBytes(res), static_cast<size_t>(record.offset),
+    WriteBytes(res, rovane::test_support::ForgeSameCrc(ReadBytes(res), static_cast<size_t>(record.offset),
                                                static_cast<size_t>(record.len),
                                                static_cast<size_t>(record.offset) + 7));
     EXPECT_TRUE(Check().Check().damaged.empty());
@@ -165,4 +165,4 @@ TEST_F(DataFileCheckTest, WithATrustedKeyTheSha256CatchesWhatTheCrcCannot) {
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -11,16 +11,18 @@
 #include "launcher/vdisk.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::DataFileRepair;
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using testing_support::DataFileImage;
-using testing_support::PackedFile;
-using testing_support::RandomContent;
-using testing_support::ReadBytes;
-using testing_support::WriteBytes;
+using launcher::DataFileRepair;
+using launcher::VDisk;
+using formats::VFile;
+using rovane::test_support::DataFileImage;
+using rovane::test_support::PackedFile;
+using rovane::test_support::RandomContent;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::WriteBytes;
 
 std::vector<std::string> NamesOf(const std::vector<VFile>& records) {
     std::vector<std::string> names;
@@ -67,3 +69,5 @@ TEST(DataFileRepairTest, PostedRecordsAreTakenOnceAndEveryPostCounts) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

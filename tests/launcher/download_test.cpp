@@ -23,15 +23,17 @@
 #include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::Download;
-using Rovane::Core::Versions;
-using Rovane::Core::VerifyBy;
-using test_support::FaultServer;
+using launcher::Download;
+using launcher::Versions;
+using launcher::VerifyBy;
+using rovane::test_support::FaultServer;
 
-std::string Pattern(size_t size, unsigned seed) { return test_support::PatternBytes(size, seed); }
-std::string Hash(const std::string& bytes) { return test_support::HashText(bytes); }
+std::string Pattern(size_t size, unsigned seed) { return rovane::test_support::PatternBytes(size, seed); }
+std::string Hash(const std::string& bytes) { return rovane::test_support::HashText(bytes); }
 
 class DownloadTest : public ::testing::Test {
 protected:
@@ -57,7 +59,7 @@ protected:
     std::shared_ptr<Download> Make() { return Make(server.Url("a.bin"), Hash(content), content.size()); }
 
     void Run(Download& download) {
-        ASSERT_TRUE(test_support::PumpUntil(requests, [&] { return download.finished(); }));
+        ASSERT_TRUE(rovane::test_support::PumpUntil(requests, [&] { return download.finished(); }));
     }
     std::optional<std::string> Saved() const { return base::ReadFile(save + "/a.bin"); }
     // Compared without printing the bytes on failure.
@@ -206,7 +208,7 @@ TEST_F(DownloadTest, AStopKeepsThePartialFileWithoutVerifying) {
     server.Inject("a.bin", FaultServer::Fault::StallAfter, 1, 50000);
     auto download = Make();
     download->Start();
-    ASSERT_TRUE(test_support::PumpUntil(requests, [&] { return download->position == 50000; }));
+    ASSERT_TRUE(rovane::test_support::PumpUntil(requests, [&] { return download->position == 50000; }));
     download->Complete(true);
     server.Release();
     EXPECT_TRUE(download->finished());
@@ -397,7 +399,7 @@ TEST_F(DownloadTest, AFailedMoveKeepsTheErrorAndDoesNotReportSuccess) {
 
 // Each failure says its kind, so that the manager can tell one that repeats.
 TEST_F(DownloadTest, EachFailureSaysItsKind) {
-    using Rovane::Core::DownloadFailure;
+    using launcher::DownloadFailure;
     struct Case {
         const char* what;
         std::function<void(Download&)> arrange;
@@ -515,7 +517,7 @@ TEST_F(DownloadTest, UpdateCopiesTheRequestBytesAndError) {
     auto download = Make();
     base::WriteFileAtomic(download->tempPath(), content.substr(0, 500));
     download->Start();
-    ASSERT_TRUE(test_support::PumpUntil(requests, [&] { return download->position == 3500; }));
+    ASSERT_TRUE(rovane::test_support::PumpUntil(requests, [&] { return download->position == 3500; }));
     download->position = 0;
     download->Update();
     EXPECT_EQ(download->position, 3500);  // what the file held plus this request's bytes
@@ -560,7 +562,7 @@ TEST_F(DownloadTest, CloneKeepsEverySettingOfTheRecord) {
     download->staged = true;
     download->refused = true;
     download->dropped = true;
-    download->failure = Rovane::Core::DownloadFailure::Server;
+    download->failure = launcher::DownloadFailure::Server;
     auto copy = download->Clone();
     EXPECT_EQ(copy->sha256, "abc");
     EXPECT_EQ(copy->serverPath, "Android/a.bin");
@@ -573,7 +575,7 @@ TEST_F(DownloadTest, CloneKeepsEverySettingOfTheRecord) {
     // What the transfer found out starts again.
     EXPECT_FALSE(copy->refused);
     EXPECT_FALSE(copy->dropped);
-    EXPECT_EQ(copy->failure, Rovane::Core::DownloadFailure::None);
+    EXPECT_EQ(copy->failure, launcher::DownloadFailure::None);
 }
 
 TEST_F(DownloadTest, TextProgressAndData) {
@@ -607,15 +609,15 @@ TEST_P(DownloadServersTest, ResumesAgainstARealServer) {
     base::CreateDirectories(folder / "www");
     base::CreateDirectories(folder / "DLC");
     base::WriteFileAtomic(folder / "www/b.bin", content);
-    std::unique_ptr<test_support::NginxServer> nginx;
-    std::unique_ptr<Rovane::Core::DownloadServer> ours;
+    std::unique_ptr<rovane::test_support::NginxServer> nginx;
+    std::unique_ptr<tools::DownloadServer> ours;
     std::string baseUrl;
     if (GetParam() == "nginx") {
-        nginx = std::make_unique<test_support::NginxServer>(folder / "www");
+        nginx = std::make_unique<rovane::test_support::NginxServer>(folder / "www");
         nginx->Start();
         baseUrl = nginx->BaseUrl();
     } else {
-        ours = std::make_unique<Rovane::Core::DownloadServer>(folder / "www");
+        ours = std::make_unique<tools::DownloadServer>(folder / "www");
         ours->Start();
         baseUrl = ours->BaseUrl();
     }
@@ -630,7 +632,7 @@ TEST_P(DownloadServersTest, ResumesAgainstARealServer) {
     download->completed = [&](Download&) { ++reported; };
     base::WriteFileAtomic(download->tempPath(), content.substr(0, 123457));
     download->Start();
-    ASSERT_TRUE(test_support::PumpUntil(requests, [&] { return download->finished(); }));
+    ASSERT_TRUE(rovane::test_support::PumpUntil(requests, [&] { return download->finished(); }));
     EXPECT_EQ(download->error, "");
     EXPECT_TRUE(base::ReadFile(folder / "DLC/b.bin") == content);
     EXPECT_TRUE(log.Contains("ReceiveContentLength: " + std::to_string(content.size() - 123457)));
@@ -644,8 +646,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, DownloadServersTest, ::testing::Values("downlo
 // length and CRC-32 but not the digest is refused and deleted.
 TEST_F(DownloadTest, ASignedDigestIsCheckedOverTheHeldAndTheArrivingBytes) {
     // Changed near the start, and near the end.
-    const std::string forged = test_support::ForgeSameCrc(content, 0, content.size(), 1000);
-    const std::string forgedTail = test_support::ForgeSameCrc(content, 0, content.size(), 100000);
+    const std::string forged = rovane::test_support::ForgeSameCrc(content, 0, content.size(), 1000);
+    const std::string forgedTail = rovane::test_support::ForgeSameCrc(content, 0, content.size(), 100000);
     ASSERT_EQ(Hash(forged), Hash(content));
     ASSERT_EQ(Hash(forgedTail), Hash(content));
     struct Case {
@@ -668,7 +670,7 @@ TEST_F(DownloadTest, ASignedDigestIsCheckedOverTheHeldAndTheArrivingBytes) {
         server.Put("a.bin", c.served);
         base::RemoveAll(save + "/a.bin");
         auto download = Make();
-        download->sha256 = Rovane::Core::Sha256::Of(content);
+        download->sha256 = formats::Sha256::Of(content);
         base::RemoveAll(download->tempPath());
         if (!c.held.empty()) base::WriteFileAtomic(download->tempPath(), c.held);
         completions.clear();
@@ -689,3 +691,5 @@ TEST_F(DownloadTest, ASignedDigestIsCheckedOverTheHeldAndTheArrivingBytes) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

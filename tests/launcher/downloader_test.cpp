@@ -26,14 +26,16 @@
 #include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::Downloader;
-using test_support::FaultServer;
-using test_support::HashText;
-using test_support::PatternBytes;
+using launcher::Downloader;
+using rovane::test_support::FaultServer;
+using rovane::test_support::HashText;
+using rovane::test_support::PatternBytes;
 
-class DownloaderTest : public engine_test::EngineTest {
+class DownloaderTest : public rovane::engine::test::EngineTest {
 protected:
     void SetUp() override {
         base::CreateDirectories(save);
@@ -584,14 +586,14 @@ TEST_F(DownloaderTest, RetriesAgainstAServerThatAlwaysFailsArePaced) {
 }
 
 TEST_F(DownloaderTest, ARetryThatFailsTheSameWayAgainAndAgainIsReportedOnceAndStops) {
-    std::vector<Rovane::Core::DownloadTrouble> troubles;
-    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble& trouble) { troubles.push_back(trouble); };
+    std::vector<launcher::DownloadTrouble> troubles;
+    downloader->onTrouble = [&](const launcher::DownloadTrouble& trouble) { troubles.push_back(trouble); };
     AddFiles(1);
     server.Inject(FileName(0), FaultServer::Fault::ServerError, 1000000);
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] { return !troubles.empty(); }, 5000));
     ASSERT_EQ(troubles.size(), 1u);
-    EXPECT_EQ(troubles[0].failure, Rovane::Core::DownloadFailure::Server);
+    EXPECT_EQ(troubles[0].failure, launcher::DownloadFailure::Server);
     EXPECT_EQ(troubles[0].error, "HTTP/1.1 500 Internal Server Error");
     EXPECT_EQ(troubles[0].url, Url(0));
     EXPECT_EQ(troubles[0].repeats, 3);
@@ -613,7 +615,7 @@ TEST_F(DownloaderTest, ARetryThatFailsTheSameWayAgainAndAgainIsReportedOnceAndSt
 // that fail their check), are no repeating trouble.
 TEST_F(DownloaderTest, FirstFailuresOfManyRecordsAreNoTrouble) {
     int troubles = 0;
-    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble&) { ++troubles; };
+    downloader->onTrouble = [&](const launcher::DownloadTrouble&) { ++troubles; };
     AddFiles(5);
     for (int i = 0; i < 5; ++i) server.Inject(FileName(i), FaultServer::Fault::WrongContent);
     downloader->StartDownload();
@@ -643,7 +645,7 @@ TEST_P(DownloaderStallTest, ASilentTransferIsNoticedAfterTheStallTimeAndResumed)
     double noticed = -1;
     for (int frame = 0; frame < 10000 && noticed < 0; ++frame) {
         Step(0.05);
-        if (testsupport::LogHas(log, base::LogLevel::Error, "The transfer stalled")) {
+        if (rovane::test_support::LogHas(log, base::LogLevel::Error, "The transfer stalled")) {
             noticed = engine::Time::realtimeSinceStartup();
         }
     }
@@ -730,10 +732,10 @@ INSTANTIATE_TEST_SUITE_P(Held, DownloaderLostBytesTest,
 // A write that fails because the disk is full keeps what was written, is
 // reported as a full disk once it repeats, and resumes when there is room.
 TEST_F(DownloaderTest, AFullDiskKeepsTheWrittenBytesAndResumesWhenThereIsRoom) {
-    std::vector<Rovane::Core::DownloadTrouble> troubles;
-    downloader->onTrouble = [&](const Rovane::Core::DownloadTrouble& trouble) { troubles.push_back(trouble); };
+    std::vector<launcher::DownloadTrouble> troubles;
+    downloader->onTrouble = [&](const launcher::DownloadTrouble& trouble) { troubles.push_back(trouble); };
     bool full = true;
-    downloader->writeFault = [&](const Rovane::Core::Download& download, size_t) {
+    downloader->writeFault = [&](const launcher::Download& download, size_t) {
         return full && download.position >= 50000 ? ENOSPC : 0;
     };
     const std::string content = PatternBytes(300000, 77);
@@ -741,7 +743,7 @@ TEST_F(DownloaderTest, AFullDiskKeepsTheWrittenBytesAndResumesWhenThereIsRoom) {
     downloader->AddDownload(server.Url("big.bin"), "big.bin", save + "/big.bin", HashText(content), 300000);
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] { return !troubles.empty(); }, 5000));
-    EXPECT_EQ(troubles[0].failure, Rovane::Core::DownloadFailure::DiskFull);
+    EXPECT_EQ(troubles[0].failure, launcher::DownloadFailure::DiskFull);
     EXPECT_NE(troubles[0].error.find("Cannot write " + save + "/" + HashText(content) + ": No space left on device"),
               std::string::npos)
         << troubles[0].error;
@@ -785,7 +787,7 @@ protected:
     void SetUp() override {
         DownloaderTest::SetUp();
         second.Start();
-        mirrors = std::make_shared<Rovane::Core::MirrorList>(
+        mirrors = std::make_shared<launcher::MirrorList>(
             std::vector<std::string>{server.BaseUrl(), second.BaseUrl()}, [this] { return now; });
     }
     // Records 0..count-1, each served by `owner` (the other mirror has not the file).
@@ -797,7 +799,7 @@ protected:
         }
     }
     FaultServer second;
-    std::shared_ptr<Rovane::Core::MirrorList> mirrors;
+    std::shared_ptr<launcher::MirrorList> mirrors;
     double now = 0;
 };
 
@@ -808,7 +810,7 @@ TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndA
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }));
     EXPECT_TRUE(AllSaved(6));
     // The first mirror was tried until it had failed SKIP_AFTER times; then skipped.
-    EXPECT_EQ(server.Requests().size(), static_cast<size_t>(Rovane::Core::MirrorList::SKIP_AFTER));
+    EXPECT_EQ(server.Requests().size(), static_cast<size_t>(launcher::MirrorList::SKIP_AFTER));
     EXPECT_EQ(second.Requests().size(), 6u);
     EXPECT_TRUE(mirrors->Skipped(0));
     // Each record names the mirror that served it.
@@ -817,7 +819,7 @@ TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndA
 
 TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
     const std::string real = Content(0);
-    const std::string forged = test_support::ForgeSameCrc(real, 0, real.size(), 100);
+    const std::string forged = rovane::test_support::ForgeSameCrc(real, 0, real.size(), 100);
     struct Case {
         const char* what;
         bool onBoth;  // both mirrors serve the forgery
@@ -831,14 +833,14 @@ TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
         finishedCalls = 0;
         int refused = 0;
         std::string reason;
-        downloader->onRefused = [&](const Rovane::Core::Download& download) {
+        downloader->onRefused = [&](const launcher::Download& download) {
             ++refused;
             reason = download.error;
         };
         server.Put(FileName(0), forged);
         second.Put(FileName(0), c.onBoth ? forged : real);
         downloader->AddDownload(Url(0), FileName(0), save + "/" + FileName(0), HashText(real),
-                                static_cast<int64_t>(real.size()), Rovane::Core::Sha256::Of(real), mirrors,
+                                static_cast<int64_t>(real.size()), formats::Sha256::Of(real), mirrors,
                                 FileName(0));
         downloader->StartDownload();
         ASSERT_TRUE(StepUntil([&] { return refused > 0 || finishedCalls > 0; }));
@@ -902,7 +904,7 @@ TEST_P(DownloaderFloorTest, ATransferUnderTheFloorIsGivenUpUnlessTheCapHoldsItDo
     // Twelve seconds on the manual clock: two windows and more.
     for (int frame = 0; frame < 600; ++frame) Step();
     EXPECT_GT(downloader->Position(0), 0);
-    EXPECT_EQ(testsupport::LogHas(log, base::LogLevel::Error,
+    EXPECT_EQ(rovane::test_support::LogHas(log, base::LogLevel::Error,
                                   "The transfer is too slow: under 4096 bytes per second for 5 seconds"),
               GetParam().givenUp);
     server.Stop();
@@ -915,3 +917,5 @@ INSTANTIATE_TEST_SUITE_P(Caps, DownloaderFloorTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace rovane::launcher

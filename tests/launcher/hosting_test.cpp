@@ -25,7 +25,7 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 // The first nginx block of the guide, listening on the test's port and
@@ -87,8 +87,8 @@ class HostingTest : public LauncherE2ETest {
   public:
     // The device holds `version` with every file's published bytes.
     void ExpectDeviceHolds(int version) const {
-        EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), version);
-        Rovane::Core::VDisk disk;
+        EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), version);
+        launcher::VDisk disk;
         ASSERT_TRUE(disk.Load(SavePath() + "res"));
         EXPECT_EQ(disk.files.size(), content.published.size() - 1);
         for (size_t i = 1; i < content.published.size(); ++i) {
@@ -99,7 +99,7 @@ class HostingTest : public LauncherE2ETest {
             reader.Seek(stored->offset);
             std::string bytes(static_cast<size_t>(stored->len), '\0');
             reader.ReadBytes(bytes.data(), bytes.size());
-            EXPECT_TRUE(bytes == testsupport::PublishedBytes(content, record.name)) << record.name;
+            EXPECT_TRUE(bytes == rovane::test_support::PublishedBytes(content, record.name)) << record.name;
         }
     }
     void ExpectNoFailedCheck() const {
@@ -111,7 +111,7 @@ class HostingTest : public LauncherE2ETest {
         }
     }
 
-    Rovane::Core::SigningKey key = Rovane::Core::SigningKey::Generate();
+    tools::SigningKey key = tools::SigningKey::Generate();
 };
 
 TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom) {
@@ -119,7 +119,7 @@ TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom
     ASSERT_FALSE(block.empty())
         << "docs/hosting.md has no nginx block with 'listen 80;' and 'root /srv/rovane;'";
     Publish();
-    test_support::NginxServer origin(content.serverFolder, block);
+    rovane::test_support::NginxServer origin(content.serverFolder, block);
     port = origin.Start();
 
     httplib::Client client("127.0.0.1", port);
@@ -133,7 +133,7 @@ TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 206);
     EXPECT_EQ(file->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
-    EXPECT_TRUE(file->body == testsupport::PublishedBytes(content, bundle.name).substr(3));
+    EXPECT_TRUE(file->body == rovane::test_support::PublishedBytes(content, bundle.name).substr(3));
 
     auto launcher = Launch();
     RunToGame(*launcher);
@@ -145,11 +145,11 @@ TEST_F(HostingTest, TheGuidesNginxConfigServesAPublicationTheLauncherUpdatesFrom
 // its record's CRC, "ver" and "ver.sig" each with a query of its own and
 // "Cache-Control: no-cache".
 TEST_F(HostingTest, TheLauncherAsksInTheCacheSafeForms) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.signingKey = &key;
-    configure = [this](Rovane::Core::LauncherSettings& settings) { settings.trustedKey = key.PublicPem(); };
+    configure = [this](launcher::LauncherSettings& settings) { settings.trustedKey = key.PublicPem(); };
     Publish(options);
-    test_support::FaultServer server;
+    rovane::test_support::FaultServer server;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(content.serverFolder)) {
         if (!entry.is_regular_file()) continue;
         server.Put(entry.path().lexically_relative(content.serverFolder).generic_string(),
@@ -184,18 +184,18 @@ class HostingCacheTest : public HostingTest, public ::testing::WithParamInterfac
 
 TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
     const bool signedMode = GetParam();
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     if (signedMode) {
         options.signingKey = &key;
-        configure = [this](Rovane::Core::LauncherSettings& settings) {
+        configure = [this](launcher::LauncherSettings& settings) {
             settings.trustedKey = key.PublicPem();
         };
     }
     Publish(options);
-    test_support::NginxServer origin(content.serverFolder, GuideServerBlock());
+    rovane::test_support::NginxServer origin(content.serverFolder, GuideServerBlock());
     const int originPort = origin.Start();
     base::TemporaryFolder unused("rovane-cache-root");
-    test_support::NginxServer cache(unused.Path(), CacheServerBlock(originPort));
+    rovane::test_support::NginxServer cache(unused.Path(), CacheServerBlock(originPort));
     port = cache.Start();
 
     {
@@ -209,7 +209,7 @@ TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
     ASSERT_TRUE(plain);
     const std::string cachedVer = plain->body;
 
-    testsupport::PublishVersion(content, root / "content", 3, options);
+    rovane::test_support::PublishVersion(content, root / "content", 3, options);
     auto stale = client.Get("/DLC/Android/ver");
     ASSERT_TRUE(stale);
     EXPECT_EQ(stale->get_header_value("X-Cache"), "HIT");
@@ -218,7 +218,7 @@ TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
     auto launcher = Launch();
     RunToGame(*launcher);
     ExpectDeviceHolds(3);
-    EXPECT_NE(engine::SceneObject::Find(testsupport::EditionMarker(3)), nullptr);
+    EXPECT_NE(engine::SceneObject::Find(rovane::test_support::EditionMarker(3)), nullptr);
     ExpectNoFailedCheck();
 
     // What the device asked the cache for, in the forms the guide gives.
@@ -243,4 +243,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, HostingCacheTest, ::testing::Values(false, true)
                          [](const auto& info) { return std::string(info.param ? "Signed" : "Unsigned"); });
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -11,38 +11,38 @@
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 
 namespace fs = std::filesystem;
 
 std::string EncryptedAssembly(const std::string& assembly, const std::string& key) {
     auto plain = base::ReadFile(std::string(ROVANE_BINARY_DIR) + "/managed/" + assembly);
     EXPECT_TRUE(plain) << assembly;
-    auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
+    auto cipher = script::CryptoHelper::AesEncrypt(std::string_view(plain ? *plain : ""), key);
     EXPECT_TRUE(cipher);
     return cipher ? std::string(cipher->begin(), cipher->end()) : std::string();
 }
 
-void LauncherE2ETest::Publish(const testsupport::PublishOptions& options) {
-    content = testsupport::Publish(root / "content", options);
+void LauncherE2ETest::Publish(const rovane::test_support::PublishOptions& options) {
+    content = rovane::test_support::Publish(root / "content", options);
 }
 
 void LauncherE2ETest::StartServer() {
-    server = std::make_unique<testsupport::HoldingServer>(content.serverFolder);
+    server = std::make_unique<rovane::test_support::HoldingServer>(content.serverFolder);
     port = server->Start(port);
 }
 
 std::string LauncherE2ETest::BaseUrl() const {
-    return testsupport::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", port));
+    return rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", port));
 }
 
-std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDownloads) {
-    testsupport::LauncherRunOptions options;
+std::unique_ptr<rovane::test_support::LauncherHarness> LauncherE2ETest::Launch(int maxDownloads) {
+    rovane::test_support::LauncherRunOptions options;
     options.baseURL = BaseUrl();
     options.shippedFolder = content.shippedFolder;
     options.dataFolder = device;
     options.maxDownloads = maxDownloads;
-    auto launcher = std::make_unique<testsupport::LauncherHarness>(options);
+    auto launcher = std::make_unique<rovane::test_support::LauncherHarness>(options);
     if (configure) configure(launcher->settings);
     launcher->Start();
     // The update screen takes the listener's place at the first frame; the
@@ -52,10 +52,10 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::Launch(int maxDow
     return launcher;
 }
 
-std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers,
+std::unique_ptr<rovane::test_support::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers,
                                                                           const std::string& held,
                                                                           int64_t holdAt) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = fillers;
     options.fillerSize = 64 * 1024;
     Publish(options);
@@ -69,7 +69,7 @@ std::unique_ptr<testsupport::LauncherHarness> LauncherE2ETest::LaunchHeld(int fi
     return launcher;
 }
 
-int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name) {
+int64_t LauncherE2ETest::ReceivedOf(rovane::test_support::LauncherHarness& launcher, const std::string& name) {
     auto* downloader = launcher.downloader();
     if (downloader == nullptr) return 0;
     const auto& records = downloader->records();
@@ -78,7 +78,7 @@ int64_t LauncherE2ETest::ReceivedOf(testsupport::LauncherHarness& launcher, cons
     return 0;
 }
 
-void LauncherE2ETest::RunToGame(testsupport::LauncherHarness& launcher) {
+void LauncherE2ETest::RunToGame(rovane::test_support::LauncherHarness& launcher) {
     ASSERT_TRUE(launcher.RunUntil([&] { return launcher.GameSceneLoaded(); }))
         << "the game scene never loaded";
 }
@@ -103,8 +103,8 @@ std::string LauncherE2ETest::TemporaryPath(const std::string& name) const {
 }
 
 void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 2);
-    Rovane::Core::VDisk disk;
+    EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), 2);
+    launcher::VDisk disk;
     ASSERT_TRUE(disk.Load(SavePath() + "res"));
     std::set<std::string> expected;
     for (size_t i = 1; i < content.published.size(); ++i) {
@@ -118,7 +118,7 @@ void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
         reader.Seek(stored->offset);
         std::string bytes(static_cast<size_t>(stored->len), '\0');
         reader.ReadBytes(bytes.data(), bytes.size());
-        EXPECT_EQ(bytes, testsupport::PublishedBytes(content, record.name)) << record.name;
+        EXPECT_EQ(bytes, rovane::test_support::PublishedBytes(content, record.name)) << record.name;
     }
     EXPECT_EQ(disk.files.size(), expected.size());
     std::vector<std::string> strays;
@@ -130,4 +130,4 @@ void LauncherE2ETest::ExpectDeviceHoldsVersion2() const {
     EXPECT_TRUE(strays.empty()) << "left in the save folder: " << ::testing::PrintToString(strays);
 }
 
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -17,14 +17,14 @@
 #include "tests/support/launcher_harness.h"
 #include "tests/support/published_content.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 
 // The built game assembly `assembly` (a file of the managed build folder),
 // encrypted with `key` as the content build does.
 std::string EncryptedAssembly(const std::string& assembly, const std::string& key);
 
 // Records what the controller tells its listener.
-class RecordingListener final : public Rovane::Interface::IUpdater {
+class RecordingListener final : public launcher::IUpdater {
   public:
     void OnStart() override { events.push_back("start"); }
     void OnMessage(const std::string& msg) override { messages.push_back(msg); }
@@ -40,24 +40,24 @@ class RecordingListener final : public Rovane::Interface::IUpdater {
 
 class LauncherE2ETest : public ::testing::Test {
   public:
-    void Publish(const testsupport::PublishOptions& options = {});
+    void Publish(const rovane::test_support::PublishOptions& options = {});
     // Starts the server on its port (a fixed one once chosen, so that a
     // server "coming back" is found at the same address).
     void StartServer();
     std::string BaseUrl() const;
     // A launcher on the device folder after its first frame, with the
     // recording listener attached.
-    std::unique_ptr<testsupport::LauncherHarness> Launch(int maxDownloads = 3);
+    std::unique_ptr<rovane::test_support::LauncherHarness> Launch(int maxDownloads = 3);
     // Publishes version 2 with `fillers` filler files of 64 KiB, holds the
     // transfer of `held` at byte `holdAt`, and runs a launcher (one download
     // at a time) until that transfer has delivered its bytes; null (with a
     // failure) when it never gets there.
-    std::unique_ptr<testsupport::LauncherHarness> LaunchHeld(int fillers, const std::string& held,
+    std::unique_ptr<rovane::test_support::LauncherHarness> LaunchHeld(int fillers, const std::string& held,
                                                              int64_t holdAt);
     // Bytes the download of `name` holds so far (0 when it is not queued).
-    static int64_t ReceivedOf(testsupport::LauncherHarness& launcher, const std::string& name);
+    static int64_t ReceivedOf(rovane::test_support::LauncherHarness& launcher, const std::string& name);
     // Runs until the game scene is loaded.
-    void RunToGame(testsupport::LauncherHarness& launcher);
+    void RunToGame(rovane::test_support::LauncherHarness& launcher);
 
     std::string SavePath() const { return device + "/DLC/"; }
     // Paths asked of the server, below the platform folder ("ver", "res", ...),
@@ -73,12 +73,12 @@ class LauncherE2ETest : public ::testing::Test {
     base::CapturedLog log;
     base::TemporaryFolder root{"rovane-launcher-e2e"};
     std::string device = root / "device";
-    testsupport::PublishedContent content;
-    std::unique_ptr<testsupport::HoldingServer> server;
+    rovane::test_support::PublishedContent content;
+    std::unique_ptr<rovane::test_support::HoldingServer> server;
     int port = 0;
     RecordingListener listener;
     // Changes the launcher scene's settings of every Launch() (null: none).
-    std::function<void(Rovane::Core::LauncherSettings&)> configure;
+    std::function<void(launcher::LauncherSettings&)> configure;
 };
 
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -12,15 +12,17 @@
 #include "launcher/message_box.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::Downloader;
-using Rovane::Core::LauncherScene;
-using Rovane::Core::LauncherSettings;
+using launcher::Downloader;
+using launcher::LauncherScene;
+using launcher::LauncherSettings;
 
-class LauncherSceneTest : public engine_test::EngineTest {
+class LauncherSceneTest : public rovane::engine::test::EngineTest {
 protected:
-    ~LauncherSceneTest() override { Rovane::Core::MessageBox::Dispose(); }
+    ~LauncherSceneTest() override { launcher::MessageBox::Dispose(); }
 };
 
 TEST_F(LauncherSceneTest, StoresTheDeploymentDownloadWindow) {
@@ -63,8 +65,8 @@ TEST_F(LauncherSceneTest, StoresTheStallTime) {
 
 TEST_F(LauncherSceneTest, StoresTheRateFloor) {
     LauncherSettings settings = LauncherScene::Defaults();
-    EXPECT_FLOAT_EQ(settings.minBytesPerSecond, static_cast<float>(Rovane::Core::RateFloor::MIN_BYTES_PER_SECOND));
-    EXPECT_FLOAT_EQ(settings.slowTime, static_cast<float>(Rovane::Core::RateFloor::SLOW_TIME));
+    EXPECT_FLOAT_EQ(settings.minBytesPerSecond, static_cast<float>(launcher::RateFloor::MIN_BYTES_PER_SECOND));
+    EXPECT_FLOAT_EQ(settings.slowTime, static_cast<float>(launcher::RateFloor::SLOW_TIME));
     settings.baseURL = "http://127.0.0.1:1/DLC/";
     settings.minBytesPerSecond = 1000;
     settings.slowTime = 12;
@@ -82,3 +84,5 @@ TEST_F(LauncherSceneTest, AComponentWithoutTheSceneKeepsItsOwnWindow) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

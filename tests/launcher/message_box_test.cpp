@@ -16,12 +16,14 @@
 #include "engine/ui/ui_model.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::EventId;
-using Rovane::Core::MessageBox;
+using launcher::EventId;
+using launcher::MessageBox;
 
-class MessageBoxTest : public engine_test::EngineTest {
+class MessageBoxTest : public rovane::engine::test::EngineTest {
 protected:
     ~MessageBoxTest() override { MessageBox::Dispose(); }
 
@@ -266,3 +268,5 @@ TEST_F(MessageBoxTest, BoxesWhoseSceneWentAwayLeaveThePools) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

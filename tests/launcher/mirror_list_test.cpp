@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::MirrorList;
+using launcher::MirrorList;
 
 TEST(MirrorListTest, SplitsAListOfBaseUrls) {
     struct Case {
@@ -67,3 +69,5 @@ TEST(MirrorListTest, ASingleServerIsNeverSkipped) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -8,24 +8,26 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 using engine::InternetReachability;
-using Rovane::Core::NetworkMonitor;
+using launcher::NetworkMonitor;
 
-struct ListenerLog : Rovane::Interface::INetworkMonitorListener {
+struct ListenerLog : launcher::INetworkMonitorListener {
     void OnReachablityChanged(InternetReachability reachability) override { heard.push_back(reachability); }
     std::vector<InternetReachability> heard;
 };
 
 // A listener that is an engine component, as the update controller is.
-class ListenerBehaviour : public engine::Behaviour, public Rovane::Interface::INetworkMonitorListener {
+class ListenerBehaviour : public engine::Behaviour, public launcher::INetworkMonitorListener {
 public:
     void OnReachablityChanged(InternetReachability reachability) override { heard.push_back(reachability); }
     std::vector<InternetReachability> heard;
 };
 
-class NetworkMonitorTest : public engine_test::EngineTest {
+class NetworkMonitorTest : public rovane::engine::test::EngineTest {
 protected:
     void SetUp() override {
         engine->application().SetReachabilityProbe(probe);
@@ -125,3 +127,5 @@ TEST_F(NetworkMonitorTest, AGoneListenerIsNotCalled) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -26,14 +26,16 @@
 #include "tests/support/child_test.h"
 #include "tests/support/test_bytes.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::DeltaIndex;
-using Rovane::Core::PatchApplier;
-using Rovane::Core::PatchMaker;
-using Rovane::Core::Sha256;
-using test_support::HashText;
-using test_support::PatternBytes;
+using formats::DeltaIndex;
+using launcher::PatchApplier;
+using tools::PatchMaker;
+using formats::Sha256;
+using rovane::test_support::HashText;
+using rovane::test_support::PatternBytes;
 
 constexpr const char* CHILD_FOLDER = "ROVANE_PATCH_CHILD_FOLDER";
 constexpr size_t LARGE = 96 << 20;
@@ -152,9 +154,9 @@ TEST_F(PatchApplierTest, AMissingPatchOrBaseIsAnErrorNotACrash) {
 TEST_F(PatchApplierTest, PatchesTheAssemblyBundleDecryptedAndEncryptsTheResultAgain) {
     const std::string key = "0123456789abcdef0123456789abcdef";
     auto bundle = [&](const std::string& assembly) {
-        auto cipher = Rovane::Core::CryptoHelper::AesEncrypt(assembly, key);
+        auto cipher = script::CryptoHelper::AesEncrypt(assembly, key);
         engine::BundleWriter writer;
-        writer.Add(std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH), "TextAsset",
+        writer.Add(std::string(script::DLLMgr::ENCRYPTED_PATH), "TextAsset",
                    std::string(cipher->begin(), cipher->end()));
         writer.Add("Assets/HotUpdateResources/TextAsset/Note.txt", "TextAsset", "a note");
         return writer.ToBytes();
@@ -164,10 +166,10 @@ TEST_F(PatchApplierTest, PatchesTheAssemblyBundleDecryptedAndEncryptsTheResultAg
         oldAssembly.substr(0, 50001) + "one method more" + oldAssembly.substr(50001);
     const std::string oldBundle = bundle(oldAssembly);
     const std::string newBundle = bundle(newAssembly);
-    auto oldPlain = Rovane::Core::DecryptedBundle::Decrypt(oldBundle, key);
-    auto newPlain = Rovane::Core::DecryptedBundle::Decrypt(newBundle, key);
+    auto oldPlain = launcher::DecryptedBundle::Decrypt(oldBundle, key);
+    auto newPlain = launcher::DecryptedBundle::Decrypt(newBundle, key);
     ASSERT_TRUE(oldPlain && newPlain);
-    EXPECT_EQ(Rovane::Core::DecryptedBundle::Encrypt(*newPlain, key), newBundle);
+    EXPECT_EQ(launcher::DecryptedBundle::Encrypt(*newPlain, key), newBundle);
     const std::string decrypted = PatchMaker::Make(*oldPlain, *newPlain);
     EXPECT_LT(decrypted.size() * 20, PatchMaker::Make(oldBundle, newBundle).size());
 
@@ -237,7 +239,7 @@ TEST_F(PatchApplierTest, ALargeFileIsPatchedWithBoundedMemory) {
     ASSERT_FALSE(ZSTD_isError(size));
     patch.resize(size);
     Write("p.patch", patch);
-    testsupport::ChildTest child("PatchApplierChild.DISABLED_AppliesALargeFileWithLittleMemory",
+    rovane::test_support::ChildTest child("PatchApplierChild.DISABLED_AppliesALargeFileWithLittleMemory",
                                  {{CHILD_FOLDER, folder.Path()}});
     ASSERT_TRUE(child.started());
     const int status = child.Wait();
@@ -250,7 +252,7 @@ TEST_F(PatchApplierTest, AKillWhileApplyingLeavesNoLooseFileAndTheNextRunInstall
     const Pair pair = EditedPair(2 << 20);
     Write("old.bin", pair.oldBytes);
     Write("p.patch", PatchMaker::Make(pair.oldBytes, pair.newBytes));
-    testsupport::ChildTest child("PatchApplierChild.DISABLED_KilledWhileApplying",
+    rovane::test_support::ChildTest child("PatchApplierChild.DISABLED_KilledWhileApplying",
                                  {{CHILD_FOLDER, folder.Path()}});
     ASSERT_TRUE(child.started());
     const int status = child.Wait();
@@ -266,3 +268,5 @@ TEST_F(PatchApplierTest, AKillWhileApplyingLeavesNoLooseFileAndTheNextRunInstall
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

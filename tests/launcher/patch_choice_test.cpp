@@ -10,14 +10,16 @@
 #include "base/files.h"
 #include "tests/support/test_bytes.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::DeltaIndex;
-using Rovane::Core::PatchChoice;
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using test_support::HashText;
-using test_support::PatternBytes;
+using formats::DeltaIndex;
+using launcher::PatchChoice;
+using launcher::VDisk;
+using formats::VFile;
+using rovane::test_support::HashText;
+using rovane::test_support::PatternBytes;
 
 TEST(PatchChoiceTest, ThePatchWhoseBaseTheDeviceHoldsInALooseFileOrItsDataFile) {
     const std::string v1 = PatternBytes(5000, 1), v2 = PatternBytes(6000, 2), v3 = PatternBytes(7000, 3);
@@ -82,3 +84,5 @@ TEST(PatchChoiceTest, ThePatchWhoseBaseTheDeviceHoldsInALooseFileOrItsDataFile) 
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

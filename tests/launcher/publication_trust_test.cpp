@@ -20,18 +20,20 @@
 #include "tests/support/data_file_fixture.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::PublicationSigner;
-using Rovane::Core::PublicationTrust;
-using Rovane::Core::SignedStatement;
-using Rovane::Core::SigningKey;
-using Rovane::Core::TrustedKey;
-using Rovane::Core::TrustError;
-using Rovane::Core::VDisk;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
-using testing_support::WriteBytes;
+using tools::PublicationSigner;
+using launcher::PublicationTrust;
+using formats::SignedStatement;
+using tools::SigningKey;
+using formats::TrustedKey;
+using formats::TrustError;
+using launcher::VDisk;
+using launcher::Versions;
+using tools::VersionsBuilder;
+using rovane::test_support::WriteBytes;
 
 constexpr int64_t NOW = 1800000000;
 
@@ -41,7 +43,7 @@ class PublicationTrustTest : public ::testing::Test {
     std::string Publish(int version, int64_t expires = NOW + 1000, const SigningKey* signer = nullptr) {
         const std::string out = base::Format("{0}/v{1}", folder.Path(), version);
         WriteBytes(out + "/a.bundle", base::Format("alpha {0}", version));
-        WriteBytes(out + "/b.bundle", testing_support::RandomContent(4000, 5));
+        WriteBytes(out + "/b.bundle", rovane::test_support::RandomContent(4000, 5));
         VersionsBuilder::Build(out, {"a.bundle", "b.bundle"}, version);
         PublicationSigner::Sign(out, signer ? *signer : key, expires);
         return out;
@@ -109,7 +111,7 @@ TEST_F(PublicationTrustTest, AFileCountsAsHeldOnlyWithItsSignedDigest) {
     const std::string v2 = Publish(2);
     SignedStatement wanted = trust.CheckServer(Ver(v2), Statement(v2), "");
     auto records = Versions::LoadVersions(v2 + "/ver", true);
-    const Rovane::Core::VFile& a = records[1];
+    const formats::VFile& a = records[1];
     // The device: a data file with both files, and its statement.
     const std::string save = folder / "device";
     WriteBytes(save + "/a.bundle", *base::ReadFile(v2 + "/a.bundle"));
@@ -129,7 +131,7 @@ TEST_F(PublicationTrustTest, AFileCountsAsHeldOnlyWithItsSignedDigest) {
     EXPECT_TRUE(trust.Holds(wanted, a, disk, &wanted, save + "/a.bundle"));
     // A loose file of the record's length is what the loader takes: it is judged.
     const std::string real = *base::ReadFile(v2 + "/a.bundle");
-    WriteBytes(save + "/a.bundle", test_support::ForgeSameCrc(real, 0, real.size(), 1));
+    WriteBytes(save + "/a.bundle", rovane::test_support::ForgeSameCrc(real, 0, real.size(), 1));
     EXPECT_FALSE(trust.Holds(wanted, a, disk, &wanted, save + "/a.bundle"));
     WriteBytes(save + "/a.bundle", real);
     EXPECT_TRUE(trust.Holds(wanted, a, disk, nullptr, save + "/a.bundle"));
@@ -137,17 +139,17 @@ TEST_F(PublicationTrustTest, AFileCountsAsHeldOnlyWithItsSignedDigest) {
 
     // Packed bytes forged with the same CRC-32: read, they are refused; a
     // statement that gives the same digest vouches without reading.
-    const Rovane::Core::VFile packed = *disk.GetFile("b.bundle");
+    const formats::VFile packed = *disk.GetFile("b.bundle");
     std::string data = *base::ReadFile(save + "/res");
-    data = test_support::ForgeSameCrc(data, packed.offset, packed.len, packed.offset + 10);
+    data = rovane::test_support::ForgeSameCrc(data, packed.offset, packed.len, packed.offset + 10);
     base::WriteFileAtomic(save + "/res", data);
     EXPECT_FALSE(trust.Holds(wanted, records[2], disk, nullptr, save + "/b.bundle"));
     SignedStatement otherDigest = wanted;
-    otherDigest.files[2].sha256 = Rovane::Core::Sha256::Of("something else");
+    otherDigest.files[2].sha256 = formats::Sha256::Of("something else");
     EXPECT_FALSE(trust.Holds(wanted, records[2], disk, &otherDigest, save + "/b.bundle"));
     EXPECT_TRUE(trust.Holds(wanted, records[2], disk, &wanted, save + "/b.bundle"));
     // Not in the statement, or not on the device at all.
-    Rovane::Core::VFile unknown = a;
+    formats::VFile unknown = a;
     unknown.name = "c.bundle";
     EXPECT_FALSE(trust.Holds(wanted, unknown, disk, &wanted, save + "/c.bundle"));
     EXPECT_FALSE(trust.Holds(wanted, a, VDisk(), &wanted, save + "/a.bundle"));
@@ -163,3 +165,5 @@ TEST_F(PublicationTrustTest, TheDataFilesStatementIsReadOnlyWhenItOpensWithTheKe
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

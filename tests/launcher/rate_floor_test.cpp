@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::RateFloor;
+using launcher::RateFloor;
 
 struct FloorCase {
     const char* name;
@@ -58,3 +60,5 @@ TEST(RateFloorTest, AZeroFloorOrWindowNeverJudges) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <set>
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::RetryPolicy;
+using launcher::RetryPolicy;
 
 class RetryPolicyTest : public ::testing::Test {
 protected:
@@ -91,3 +93,5 @@ TEST_F(RetryPolicyTest, AnAlwaysFailingPeerGetsFewAttemptsAMinute) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -12,6 +12,8 @@
 #include "script/hotfix/register_android_helper.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 // Notes the texts that reach its object's "CallEngineAction".
@@ -19,21 +21,21 @@ class Receiver : public engine::Behaviour {
 public:
     std::vector<std::string>* heard = nullptr;
     void Awake() override {
-        RegisterMessage(RegisterAndroidHelper::MESSAGE, [this](const std::string& text) { heard->push_back(text); });
+        RegisterMessage(script::RegisterAndroidHelper::MESSAGE, [this](const std::string& text) { heard->push_back(text); });
     }
 };
 
-class StartupMessagesTest : public engine_test::EngineTest {
+class StartupMessagesTest : public rovane::engine::test::EngineTest {
 protected:
     StartupMessagesTest() {
-        Init::Inited = false;
+        script::Init::Inited = false;
         auto* object = engine::SceneObject::Create("Bridge");
         object->AddComponent<Receiver>()->heard = &heard;
     }
-    ~StartupMessagesTest() override { Init::Inited = false; }
+    ~StartupMessagesTest() override { script::Init::Inited = false; }
 
     // A frame 10 ms later (a binder's wait), then the run's check.
-    bool Step(Rovane::Core::StartupMessages& messages, bool started) {
+    bool Step(launcher::StartupMessages& messages, bool started) {
         Frame(0.01);
         const bool sent = messages.Poll(started);
         Frame(0.01);  // messages arrive at the start of the next frame
@@ -63,11 +65,11 @@ TEST_F(StartupMessagesTest, AreSentOnceTheGameHasStartedAndTheBindersHaveBound) 
         engine::SceneObject* holder = nullptr;
         if (test.binder) {
             holder = engine::SceneObject::Create("Holder");
-            holder->AddComponent<ClassBind>();  // waits, testing Init::Inited every 10 ms
+            holder->AddComponent<script::ClassBind>();  // waits, testing Init::Inited every 10 ms
         }
         Frame(0.01);
-        Init::Inited = test.inited;
-        Rovane::Core::StartupMessages messages({{"Bridge", "first"}, {"Bridge", "second"}});
+        script::Init::Inited = test.inited;
+        launcher::StartupMessages messages({{"Bridge", "first"}, {"Bridge", "second"}});
         EXPECT_EQ(Step(messages, test.started), test.sent);
         const std::vector<std::string> expected =
             test.sent ? std::vector<std::string>{"first", "second"} : std::vector<std::string>{};
@@ -76,10 +78,12 @@ TEST_F(StartupMessagesTest, AreSentOnceTheGameHasStartedAndTheBindersHaveBound) 
         if (test.sent) {
             EXPECT_EQ(heard.size(), 2u);  // sent once only
         }
-        Init::Inited = false;
+        script::Init::Inited = false;
         if (holder != nullptr) engine::SceneObject::Destroy(holder);
         Frame(0.01);
     }
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

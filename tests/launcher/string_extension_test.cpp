@@ -4,9 +4,11 @@
 
 #include <string>
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::StringExtension;
+using launcher::StringExtension;
 
 struct NumberCase {
     std::string text;
@@ -49,3 +51,5 @@ TEST(StringExtensionTest, ParsesDecimalOrGivesZero) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -27,15 +27,17 @@
 #include "tests/engine/engine_fixture.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 using engine::SceneObject;
-using Rovane::Core::BackgroundAdapter;
-using Rovane::Core::ScrollContent;
-using Rovane::Core::UpdateScreen;
-using Rovane::Core::Updater;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
+using launcher::BackgroundAdapter;
+using launcher::ScrollContent;
+using launcher::UpdateScreen;
+using launcher::Updater;
+using launcher::Versions;
+using tools::VersionsBuilder;
 
 engine::RectTransform* Rect(SceneObject* object, float width, float height) {
     auto* rect = object->AddComponent<engine::RectTransform>();
@@ -43,7 +45,7 @@ engine::RectTransform* Rect(SceneObject* object, float width, float height) {
     return rect;
 }
 
-class ScrollContentTest : public engine_test::EngineTest {
+class ScrollContentTest : public rovane::engine::test::EngineTest {
 protected:
     // A scroll view with a viewport of `viewportHeight` and content of `contentHeight`.
     ScrollContent* Build(float contentHeight, float viewportHeight, float speed, bool ownViewport = true) {
@@ -139,7 +141,7 @@ TEST_F(ScrollContentTest, StoredFieldsAreReadFromAScene) {
     EXPECT_GT(scroller->scroll.Get()->content.Get()->anchoredPosition.y, 0.0f);
 }
 
-class BackgroundAdapterTest : public engine_test::EngineTest {
+class BackgroundAdapterTest : public rovane::engine::test::EngineTest {
 protected:
     // A canvas of the given size with a scaler, and a background below it.
     BackgroundAdapter* Build(engine::Vector2 canvasSize, engine::Vector2 reference) {
@@ -232,9 +234,9 @@ TEST_F(BackgroundAdapterTest, NothingChangesWithoutAScalerOrRectangles) {
     }
 }
 
-class UpdateScreenTest : public engine_test::EngineTest {
+class UpdateScreenTest : public rovane::engine::test::EngineTest {
 protected:
-    UpdateScreenTest() { Rovane::Core::AppSetup::RegisterTypes(); }
+    UpdateScreenTest() { shell::AppSetup::RegisterTypes(); }
     ~UpdateScreenTest() override { engine->androidBridge().ClearCalls(); }
 
     // A controller that the screen can find but that does not run its check.
@@ -318,19 +320,19 @@ TEST_F(UpdateScreenTest, ShowsWhatTheControllerReports) {
 TEST_F(UpdateScreenTest, InTheLauncherSceneTheStartButtonHidesOnceTheCheckRuns) {
     // The controller's first frame comes before the screen's and starts the
     // check before the screen listens.
-    Rovane::Core::LauncherSettings settings = Rovane::Core::LauncherScene::Defaults();
+    launcher::LauncherSettings settings = launcher::LauncherScene::Defaults();
     settings.baseURL = "http://127.0.0.1:1/DLC/";
-    Rovane::Core::LauncherScene::Register(*engine, settings);
-    engine->sceneManager().LoadScene(Rovane::Core::LauncherScene::NAME);
+    launcher::LauncherScene::Register(*engine, settings);
+    engine->sceneManager().LoadScene(launcher::LauncherScene::NAME);
     auto* screen = engine::FindObjectOfType<UpdateScreen>();
     ASSERT_NE(screen, nullptr);
     Frame();
     auto* updater = engine::FindObjectOfType<Updater>();
     ASSERT_NE(updater, nullptr);
     EXPECT_EQ(updater->listener(), screen);
-    EXPECT_NE(updater->step(), Rovane::Core::Step::Wait);
+    EXPECT_NE(updater->step(), launcher::Step::Wait);
     EXPECT_FALSE(screen->buttonStart.Get()->sceneObject()->activeSelf());
-    Rovane::Core::MessageBox::Dispose();
+    launcher::MessageBox::Dispose();
 }
 
 TEST_F(UpdateScreenTest, DestroyedScreenIsNoLongerTheListener) {
@@ -383,3 +385,5 @@ TEST_F(UpdateScreenTest, StoredFieldsAreReadFromAScene) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

@@ -28,14 +28,14 @@
 #include "tests/support/synthetic_input.h"
 #include "tests/support/virtual_display.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 using engine::Rgba;
 using engine::ToRgba;
-using test_support::Box;
-using test_support::Close;
-using test_support::Ink;
+using rovane::test_support::Box;
+using rovane::test_support::Close;
+using rovane::test_support::Ink;
 
 // Where the launcher scene and the dialog template put things, in window
 // pixels at half size: [x0, x1) x [y0, y1).
@@ -57,7 +57,7 @@ Box InkIn(const engine::RgbaImage& frame, const Area& area, Rgba paper) {
 
 class UpdateScreenWindowTest : public LauncherE2ETest {
   protected:
-    void SetUp() override { display = std::make_unique<test_support::VirtualDisplay>(1280, 800); }
+    void SetUp() override { display = std::make_unique<rovane::test_support::VirtualDisplay>(1280, 800); }
     void TearDown() override {
         launcher.reset();
         window.reset();
@@ -67,12 +67,12 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
     // A launcher whose update screen stays the controller's listener, drawn
     // in a window at half size.
     void LaunchWindowed(int maxDownloads = 1) {
-        testsupport::LauncherRunOptions options;
+        rovane::test_support::LauncherRunOptions options;
         options.baseURL = BaseUrl();
         options.shippedFolder = content.shippedFolder;
         options.dataFolder = device;
         options.maxDownloads = maxDownloads;
-        launcher = std::make_unique<testsupport::LauncherHarness>(options);
+        launcher = std::make_unique<rovane::test_support::LauncherHarness>(options);
         engine::WindowRendererOptions view;
         view.scale = 0.5f;
         window = std::make_unique<engine::WindowRenderer>(view);
@@ -82,8 +82,8 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
         ASSERT_EQ(window->size(), (std::pair<int, int>{960, 540}));
     }
 
-    Rovane::Core::UpdateScreen* Screen() const {
-        return engine::FindObjectOfType<Rovane::Core::UpdateScreen>();
+    launcher::UpdateScreen* Screen() const {
+        return engine::FindObjectOfType<launcher::UpdateScreen>();
     }
     Rgba ScreenBackground() const {
         return ToRgba(
@@ -100,7 +100,7 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
     }
     // The progress fill's width along the bar's middle row.
     int FillWidth(const engine::RgbaImage& frame) const {
-        return test_support::RunLength(frame, PROGRESS_BAR.x0, (PROGRESS_BAR.y0 + PROGRESS_BAR.y1) / 2,
+        return rovane::test_support::RunLength(frame, PROGRESS_BAR.x0, (PROGRESS_BAR.y0 + PROGRESS_BAR.y1) / 2,
                                        ToRgba(theme.fill));
     }
     engine::Dialog* ShownDialog() const {
@@ -108,14 +108,14 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
         return dialogs.empty() ? nullptr : dialogs.back();
     }
 
-    std::unique_ptr<test_support::VirtualDisplay> display;
-    std::unique_ptr<testsupport::LauncherHarness> launcher;
+    std::unique_ptr<rovane::test_support::VirtualDisplay> display;
+    std::unique_ptr<rovane::test_support::LauncherHarness> launcher;
     std::unique_ptr<engine::WindowRenderer> window;
     const engine::UiTheme theme;
 };
 
 TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwardsTheBarIsFull) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 6;
     options.fillerSize = 64 * 1024;
     Publish(options);
@@ -135,7 +135,7 @@ TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwards
     const int filled = FillWidth(held);
     EXPECT_NEAR(filled, progress * 800, 3) << "progress " << progress;
     // The rest of the bar is its track, and it ends where the bar does.
-    EXPECT_EQ(filled + test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)),
+    EXPECT_EQ(filled + rovane::test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)),
               800);
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x0 - 1, 490), ScreenBackground()));
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x1, 490), ScreenBackground()));
@@ -193,7 +193,7 @@ TEST_F(UpdateScreenWindowTest, ADialogIsShownOverTheScreenAndAnsweredByClickingI
     EXPECT_TRUE(Close(frame.At(DIALOG.x0 + 3, DIALOG.y1 - 2), panel));
     EXPECT_TRUE(Close(frame.At(DIALOG.x0 + 3, DIALOG_TITLE.y0 + 2), titleBar));
     // Outside the box the screen is shaded.
-    const Rgba shaded = test_support::Over(ScreenBackground(), ToRgba(theme.shade));
+    const Rgba shaded = rovane::test_support::Over(ScreenBackground(), ToRgba(theme.shade));
     EXPECT_TRUE(Close(frame.At(DIALOG.x0 - 3, 300), shaded)) << frame.At(DIALOG.x0 - 3, 300);
     EXPECT_TRUE(Close(frame.At(10, 530), shaded));
     // Title and content texts.
@@ -214,14 +214,14 @@ TEST_F(UpdateScreenWindowTest, ADialogIsShownOverTheScreenAndAnsweredByClickingI
     EXPECT_TRUE(Close(frame.At(NO_BUTTON.x0, 335), ToRgba(theme.button)));
 
     // A click beside the buttons answers nothing.
-    test_support::PushClick(window->windowId(), 480, 335);
+    rovane::test_support::PushClick(window->windowId(), 480, 335);
     launcher->Frame();
     EXPECT_NE(ShownDialog(), nullptr);
     EXPECT_TRUE(window->answered().empty());
 
     // A click on the first button: RETRY. The box closes, and the retry
     // fails again into the same dialog.
-    test_support::PushClick(window->windowId(), 410, 335);
+    rovane::test_support::PushClick(window->windowId(), 410, 335);
     launcher->Frame();
     ASSERT_EQ(window->answered().size(), 1u);
     EXPECT_EQ(window->answered()[0].answer, "RETRY");
@@ -234,7 +234,7 @@ TEST_F(UpdateScreenWindowTest, ADialogIsShownOverTheScreenAndAnsweredByClickingI
 
     // The second button: EXIT quits.
     launcher->Frame();
-    test_support::PushClick(window->windowId(), 550, 335);
+    rovane::test_support::PushClick(window->windowId(), 550, 335);
     launcher->Frame();
     ASSERT_EQ(window->answered().size(), 2u);
     EXPECT_EQ(window->answered()[1].answer, "EXIT");
@@ -244,4 +244,4 @@ TEST_F(UpdateScreenWindowTest, ADialogIsShownOverTheScreenAndAnsweredByClickingI
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -16,7 +16,7 @@
 #include "launcher/downloader.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 constexpr int64_t MIB = 1 << 20;
@@ -25,12 +25,12 @@ class UpdaterBandwidthTest : public LauncherE2ETest, public ::testing::WithParam
 
 TEST_P(UpdaterBandwidthTest, AFourMegabyteUpdateAtOneMegabytePerSecondTakesAboutFourSeconds) {
     const int connections = GetParam();
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = connections;
     options.fillerSize = static_cast<size_t>(4 * MIB / connections);
     Publish(options);
     StartServer();
-    configure = [](Rovane::Core::LauncherSettings& settings) { settings.maxBytesPerSecond = MIB; };
+    configure = [](launcher::LauncherSettings& settings) { settings.maxBytesPerSecond = MIB; };
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     std::optional<Clock::time_point> downloading;
@@ -75,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(Connections, UpdaterBandwidthTest, ::testing::Values(1,
                          });
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

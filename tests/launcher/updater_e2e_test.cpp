@@ -19,12 +19,12 @@
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/log_search.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::EventId;
-using Rovane::Core::Step;
-using testsupport::PublishedContent;
+using launcher::EventId;
+using launcher::Step;
+using rovane::test_support::PublishedContent;
 
 size_t Count(const std::vector<std::string>& items, const std::string& item) {
     return static_cast<size_t>(std::count(items.begin(), items.end(), item));
@@ -64,11 +64,11 @@ TEST_F(LauncherE2ETest, AFailedMergeLeavesTheDownloadsAsLooseFilesAndVersion2Pla
     Publish();
     StartServer();
     auto launcher = Launch();
-    Rovane::Core::Versions::Disk().beforeCopy = [](const Rovane::Core::VFile&) {
+    launcher::Versions::Disk().beforeCopy = [](const formats::VFile&) {
         throw std::runtime_error("injected failure of the rebuild");
     };
     RunToGame(*launcher);
-    Rovane::Core::Versions::Disk().beforeCopy = nullptr;
+    launcher::Versions::Disk().beforeCopy = nullptr;
     EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "injected failure of the rebuild"));
     EXPECT_NE(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
     for (const std::string& name : content.changed) {
@@ -92,7 +92,7 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
     EXPECT_EQ(second->updater()->step(), Step::Prepared);
     EXPECT_TRUE(second->downloader()->records().empty());
     EXPECT_TRUE(log.Contains("Begin Prepared"));
-    EXPECT_FALSE(log.Contains("UpdateCopy " + Rovane::Core::Updater::GetBasePath()));
+    EXPECT_FALSE(log.Contains("UpdateCopy " + launcher::Updater::GetBasePath()));
     RunToGame(*second);
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
     ExpectDeviceHoldsVersion2();
@@ -102,7 +102,7 @@ TEST_F(LauncherE2ETest, SecondStartFindsEveryFileCurrentAndCompletesFromPrepared
 TEST_F(LauncherE2ETest, DevelopmentModeGoesToTheGameSceneWithoutAskingTheServer) {
     Publish();
     StartServer();
-    configure = [](Rovane::Core::LauncherSettings& settings) { settings.development = true; };
+    configure = [](launcher::LauncherSettings& settings) { settings.development = true; };
     auto launcher = Launch();
     ASSERT_TRUE(launcher->RunUntil([&] { return log.Contains("OnMessage:Initializing"); }, 200));
     for (int frame = 0; frame < 20; ++frame) launcher->Frame();
@@ -116,15 +116,15 @@ TEST_F(LauncherE2ETest, ShippedLooseFilesAreCopiedOneByOneAndTheMissingDataFileI
     // An app that ships loose files and no data file: its record starts with them.
     const std::string shipped = root / "shipped-loose";
     base::CreateDirectories(shipped);
-    Rovane::Core::VersionFile record;
+    formats::VersionFile record;
     record.version = 1;
     for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
         const std::string bytes = std::string("shipped ") + name;
         base::WriteFileAtomic(shipped + "/" + name, bytes);
-        Rovane::Core::VFile file;
+        formats::VFile file;
         file.name = name;
         file.len = static_cast<int64_t>(bytes.size());
-        file.hash = Rovane::Core::Utility::GetFileCRC32Hash(shipped + "/" + name);
+        file.hash = formats::Utility::GetFileCRC32Hash(shipped + "/" + name);
         record.files.push_back(std::move(file));
     }
     record.WriteFile(shipped + "/ver");
@@ -194,7 +194,7 @@ TEST_P(ServerDownTest, AServerThatIsDownAsksToRetryOrQuit) {
     EXPECT_EQ(dialog->OkText(), "RETRY");
     EXPECT_EQ(dialog->NoText(), "EXIT");
     // The failed fetch left the device's record as it was.
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 2);
+    EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), 2);
 
     StartServer();
     server->ClearRequests();
@@ -225,11 +225,11 @@ class OfflineTest : public LauncherE2ETest, public ::testing::WithParamInterface
 TEST_P(OfflineTest, ADeviceWithoutANetworkAsksToRetryOrQuit) {
     Publish();
     StartServer();
-    testsupport::LauncherRunOptions options;
+    rovane::test_support::LauncherRunOptions options;
     options.baseURL = BaseUrl();
     options.shippedFolder = content.shippedFolder;
     options.dataFolder = device;
-    testsupport::LauncherHarness launcher(options);
+    rovane::test_support::LauncherHarness launcher(options);
     launcher.reachability().value = engine::InternetReachability::NotReachable;
     launcher.Start();
     ASSERT_TRUE(launcher.RunUntil([&] { return launcher.Dialog() != nullptr; }));
@@ -419,7 +419,7 @@ TEST_F(LauncherE2ETest, DownloadsThatFinishAfterTheControllerIsDestroyedDoNotRea
 }
 
 TEST_F(LauncherE2ETest, AnAssetLoaderThatCannotInitialiseShowsTheErrorAndQuits) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.leaveOutManifest = true;
     Publish(options);
     StartServer();
@@ -452,7 +452,7 @@ TEST_P(LeftoverTest, CompleteTemporaryFilesAreVerifiedAndMovedBeforeCompletion) 
     StartServer();
     base::CreateDirectories(SavePath());
     for (const std::string& name : content.changed) {
-        std::string bytes = testsupport::PublishedBytes(content, name);
+        std::string bytes = rovane::test_support::PublishedBytes(content, name);
         if (GetParam().damaged) bytes.back() = static_cast<char>(bytes.back() ^ 0x55);
         base::WriteFileAtomic(TemporaryPath(name), bytes);
     }
@@ -500,7 +500,7 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
     EXPECT_EQ(dialog->ContentText(), "Failed to load the version file. Procedure");
     EXPECT_EQ(dialog->OkText(), "retry");
     EXPECT_EQ(dialog->NoText(), "exit");
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
     // The damaged record replaced nothing: a fresh device still has no "ver".
     EXPECT_FALSE(base::FileExists(SavePath() + "ver"));
     EXPECT_EQ(launcher->updater()->step(), Step::Versions);
@@ -517,20 +517,20 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
 // itself: with or without a trailing "/" on the base URL, no request asks
 // for an empty segment ("DLC//ver").
 TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromTheBaseFolder) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.platformFolder = "";
     Publish(options);
     StartServer();
     for (bool trailingSlash : {true, false}) {
         base::RemoveAll(device);
         server->ClearRequests();
-        testsupport::LauncherRunOptions run;
+        rovane::test_support::LauncherRunOptions run;
         run.baseURL = BaseUrl();
         if (!trailingSlash) run.baseURL.pop_back();  // the controller appends one
         run.shippedFolder = content.shippedFolder;
         run.dataFolder = device;
         run.platform = engine::RuntimePlatform::LinuxPlayer;
-        testsupport::LauncherHarness launcher(run);
+        rovane::test_support::LauncherHarness launcher(run);
         launcher.Start();
         RunToGame(launcher);
         auto requests = server->Requests();
@@ -543,4 +543,4 @@ TEST_F(LauncherE2ETest, APlatformWithoutFolderNameFetchesFromTheBaseFolder) {
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

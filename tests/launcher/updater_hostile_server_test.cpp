@@ -20,11 +20,11 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/log_search.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Fault = test_support::FaultServer::Fault;
+using Fault = rovane::test_support::FaultServer::Fault;
 
 enum class Target { File, Ver, Statement };
 
@@ -75,15 +75,15 @@ class HostileServerTest : public LauncherE2ETest, public ::testing::WithParamInt
         return {};
     }
 
-    test_support::FaultServer faults;
-    Rovane::Core::SigningKey key = Rovane::Core::SigningKey::Generate();
+    rovane::test_support::FaultServer faults;
+    tools::SigningKey key = tools::SigningKey::Generate();
 };
 
 TEST_P(HostileServerTest, EndsBoundedWithTheRightMessageAndTheDeviceAsItWas) {
     const HostileCase& hostile = GetParam();
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     if (hostile.signedMode) options.signingKey = &key;
-    configure = [this, &hostile](Rovane::Core::LauncherSettings& settings) {
+    configure = [this, &hostile](launcher::LauncherSettings& settings) {
         if (hostile.signedMode) settings.trustedKey = key.PublicPem();
         // The floor's default rate over a shorter window: the same verdict
         // in fewer frames.
@@ -105,8 +105,8 @@ TEST_P(HostileServerTest, EndsBoundedWithTheRightMessageAndTheDeviceAsItWas) {
         for (const auto& record : content.published)
             if (record.name == file) bound = record.len;
     } else {
-        bound = hostile.target == Target::Ver ? Rovane::Core::Updater::MAX_VERSIONS_BYTES
-                                              : Rovane::Core::Updater::MAX_STATEMENT_BYTES;
+        bound = hostile.target == Target::Ver ? launcher::Updater::MAX_VERSIONS_BYTES
+                                              : launcher::Updater::MAX_STATEMENT_BYTES;
     }
 
     auto launcher = Launch();
@@ -121,7 +121,7 @@ TEST_P(HostileServerTest, EndsBoundedWithTheRightMessageAndTheDeviceAsItWas) {
     ASSERT_TRUE(ended) << "neither a dialog nor the game";
     std::cout << "[ figures  ] " << hostile.name << ": largest temporary file " << largest << " bytes\n";
     EXPECT_LE(largest, bound);
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, hostile.logged)) << hostile.logged;
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, hostile.logged)) << hostile.logged;
 
     if (std::string(hostile.dialog).empty()) {
         ASSERT_EQ(launcher->Dialog(), nullptr) << launcher->Dialog()->ContentText();
@@ -170,4 +170,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

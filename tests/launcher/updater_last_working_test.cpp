@@ -26,11 +26,11 @@
 #include "tests/support/child_test.h"
 #include "tests/support/log_search.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::EventId;
-using testsupport::PublishedContent;
+using launcher::EventId;
+using rovane::test_support::PublishedContent;
 
 constexpr const char* KEY = "recovery-key-16b";
 constexpr const char* CHILD_BASE_URL = "ROVANE_TEST_RECOVERY_BASE_URL";
@@ -42,7 +42,7 @@ std::string Encrypted(const std::string& assembly) {
     return EncryptedAssembly(assembly, KEY);
 }
 
-void Configure(Rovane::Core::LauncherSettings& settings) {
+void Configure(launcher::LauncherSettings& settings) {
     settings.recovery = true;
     settings.key = KEY;
 }
@@ -59,13 +59,13 @@ class UpdaterLastWorkingTest : public LauncherE2ETest {
 
     // Frames until the game scene loaded and the game started, answering the
     // dialogs shown meanwhile with OK; their texts are kept.
-    void PlayToTheGame(testsupport::LauncherHarness& launcher) {
+    void PlayToTheGame(rovane::test_support::LauncherHarness& launcher) {
         ASSERT_TRUE(launcher.RunUntil([&] {
             if (auto dialog = launcher.Dialog()) {
                 dialogs.push_back(dialog->ContentText());
                 dialog->HandleEvent(EventId::Ok);
             }
-            return launcher.GameSceneLoaded() && Init::lastLoad.stage == Init::LoadStage::Started;
+            return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started;
         })) << "the game never started";
     }
     // Version 2 of the sample game installed and started.
@@ -77,21 +77,21 @@ class UpdaterLastWorkingTest : public LauncherE2ETest {
         ExpectPlaying(2);
     }
     void ExpectPlaying(int version) {
-        EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), version);
+        EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), version);
         EXPECT_EQ(engine::SceneObject::Find(PublishedContent::V2_MARKER) != nullptr, version == 2);
         for (int edition : {3, 4}) {
-            EXPECT_EQ(engine::SceneObject::Find(testsupport::EditionMarker(edition)) != nullptr,
+            EXPECT_EQ(engine::SceneObject::Find(rovane::test_support::EditionMarker(edition)) != nullptr,
                       version == edition)
                 << edition;
         }
-        EXPECT_EQ(Init::lastLoad.stage, Init::LoadStage::Started);
+        EXPECT_EQ(script::Init::lastLoad.stage, script::Init::LoadStage::Started);
         // Started content is nothing to return from.
         EXPECT_FALSE(base::FileExists(SavePath() + "ver.prev"));
         EXPECT_FALSE(base::FileExists(SavePath() + "res.prev"));
     }
 
-    testsupport::PublishOptions game;
-    testsupport::PublishOptions broken;
+    rovane::test_support::PublishOptions game;
+    rovane::test_support::PublishOptions broken;
     std::vector<std::string> dialogs;
 };
 
@@ -101,7 +101,7 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
     const std::string res2 = *base::ReadFile(SavePath() + "res");
 
     // Version 3 cannot start: the same run comes back to version 2 and says why.
-    testsupport::PublishVersion(content, root / "content", 3, broken);
+    rovane::test_support::PublishVersion(content, root / "content", 3, broken);
     log.Clear();
     {
         auto launcher = Launch();
@@ -113,9 +113,9 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
         EXPECT_EQ(dialogs[0].rfind("Version 3 could not start: ", 0), 0u) << dialogs[0];
         EXPECT_NE(dialogs[0].find("this edition cannot start"), std::string::npos) << dialogs[0];
         EXPECT_NE(dialogs[0].find("The previous content, version 2, is played again."), std::string::npos);
-        EXPECT_TRUE(testsupport::LogHas(
+        EXPECT_TRUE(rovane::test_support::LogHas(
             log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame of an edition that cannot start"));
-        EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "The new content did not start: "));
+        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "The new content did not start: "));
         EXPECT_TRUE(log.Contains(base::LogLevel::Warning, "Back to version 2: version 3 did not start"));
         EXPECT_TRUE(base::FileExists(SavePath() + "ver.failed"));
     }
@@ -130,13 +130,13 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
         ExpectPlaying(2);
         EXPECT_TRUE(dialogs.empty());
         EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
-        EXPECT_FALSE(testsupport::LogHas(
+        EXPECT_FALSE(rovane::test_support::LogHas(
             log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame of an edition that cannot start"));
-        EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame\n"));
+        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame\n"));
     }
 
     // Version 4 is installed and played.
-    testsupport::PublishVersion(content, root / "content", 4, game);
+    rovane::test_support::PublishVersion(content, root / "content", 4, game);
     {
         auto launcher = Launch();
         PlayToTheGame(*launcher);
@@ -147,14 +147,14 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
 }
 
 TEST_F(UpdaterLastWorkingTest, WithoutRecoveryAVersionThatDoesNotStartStaysInstalled) {
-    configure = [](Rovane::Core::LauncherSettings& settings) { settings.key = KEY; };
+    configure = [](launcher::LauncherSettings& settings) { settings.key = KEY; };
     PlayVersion2();
-    testsupport::PublishVersion(content, root / "content", 3, broken);
+    rovane::test_support::PublishVersion(content, root / "content", 3, broken);
     auto launcher = Launch();
-    ASSERT_TRUE(launcher->RunUntil([&] { return Init::lastLoad.stage == Init::LoadStage::EntryThrew; }));
+    ASSERT_TRUE(launcher->RunUntil([&] { return script::Init::lastLoad.stage == script::Init::LoadStage::EntryThrew; }));
     launcher->RunFrames(10);
-    EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 3);
-    EXPECT_NE(engine::SceneObject::Find(testsupport::EditionMarker(3)), nullptr);
+    EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), 3);
+    EXPECT_NE(engine::SceneObject::Find(rovane::test_support::EditionMarker(3)), nullptr);
     EXPECT_EQ(launcher->Dialog(), nullptr);
     EXPECT_FALSE(base::FileExists(SavePath() + "ver.prev"));
 }
@@ -164,12 +164,12 @@ TEST_F(UpdaterLastWorkingTest, WithoutRecoveryAVersionThatDoesNotStartStaysInsta
 TEST(LauncherLastWorkingChild, DISABLED_Run) {
     const char* baseUrl = std::getenv(CHILD_BASE_URL);
     if (baseUrl == nullptr) GTEST_SKIP() << "started only by the recovery tests";
-    testsupport::LauncherRunOptions options;
+    rovane::test_support::LauncherRunOptions options;
     options.baseURL = baseUrl;
     options.shippedFolder = std::getenv(CHILD_SHIPPED);
     options.dataFolder = std::getenv(CHILD_DATA);
     const int dieAt = std::atoi(std::getenv(CHILD_DIE_AT_STEP));
-    testsupport::LauncherHarness launcher(options);
+    rovane::test_support::LauncherHarness launcher(options);
     Configure(launcher.settings);
     launcher.Start();
     launcher.Frame();
@@ -180,7 +180,7 @@ TEST(LauncherLastWorkingChild, DISABLED_Run) {
     };
     // Runs until it dies; a game that starts means the return never came.
     launcher.RunUntil(
-        [&] { return launcher.GameSceneLoaded() && Init::lastLoad.stage == Init::LoadStage::Started; },
+        [&] { return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started; },
         1000000);
     std::_Exit(3);
 }
@@ -192,9 +192,9 @@ TEST_P(UpdaterLastWorkingKillTest, AKillDuringTheReturnLeavesAPairThatTheNextSta
     PlayVersion2();
     const std::string ver2 = *base::ReadFile(SavePath() + "ver");
     const std::string res2 = *base::ReadFile(SavePath() + "res");
-    testsupport::PublishVersion(content, root / "content", 3, broken);
+    rovane::test_support::PublishVersion(content, root / "content", 3, broken);
     {
-        testsupport::ChildTest child("LauncherLastWorkingChild.DISABLED_Run",
+        rovane::test_support::ChildTest child("LauncherLastWorkingChild.DISABLED_Run",
                                      {{CHILD_BASE_URL, BaseUrl()},
                                       {CHILD_SHIPPED, content.shippedFolder},
                                       {CHILD_DATA, device},
@@ -223,4 +223,4 @@ INSTANTIATE_TEST_SUITE_P(Steps, UpdaterLastWorkingKillTest, ::testing::Values(1,
                          });
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

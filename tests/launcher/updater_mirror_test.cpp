@@ -18,22 +18,22 @@
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::MirrorList;
+using launcher::MirrorList;
 
 class UpdaterMirrorTest : public LauncherE2ETest {
   public:
     // A base URL where nothing listens.
     std::string DeadUrl() {
-        testsupport::HoldingServer dead(content.serverFolder);
+        rovane::test_support::HoldingServer dead(content.serverFolder);
         const int deadPort = dead.Start();
         dead.Stop();
-        return testsupport::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", deadPort));
+        return rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", deadPort));
     }
     void UseMirrors(std::vector<std::string> urls) {
-        configure = [urls](Rovane::Core::LauncherSettings& settings) {
+        configure = [urls](launcher::LauncherSettings& settings) {
             settings.baseURL.clear();
             for (const std::string& url : urls)
                 settings.baseURL += (settings.baseURL.empty() ? "" : ",") + url;
@@ -60,7 +60,7 @@ TEST_F(UpdaterMirrorTest, TheFirstMirrorDownTheSecondServesTheWholeUpdate) {
 }
 
 TEST_F(UpdaterMirrorTest, ARecordThatFailsOnOneMirrorGoesOnWithTheNextAndAFailingMirrorIsSkipped) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 8;
     options.fillerSize = 16 * 1024;
     Publish(options);
@@ -70,9 +70,9 @@ TEST_F(UpdaterMirrorTest, ARecordThatFailsOnOneMirrorGoesOnWithTheNextAndAFailin
     const std::string partialPlatform = partial + "/DLC/Android";
     base::CreateDirectories(partialPlatform);
     std::filesystem::copy_file(content.platformFolder + "/ver", partialPlatform + "/ver");
-    testsupport::HoldingServer first(partial);
+    rovane::test_support::HoldingServer first(partial);
     const int firstPort = first.Start();
-    UseMirrors({testsupport::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", firstPort)),
+    UseMirrors({rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", firstPort)),
                 BaseUrl()});
     auto launcher = Launch(1);
     bool skipped = false;
@@ -119,4 +119,4 @@ TEST_F(UpdaterMirrorTest, BothMirrorsDownAskToRetryOrQuit) {
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -37,16 +37,18 @@
 #include "tests/support/test_bytes.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::DeltaIndex;
-using Rovane::Core::DeltaPublication;
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using Fault = test_support::FaultServer::Fault;
-using test_support::HashText;
-using test_support::PatternBytes;
+using formats::DeltaIndex;
+using tools::DeltaPublication;
+using launcher::VDisk;
+using formats::VFile;
+using Fault = rovane::test_support::FaultServer::Fault;
+using rovane::test_support::HashText;
+using rovane::test_support::PatternBytes;
 
 constexpr const char* BUNDLE = "assets/level.bundle";
 constexpr const char* PICTURE = "picture.png";
@@ -67,7 +69,7 @@ std::map<std::string, std::string> Content(int n) {
 
 // Versions 1 to 4 published with patches (K = 3) into `root`/server, and
 // what each earlier version left on a device ("ver" and "res") in `root`/vN.
-void PublishAll(const std::string& root, const Rovane::Core::SigningKey* key) {
+void PublishAll(const std::string& root, const tools::SigningKey* key) {
     const std::string server = root + "/server";
     for (int n = 1; n <= LATEST; ++n) {
         std::vector<std::string> names;
@@ -77,10 +79,10 @@ void PublishAll(const std::string& root, const Rovane::Core::SigningKey* key) {
             names.push_back(name);
         }
         const DeltaPublication::Options options{DeltaPublication::DEFAULT_DELTAS, {}};
-        Rovane::Core::VersionsBuilder::Build(server, names, n);
+        tools::VersionsBuilder::Build(server, names, n);
         DeltaPublication::WriteIndex(server, DeltaPublication::Make(server, server, options));
         DeltaPublication::Commit(server, options);
-        if (key != nullptr) Rovane::Core::PublicationSigner::Sign(server, *key, std::time(nullptr) + 86400);
+        if (key != nullptr) tools::PublicationSigner::Sign(server, *key, std::time(nullptr) + 86400);
         const std::string kept = root + "/v" + std::to_string(n);
         base::CreateDirectories(kept);
         for (const char* file : {"ver", "res"}) fs::copy_file(server + "/" + file, kept + "/" + file);
@@ -91,7 +93,7 @@ void PublishAll(const std::string& root, const Rovane::Core::SigningKey* key) {
 // `faults` (started here, after `damage` had its say).
 class PatchRun {
   public:
-    PatchRun(const std::string& root, const std::string& device, test_support::FaultServer& faults,
+    PatchRun(const std::string& root, const std::string& device, rovane::test_support::FaultServer& faults,
              const std::string& trustedKey, const std::function<void()>& damage = nullptr) {
         const std::string server = root + "/server";
         for (const auto& entry : fs::recursive_directory_iterator(server)) {
@@ -102,11 +104,11 @@ class PatchRun {
         }
         if (damage) damage();
         faults.Start();
-        testsupport::LauncherRunOptions options;
+        rovane::test_support::LauncherRunOptions options;
         options.baseURL = faults.BaseUrl() + "DLC/";
         options.shippedFolder = root + "/shipped";  // no shipped files
         options.dataFolder = device;
-        launcher = std::make_unique<testsupport::LauncherHarness>(options);
+        launcher = std::make_unique<rovane::test_support::LauncherHarness>(options);
         launcher->settings.trustedKey = trustedKey;
         launcher->Start();
         launcher->Frame();
@@ -117,7 +119,7 @@ class PatchRun {
         return launcher->RunUntil([&] { return launcher->updater()->completing() || launcher->Dialog(); }) &&
                launcher->updater()->completing();
     }
-    std::unique_ptr<testsupport::LauncherHarness> launcher;
+    std::unique_ptr<rovane::test_support::LauncherHarness> launcher;
 };
 
 void PrepareDevice(const std::string& root, const std::string& device, int from) {
@@ -172,7 +174,7 @@ struct PatchCase {
     bool signedMode;
     // Damages what the server or the device holds, given the served path of
     // the bundle's patch and its file in the server folder.
-    std::function<void(test_support::FaultServer&, const std::string& served, const std::string& file,
+    std::function<void(rovane::test_support::FaultServer&, const std::string& served, const std::string& file,
                        const std::string& device)>
         fault;
     bool bundleWhole;      // the bundle falls back to its whole file
@@ -193,7 +195,7 @@ class UpdaterPatchTest : public testing::TestWithParam<PatchCase> {
   protected:
     base::CapturedLog log;
     base::TemporaryFolder root{"updater-patch"};
-    Rovane::Core::SigningKey key = Rovane::Core::SigningKey::Generate();
+    tools::SigningKey key = tools::SigningKey::Generate();
 };
 
 TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile) {
@@ -203,7 +205,7 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     PrepareDevice(root.Path(), device, c.from);
     const std::string patch = PatchPath(root.Path(), c.from, BUNDLE);
     ASSERT_FALSE(patch.empty());
-    test_support::FaultServer faults;
+    rovane::test_support::FaultServer faults;
     PatchRun run(root.Path(), device, faults, c.signedMode ? key.PublicPem() : std::string(), [&] {
         if (c.fault) c.fault(faults, ServedPatch(patch), root / ("server/" + patch), device);
     });
@@ -218,12 +220,12 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     const auto wholeBundle = faults.RequestsFor(std::string("DLC/Android/") + BUNDLE);
     EXPECT_EQ(!wholeBundle.empty(), c.bundleWhole);
     if (*c.logged) {
-        EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Warning, c.logged)) << c.logged;
+        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Warning, c.logged)) << c.logged;
     } else {
-        EXPECT_FALSE(testsupport::LogHas(log, base::LogLevel::Warning, "patch")) << "a patch was not used";
+        EXPECT_FALSE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "patch")) << "a patch was not used";
     }
     // The side file's 404 (a server without patches) is no warning, nor is its fetch an error.
-    EXPECT_FALSE(testsupport::LogHas(log, base::LogLevel::Error, DeltaIndex::FILE_NAME));
+    EXPECT_FALSE(rovane::test_support::LogHas(log, base::LogLevel::Error, DeltaIndex::FILE_NAME));
     const auto patchRequests = faults.RequestsFor(ServedPatch(patch));
     if (c.resumed) {
         ASSERT_EQ(patchRequests.size(), 2u);
@@ -244,7 +246,7 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     }
 }
 
-using Served = test_support::FaultServer;
+using Served = rovane::test_support::FaultServer;
 using Path = const std::string&;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   // Other bytes of the same length and CRC: only the signed SHA-256 tells.
                                   const std::string bytes = *base::ReadFile(file);
                                   const std::string forged =
-                                      test_support::ForgeSameCrc(bytes, 0, bytes.size(), bytes.size() / 2);
+                                      rovane::test_support::ForgeSameCrc(bytes, 0, bytes.size(), bytes.size() / 2);
                                   ASSERT_NE(forged, bytes);
                                   faults.Put(served, forged);
                               },
@@ -318,7 +320,7 @@ TEST(UpdaterPatchBaseTest, ABaseThatGoesWhileItsPatchDownloadsBringsTheWholeFile
     ASSERT_FALSE(patch.empty());
     ASSERT_NE(patch, PatchPath(root.Path(), 1, BUNDLE));
 
-    test_support::FaultServer faults;
+    rovane::test_support::FaultServer faults;
     PatchRun run(root.Path(), device, faults, {},
                  [&] { faults.Inject(ServedPatch(patch), Fault::StallAfter, 1, 10); });
     ASSERT_TRUE(run.launcher->RunUntil([&] { return faults.RequestsFor(ServedPatch(patch)).size() == 1; }));
@@ -328,7 +330,7 @@ TEST(UpdaterPatchBaseTest, ABaseThatGoesWhileItsPatchDownloadsBringsTheWholeFile
     faults.Stop();
     EXPECT_TRUE(base::ReadFile(device + "/DLC/res") == base::ReadFile(root / "server/res"));
     EXPECT_FALSE(faults.RequestsFor(std::string("DLC/Android/") + BUNDLE).empty());
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Warning, "the device no longer holds its base"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "the device no longer holds its base"));
 }
 
 // A child that updates the device of `root` and is killed (SIGKILL) once the
@@ -336,7 +338,7 @@ TEST(UpdaterPatchBaseTest, ABaseThatGoesWhileItsPatchDownloadsBringsTheWholeFile
 TEST(UpdaterPatchChild, DISABLED_KilledWhileAPatchIsApplied) {
     const char* root = std::getenv(CHILD_ROOT);
     ASSERT_NE(root, nullptr);
-    test_support::FaultServer faults;
+    rovane::test_support::FaultServer faults;
     PatchRun run(root, std::string(root) + "/device", faults, {});
     run.launcher->updater()->patches().afterPiece = [](int64_t) { std::raise(SIGKILL); };
     run.Complete();
@@ -349,7 +351,7 @@ TEST(UpdaterPatchKillTest, AKillWhileAPatchIsAppliedLeavesADeviceThatTheNextRunC
     const std::string device = root / "device";
     PrepareDevice(root.Path(), device, 1);
     {
-        testsupport::ChildTest child("UpdaterPatchChild.DISABLED_KilledWhileAPatchIsApplied",
+        rovane::test_support::ChildTest child("UpdaterPatchChild.DISABLED_KilledWhileAPatchIsApplied",
                                      {{CHILD_ROOT, root.Path()}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
@@ -361,7 +363,7 @@ TEST(UpdaterPatchKillTest, AKillWhileAPatchIsAppliedLeavesADeviceThatTheNextRunC
     EXPECT_TRUE(base::ReadFile(device + "/DLC/res") == base::ReadFile(root / "v1/res"));
 
     base::CapturedLog log;
-    test_support::FaultServer faults;
+    rovane::test_support::FaultServer faults;
     PatchRun run(root.Path(), device, faults, {});
     ASSERT_TRUE(run.Complete());
     faults.Stop();
@@ -374,3 +376,5 @@ TEST(UpdaterPatchKillTest, AKillWhileAPatchIsAppliedLeavesADeviceThatTheNextRunC
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

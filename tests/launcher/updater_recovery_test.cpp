@@ -18,13 +18,13 @@
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::Step;
-using Rovane::Core::VersionFile;
-using testsupport::PublishedContent;
+using launcher::Step;
+using formats::VersionFile;
+using rovane::test_support::PublishedContent;
 
 bool Played(const char* marker) { return engine::SceneObject::Find(marker) != nullptr; }
 
@@ -134,7 +134,7 @@ TEST_P(UnsafeRecordNameTest, IsRefusedAndTheSaveFolderKept) {
     }
     const auto res = base::ReadFile(SavePath() + "res");
     ASSERT_TRUE(res.has_value());
-    Rovane::Core::VFile unsafe;
+    formats::VFile unsafe;
     unsafe.name = GetParam().recordName;
     unsafe.len = 4;
     unsafe.hash = "00000000";
@@ -161,7 +161,7 @@ TEST_P(UnsafeRecordNameTest, IsRefusedAndTheSaveFolderKept) {
         EXPECT_EQ(launcher->Dialog()->ContentText(), "Failed to load the version file. Procedure");
     } else {
         EXPECT_TRUE(log.Contains(base::LogLevel::Error, "Catched!"));
-        EXPECT_EQ(Rovane::Core::Versions::LoadVersion(SavePath() + "ver"), 2);
+        EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), 2);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_P(LeftoverFiguresTest, ProgressStaysWithinZeroAndOne) {
     StartServer();
     base::CreateDirectories(SavePath());
     for (const std::string& name : content.changed) {
-        std::string bytes = testsupport::PublishedBytes(content, name);
+        std::string bytes = rovane::test_support::PublishedBytes(content, name);
         bytes.resize(static_cast<size_t>(std::ceil(static_cast<double>(bytes.size()) * GetParam().heldShare)));
         for (char& c : bytes) c = static_cast<char>(c ^ 0x33);
         base::WriteFileAtomic(TemporaryPath(name), bytes);
@@ -237,4 +237,4 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverFiguresTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -19,13 +19,13 @@
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/data_file_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using testing_support::ReadBytes;
-using testing_support::WriteBytes;
+using launcher::VDisk;
+using formats::VFile;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::WriteBytes;
 
 constexpr const char* MANIFEST = "manifest.bundle";
 // With the published bundles, the data file holds 512 records.
@@ -81,7 +81,7 @@ class LauncherRepairTest : public LauncherE2ETest, public ::testing::WithParamIn
 };
 
 TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamage) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = FILLERS;
     options.fillerSize = 1024;
     Publish(options);
@@ -110,7 +110,7 @@ TEST_P(LauncherRepairTest, OneStartEndsWithTheServersContentFetchingOnlyTheDamag
     EXPECT_EQ(server->BytesSent(), bytes);
     ExpectDeviceHoldsVersion2();
     // (A repair after the game scene failed shows it on the launcher scene loaded again.)
-    EXPECT_EQ(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE),
+    EXPECT_EQ(log.Contains(std::string("OnMessage:") + launcher::Updater::REPAIRING_MESSAGE),
               GetParam().repairs);
     EXPECT_FALSE(log.Contains("Initialization exception"));
 }
@@ -196,9 +196,9 @@ std::string Encrypted(const std::string& assembly) {
 
 class LauncherAssemblyRepairTest : public LauncherE2ETest {
   protected:
-    bool Started(testsupport::LauncherHarness& launcher) {
+    bool Started(rovane::test_support::LauncherHarness& launcher) {
         return launcher.RunUntil(
-            [&] { return launcher.GameSceneLoaded() && Init::lastLoad.stage == Init::LoadStage::Started; });
+            [&] { return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started; });
     }
 };
 
@@ -216,10 +216,10 @@ TEST_F(LauncherAssemblyRepairTest, ContentThatCannotBeReadFromTheDataFileIsFetch
         {"the assembly", "_dll.bundle", true},
         {"the game scene", "_scene.bundle", false},
     };
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.assemblyV1 = Encrypted("HotUpdateScripts.dll");
     options.assemblyV2 = options.assemblyV1;
-    configure = [](Rovane::Core::LauncherSettings& settings) { settings.key = KEY; };
+    configure = [](launcher::LauncherSettings& settings) { settings.key = KEY; };
     Publish(options);
     StartServer();
     for (const auto& test : cases) {
@@ -241,11 +241,11 @@ TEST_F(LauncherAssemblyRepairTest, ContentThatCannotBeReadFromTheDataFileIsFetch
         auto second = Launch();
         ASSERT_TRUE(Started(*second)) << test.what << ": the game never started";
         EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "ver", bundle})) << test.what;
-        EXPECT_TRUE(log.Contains(std::string("OnMessage:") + Rovane::Core::Updater::REPAIRING_MESSAGE))
+        EXPECT_TRUE(log.Contains(std::string("OnMessage:") + launcher::Updater::REPAIRING_MESSAGE))
             << test.what;
         ExpectDeviceHoldsVersion2();
     }
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -20,7 +20,7 @@
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/child_test.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
 constexpr const char* CHILD_BASE_URL = "ROVANE_TEST_CHILD_BASE_URL";
@@ -29,10 +29,10 @@ constexpr const char* CHILD_DATA = "ROVANE_TEST_CHILD_DATA";
 constexpr const char* CHILD_DIE_AT_COPY = "ROVANE_TEST_CHILD_DIE_AT_COPY";
 
 // A launcher run in a child process, killed by the test (or by itself).
-class ChildLauncher : public testsupport::ChildTest {
+class ChildLauncher : public rovane::test_support::ChildTest {
   public:
     ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data, int dieAtCopy)
-        : testsupport::ChildTest("LauncherChildProcess.DISABLED_Run", {{CHILD_BASE_URL, baseUrl},
+        : rovane::test_support::ChildTest("LauncherChildProcess.DISABLED_Run", {{CHILD_BASE_URL, baseUrl},
                                                                          {CHILD_SHIPPED, shipped},
                                                                          {CHILD_DATA, data},
                                                                          {CHILD_DIE_AT_COPY, std::to_string(dieAtCopy)}}) {}
@@ -42,18 +42,18 @@ class ChildLauncher : public testsupport::ChildTest {
 TEST(LauncherChildProcess, DISABLED_Run) {
     const char* baseUrl = std::getenv(CHILD_BASE_URL);
     if (baseUrl == nullptr) GTEST_SKIP() << "started only by the restart tests";
-    testsupport::LauncherRunOptions options;
+    rovane::test_support::LauncherRunOptions options;
     options.baseURL = baseUrl;
     options.shippedFolder = std::getenv(CHILD_SHIPPED);
     options.dataFolder = std::getenv(CHILD_DATA);
     options.maxDownloads = 1;
     const int dieAtCopy = std::atoi(std::getenv(CHILD_DIE_AT_COPY));
-    testsupport::LauncherHarness launcher(options);
+    rovane::test_support::LauncherHarness launcher(options);
     launcher.Start();
     if (dieAtCopy > 0) {
         // The rebuild of the data file calls this before each file it copies in,
         // long after this block ends: the count lives in the hook itself.
-        Rovane::Core::Versions::Disk().beforeCopy = [copies = 0, dieAtCopy](const Rovane::Core::VFile&) mutable {
+        launcher::Versions::Disk().beforeCopy = [copies = 0, dieAtCopy](const formats::VFile&) mutable {
             if (++copies == dieAtCopy) raise(SIGKILL);
         };
     }
@@ -86,7 +86,7 @@ class LauncherRestartTest : public LauncherE2ETest {
 };
 
 TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchingCompletedFiles) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 4;
     options.fillerSize = 64 * 1024;
     Publish(options);
@@ -121,7 +121,7 @@ TEST_F(LauncherRestartTest, KilledInTheMiddleOfTheDownloadsResumesWithoutFetchin
 }
 
 TEST_F(LauncherRestartTest, KilledDuringTheRebuildOfTheDataFileEndsWithACorrectDataFile) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 3;
     options.fillerSize = 32 * 1024;
     Publish(options);
@@ -140,7 +140,7 @@ TEST_F(LauncherRestartTest, KilledDuringTheRebuildOfTheDataFileEndsWithACorrectD
 class LauncherRepairRestartTest : public LauncherRestartTest {
   protected:
     void InstallDamagedVersion2() {
-        testsupport::PublishOptions options;
+        rovane::test_support::PublishOptions options;
         options.fillerFiles = 4;
         options.fillerSize = 32 * 1024;
         Publish(options);
@@ -149,7 +149,7 @@ class LauncherRepairRestartTest : public LauncherRestartTest {
             auto first = Launch();
             RunToGame(*first);
         }
-        Rovane::Core::VDisk disk;
+        launcher::VDisk disk;
         ASSERT_TRUE(disk.Load(SavePath() + "res"));
         std::string bytes = base::ReadFile(SavePath() + "res").value_or("");
         for (const auto& [name, at] :
@@ -190,4 +190,4 @@ TEST_F(LauncherRepairRestartTest, KilledWhileTheRepairIsMergedThenANormalStartIs
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -18,16 +18,16 @@
 #include "launcher/updater.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::Downloader;
-using Rovane::Core::EventId;
-using Rovane::Core::Step;
+using launcher::Downloader;
+using launcher::EventId;
+using launcher::Step;
 
 // What the first start on an empty device needs: the changed files, and the
 // new data file that holds every published file.
-int64_t NeededForTheFirstUpdate(const testsupport::PublishedContent& content) {
+int64_t NeededForTheFirstUpdate(const rovane::test_support::PublishedContent& content) {
     int64_t needed = 0;
     for (const std::string& name : content.changed)
         for (const auto& record : content.published)
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SpaceShortageTest,
 // downloads stop and the dialog says what the update needs and what is free;
 // once there is room, RETRY resumes from what was written.
 TEST_F(LauncherE2ETest, ADiskThatFillsUpWhileDownloadingStopsWithWhatIsNeededAndFree) {
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
     options.fillerFiles = 2;
     options.fillerSize = 256 * 1024;
     Publish(options);
@@ -92,7 +92,7 @@ TEST_F(LauncherE2ETest, ADiskThatFillsUpWhileDownloadingStopsWithWhatIsNeededAnd
         return std::optional<int64_t>(full ? 4096 : int64_t{1} << 40);
     };
     // Room for the first 100 KiB of each file, then the disk is full.
-    launcher->downloader()->writeFault = [&](const Rovane::Core::Download& download, size_t) {
+    launcher->downloader()->writeFault = [&](const launcher::Download& download, size_t) {
         if (roomMade || download.position < 100 * 1024) return 0;
         full = true;
         return ENOSPC;
@@ -161,4 +161,4 @@ TEST_F(LauncherE2ETest, ExitOnTheRepeatedFailureDialogQuits) {
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -9,11 +9,13 @@
 #include "engine/core/engine.h"
 #include "launcher/step.h"
 
+namespace rovane::launcher {
+
 namespace {
 
 using engine::RuntimePlatform;
-using Rovane::Core::Step;
-using Rovane::Core::Updater;
+using launcher::Step;
+using launcher::Updater;
 
 TEST(UpdaterTest, PlatformFolderNamesFollowTheTable) {
     struct Case {
@@ -63,14 +65,16 @@ TEST(UpdaterTest, BasePathIsAFileUrlOfTheShippedFolderPerPlatform) {
 }
 
 TEST(UpdaterTest, StepNamesAreTheMemberNames) {
-    EXPECT_EQ(Rovane::Core::StepName(Step::Wait), "Wait");
-    EXPECT_EQ(Rovane::Core::StepName(Step::Copy), "Copy");
-    EXPECT_EQ(Rovane::Core::StepName(Step::Coping), "Coping");
-    EXPECT_EQ(Rovane::Core::StepName(Step::Versions), "Versions");
-    EXPECT_EQ(Rovane::Core::StepName(Step::Prepared), "Prepared");
-    EXPECT_EQ(Rovane::Core::StepName(Step::Download), "Download");
-    EXPECT_EQ(Rovane::Core::StepName(static_cast<Step>(9)), "9");
+    EXPECT_EQ(launcher::StepName(Step::Wait), "Wait");
+    EXPECT_EQ(launcher::StepName(Step::Copy), "Copy");
+    EXPECT_EQ(launcher::StepName(Step::Coping), "Coping");
+    EXPECT_EQ(launcher::StepName(Step::Versions), "Versions");
+    EXPECT_EQ(launcher::StepName(Step::Prepared), "Prepared");
+    EXPECT_EQ(launcher::StepName(Step::Download), "Download");
+    EXPECT_EQ(launcher::StepName(static_cast<Step>(9)), "9");
     EXPECT_EQ(static_cast<int>(Step::Download), 5);
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

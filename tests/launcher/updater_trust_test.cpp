@@ -28,13 +28,13 @@
 #include "tests/support/crc_forgery.h"
 #include "tests/support/log_search.h"
 
-namespace launcher_e2e {
+namespace rovane::launcher::test {
 namespace {
 
-using Rovane::Core::EventId;
-using Rovane::Core::PublicationSigner;
-using Rovane::Core::SigningKey;
-using testsupport::PublishedContent;
+using launcher::EventId;
+using tools::PublicationSigner;
+using tools::SigningKey;
+using rovane::test_support::PublishedContent;
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -46,7 +46,7 @@ class UpdaterTrustTest : public LauncherE2ETest {
   public:
     void SetUp() override {
         options.signingKey = &key;
-        configure = [this](Rovane::Core::LauncherSettings& settings) { settings.trustedKey = trustedPem; };
+        configure = [this](launcher::LauncherSettings& settings) { settings.trustedKey = trustedPem; };
     }
 
     // Version 2 signed and installed, the game scene loaded.
@@ -72,7 +72,7 @@ class UpdaterTrustTest : public LauncherE2ETest {
 
     SigningKey key = SigningKey::Generate();
     std::string trustedPem = key.PublicPem();
-    testsupport::PublishOptions options;
+    rovane::test_support::PublishOptions options;
 };
 
 TEST_F(UpdaterTrustTest, ASignedPublicationInstallsAndItsVersionIsRemembered) {
@@ -80,18 +80,18 @@ TEST_F(UpdaterTrustTest, ASignedPublicationInstallsAndItsVersionIsRemembered) {
     EXPECT_EQ(Highest(), "2\n");
     // The data file keeps the statement it was completed under, and nothing waits.
     EXPECT_EQ(Bytes("res.sig"), *base::ReadFile(content.platformFolder + "/ver.sig"));
-    EXPECT_FALSE(base::FileExists(SavePath() + Rovane::Core::Updater::PENDING_VERSIONS));
+    EXPECT_FALSE(base::FileExists(SavePath() + launcher::Updater::PENDING_VERSIONS));
     EXPECT_FALSE(log.Contains("refused"));
     // The shipped files were copied under their own statement.
     EXPECT_TRUE(log.Contains("OnMessage:Copying files " + SavePath() + "res"));
 
     // Version 3 later: only its changes come, and every kept file was vouched
     // for by the data file's statement (nothing is downloaded twice).
-    testsupport::PublishVersion(content, root / "content", 3, options);
+    rovane::test_support::PublishVersion(content, root / "content", 3, options);
     server->ClearRequests();
     auto launcher = Launch();
     RunToGame(*launcher);
-    EXPECT_NE(engine::SceneObject::Find(testsupport::EditionMarker(3)), nullptr);
+    EXPECT_NE(engine::SceneObject::Find(rovane::test_support::EditionMarker(3)), nullptr);
     std::vector<std::string> fetched = Fetched();
     std::vector<std::string> expected = content.changed;
     expected.insert(expected.begin(), {"ver", "ver.sig"});
@@ -126,7 +126,7 @@ TEST_P(UpdaterRefusalTest, IsRefusedWithADialogAndNothingOfItIsInstalled) {
     EXPECT_NE(dialog->ContentText().find(GetParam().reason), std::string::npos) << dialog->ContentText();
     EXPECT_EQ(dialog->OkText(), "RETRY");
     EXPECT_EQ(dialog->NoText(), "EXIT");
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "The update was refused: "));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "The update was refused: "));
     // Nothing of it is installed: the device's pair and statement are as they
     // were, nothing waits, no file of it lies in the save folder.
     EXPECT_EQ(Bytes("ver"), ver);
@@ -152,8 +152,8 @@ TEST_P(UpdaterRefusalTest, IsRefusedWithADialogAndNothingOfItIsInstalled) {
     EXPECT_FALSE(launcher->GameSceneLoaded());
 }
 
-void PublishVersion3(UpdaterTrustTest& test, const testsupport::PublishOptions& options) {
-    testsupport::PublishVersion(test.content, test.root / "content", 3, options);
+void PublishVersion3(UpdaterTrustTest& test, const rovane::test_support::PublishOptions& options) {
+    rovane::test_support::PublishVersion(test.content, test.root / "content", 3, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,21 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"SignedByAnotherKey",
                               [](UpdaterTrustTest& test) {
                                   SigningKey other = SigningKey::Generate();
-                                  testsupport::PublishOptions byOther = test.options;
+                                  rovane::test_support::PublishOptions byOther = test.options;
                                   byOther.signingKey = &other;
                                   PublishVersion3(test, byOther);
                               },
                               "signed by another key"},
                       Refusal{"Expired",
                               [](UpdaterTrustTest& test) {
-                                  testsupport::PublishOptions stale = test.options;
+                                  rovane::test_support::PublishOptions stale = test.options;
                                   stale.expires = Now() - 60;
                                   PublishVersion3(test, stale);
                               },
                               "expired on"},
                       Refusal{"OlderThanTheInstalledVersion",
                               [](UpdaterTrustTest& test) {
-                                  testsupport::PublishVersion(test.content, test.root / "content", 1,
+                                  rovane::test_support::PublishVersion(test.content, test.root / "content", 1,
                                                               test.options);
                               },
                               "older than version 2"},
@@ -202,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       test.content.platformFolder + "/" + test.AssemblyBundle();
                                   const std::string real = *base::ReadFile(path);
                                   const std::string forged =
-                                      test_support::ForgeSameCrc(real, 0, real.size(), real.size() / 2);
+                                      rovane::test_support::ForgeSameCrc(real, 0, real.size(), real.size() / 2);
                                   // The forgery passes the checks of length and CRC-32.
                                   ASSERT_NE(forged, real);
                                   ASSERT_EQ(forged.size(), real.size());
-                                  ASSERT_EQ(test_support::Crc32Of(forged), test_support::Crc32Of(real));
+                                  ASSERT_EQ(rovane::test_support::Crc32Of(forged), rovane::test_support::Crc32Of(real));
                                   base::WriteFileAtomic(path, forged);
                               },
                               "SHA-256"}),
@@ -216,19 +216,19 @@ TEST_F(UpdaterTrustTest, AShippedDataFileForgedWithTheSameCrcIsNotCopiedAndTheSe
     Publish(options);
     // One packed file of the shipped data file changed, its CRC-32 (and so
     // the data file's) kept: the shipped record still matches it.
-    Rovane::Core::VDisk disk;
+    launcher::VDisk disk;
     ASSERT_TRUE(disk.Load(content.shippedFolder + "/res"));
-    const Rovane::Core::VFile* target = nullptr;
+    const formats::VFile* target = nullptr;
     for (const auto& file : disk.files)
         if (file.len > 64 && (target == nullptr || file.len > target->len)) target = &file;
     ASSERT_NE(target, nullptr);
     const std::string real = *base::ReadFile(content.shippedFolder + "/res");
-    const std::string forged = test_support::ForgeSameCrc(
+    const std::string forged = rovane::test_support::ForgeSameCrc(
         real, static_cast<size_t>(target->offset), static_cast<size_t>(target->len),
         static_cast<size_t>(target->offset + target->len / 2));
-    ASSERT_EQ(test_support::Crc32Of(forged), test_support::Crc32Of(real));
-    ASSERT_EQ(test_support::Crc32Of(std::string_view(forged).substr(target->offset, target->len)),
-              test_support::Crc32Of(std::string_view(real).substr(target->offset, target->len)));
+    ASSERT_EQ(rovane::test_support::Crc32Of(forged), rovane::test_support::Crc32Of(real));
+    ASSERT_EQ(rovane::test_support::Crc32Of(std::string_view(forged).substr(target->offset, target->len)),
+              rovane::test_support::Crc32Of(std::string_view(real).substr(target->offset, target->len)));
     base::WriteFileAtomic(content.shippedFolder + "/res", forged);
     StartServer();
     auto launcher = Launch();
@@ -255,7 +255,7 @@ TEST_F(UpdaterTrustTest, ShippedFilesWithoutAStatementAreNotUsedUnderATrustedKey
     auto launcher = Launch();
     RunToGame(*launcher);
     EXPECT_TRUE(
-        testsupport::LogHas(log, base::LogLevel::Error,
+        rovane::test_support::LogHas(log, base::LogLevel::Error,
                             "The files shipped with the app are not used: the files shipped with the app "
                             "carry no signed statement"));
     EXPECT_FALSE(log.Contains("OnMessage:Copying files"));
@@ -268,7 +268,7 @@ class UpdaterWithoutKeyTest : public UpdaterTrustTest, public ::testing::WithPar
 
 TEST_P(UpdaterWithoutKeyTest, SignedAndUnsignedPublicationsInstallAsAlways) {
     configure = nullptr;
-    testsupport::PublishOptions plain;
+    rovane::test_support::PublishOptions plain;
     if (GetParam()) plain.signingKey = &key;
     Publish(plain);
     StartServer();
@@ -298,4 +298,4 @@ TEST_F(UpdaterTrustTest, AKeyThatCannotBeUsedRefusesEveryPublication) {
 }
 
 }  // namespace
-}  // namespace launcher_e2e
+}  // namespace rovane::launcher::test

@@ -12,17 +12,19 @@
 #include "base/log.h"
 #include "tests/support/data_file_fixture.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::VDisk;
-using Rovane::Core::VFile;
-using testing_support::DataFileImage;
-using testing_support::PackedFile;
-using testing_support::RandomContent;
-using testing_support::RecordOf;
-using testing_support::RecordsOf;
-using testing_support::ReadBytes;
-using testing_support::WriteBytes;
+using launcher::VDisk;
+using formats::VFile;
+using rovane::test_support::DataFileImage;
+using rovane::test_support::PackedFile;
+using rovane::test_support::RandomContent;
+using rovane::test_support::RecordOf;
+using rovane::test_support::RecordsOf;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::WriteBytes;
 
 class VDiskTest : public ::testing::Test {
 protected:
@@ -636,3 +638,5 @@ TEST_F(VDiskTest, CheckRecordsNamesEveryRecordWhoseBytesDiffer) {
     ASSERT_EQ(NamesOf(damaged), (std::vector<std::string>{"b.bundle"}));
     EXPECT_NE(damaged[0].why.find("SHA-256"), std::string::npos) << damaged[0].why;
 }
+
+}  // namespace rovane::launcher

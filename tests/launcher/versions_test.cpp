@@ -11,20 +11,22 @@
 #include "tests/support/data_file_fixture.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::launcher {
+
 namespace {
 
-using Rovane::Core::VerifyBy;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
-using Rovane::Core::VFile;
-using testing_support::DataFileImage;
-using testing_support::PackedFile;
-using testing_support::RandomContent;
-using testing_support::RecordOf;
-using testing_support::ReadBytes;
-using testing_support::ReferenceHash;
-using testing_support::VersionFileImage;
-using testing_support::WriteBytes;
+using launcher::VerifyBy;
+using launcher::Versions;
+using tools::VersionsBuilder;
+using formats::VFile;
+using rovane::test_support::DataFileImage;
+using rovane::test_support::PackedFile;
+using rovane::test_support::RandomContent;
+using rovane::test_support::RecordOf;
+using rovane::test_support::ReadBytes;
+using rovane::test_support::ReferenceHash;
+using rovane::test_support::VersionFileImage;
+using rovane::test_support::WriteBytes;
 
 class VersionsTest : public ::testing::Test {
 protected:
@@ -244,3 +246,5 @@ TEST_F(VersionsTest, BundlesOpenFromLooseFilesOrInsideTheDataFile) {
 }
 
 }  // namespace
+
+}  // namespace rovane::launcher

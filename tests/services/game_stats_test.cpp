@@ -12,9 +12,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
+namespace rovane::services {
+
 namespace {
 
-using Rovane::Core::GameStats;
+using services::GameStats;
 
 class GameStatsTest : public ::testing::Test {
 protected:
@@ -113,3 +115,5 @@ TEST_F(GameStatsTest, AnInactiveObjectNamedGameStatsDoesNotCount) {
 }
 
 }  // namespace
+
+}  // namespace rovane::services

@@ -8,9 +8,11 @@
 
 #include "base/log.h"
 
+namespace rovane::services {
+
 namespace {
 
-using Rovane::Core::Log;
+using services::Log;
 
 struct LogCase {
     const char* name;
@@ -76,3 +78,5 @@ TEST(LogTest, CapturedExceptionPointerIsWrittenLikeTheException) {
 }
 
 }  // namespace
+
+}  // namespace rovane::services

@@ -24,9 +24,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
 
+namespace rovane::services {
+
 namespace {
 
-using Rovane::Core::Loom;
+using services::Loom;
 
 std::unique_ptr<engine::Engine> MakeEngine(std::shared_ptr<engine::ManualClock> clock,
                                            const base::TemporaryFolder& folder) {
@@ -377,3 +379,5 @@ TEST(LoomInitializeTest, WorkQueuedFromAnotherThreadBeforeAnyDispatcherIsNotLost
 }
 
 }  // namespace
+
+}  // namespace rovane::services

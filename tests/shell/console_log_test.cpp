@@ -12,6 +12,8 @@
 
 #include "base/files.h"
 
+namespace rovane::shell {
+
 namespace {
 
 class ConsoleLogTest : public ::testing::Test {
@@ -31,7 +33,7 @@ class ConsoleLogTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleLogTest, AVerboseRunsPlainLinesGoOutWithTheFlushInTheirOrder) {
-    app::ConsoleLog log(stream.get(), true, NEVER);
+    shell::ConsoleLog log(stream.get(), true, NEVER);
     log.Write(Info("File Saved: a, 16384"));
     log.Write(Info("File Saved: a, 8192"));
     EXPECT_EQ(Written(), "");
@@ -40,23 +42,25 @@ TEST_F(ConsoleLogTest, AVerboseRunsPlainLinesGoOutWithTheFlushInTheirOrder) {
 }
 
 TEST_F(ConsoleLogTest, AWarningGoesOutAtOnceAfterThePlainLinesBeforeIt) {
-    app::ConsoleLog log(stream.get(), true, NEVER);
+    shell::ConsoleLog log(stream.get(), true, NEVER);
     log.Write(Info("Start"));
     log.Write({base::LogLevel::Warning, "slow"});
     EXPECT_EQ(Written(), "Start\nwarning: slow\n");
 }
 
 TEST_F(ConsoleLogTest, APlainLineLongAfterTheLastFlushGoesOutAtOnce) {
-    app::ConsoleLog log(stream.get(), true, std::chrono::milliseconds(0));
+    shell::ConsoleLog log(stream.get(), true, std::chrono::milliseconds(0));
     log.Write(Info("Start"));
     EXPECT_EQ(Written(), "Start\n");
 }
 
 TEST_F(ConsoleLogTest, ARunThatIsNotVerboseWritesEachShownLineAtOnce) {
-    app::ConsoleLog log(stream.get(), false, NEVER);
+    shell::ConsoleLog log(stream.get(), false, NEVER);
     log.Write(Info("File Saved: a, 16384"));
     log.Write(Info("[Rovane] the game starts"));
     EXPECT_EQ(Written(), "[Rovane] the game starts\n");
 }
 
 }  // namespace
+
+}  // namespace rovane::shell

@@ -9,7 +9,7 @@
 #include "engine/assets/json_asset.h"
 #include "engine/assets/text_asset.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 inline std::string DescribeAsset(assets::AssetLoader& loader, const std::string& path) {
     auto request = loader.LoadAsset(path, "Object");
@@ -21,4 +21,4 @@ inline std::string DescribeAsset(assets::AssetLoader& loader, const std::string&
     return request->asset->typeName() + " " + (json ? json->document().dump() : "?");
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

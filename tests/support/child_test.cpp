@@ -6,7 +6,7 @@
 
 extern char** environ;
 
-namespace testsupport {
+namespace rovane::test_support {
 
 ChildTest::ChildTest(const std::string& test,
                      const std::vector<std::pair<std::string, std::string>>& environment) {
@@ -49,4 +49,4 @@ int ChildTest::Wait() {
     return status;
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

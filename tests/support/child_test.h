@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace rovane::test_support {
 
 class ChildTest {
   public:
@@ -31,4 +31,4 @@ class ChildTest {
     pid_t _pid = -1;
 };
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace testing_support {
+namespace rovane::test_support {
 namespace {
 
 std::string Drain(int fd) {
@@ -205,4 +205,4 @@ int BackgroundRovane::Stop() {
 }
 
 
-}  // namespace testing_support
+}  // namespace rovane::test_support

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace rovane::test_support {
 
 struct CommandResult {
     int exitCode = -1;
@@ -66,4 +66,4 @@ private:
     int _exitCode = -1;
 };
 
-}  // namespace testing_support
+}  // namespace rovane::test_support

@@ -8,7 +8,7 @@
 
 #include "base/files.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 inline const std::map<std::string, std::string>& ContentProjectFiles() {
     static const std::map<std::string, std::string> FILES = {
@@ -36,4 +36,4 @@ inline void WriteContentProject(const std::string& root) {
     base::WriteFileAtomic(root + "/Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.dll", "plain");
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -14,10 +14,10 @@
 
 #include "formats/utility.h"
 
-namespace test_support {
+namespace rovane::test_support {
 
 inline uint32_t Crc32Of(std::string_view bytes) {
-    return Rovane::Core::Utility::GetCrc(
+    return formats::Utility::GetCrc(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
@@ -81,4 +81,4 @@ inline std::string ForgeSameCrc(std::string bytes, size_t begin, size_t length, 
     return bytes;
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

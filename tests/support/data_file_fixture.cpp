@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-namespace testing_support {
+namespace rovane::test_support {
 namespace {
 
 void Int32(std::string& out, int32_t value) {
@@ -71,16 +71,16 @@ std::string RandomContent(size_t size, uint32_t seed) {
     return content;
 }
 
-Rovane::Core::VFile RecordOf(const PackedFile& file) {
-    Rovane::Core::VFile record;
+formats::VFile RecordOf(const PackedFile& file) {
+    formats::VFile record;
     record.name = file.name;
     record.len = int64_t(file.content.size());
     record.hash = file.hash.empty() ? ReferenceHash(file.content) : file.hash;
     return record;
 }
 
-std::vector<Rovane::Core::VFile> RecordsOf(const std::vector<PackedFile>& files) {
-    std::vector<Rovane::Core::VFile> records;
+std::vector<formats::VFile> RecordsOf(const std::vector<PackedFile>& files) {
+    std::vector<formats::VFile> records;
     for (const auto& file : files) records.push_back(RecordOf(file));
     return records;
 }
@@ -99,4 +99,4 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace testing_support
+}  // namespace rovane::test_support

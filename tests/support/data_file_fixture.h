@@ -9,7 +9,7 @@
 
 #include "formats/vfile.h"
 
-namespace testing_support {
+namespace rovane::test_support {
 
 struct PackedFile {
     std::string name;
@@ -25,10 +25,10 @@ std::string VersionFileImage(int32_t version, const std::vector<PackedFile>& fil
 std::string ReferenceHash(const std::string& content);
 std::string RandomContent(size_t size, uint32_t seed);
 // The record of `file` as a download would list it (offset -1).
-Rovane::Core::VFile RecordOf(const PackedFile& file);
-std::vector<Rovane::Core::VFile> RecordsOf(const std::vector<PackedFile>& files);
+formats::VFile RecordOf(const PackedFile& file);
+std::vector<formats::VFile> RecordsOf(const std::vector<PackedFile>& files);
 
 void WriteBytes(const std::string& path, const std::string& bytes);  // creates parent folders
 std::string ReadBytes(const std::string& path);                      // fails the test when unreadable
 
-}  // namespace testing_support
+}  // namespace rovane::test_support

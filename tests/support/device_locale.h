@@ -16,7 +16,7 @@
 
 #include "tests/support/child_test.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 struct DeviceLocale {
     const char* locale;   // "de_DE.UTF-8"
@@ -61,4 +61,4 @@ inline ::testing::AssertionResult PassesUnderLocale(const std::string& test, con
                                          << ")";
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -9,7 +9,7 @@
 
 #include "base/format.h"
 
-namespace test_support {
+namespace rovane::test_support {
 namespace {
 
 // "bytes=N-" → N; anything else is treated as no range.
@@ -203,4 +203,4 @@ void FaultServer::Stop() {
     _releasing = false;
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

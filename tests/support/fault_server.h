@@ -25,7 +25,7 @@
 
 #include "tools/server/http_server_host.h"
 
-namespace test_support {
+namespace rovane::test_support {
 
 class FaultServer {
 public:
@@ -81,7 +81,7 @@ private:
         int64_t cutAfter;
     };
 
-    Rovane::Core::HttpServerHost _host;
+    tools::HttpServerHost _host;
     int _port = 0;
     mutable std::mutex _mutex;
     std::map<std::string, std::string> _files;
@@ -92,4 +92,4 @@ private:
     bool _releasing = false;
 };
 
-}  // namespace test_support
+}  // namespace rovane::test_support

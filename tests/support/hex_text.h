@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace test_support {
+namespace rovane::test_support {
 
 // "08 96 01" with `separator` ' ', "089601" with '\0'.
 inline std::string HexText(std::string_view bytes, char separator = ' ') {
@@ -39,4 +39,4 @@ inline std::string BytesFromHex(std::string_view hex) {
     return bytes;
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -8,7 +8,7 @@
 #include "base/files.h"
 #include "base/format.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 HoldingServer::HoldingServer(std::string folder) : _folder(std::move(folder)) {}
 
@@ -147,4 +147,4 @@ void HoldingServer::Stop() {
     _stopping = false;
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -23,7 +23,7 @@ namespace httplib {
 class Server;
 }
 
-namespace testsupport {
+namespace rovane::test_support {
 
 class HoldingServer {
   public:
@@ -76,4 +76,4 @@ class HoldingServer {
     std::atomic<int64_t> _bytesSent{0};
 };
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

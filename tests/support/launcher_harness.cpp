@@ -10,25 +10,25 @@
 #include "launcher/versions.h"
 #include "tests/support/published_content.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 LauncherHarness::LauncherHarness(LauncherRunOptions options) : _options(std::move(options)) {
-    settings = Rovane::Core::LauncherScene::Defaults();
+    settings = launcher::LauncherScene::Defaults();
     settings.baseURL = _options.baseURL;
     settings.gameScene = PublishedContent::GAME_SCENE;
     settings.maxDownloads = _options.maxDownloads;
 }
 
 LauncherHarness::~LauncherHarness() {
-    Rovane::Core::MessageBox::Dispose();
+    launcher::MessageBox::Dispose();
     _engine.reset();
     if (_requests) _requests.reset();
     assets::Assets::Reset();
 }
 
 void LauncherHarness::Start() {
-    Rovane::Core::MessageBox::Dispose();
-    Rovane::Core::Versions::Reset();
+    launcher::MessageBox::Dispose();
+    launcher::Versions::Reset();
     assets::Assets::Reset();
     engine::EngineOptions options;
     if (_options.realTime) _systemClock = std::make_shared<engine::SystemClock>();
@@ -43,8 +43,8 @@ void LauncherHarness::Start() {
     _engine->application().version = _options.appVersion;
     _requests = std::make_unique<engine::WebRequests>();
     _engine->AddIoSource(_requests.get());
-    Rovane::Core::LauncherScene::Register(*_engine, settings);
-    _engine->sceneManager().LoadScene(Rovane::Core::LauncherScene::NAME);
+    launcher::LauncherScene::Register(*_engine, settings);
+    _engine->sceneManager().LoadScene(launcher::LauncherScene::NAME);
 }
 
 void LauncherHarness::Frame() {
@@ -75,16 +75,16 @@ void LauncherHarness::RunFrames(int frames) {
     for (int frame = 0; frame < frames; ++frame) Frame();
 }
 
-Rovane::Core::Updater* LauncherHarness::updater() const {
-    return engine::FindObjectOfType<Rovane::Core::Updater>();
+launcher::Updater* LauncherHarness::updater() const {
+    return engine::FindObjectOfType<launcher::Updater>();
 }
 
-Rovane::Core::Downloader* LauncherHarness::downloader() const {
-    return engine::FindObjectOfType<Rovane::Core::Downloader>();
+launcher::Downloader* LauncherHarness::downloader() const {
+    return engine::FindObjectOfType<launcher::Downloader>();
 }
 
-std::shared_ptr<Rovane::Core::MessageBox> LauncherHarness::Dialog() const {
-    auto shown = Rovane::Core::MessageBox::Showed();
+std::shared_ptr<launcher::MessageBox> LauncherHarness::Dialog() const {
+    auto shown = launcher::MessageBox::Showed();
     return shown.empty() ? nullptr : shown.front();
 }
 
@@ -96,4 +96,4 @@ bool LauncherHarness::QuitRequested() const {
     return _engine->application().isQuitRequested();
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -21,13 +21,13 @@
 #include "engine/net/web_requests.h"
 #include "launcher/launcher_scene.h"
 
-namespace Rovane::Core {
+namespace rovane::launcher {
 class Updater;
 class Downloader;
 class MessageBox;
-}  // namespace Rovane::Core
+}  // namespace rovane::launcher
 
-namespace testsupport {
+namespace rovane::test_support {
 
 struct LauncherRunOptions {
     std::string baseURL;
@@ -65,10 +65,10 @@ class LauncherHarness {
     bool RunPaced(const std::function<bool()>& done, double maxSeconds);
 
     // The launcher's behaviours while the launcher scene lives, else null.
-    Rovane::Core::Updater* updater() const;
-    Rovane::Core::Downloader* downloader() const;
+    launcher::Updater* updater() const;
+    launcher::Downloader* downloader() const;
     // The first dialog shown, or null.
-    std::shared_ptr<Rovane::Core::MessageBox> Dialog() const;
+    std::shared_ptr<launcher::MessageBox> Dialog() const;
     // True once the game scene's root object exists.
     bool GameSceneLoaded() const;
     bool QuitRequested() const;
@@ -78,7 +78,7 @@ class LauncherHarness {
     engine::FixedReachabilityProbe& reachability() { return *_reachability; }
     engine::WebRequests& requests() { return *_requests; }
     std::string SavePath() const { return _options.dataFolder + "/DLC/"; }
-    Rovane::Core::LauncherSettings settings;
+    launcher::LauncherSettings settings;
 
   private:
     LauncherRunOptions _options;
@@ -91,4 +91,4 @@ class LauncherHarness {
     std::unique_ptr<engine::WebRequests> _requests;
 };
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

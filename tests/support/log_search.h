@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 inline bool LogHas(const base::CapturedLog& log, base::LogLevel level, std::string_view part) {
     for (const auto& line : log.Lines(level))
@@ -14,4 +14,4 @@ inline bool LogHas(const base::CapturedLog& log, base::LogLevel level, std::stri
     return false;
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace test_support {
+namespace rovane::test_support {
 namespace {
 
 sockaddr_in Loopback(int port) {
@@ -163,4 +163,4 @@ void NginxServer::Stop() {
     _pid = -1;
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

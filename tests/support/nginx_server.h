@@ -13,7 +13,7 @@
 
 #include "base/files.h"
 
-namespace test_support {
+namespace rovane::test_support {
 
 class NginxServer {
 public:
@@ -51,4 +51,4 @@ int PickFreePort();
 // True once something accepts TCP connections on 127.0.0.1:port.
 bool Accepts(int port);
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -10,14 +10,14 @@
 
 #include "engine/ui/rgba_image.h"
 
-namespace engine {
+namespace rovane::engine {
 // For test messages (found by argument-dependent lookup).
 inline std::ostream& operator<<(std::ostream& out, const Rgba& c) {
     return out << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
-}  // namespace engine
+}  // namespace rovane::engine
 
-namespace test_support {
+namespace rovane::test_support {
 
 // The largest difference of one colour channel (alpha left out).
 inline int Distance(engine::Rgba a, engine::Rgba b) {
@@ -88,4 +88,4 @@ inline Box Ink(const engine::RgbaImage& image, int x0, int y0, int x1, int y1, e
     return box;
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

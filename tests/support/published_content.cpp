@@ -17,12 +17,12 @@
 #include "launcher/versions.h"
 #include "tools/publish/versions_builder.h"
 
-namespace testsupport {
+namespace rovane::test_support {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::VFile;
+using formats::VFile;
 
 constexpr const char* SCENE_PATH = "Assets/HotUpdateResources/Scene/Game.scene";
 
@@ -87,13 +87,13 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
         base::CreateDirectories(project + "/" + base::FolderPart(path));
         base::WriteFileAtomic(project + "/" + path, bytes);
     }
-    assets::BundleBuilder builder;
-    builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
+    tools::BundleBuilder builder;
+    builder.hashFile = [](const std::string& path) { return formats::Utility::GetFileCRC32Hash(path); };
     base::CreateDirectories(out);
     std::vector<std::string> names = builder.Build(project, out).bundles;
     if (version == 2 && options.leaveOutManifest) {
-        std::erase(names, std::string(assets::BundleBuilder::MANIFEST_BUNDLE));
-        base::RemoveAll(out + "/" + assets::BundleBuilder::MANIFEST_BUNDLE);
+        std::erase(names, std::string(tools::BundleBuilder::MANIFEST_BUNDLE));
+        base::RemoveAll(out + "/" + tools::BundleBuilder::MANIFEST_BUNDLE);
     }
     for (int i = 0; i < options.fillerFiles; ++i) {
         // Plain writes: thousands of fillers must not wait for the disk one by one.
@@ -102,7 +102,7 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
             .write(bytes.data(), std::streamsize(bytes.size()));
         names.push_back(FillerName(i));
     }
-    Rovane::Core::VersionsBuilder::Build(out, names, version);
+    tools::VersionsBuilder::Build(out, names, version);
     if (options.signingKey != nullptr) {
         const int64_t expires =
             options.expires != 0
@@ -110,7 +110,7 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
                 : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                           .count() +
                       365 * 86400;
-        Rovane::Core::PublicationSigner::Sign(out, *options.signingKey, expires);
+        tools::PublicationSigner::Sign(out, *options.signingKey, expires);
     }
     return names;
 }
@@ -191,4 +191,4 @@ std::string PublishedBytes(const PublishedContent& content, const std::string& n
     return *bytes;
 }
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

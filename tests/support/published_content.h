@@ -19,11 +19,11 @@
 
 #include "formats/vfile.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 class SigningKey;
-}
+}  // namespace rovane::tools
 
-namespace testsupport {
+namespace rovane::test_support {
 
 struct PublishOptions {
     // The folder name of the platform on the server (empty: no folder).
@@ -41,7 +41,7 @@ struct PublishOptions {
     // Signs every version with this key (the shipped folder and the server's
     // folder get "ver.sig"), valid until `expires` (seconds since the epoch;
     // 0: a year from now). Null: unsigned, as always.
-    const Rovane::Core::SigningKey* signingKey = nullptr;
+    const rovane::tools::SigningKey* signingKey = nullptr;
     int64_t expires = 0;
 };
 
@@ -57,8 +57,8 @@ struct PublishedContent {
     std::string v1Folder;                        // version 1 as built: its loose files beside its ver and res
     std::string serverFolder;                    // the folder to serve; the base URL is its "/DLC/"
     std::string platformFolder;                  // where version 2 lies: serverFolder + "/DLC/" + platform
-    std::vector<Rovane::Core::VFile> shipped;    // records of version 1's "ver"
-    std::vector<Rovane::Core::VFile> published;  // records of version 2's "ver"
+    std::vector<formats::VFile> shipped;    // records of version 1's "ver"
+    std::vector<formats::VFile> published;  // records of version 2's "ver"
     // Version 2's file names (records 1..N-1) whose content differs from
     // version 1 or that version 1 does not have.
     std::vector<std::string> changed;
@@ -83,4 +83,4 @@ std::string EditionMarker(int version);
 // The bytes of the packed file `name` as version 2 publishes it.
 std::string PublishedBytes(const PublishedContent& content, const std::string& name);
 
-}  // namespace testsupport
+}  // namespace rovane::test_support

@@ -14,7 +14,7 @@
 #include "script/runtime/execution_mode.h"
 #include "script/runtime/runtime.h"
 
-namespace rovane_test {
+namespace rovane::test_support {
 
 inline script::ExecutionMode ModeFromEnvironment() {
     const char* text = std::getenv("ROVANE_SCRIPT_MODE");
@@ -49,4 +49,4 @@ inline std::shared_ptr<script::Domain> FixtureDomain(std::string_view name = "Te
     return domain;
 }
 
-}  // namespace rovane_test
+}  // namespace rovane::test_support

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace test_support {
+namespace rovane::test_support {
 
 namespace {
 
@@ -109,4 +109,4 @@ void PushQuit() {
     Push(event);
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace test_support {
+namespace rovane::test_support {
 
 enum class MouseButton { Left, Right };
 
@@ -34,4 +34,4 @@ void PushWindowClose(uint32_t window);
 // The app is asked to quit (as a signal or the last window closing does).
 void PushQuit();
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -9,7 +9,7 @@
 
 #include "formats/utility.h"
 
-namespace test_support {
+namespace rovane::test_support {
 
 inline std::string PatternBytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
@@ -22,8 +22,8 @@ inline std::string PatternBytes(size_t size, uint32_t seed) {
 }
 
 inline std::string HashText(const std::string& bytes) {
-    return Rovane::Core::Utility::GetCRC32Hash(
+    return formats::Utility::GetCRC32Hash(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace test_support {
+namespace rovane::test_support {
 
 namespace {
 
@@ -93,4 +93,4 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace test_support {
+namespace rovane::test_support {
 
 class VirtualDisplay {
   public:
@@ -31,4 +31,4 @@ class VirtualDisplay {
     std::optional<std::string> _previousDriver;
 };
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -9,7 +9,7 @@
 
 #include "engine/net/web_requests.h"
 
-namespace test_support {
+namespace rovane::test_support {
 
 inline bool PumpUntil(engine::WebRequests& requests, const std::function<bool()>& done, int maxRounds = 3000,
                       std::chrono::milliseconds wait = std::chrono::milliseconds(10)) {
@@ -22,4 +22,4 @@ inline bool PumpUntil(engine::WebRequests& requests, const std::function<bool()>
     return done();
 }
 
-}  // namespace test_support
+}  // namespace rovane::test_support

@@ -13,7 +13,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/data_asset.h"
 
-namespace assets {
+namespace rovane::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,7 +98,7 @@ std::vector<std::string> BundleBuilder::PackedFiles(const std::string& projectRo
                                                   base::SanitizeUtf8(it->path().string())));
         if (!it->is_regular_file()) continue;
         std::string path = "Assets/" + it->path().lexically_relative(assetsRoot).generic_string();
-        if (path == Manifest::ASSET_PATH) continue;
+        if (path == assets::Manifest::ASSET_PATH) continue;
         if (!base::IsValidUtf8(path))
             throw std::runtime_error(base::Format("{0} is not a UTF-8 path.", base::SanitizeUtf8(path)));
         files.push_back(path);
@@ -145,7 +145,7 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
     }
 
     Result result;
-    Manifest& manifest = result.manifest;
+    assets::Manifest& manifest = result.manifest;
     manifest.activeVariants = rules.activeVariants;
     std::map<std::string, int32_t> indexOf;
     for (const auto& name : order) indexOf[name] = static_cast<int32_t>(indexOf.size());
@@ -157,14 +157,14 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
         for (const auto& path : contents[name]) {
             const std::string source = projectRoot + "/" + path;
             std::string reason;
-            if (AssetKind::NeedsContent(path)) {
+            if (assets::AssetKind::NeedsContent(path)) {
                 auto bytes = base::ReadFile(source);
                 if (!bytes) throw std::runtime_error(base::Format("{0} cannot be read.", path));
-                auto type = AssetKind::TypeFor(path, *bytes, &reason);
+                auto type = assets::AssetKind::TypeFor(path, *bytes, &reason);
                 if (!type) throw std::runtime_error(base::Format("{0}: {1}", path, reason));
                 writer.Add(path, *type, std::move(*bytes));
             } else {
-                writer.AddFile(path, *AssetKind::TypeFor(path, {}), source);
+                writer.AddFile(path, *assets::AssetKind::TypeFor(path, {}), source);
             }
 
             std::string dir = base::FolderPart(path);
@@ -174,7 +174,7 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
         }
         const std::string bundlePath = outputFolder + "/" + name;
         const uint64_t length = writer.WriteToFile(bundlePath);
-        BundleRef ref;
+        assets::BundleRef ref;
         ref.id = indexOf[name];
         ref.name = name;
         ref.len = static_cast<int64_t>(length);
@@ -193,11 +193,11 @@ BundleBuilder::Result BundleBuilder::Build(const std::string& projectRoot,
     }
 
     engine::BundleWriter manifestWriter;
-    manifestWriter.Add(Manifest::ASSET_PATH, Manifest::CLASS_NAME,
-                       engine::DataAsset::Serialize(Manifest::CLASS_NAME, manifest.ToFields()));
+    manifestWriter.Add(assets::Manifest::ASSET_PATH, assets::Manifest::CLASS_NAME,
+                       engine::DataAsset::Serialize(assets::Manifest::CLASS_NAME, manifest.ToFields()));
     manifestWriter.WriteToFile(outputFolder + "/" + MANIFEST_BUNDLE);
     result.bundles.push_back(MANIFEST_BUNDLE);
     return result;
 }
 
-}  // namespace assets
+}  // namespace rovane::tools

@@ -26,7 +26,7 @@
 
 #include "assets/manifest.h"
 
-namespace assets {
+namespace rovane::tools {
 
 class BundleBuilder {
   public:
@@ -38,7 +38,7 @@ class BundleBuilder {
     std::function<std::string(const std::string& bundlePath)> hashFile;
 
     struct Result {
-        Manifest manifest;
+        assets::Manifest manifest;
         std::vector<std::string> bundles;  // file names written, manifest bundle last
     };
     Result Build(const std::string& projectRoot, const std::string& outputFolder) const;
@@ -53,4 +53,4 @@ class BundleBuilder {
     static std::string BundleNameForFolder(std::string_view folder);
 };
 
-}  // namespace assets
+}  // namespace rovane::tools

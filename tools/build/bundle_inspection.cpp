@@ -14,7 +14,7 @@
 #include "engine/assets/json_asset.h"
 #include "engine/scene/scene_format.h"
 
-namespace assets {
+namespace rovane::tools {
 
 bool LooksLikeBundle(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,10 +50,10 @@ nlohmann::json InspectBundle(const std::string& path) {
         }
         view["assets"].push_back(std::move(asset));
     }
-    if (bundle->Contains(Manifest::ASSET_PATH)) {
+    if (bundle->Contains(assets::Manifest::ASSET_PATH)) {
         auto data = std::dynamic_pointer_cast<engine::DataAsset>(
-            bundle->LoadAsset(Manifest::ASSET_PATH, Manifest::CLASS_NAME));
-        auto manifest = data ? Manifest::FromFields(data->fields()) : std::nullopt;
+            bundle->LoadAsset(assets::Manifest::ASSET_PATH, assets::Manifest::CLASS_NAME));
+        auto manifest = data ? assets::Manifest::FromFields(data->fields()) : std::nullopt;
         if (manifest) view["manifest"] = manifest->ToFields();
     }
     return view;
@@ -94,4 +94,4 @@ nlohmann::json ObjectTree(const nlohmann::json& document) {
     return roots;
 }
 
-}  // namespace assets
+}  // namespace rovane::tools

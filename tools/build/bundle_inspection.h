@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace assets {
+namespace rovane::tools {
 
 // True when the file starts with the bundle magic.
 bool LooksLikeBundle(const std::string& path);
@@ -24,4 +24,4 @@ nlohmann::json InspectBundle(const std::string& path);
 // whose structure is unusable.
 nlohmann::json ObjectTree(const nlohmann::json& document);
 
-}  // namespace assets
+}  // namespace rovane::tools

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace app {
+namespace rovane::tools {
 
 ChildResult RunChild(const std::vector<std::string>& arguments) {
     ChildResult result;
@@ -53,4 +53,4 @@ ChildResult RunChild(const std::vector<std::string>& arguments) {
     return result;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 struct ChildResult {
     int exitCode = -1;  // -1 when it could not be started or was killed
@@ -17,4 +17,4 @@ struct ChildResult {
 // `arguments[0]` is the program, looked up on PATH when it has no "/".
 ChildResult RunChild(const std::vector<std::string>& arguments);
 
-}  // namespace app
+}  // namespace rovane::tools

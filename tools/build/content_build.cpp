@@ -19,7 +19,7 @@
 #include "launcher/versions.h"
 #include "tools/publish/versions_builder.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr size_t KEY_LENGTH = 16;
 // as what it points to, one that leads out of it is refused.
 void Overlay(const fs::path& from, const fs::path& to) {
     if (!fs::is_directory(from)) Fail(base::Format("no folder {0}", from.string()));
-    for (const std::string& path : assets::BundleBuilder::PackedFiles(from.string())) {
+    for (const std::string& path : tools::BundleBuilder::PackedFiles(from.string())) {
         const fs::path target = to / path;
         fs::create_directories(target.parent_path());
         fs::copy_file(from / path, target, fs::copy_options::overwrite_existing);
@@ -56,9 +56,9 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
     fs::create_directories(stage);
     for (const std::string& source : content.sources) {
         Overlay(source, stage);
-        const fs::path rules = fs::path(source) / assets::BundleBuilder::RULES_FILE;
+        const fs::path rules = fs::path(source) / tools::BundleBuilder::RULES_FILE;
         if (fs::is_regular_file(rules)) {
-            fs::copy_file(rules, stage / assets::BundleBuilder::RULES_FILE, fs::copy_options::overwrite_existing);
+            fs::copy_file(rules, stage / tools::BundleBuilder::RULES_FILE, fs::copy_options::overwrite_existing);
         }
     }
     for (const auto& [path, bytes] : content.generated) {
@@ -69,24 +69,24 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
 
     fs::remove_all(outputFolder);
     base::CreateDirectories(outputFolder);
-    assets::BundleBuilder builder;
-    builder.hashFile = [](const std::string& path) { return Rovane::Core::Utility::GetFileCRC32Hash(path); };
+    tools::BundleBuilder builder;
+    builder.hashFile = [](const std::string& path) { return formats::Utility::GetFileCRC32Hash(path); };
     std::vector<std::string> names = builder.Build(stage.string(), outputFolder).bundles;
-    Rovane::Core::VersionsBuilder::Build(outputFolder, names, content.version);
+    tools::VersionsBuilder::Build(outputFolder, names, content.version);
     return names;
 }
 
-std::vector<Rovane::Core::VFile> ReadVersionRecords(const std::string& versionFile) {
+std::vector<formats::VFile> ReadVersionRecords(const std::string& versionFile) {
     if (!base::FileExists(versionFile)) return {};
     auto reader = base::BinaryReader::OpenFile(versionFile);
     reader.ReadInt32();
-    return Rovane::Core::VFile::ReadList(reader);
+    return formats::VFile::ReadList(reader);
 }
 
 std::string EncryptFile(const std::string& path, const std::string& key) {
     auto plain = base::ReadFile(path);
     if (!plain) Fail(base::Format("cannot read {0}", path));
-    auto encrypted = Rovane::Core::CryptoHelper::AesEncrypt(std::string_view(*plain), key);
+    auto encrypted = script::CryptoHelper::AesEncrypt(std::string_view(*plain), key);
     if (!encrypted) Fail(base::Format("cannot encrypt {0}", path));
     return std::string(encrypted->begin(), encrypted->end());
 }
@@ -125,7 +125,7 @@ std::string ReadKeyFile(const std::string& path) {
     auto bytes = base::ReadFile(path);
     if (!bytes) Fail(base::Format("the key file {0} cannot be read", path));
     std::string key = TrimmedKey(*bytes);
-    if (!Rovane::Core::CryptoHelper::IsValidKey(key)) {
+    if (!script::CryptoHelper::IsValidKey(key)) {
         Fail(base::Format("the key in {0} is not usable: it must be 16, 24 or 32 bytes of UTF-8 text", path));
     }
     return key;
@@ -136,4 +136,4 @@ std::string LoadOrCreateKey(const std::string& path) {
     return CreateKeyFile(path);
 }
 
-}  // namespace app
+}  // namespace rovane::tools

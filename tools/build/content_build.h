@@ -13,7 +13,7 @@
 
 #include "formats/vfile.h"
 
-namespace app {
+namespace rovane::tools {
 
 struct ContentVersion {
     // Folders that hold Assets/ (and possibly a bundle rules file), copied
@@ -32,7 +32,7 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
 
 // The records of a version file (the data file "res" first); empty when the
 // file does not exist. Throws when it exists but cannot be read.
-std::vector<Rovane::Core::VFile> ReadVersionRecords(const std::string& versionFile);
+std::vector<formats::VFile> ReadVersionRecords(const std::string& versionFile);
 
 // The file at `path`, encrypted as the start-up decrypts it (AES, the key text).
 std::string EncryptFile(const std::string& path, const std::string& key);
@@ -45,4 +45,4 @@ std::string CreateKeyFile(const std::string& path);
 // The key text in `path`; throws naming the file when it is missing or unusable.
 std::string ReadKeyFile(const std::string& path);
 
-}  // namespace app
+}  // namespace rovane::tools

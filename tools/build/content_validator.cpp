@@ -18,7 +18,7 @@
 #include "engine/rendering/sprite.h"
 #include "engine/scene/scene_format.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -433,4 +433,4 @@ std::vector<std::string> ContentValidator::CheckProject(const std::string& proje
     return problems;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 class ContentValidator {
 public:
@@ -54,4 +54,4 @@ public:
     static std::string BoundClassName(const std::string& nameSpace, const std::string& className);
 };
 
-}  // namespace app
+}  // namespace rovane::tools

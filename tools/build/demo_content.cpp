@@ -11,12 +11,12 @@
 #include "script/hotfix/dll_mgr.h"
 #include "launcher/versions.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Rovane::Core::VFile;
+using formats::VFile;
 
 // Packs one version of the sample project (with the generated sprites;
 // version 2 overlays its changes and adds the generated noise table) into
@@ -31,7 +31,7 @@ std::vector<std::string> BuildVersion(const DemoContentOptions& options, const s
         content.sources.push_back((fs::path(options.samplesFolder) / "v2").string());
         content.generated[DemoContent::NOISE_PATH] = NoiseBytes(DemoContent::NOISE_SIZE, DemoContent::NOISE_SEED);
     }
-    content.generated[std::string(Rovane::Core::DLLMgr::ENCRYPTED_PATH)] = EncryptFile(assembly, key);
+    content.generated[std::string(script::DLLMgr::ENCRYPTED_PATH)] = EncryptFile(assembly, key);
     return PackContent(content, base::Format("{0}/project_v{1}", work, version), out);
 }
 
@@ -76,8 +76,8 @@ DemoContent BuildDemoContent(const DemoContentOptions& options) {
     BuildVersion(options, work, 1, options.assemblyV1, content.key, v1);
     std::vector<std::string> published = BuildVersion(options, work, 2, options.assemblyV2, content.key, v2);
 
-    const std::string res(Rovane::Core::Versions::Dataname);
-    const std::string ver(Rovane::Core::Versions::Filename);
+    const std::string res(launcher::Versions::Dataname);
+    const std::string ver(launcher::Versions::Filename);
     content.shippedFolder = out + "/shipped";
     Publish(v1, {ver, res}, content.shippedFolder);
     content.serverFolder = out + "/server";
@@ -102,4 +102,4 @@ DemoContent BuildDemoContent(const DemoContentOptions& options) {
     return content;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 struct DemoContentOptions {
     std::string samplesFolder;  // holds project/ and v2/
@@ -60,4 +60,4 @@ std::map<std::string, std::string> DemoSprites();
 // The generated asset's bytes: the same for the same size and seed.
 std::string NoiseBytes(size_t size, uint32_t seed);
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -5,7 +5,7 @@
 #include "base/format.h"
 #include "launcher/updater.h"
 
-namespace app {
+namespace rovane::tools {
 
 std::string HostPlatformName() { return std::string(engine::PlatformName(engine::HostPlatform())); }
 
@@ -16,7 +16,7 @@ engine::RuntimePlatform RequirePlatform(const std::string& name) {
 }
 
 std::string PlatformFolder(const std::string& name) {
-    return Rovane::Core::Updater::GetPlatformForBundles(RequirePlatform(name));
+    return launcher::Updater::GetPlatformForBundles(RequirePlatform(name));
 }
 
 std::string ServerPlatformFolder(const std::string& serverFolder, const std::string& platformName) {
@@ -24,4 +24,4 @@ std::string ServerPlatformFolder(const std::string& serverFolder, const std::str
     return serverFolder + "/DLC" + (folder.empty() ? std::string() : "/" + folder);
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -10,7 +10,7 @@
 
 #include "engine/platform/application.h"
 
-namespace app {
+namespace rovane::tools {
 
 // "LinuxPlayer" on Linux.
 std::string HostPlatformName();
@@ -21,4 +21,4 @@ std::string PlatformFolder(const std::string& name);
 // Where a server folder holds the platform's files: SERVER/DLC/<folder>.
 std::string ServerPlatformFolder(const std::string& serverFolder, const std::string& platformName);
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -9,7 +9,7 @@
 #include "base/files.h"
 #include "base/format.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::string ProjectFile::KeyPath() const {
 
 std::string ProjectFile::Platform() const { return platform.empty() ? HostPlatformName() : platform; }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace app {
+namespace rovane::tools {
 
 struct ProjectFile {
     static constexpr const char* FILE_NAME = "rovane.json";
@@ -43,4 +43,4 @@ struct ProjectFile {
     std::string Platform() const;
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -7,7 +7,7 @@
 #include "tools/build/sprite_pictures.h"
 #include "base/format.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -282,4 +282,4 @@ std::map<std::string, std::string> ProjectTemplate::Files(const std::string& nam
     };
 }
 
-}  // namespace app
+}  // namespace rovane::tools

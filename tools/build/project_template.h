@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-namespace app {
+namespace rovane::tools {
 
 struct ProjectTemplate {
     // Paths below the project folder.
@@ -38,4 +38,4 @@ struct ProjectTemplate {
     static std::map<std::string, std::string> Files(const std::string& name, const std::string& platform);
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "formats/utility.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string InputsHash(const std::vector<std::string>& arguments, const std::vec
         inputs += source + '\0' + base::ReadFile(source).value_or("") + '\0';
     }
     inputs += base::ReadFile(apiAssembly).value_or("");
-    return Rovane::Core::Utility::GetMD5Hash(inputs);
+    return formats::Utility::GetMD5Hash(inputs);
 }
 
 // mcs names a folder in -pathmap as KEY=VALUE[,KEY=VALUE]: such characters
@@ -127,4 +127,4 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
     return build;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 struct ScriptBuild {
     std::string assembly;  // the plain assembly's path
@@ -51,4 +51,4 @@ public:
     static std::string Diagnostic(const std::string& compilerLine);
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -2,7 +2,7 @@
 
 #include "base/format.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string ScriptProject::Text(const std::string& scriptsFolder, const std::str
                         XmlText(scriptsFolder), XmlText(apiAssembly), XmlText(MsBuildFolder(scriptsFolder)));
 }
 
-}  // namespace app
+}  // namespace rovane::tools

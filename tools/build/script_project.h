@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace app {
+namespace rovane::tools {
 
 struct ScriptProject {
     static constexpr const char* FILE_NAME = "HotUpdateScripts.csproj";
@@ -22,4 +22,4 @@ struct ScriptProject {
     static std::string Text(const std::string& scriptsFolder, const std::string& apiAssembly);
 };
 
-}  // namespace app
+}  // namespace rovane::tools

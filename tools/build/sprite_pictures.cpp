@@ -4,7 +4,7 @@
 
 #include "engine/ui/rgba_image.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string SpritePictures::Cloud() {
     return paint.Png();
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace app {
+namespace rovane::tools {
 
 struct SpritePictures {
     // Coin Run: the runner (a round red character with eyes, facing right),
@@ -21,4 +21,4 @@ struct SpritePictures {
     static std::string Player();
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -19,13 +19,13 @@
 #include "formats/version_file.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string Join(const std::string& folder, std::string_view name) {
-    return detail::JoinRecordPath(folder, name);
+    return formats::detail::JoinRecordPath(folder, name);
 }
 std::string DeltaFolder(const std::string& server) {
     return Join(server, DeltaPublication::FOLDER);
@@ -49,13 +49,13 @@ std::string BaseName(int64_t len, const std::string& crc) {
     return base::Format("{0}-{1}", len, Lower(crc));
 }
 
-bool SameContent(const VFile& a, const VFile& b) {
+bool SameContent(const formats::VFile& a, const formats::VFile& b) {
     return a.len == b.len && base::EqualsIgnoreCase(a.hash, b.hash);
 }
 
 // The kept versions of `server`, newest first.
-std::vector<std::pair<int32_t, VersionFile>> History(const std::string& server) {
-    std::vector<std::pair<int32_t, VersionFile>> versions;
+std::vector<std::pair<int32_t, formats::VersionFile>> History(const std::string& server) {
+    std::vector<std::pair<int32_t, formats::VersionFile>> versions;
     const std::string folder = HistoryFolder(server);
     if (!base::DirectoryExists(folder)) return versions;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -65,7 +65,7 @@ std::vector<std::pair<int32_t, VersionFile>> History(const std::string& server) 
         auto [end, error] = std::from_chars(name.data(), name.data() + name.size() - 4, version);
         if (error != std::errc() || end != name.data() + name.size() - 4) continue;
         try {
-            versions.emplace_back(version, VersionFile::ReadFile(entry.path().string()));
+            versions.emplace_back(version, formats::VersionFile::ReadFile(entry.path().string()));
         } catch (const std::exception&) {
             // A damaged kept version gets no patches and is left as it is.
         }
@@ -85,17 +85,17 @@ std::string ReadOrThrow(const std::string& path) {
 std::pair<std::string, std::string> BestPatch(const std::string& oldBytes, const std::string& newBytes,
                                               const std::string& key) {
     std::string patch = PatchMaker::Make(oldBytes, newBytes);
-    std::string form = DeltaIndex::FORM_BYTES;
-    if (!key.empty() && DecryptedBundle::HasEncryptedAssets(newBytes)) {
-        auto oldPlain = DecryptedBundle::Decrypt(oldBytes, key);
-        auto newPlain = DecryptedBundle::Decrypt(newBytes, key);
+    std::string form = formats::DeltaIndex::FORM_BYTES;
+    if (!key.empty() && launcher::DecryptedBundle::HasEncryptedAssets(newBytes)) {
+        auto oldPlain = launcher::DecryptedBundle::Decrypt(oldBytes, key);
+        auto newPlain = launcher::DecryptedBundle::Decrypt(newBytes, key);
         // The device rebuilds the stored bytes by encrypting again: only a
         // bundle that comes back the same can be patched decrypted.
-        if (oldPlain && newPlain && DecryptedBundle::Encrypt(*newPlain, key) == newBytes) {
+        if (oldPlain && newPlain && launcher::DecryptedBundle::Encrypt(*newPlain, key) == newBytes) {
             std::string decrypted = PatchMaker::Make(*oldPlain, *newPlain);
             if (decrypted.size() < patch.size()) {
                 patch = std::move(decrypted);
-                form = DeltaIndex::FORM_DECRYPTED;
+                form = formats::DeltaIndex::FORM_DECRYPTED;
             }
         }
     }
@@ -117,9 +117,9 @@ void RemoveEmptyFolders(const std::string& folder) {
 
 bool DeltaPublication::IsDeltaFile(const std::string& name) {
     const std::string folder = std::string(FOLDER) + "/";
-    const std::string side = DeltaIndex::FILE_NAME;
+    const std::string side = formats::DeltaIndex::FILE_NAME;
     return name.rfind(folder, 0) == 0 || name == side || name == side + ".writing" ||
-           name.rfind(side + ".tmp", 0) == 0 || name == side + std::string(Versions::PUBLISHING_SUFFIX);
+           name.rfind(side + ".tmp", 0) == 0 || name == side + std::string(launcher::Versions::PUBLISHING_SUFFIX);
 }
 
 void DeltaPublication::SeedStage(const std::string& from, const std::string& stage) {
@@ -131,7 +131,7 @@ void DeltaPublication::SeedStage(const std::string& from, const std::string& sta
 
 std::vector<std::string> DeltaPublication::Files(const std::string& server) {
     std::vector<std::string> files;
-    if (base::FileExists(Join(server, DeltaIndex::FILE_NAME))) files.emplace_back(DeltaIndex::FILE_NAME);
+    if (base::FileExists(Join(server, formats::DeltaIndex::FILE_NAME))) files.emplace_back(formats::DeltaIndex::FILE_NAME);
     if (!base::DirectoryExists(DeltaFolder(server))) return files;
     for (const auto& entry : fs::recursive_directory_iterator(DeltaFolder(server)))
         if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(server).generic_string());
@@ -139,8 +139,8 @@ std::vector<std::string> DeltaPublication::Files(const std::string& server) {
     return files;
 }
 
-void DeltaPublication::WriteIndex(const std::string& server, const DeltaIndex& index) {
-    const std::string path = Join(server, DeltaIndex::FILE_NAME);
+void DeltaPublication::WriteIndex(const std::string& server, const formats::DeltaIndex& index) {
+    const std::string path = Join(server, formats::DeltaIndex::FILE_NAME);
     if (index.records.empty()) {
         base::RemoveAll(path);
     } else {
@@ -150,11 +150,11 @@ void DeltaPublication::WriteIndex(const std::string& server, const DeltaIndex& i
 
 void DeltaPublication::KeepPublished(const std::string& published, const std::string& keep) {
     const std::string& server = keep.empty() ? published : keep;
-    const std::string verPath = Join(published, Versions::Filename);
+    const std::string verPath = Join(published, launcher::Versions::Filename);
     if (!base::FileExists(verPath)) return;
-    VersionFile ver;
+    formats::VersionFile ver;
     try {
-        ver = VersionFile::ReadFile(verPath);
+        ver = formats::VersionFile::ReadFile(verPath);
     } catch (const std::exception&) {
         return;  // no readable publication: nothing devices could hold
     }
@@ -162,14 +162,14 @@ void DeltaPublication::KeepPublished(const std::string& published, const std::st
     base::CreateDirectories(BasesFolder(server));
     bool complete = true;
     for (size_t i = 1; i < ver.files.size(); ++i) {
-        const VFile& record = ver.files[i];
+        const formats::VFile& record = ver.files[i];
         const std::string basePath = Join(BasesFolder(server), BaseName(record.len, record.hash));
         if (base::FileExists(basePath)) continue;
         const std::string path = Join(published, record.name);
         // Only bytes that are the record's: a file replaced since it was
         // published is not its base.
         if (base::FileLength(path) != record.len ||
-            !Utility::VerifyCrc32Hash(Utility::GetFileCRC32Hash(path), record.hash)) {
+            !formats::Utility::VerifyCrc32Hash(formats::Utility::GetFileCRC32Hash(path), record.hash)) {
             complete = false;
             continue;
         }
@@ -179,25 +179,25 @@ void DeltaPublication::KeepPublished(const std::string& published, const std::st
     if (complete || !base::FileExists(historyPath)) base::WriteFileAtomic(historyPath, ReadOrThrow(verPath));
 }
 
-DeltaIndex DeltaPublication::Make(const std::string& content, const std::string& server,
+formats::DeltaIndex DeltaPublication::Make(const std::string& content, const std::string& server,
                                   const Options& options) {
-    const VersionFile target = VersionFile::ReadFile(Join(content, Versions::Filename));
-    DeltaIndex index;
+    const formats::VersionFile target = formats::VersionFile::ReadFile(Join(content, launcher::Versions::Filename));
+    formats::DeltaIndex index;
     index.version = target.version;
     if (options.deltas <= 0) return index;
-    std::vector<std::pair<int32_t, VersionFile>> earlier;
+    std::vector<std::pair<int32_t, formats::VersionFile>> earlier;
     for (auto& kept : History(server))
         if (kept.first < target.version && static_cast<int>(earlier.size()) < options.deltas)
             earlier.push_back(std::move(kept));
 
     for (size_t i = 1; i < target.files.size(); ++i) {
-        const VFile& record = target.files[i];
+        const formats::VFile& record = target.files[i];
         if (record.len > MAX_PATCHED_LENGTH) continue;
-        DeltaIndex::Record entry{record.name, record.len, Lower(record.hash), {}};
+        formats::DeltaIndex::Record entry{record.name, record.len, Lower(record.hash), {}};
         std::optional<std::string> newBytes;
         std::set<std::string> tried;
         for (const auto& [version, ver] : earlier) {
-            const VFile* old = nullptr;
+            const formats::VFile* old = nullptr;
             for (size_t j = 1; j < ver.files.size() && !old; ++j)
                 if (ver.files[j].name == record.name) old = &ver.files[j];
             if (!old || SameContent(*old, record)) continue;
@@ -211,14 +211,14 @@ DeltaIndex DeltaPublication::Make(const std::string& content, const std::string&
             auto [patch, form] = BestPatch(*oldBytes, *newBytes, options.key);
             // A patch is worth it only when it saves at least half the file.
             if (static_cast<int64_t>(patch.size()) * 2 >= record.len) continue;
-            DeltaIndex::Patch item;
+            formats::DeltaIndex::Patch item;
             item.baseLen = old->len;
             item.baseCrc = Lower(old->hash);
             item.form = form;
             item.len = static_cast<int64_t>(patch.size());
-            item.crc = Lower(Utility::ToHash(CRC32::Compute(
+            item.crc = Lower(formats::Utility::ToHash(formats::CRC32::Compute(
                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(patch.data()), patch.size()))));
-            item.sha256 = Sha256::Of(patch);
+            item.sha256 = formats::Sha256::Of(patch);
             item.path =
                 base::Format("{0}/patches/{1}/{2}-{3}.patch", FOLDER, record.name, baseName, entry.crc);
             const std::string path = Join(server, item.path);
@@ -233,7 +233,7 @@ DeltaIndex DeltaPublication::Make(const std::string& content, const std::string&
 
 void DeltaPublication::Commit(const std::string& server, const Options& options) {
     if (options.deltas <= 0) {
-        base::RemoveAll(Join(server, DeltaIndex::FILE_NAME));
+        base::RemoveAll(Join(server, formats::DeltaIndex::FILE_NAME));
         base::RemoveAll(DeltaFolder(server));
         return;
     }
@@ -252,7 +252,7 @@ void DeltaPublication::Commit(const std::string& server, const Options& options)
         if (!bases.contains(entry.path().filename().string())) base::RemoveAll(entry.path().string());
 
     std::set<std::string> patches;
-    if (auto index = DeltaIndex::ReadFile(Join(server, DeltaIndex::FILE_NAME)))
+    if (auto index = formats::DeltaIndex::ReadFile(Join(server, formats::DeltaIndex::FILE_NAME)))
         for (const auto& record : index->records)
             for (const auto& patch : record.patches) patches.insert(Join(server, patch.path));
     const std::string patchFolder = PatchesFolder(server);
@@ -267,26 +267,26 @@ void DeltaPublication::Commit(const std::string& server, const Options& options)
 
 std::vector<DeltaPublication::DevicePlan> DeltaPublication::Plans(const std::string& server) {
     std::vector<DevicePlan> plans;
-    const std::string verPath = Join(server, Versions::Filename);
+    const std::string verPath = Join(server, launcher::Versions::Filename);
     if (!base::FileExists(verPath)) return plans;
-    const VersionFile current = VersionFile::ReadFile(verPath);
-    const DeltaIndex index = DeltaIndex::ReadFile(Join(server, DeltaIndex::FILE_NAME)).value_or(DeltaIndex{});
+    const formats::VersionFile current = formats::VersionFile::ReadFile(verPath);
+    const formats::DeltaIndex index = formats::DeltaIndex::ReadFile(Join(server, formats::DeltaIndex::FILE_NAME)).value_or(formats::DeltaIndex{});
     for (const auto& [version, ver] : History(server)) {
         if (version >= current.version) continue;
-        std::map<std::string, const VFile*> before;
+        std::map<std::string, const formats::VFile*> before;
         for (size_t i = 1; i < ver.files.size(); ++i) before[ver.files[i].name] = &ver.files[i];
         DevicePlan plan;
         plan.version = version;
         for (size_t i = 1; i < current.files.size(); ++i) {
-            const VFile& record = current.files[i];
+            const formats::VFile& record = current.files[i];
             auto old = before.find(record.name);
             if (old != before.end() && SameContent(*old->second, record)) continue;
             ++plan.files;
             plan.withoutPatches += record.len;
-            const DeltaIndex::Patch* patch = nullptr;
+            const formats::DeltaIndex::Patch* patch = nullptr;
             if (old != before.end())
                 if (const auto* entry = index.Find(record.name, record.len, record.hash))
-                    patch = DeltaIndex::FindPatch(*entry, old->second->len, old->second->hash);
+                    patch = formats::DeltaIndex::FindPatch(*entry, old->second->len, old->second->hash);
             plan.withPatches += patch ? patch->len : record.len;
             if (patch) ++plan.patches;
         }
@@ -295,4 +295,4 @@ std::vector<DeltaPublication::DevicePlan> DeltaPublication::Plans(const std::str
     return plans;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -19,7 +19,7 @@
 
 #include "formats/delta_index.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class DeltaPublication {
   public:
@@ -60,12 +60,12 @@ class DeltaPublication {
     static std::vector<std::string> Files(const std::string& server);
     // Writes the side file `index` into `folder`, or removes it when it
     // lists no patches.
-    static void WriteIndex(const std::string& folder, const DeltaIndex& index);
+    static void WriteIndex(const std::string& folder, const formats::DeltaIndex& index);
     // Makes the patches for the version whose "ver" and files lie in
     // `content`, from the last `options.deltas` versions kept in `server`,
     // into `server`/ver.d/patches, and returns the side file's contents
     // (written by the caller). Throws std::runtime_error.
-    static DeltaIndex Make(const std::string& content, const std::string& server, const Options& options);
+    static formats::DeltaIndex Make(const std::string& content, const std::string& server, const Options& options);
     // After the new "ver" is in place in `server`: keeps its content and
     // removes the versions, bases and patches that are no longer needed
     // (with K = 0 the side file and FOLDER go).
@@ -76,4 +76,4 @@ class DeltaPublication {
     static std::vector<DevicePlan> Plans(const std::string& server);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -5,9 +5,9 @@
 #include "formats/delta_index.h"
 #include "tools/publish/delta_publication.h"
 
-namespace app {
+namespace rovane::tools {
 
-using Rovane::Core::DeltaPublication;
+using tools::DeltaPublication;
 
 std::vector<std::string> DeltaReport(const std::string& server) {
     std::vector<std::string> lines;
@@ -27,4 +27,4 @@ std::vector<std::string> DeltaReport(const std::string& server) {
     return lines;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 // No lines when the folder keeps no earlier version.
 std::vector<std::string> DeltaReport(const std::string& server);
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -7,7 +7,7 @@
 
 #include "base/format.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 struct CCtxFree {
@@ -48,4 +48,4 @@ std::string PatchMaker::Make(std::string_view oldBytes, std::string_view newByte
     return patch;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class PatchMaker {
   public:
@@ -24,4 +24,4 @@ class PatchMaker {
     static int WindowLog(size_t oldLength, size_t newLength);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -11,7 +11,7 @@
 
 #include "formats/signed_statement.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class SigningKey;
 
@@ -23,15 +23,15 @@ class PublicationSigner {
     // When `folder` holds a side file of patches ("ver.deltas"), it and every
     // patch it lists are covered too; the patches are read below
     // `patchFolder` (empty: `folder`) and must have the listed SHA-256.
-    static SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires,
+    static formats::SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires,
                                 const std::string& patchFolder = {});
     // The whole statement file: its Text() with `key` set to the signer's
     // fingerprint, and the signature line. Throws std::invalid_argument for a
     // name that cannot stand on one line.
-    static std::string SignStatement(const SignedStatement& statement, const SigningKey& key);
+    static std::string SignStatement(const formats::SignedStatement& statement, const SigningKey& key);
     // Removes a ver.sig left by an earlier signed publication (an unsigned
     // publication must not carry a statement about other bytes).
     static void RemoveStatement(const std::string& folder);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

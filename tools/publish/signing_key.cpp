@@ -17,7 +17,7 @@
 #include "base/format.h"
 #include "formats/trusted_key.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
@@ -126,7 +126,7 @@ std::string SigningKey::Fingerprint() const {
     size_t size = sizeof(raw);
     if (EVP_PKEY_get_raw_public_key(_key.get(), raw, &size) != 1)
         throw std::runtime_error("Cannot read the public key");
-    return TrustedKey::FingerprintOf(std::string_view(reinterpret_cast<const char*>(raw), size));
+    return formats::TrustedKey::FingerprintOf(std::string_view(reinterpret_cast<const char*>(raw), size));
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

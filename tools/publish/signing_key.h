@@ -11,7 +11,7 @@
 
 struct evp_pkey_st;
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class SigningKey {
   public:
@@ -42,4 +42,4 @@ class SigningKey {
     std::unique_ptr<evp_pkey_st, KeyFree> _key;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

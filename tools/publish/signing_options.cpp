@@ -11,7 +11,7 @@
 #include "formats/signed_statement.h"
 #include "tools/publish/signing_key.h"
 
-namespace app {
+namespace rovane::tools {
 namespace {
 
 bool ParseInt(std::string_view text, int64_t& value) {
@@ -92,19 +92,19 @@ PublicationSigning::PublicationSigning(const SigningOptions& options) {
     _expires = ParseExpiry(options.expires, now);
     if (_expires <= now)
         throw std::invalid_argument(base::Format("--expires '{0}' lies in the past", options.expires));
-    _key = std::make_unique<Rovane::Core::SigningKey>(Rovane::Core::SigningKey::LoadFile(options.keyFile));
+    _key = std::make_unique<tools::SigningKey>(tools::SigningKey::LoadFile(options.keyFile));
 }
 
 PublicationSigning::~PublicationSigning() = default;
 
 std::string PublicationSigning::Apply(const std::string& folder, const std::string& patchFolder) const {
     if (!_key) {
-        Rovane::Core::PublicationSigner::RemoveStatement(folder);
+        tools::PublicationSigner::RemoveStatement(folder);
         return {};
     }
-    auto statement = Rovane::Core::PublicationSigner::Sign(folder, *_key, _expires, patchFolder);
+    auto statement = tools::PublicationSigner::Sign(folder, *_key, _expires, patchFolder);
     return base::Format("signed version {0} with key {1}, valid until {2}", statement.version, statement.key,
-                        Rovane::Core::SignedStatement::TimeText(statement.expires));
+                        formats::SignedStatement::TimeText(statement.expires));
 }
 
-}  // namespace app
+}  // namespace rovane::tools

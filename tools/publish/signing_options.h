@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 class SigningKey;
 }
 
-namespace app {
+namespace rovane::tools {
 
 struct SigningOptions {
     static constexpr const char* DEFAULT_EXPIRY = "30d";
@@ -47,8 +47,8 @@ class PublicationSigning {
     std::string Apply(const std::string& folder, const std::string& patchFolder = {}) const;
 
   private:
-    std::unique_ptr<Rovane::Core::SigningKey> _key;
+    std::unique_ptr<tools::SigningKey> _key;
     int64_t _expires = 0;
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -9,15 +9,15 @@
 #include "formats/signed_statement.h"
 #include "launcher/versions.h"
 
-namespace app {
+namespace rovane::tools {
 namespace {
 
-using Rovane::Core::Versions;
+using launcher::Versions;
 
 // Where a file goes: content first, then "res", "ver.sig" and "ver".
 int Rank(const std::string& name) {
     if (name == Versions::Filename) return 3;
-    if (name == Rovane::Core::SignedStatement::FILE_NAME) return 2;
+    if (name == formats::SignedStatement::FILE_NAME) return 2;
     if (name == Versions::Dataname) return 1;
     return 0;
 }
@@ -54,4 +54,4 @@ void UploadOrder::AddOptions(CLI::App& command, std::string& stage, std::string&
         "write the order of upload (content, res, ver.sig, ver) to this file (-: standard output)");
 }
 
-}  // namespace app
+}  // namespace rovane::tools

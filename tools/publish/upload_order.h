@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 struct UploadOrder {
     // `files`: the publication's paths below `prefix` ("" or "DLC/Android/").
@@ -26,4 +26,4 @@ struct UploadOrder {
                            const std::string& stageHelp);
 };
 
-}  // namespace app
+}  // namespace rovane::tools

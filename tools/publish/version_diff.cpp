@@ -5,9 +5,9 @@
 
 #include "base/utf8.h"
 
-namespace app {
+namespace rovane::tools {
 
-using Rovane::Core::VFile;
+using formats::VFile;
 
 namespace {
 
@@ -52,4 +52,4 @@ VersionDiff CompareVersions(const std::vector<VFile>& oldRecords, const std::vec
     return diff;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -13,7 +13,7 @@
 
 #include "formats/vfile.h"
 
-namespace app {
+namespace rovane::tools {
 
 struct VersionDiff {
     struct Change {
@@ -23,19 +23,19 @@ struct VersionDiff {
         std::string oldHash;
         std::string newHash;
     };
-    std::vector<Rovane::Core::VFile> added;
-    std::vector<Rovane::Core::VFile> removed;
+    std::vector<formats::VFile> added;
+    std::vector<formats::VFile> removed;
     std::vector<Change> changed;
     size_t unchanged = 0;
 
     // What a device on the old version downloads: the changed and added
     // files, in the new version's order, and their bytes.
-    std::vector<Rovane::Core::VFile> downloads;
+    std::vector<formats::VFile> downloads;
     int64_t downloadBytes = 0;
 };
 
 // `oldRecords` and `newRecords` as read from version files (records 0 are "res").
-VersionDiff CompareVersions(const std::vector<Rovane::Core::VFile>& oldRecords,
-                            const std::vector<Rovane::Core::VFile>& newRecords);
+VersionDiff CompareVersions(const std::vector<formats::VFile>& oldRecords,
+                            const std::vector<formats::VFile>& newRecords);
 
-}  // namespace app
+}  // namespace rovane::tools

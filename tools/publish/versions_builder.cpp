@@ -13,42 +13,42 @@
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std::string>& bundles, int32_t version) {
-    std::string verPath = detail::JoinRecordPath(outputPath, Versions::Filename);
-    std::string resPath = detail::JoinRecordPath(outputPath, Versions::Dataname);
+    std::string verPath = formats::detail::JoinRecordPath(outputPath, launcher::Versions::Filename);
+    std::string resPath = formats::detail::JoinRecordPath(outputPath, launcher::Versions::Dataname);
     // Everything that can be refused is checked before the published files
     // change: a live server folder keeps its "ver" and "res" until both new
     // ones are complete beside them.
     for (const auto& bundle : bundles) {
-        detail::CheckRecordName(bundle, verPath);
+        formats::detail::CheckRecordName(bundle, verPath);
         if (!base::IsValidUtf8(bundle))
             throw base::InvalidDataError(base::Format("Refused the file name '{0}' in '{1}': it is not UTF-8.",
                                                       base::SanitizeUtf8(bundle), outputPath));
     }
-    VDisk disk;
+    launcher::VDisk disk;
     for (const auto& bundle : bundles) {
-        std::string path = detail::JoinRecordPath(outputPath, bundle);
+        std::string path = formats::detail::JoinRecordPath(outputPath, bundle);
         auto length = base::FileLength(path);
         if (!length || !base::FileExists(path))
             throw std::system_error(ENOENT, std::generic_category(),
                                     base::Format("Could not find file '{0}'", path));
-        disk.AddFile(bundle, *length, Utility::GetFileCRC32Hash(path));
+        disk.AddFile(bundle, *length, formats::Utility::GetFileCRC32Hash(path));
     }
 
-    const std::string resNew = resPath + std::string(Versions::PUBLISHING_SUFFIX);
-    const std::string verNew = verPath + std::string(Versions::PUBLISHING_SUFFIX);
+    const std::string resNew = resPath + std::string(launcher::Versions::PUBLISHING_SUFFIX);
+    const std::string verNew = verPath + std::string(launcher::Versions::PUBLISHING_SUFFIX);
     try {
         disk.name = resNew;
         disk.Save();
 
-        VersionFile ver;
+        formats::VersionFile ver;
         ver.version = version;
-        VFile data;
-        data.name = std::string(Versions::Dataname);
+        formats::VFile data;
+        data.name = std::string(launcher::Versions::Dataname);
         data.len = base::FileLength(resNew).value_or(0);
-        data.hash = Utility::GetFileCRC32Hash(resNew);
+        data.hash = formats::Utility::GetFileCRC32Hash(resNew);
         ver.files.push_back(std::move(data));
         ver.files.insert(ver.files.end(), disk.files.begin(), disk.files.end());
         ver.WriteFile(verNew);
@@ -67,4 +67,4 @@ void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std
     base::SyncFileAndFolder(verPath);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class VersionsBuilder {
   public:
@@ -21,4 +21,4 @@ class VersionsBuilder {
     static void Build(const std::string& outputPath, const std::vector<std::string>& bundles, int32_t version);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace rovane::tools {
 
 class FileWatcher {
   public:
@@ -18,4 +18,4 @@ class FileWatcher {
     virtual std::vector<std::string> TakeChanges() = 0;
 };
 
-}  // namespace app
+}  // namespace rovane::tools

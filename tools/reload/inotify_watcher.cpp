@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace app {
+namespace rovane::tools {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::vector<std::string> InotifyWatcher::TakeChanges() {
     return changes;
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -10,7 +10,7 @@
 
 #include "tools/reload/file_watcher.h"
 
-namespace app {
+namespace rovane::tools {
 
 class InotifyWatcher : public FileWatcher {
   public:
@@ -29,4 +29,4 @@ class InotifyWatcher : public FileWatcher {
     std::unordered_map<int, std::string> _folders;  // by watch descriptor
 };
 
-}  // namespace app
+}  // namespace rovane::tools

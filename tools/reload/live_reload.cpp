@@ -12,7 +12,7 @@
 #include "script/hotfix/script_reload.h"
 #include "script/runtime/runtime.h"
 
-namespace app {
+namespace rovane::tools {
 
 namespace fs = std::filesystem;
 
@@ -124,8 +124,8 @@ void LiveReload::Load(Compiled& compiled) {
     }
     const auto start = std::chrono::steady_clock::now();
     try {
-        ScriptReload::Outcome outcome =
-            ScriptReload::Reload(*image, symbols ? std::optional<std::string_view>(*symbols) : std::nullopt);
+        script::ScriptReload::Outcome outcome =
+            script::ScriptReload::Reload(*image, symbols ? std::optional<std::string_view>(*symbols) : std::nullopt);
         ++_reloads;
         const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         _options.say(base::Format(
@@ -142,4 +142,4 @@ void LiveReload::Load(Compiled& compiled) {
     }
 }
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -21,7 +21,7 @@
 #include "tools/build/project_file.h"
 #include "tools/build/script_compiler.h"
 
-namespace app {
+namespace rovane::tools {
 
 class LiveReload {
   public:
@@ -70,4 +70,4 @@ class LiveReload {
     int _reloads = 0;
 };
 
-}  // namespace app
+}  // namespace rovane::tools

@@ -13,7 +13,7 @@
 
 #include "tools/server/request_head_check.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 constexpr int SLICE_MILLISECONDS = 100;
@@ -215,4 +215,4 @@ void ConnectionLobby::Run() {
     }
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -26,7 +26,7 @@
 #include <string>
 #include <thread>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class ConnectionLobby {
   public:
@@ -87,4 +87,4 @@ class ConnectionLobby {
     std::thread _thread;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

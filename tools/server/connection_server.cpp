@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -299,4 +299,4 @@ void ConnectionServer::Serve(int socket, std::string bytes, size_t served) {
     ::close(socket);
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -28,7 +28,7 @@
 
 #include "tools/server/connection_lobby.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class ConnectionServer final : public httplib::Server {
 public:
@@ -73,4 +73,4 @@ private:
     bool _stopping = false;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -16,7 +16,7 @@
 #include "base/format.h"
 #include "base/utf8.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -295,4 +295,4 @@ void DownloadServer::Stop() {
     _server.Stop();
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

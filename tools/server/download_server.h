@@ -31,7 +31,7 @@
 #include "engine/core/clock.h"
 #include "tools/server/http_server_host.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class DownloadServer {
 public:
@@ -97,4 +97,4 @@ private:
     HttpServerHost _server;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

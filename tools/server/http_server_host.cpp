@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "tools/server/connection_server.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 HttpServerHost::HttpServerHost() : _requestHeadLimit(ConnectionServer::DEFAULT_REQUEST_HEAD_LIMIT) { Reset(); }
 
@@ -66,4 +66,4 @@ void HttpServerHost::Stop() {
     Reset();
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

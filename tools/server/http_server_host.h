@@ -15,7 +15,7 @@ namespace httplib {
 class Server;
 }
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 class ConnectionServer;
 
@@ -49,4 +49,4 @@ private:
     double _requestHeadLimit;
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

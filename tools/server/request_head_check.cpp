@@ -5,7 +5,7 @@
 
 #include "base/utf8.h"
 
-namespace Rovane::Core {
+namespace rovane::tools {
 namespace {
 
 bool IsTokenChar(unsigned char c) {
@@ -144,4 +144,4 @@ std::optional<std::string> RequestHeadCheck::Problem(std::string_view head) {
     return std::nullopt;
 }
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace Rovane::Core {
+namespace rovane::tools {
 
 struct RequestHeadCheck {
     // The length of the head at the start of `bytes` (with leading empty
@@ -28,4 +28,4 @@ struct RequestHeadCheck {
     static std::optional<std::string> Problem(std::string_view head);
 };
 
-}  // namespace Rovane::Core
+}  // namespace rovane::tools

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace script::detail {
+namespace rovane::script::detail {
 namespace {
 
 std::atomic<MonoImage*> apiImage{nullptr};
@@ -71,4 +71,4 @@ void SetWrapperHandle(MonoObject* wrapper, int64_t handle) {
     *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(wrapper) + HandleOffset()) = handle;
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 void SetApiImage(MonoImage* image);
 // Null before the first domain was created.
@@ -28,4 +28,4 @@ bool IsApiInstance(MonoObject* object, std::string_view fullName);
 int64_t WrapperHandle(MonoObject* wrapper);
 void SetWrapperHandle(MonoObject* wrapper, int64_t handle);
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -16,7 +16,7 @@
 #include "script/api/call_binding_table.h"
 #include "script/runtime/detail/mono_support.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 inline void Out(engine::Color* target, const engine::Color& value) { *target = {value.r, value.g, value.b, value.a}; }
 inline engine::Color In(const engine::Color* value) { return {value->r, value->g, value->b, value->a}; }
@@ -31,4 +31,4 @@ inline engine::AssetReference SpriteReference(MonoString* path) {
     return {ToUtf8(path), std::string(engine::AssetTypes::SPRITE)};
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

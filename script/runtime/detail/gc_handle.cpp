@@ -4,7 +4,7 @@
 
 #include "script/runtime/runtime.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 GcHandle::GcHandle(MonoObject* target, bool pinned) : _handle(mono_gchandle_new(target, pinned ? 1 : 0)) {}
 
@@ -15,4 +15,4 @@ GcHandle::~GcHandle() {
 
 MonoObject* GcHandle::Target() const { return mono_gchandle_get_target(_handle); }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

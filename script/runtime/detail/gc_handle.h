@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 class GcHandle {
 public:
@@ -23,4 +23,4 @@ private:
     uint32_t _handle;
 };
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

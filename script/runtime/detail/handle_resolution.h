@@ -10,7 +10,7 @@
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 template <typename T>
 T& Resolve(int64_t handle, const char* what) {
@@ -19,4 +19,4 @@ T& Resolve(int64_t handle, const char* what) {
     return *object;
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -8,7 +8,7 @@
 
 #include "script/runtime/script_exception.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 namespace {
 
@@ -179,4 +179,4 @@ DomainScope::~DomainScope() {
 
 uint64_t DomainScope::SwitchesOnThisThread() { return switches; }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 std::string ToUtf8(MonoString* text);             // null → ""
 MonoString* NewString(MonoDomain* domain, std::string_view text);
@@ -58,4 +58,4 @@ private:
     MonoDomain* _previous;  // null when no switch was made
 };
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -15,7 +15,7 @@
 #include "script/runtime/domain.h"
 #include "script/runtime/script_assembly.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 namespace {
 
 // A signature name read into its parts: "A`2<B,C[]>[]" is A`2 with the
@@ -187,4 +187,4 @@ bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped,
     return TypeIsNamed(domain, returned, *result);
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-namespace script {
+namespace rovane::script {
 class Domain;
 }
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 // True when `actual` is the type `name` stands for in `domain`.
 // std::invalid_argument for a name that cannot be read.
@@ -33,4 +33,4 @@ bool DelegateHasSignature(const Domain& domain, MonoObject* wrapped,
                           const std::vector<std::string>& parameters,
                           const std::optional<std::string>& result);
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "script/runtime/script_exception.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 namespace {
 
 enum class ThreadKind { Script, Finalizer, Native };
@@ -57,4 +57,4 @@ void InstallUnhandledExceptionHook() {
     mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

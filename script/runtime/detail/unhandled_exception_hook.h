@@ -8,8 +8,8 @@
 // runtime starts.
 #pragma once
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 void InstallUnhandledExceptionHook();
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -9,7 +9,7 @@
 #include "base/format.h"
 #include "script/runtime/detail/mono_support.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 namespace {
 
 bool IsIntegerCode(int code) {
@@ -154,4 +154,4 @@ Value FromObject(MonoObject* object) {
     }
 }
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -13,7 +13,7 @@
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/script_value.h"
 
-namespace script::detail {
+namespace rovane::script::detail {
 
 // Storage for one converted value. Prepare() gives what Mono's invoke and
 // field calls take for the target type: a pointer to the raw value for value
@@ -49,4 +49,4 @@ MonoObject* ToObject(MonoDomain* domain, const Value& value);
 // A boxed value or object as a Value (primitives unboxed, texts as UTF-8).
 Value FromObject(MonoObject* object);
 
-}  // namespace script::detail
+}  // namespace rovane::script::detail

@@ -12,7 +12,7 @@
 #include "engine/assets/text_asset.h"
 #include "tests/support/log_search.h"
 
-namespace engine {
+namespace rovane::engine {
 namespace {
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
@@ -104,7 +104,7 @@ TEST(AssetBundleTest, SharesALoadedAssetAndReleasesItOnFullUnload) {
     EXPECT_TRUE(std::static_pointer_cast<TextAsset>(first)->bytes().empty());
     EXPECT_TRUE(std::static_pointer_cast<SceneAsset>(scene)->document().is_null());
     EXPECT_EQ(bundle->LoadAsset("Game.scene"), nullptr);
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "has been unloaded"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "has been unloaded"));
 }
 
 TEST(AssetBundleTest, UnloadWithoutObjectsKeepsLoadedAssets) {
@@ -169,7 +169,7 @@ TEST(AssetBundleTest, DamagedBundlesAreRefused) {
         c.damage(bytes);
         WriteBytes(folder / "bad.bundle", bytes);
         EXPECT_EQ(AssetBundle::LoadFromFile(folder / "bad.bundle"), nullptr) << c.what;
-        EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, c.reason)) << c.what;
+        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, c.reason)) << c.what;
         std::string error;
         EXPECT_FALSE(AssetBundle::ParseIndex(bytes, &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
@@ -212,7 +212,7 @@ TEST(AssetBundleTest, MissingFileAndDamagedDocumentAreErrors) {
     base::CapturedLog log;
     base::TemporaryFolder folder;
     EXPECT_EQ(AssetBundle::LoadFromFile(folder / "none.bundle"), nullptr);
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "none.bundle"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "none.bundle"));
 
     BundleWriter writer;
     writer.Add("Broken.scene", "SceneAsset", "{\"objects\": [");
@@ -221,7 +221,7 @@ TEST(AssetBundleTest, MissingFileAndDamagedDocumentAreErrors) {
     auto bundle = AssetBundle::LoadFromFile(folder / "b.bundle");
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->LoadAsset("Broken.scene"), nullptr);
-    EXPECT_TRUE(testsupport::LogHas(log, base::LogLevel::Error, "Broken.scene"));
+    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "Broken.scene"));
     EXPECT_TRUE(bundle->LoadAsset("Fine.txt"));
 }
 
@@ -313,4 +313,4 @@ TEST(BundleWriterTest, FilesAddedByPathAreStreamedIntoTheBundle) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace rovane::engine

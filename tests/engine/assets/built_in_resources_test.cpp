@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rovane::engine {
+
 namespace {
 
 TEST(BuiltInResourcesTest, RegisteredDocumentsLoadByNameUntilUnregistered) {
@@ -23,3 +25,5 @@ TEST(BuiltInResourcesTest, RegisteredDocumentsLoadByNameUntilUnregistered) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

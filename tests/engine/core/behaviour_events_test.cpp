@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::BehaviourEvents;
@@ -207,4 +207,4 @@ TEST_F(BehaviourEventsEngineTest, ABehaviourDestroyedByAnotherStartLeavesTheOthe
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::SceneObject;
@@ -224,4 +224,4 @@ TEST_F(BehaviourTest, EngineShutdownRaisesQuitThenDestroysEverything) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

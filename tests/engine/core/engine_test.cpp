@@ -13,7 +13,7 @@
 #include "engine/core/time.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::SceneObject;
@@ -353,4 +353,4 @@ TEST_F(EngineLoopTest, StartComesBeforeTheFirstContactEvents) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

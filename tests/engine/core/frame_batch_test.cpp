@@ -12,7 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using Journal = std::vector<std::string>;
@@ -139,4 +139,4 @@ TEST_F(FrameBatchTest, LeavingTheBatchReturnsTheBehaviourToThePlainPass) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,3 +53,5 @@ TEST(MainThreadQueueTest, AWaitingLoopWakesWhenAnotherThreadPosts) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -8,7 +8,7 @@
 #include "engine/core/timers.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::Routine;
@@ -234,4 +234,4 @@ TEST_F(RoutineTest, ARoutineCanWaitOnATimerDelay) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

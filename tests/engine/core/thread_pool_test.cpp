@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 
+namespace rovane::engine {
+
 namespace {
 
 TEST(ThreadPoolTest, RunsEveryQueuedItemOnItsWorkersAndSurvivesFailures) {
@@ -38,3 +40,5 @@ TEST(ThreadPoolTest, RunsEveryQueuedItemOnItsWorkersAndSurvivesFailures) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

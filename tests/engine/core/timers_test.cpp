@@ -6,7 +6,7 @@
 
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 class TimersTest : public EngineTest {};
@@ -60,4 +60,4 @@ TEST_F(TimersTest, TheDelayOperationCompletesAfterItsCallback) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -10,7 +10,7 @@
 
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::Input;
@@ -227,4 +227,4 @@ TEST(KeyCodeNames, EveryKeyHasAUniqueNameThatParsesBack) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

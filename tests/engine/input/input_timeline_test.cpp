@@ -9,7 +9,7 @@
 #include "engine/input/input.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::InputTimeline;
@@ -95,4 +95,4 @@ TEST(InputTimelineErrors, AMissingFileIsNamed) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -4,6 +4,8 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::Quaternion;
@@ -61,3 +63,5 @@ TEST(VectorMathTest, EulerAnglesRoundTripAndAngle) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

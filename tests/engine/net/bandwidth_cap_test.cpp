@@ -16,6 +16,8 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/test_bytes.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::BandwidthCap;
@@ -73,13 +75,13 @@ TEST(BandwidthCapTest, PiecesAreSmallEnoughThatOneIsAShortWait) {
 // Requests sharing one cap receive at most its rate together, by the cap's
 // clock, and each gets its whole body exactly once.
 TEST(BandwidthCapTest, RequestsSharingACapStayWithinItsRateAndGetTheirWholeBodies) {
-    test_support::FaultServer server;
+    rovane::test_support::FaultServer server;
     const int port = server.Start();
     ASSERT_GT(port, 0);
     const int64_t rate = 200 * 1024;
     std::vector<std::string> bodies;
     for (int i = 0; i < 3; ++i) {
-        bodies.push_back(test_support::PatternBytes(96 * 1024 + i * 777, 40 + i));
+        bodies.push_back(rovane::test_support::PatternBytes(96 * 1024 + i * 777, 40 + i));
         server.Put("file" + std::to_string(i), bodies.back());
     }
     ManualTime time;
@@ -152,3 +154,5 @@ TEST(BandwidthCapTest, RequestsSharingACapStayWithinItsRateAndGetTheirWholeBodie
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::InternetReachability;
@@ -47,3 +49,5 @@ TEST(ReachabilityProbeTest, AMissingRouteTableIsNotReachable) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

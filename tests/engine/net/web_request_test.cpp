@@ -23,11 +23,13 @@
 #include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::WebRequest;
-using test_support::FaultServer;
-using test_support::PumpUntil;
+using rovane::test_support::FaultServer;
+using rovane::test_support::PumpUntil;
 
 // Records every receiver call; can refuse a piece, throw, or abort its own
 // request when a piece arrives.
@@ -66,7 +68,7 @@ public:
     std::vector<std::string> errorsSeen;
 };
 
-std::string Pattern(size_t size, unsigned seed = 7) { return test_support::PatternBytes(size, seed); }
+std::string Pattern(size_t size, unsigned seed = 7) { return rovane::test_support::PatternBytes(size, seed); }
 
 struct Fetch {
     std::shared_ptr<WebRequest> request;
@@ -90,11 +92,11 @@ protected:
         base::WriteFileAtomic(folder / "data.bin", content);
         base::WriteFileAtomic(folder / "empty.bin", "");
         if (GetParam() == "nginx") {
-            nginx = std::make_unique<test_support::NginxServer>(folder.Path());
+            nginx = std::make_unique<rovane::test_support::NginxServer>(folder.Path());
             nginx->Start();
             baseUrl = nginx->BaseUrl();
         } else {
-            server = std::make_unique<Rovane::Core::DownloadServer>(folder.Path());
+            server = std::make_unique<tools::DownloadServer>(folder.Path());
             server->Start();
             baseUrl = server->BaseUrl();
         }
@@ -102,8 +104,8 @@ protected:
 
     base::TemporaryFolder folder;
     std::string content = Pattern(300000);
-    std::unique_ptr<test_support::NginxServer> nginx;
-    std::unique_ptr<Rovane::Core::DownloadServer> server;
+    std::unique_ptr<rovane::test_support::NginxServer> nginx;
+    std::unique_ptr<tools::DownloadServer> server;
     std::string baseUrl;
     engine::WebRequests requests;
 };
@@ -353,7 +355,7 @@ TEST_F(WebRequestFaultTest, DroppingTheOperationKeepsTheTransferGoing) {
 
 TEST(WebRequestTest, RefusedConnectionReportsTheEndWithoutBody) {
     engine::WebRequests requests;
-    int port = test_support::PickFreePort();
+    int port = rovane::test_support::PickFreePort();
     auto fetch = Send(WebRequest::Get(base::Format("http://127.0.0.1:{0}/x", port)), requests);
     ASSERT_TRUE(PumpUntil(requests, [&] { return fetch.request->isDone(); }));
     EXPECT_NE(fetch.request->error(), "");
@@ -494,3 +496,5 @@ TEST(WebRequestEngineTest, TheRunningEngineOwnsAndServicesTheCurrentSystem) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -16,7 +16,7 @@
 #include "engine/scene/transform.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::BoxCollider;
@@ -387,4 +387,4 @@ TEST_F(PhysicsWorldTest, DocumentsHoldColliders) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

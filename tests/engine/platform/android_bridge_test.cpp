@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 class AndroidBridgeTest : public EngineTest {};
@@ -52,4 +52,4 @@ TEST_F(AndroidBridgeTest, MessagesFromAnyThreadArriveOnTheMainThreadAtTheNextFra
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

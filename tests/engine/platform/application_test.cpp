@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 class ApplicationTest : public EngineTest {};
@@ -64,4 +64,4 @@ TEST_F(ApplicationTest, TheDefaultDataFolderFollowsTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

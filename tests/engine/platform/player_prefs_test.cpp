@@ -21,7 +21,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/child_test.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::Preferences;
@@ -130,7 +130,7 @@ TEST(PlayerPrefsChildProcess, DISABLED_SaveThenDie) {
 
 TEST_F(PlayerPrefsTest, WhatSaveWroteSurvivesAKillRightAfterIt) {
     {
-        testsupport::ChildTest child("PlayerPrefsChildProcess.DISABLED_SaveThenDie",
+        rovane::test_support::ChildTest child("PlayerPrefsChildProcess.DISABLED_SaveThenDie",
                                      {{CHILD_DATA, folder.Path()}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
@@ -144,4 +144,4 @@ TEST_F(PlayerPrefsTest, WhatSaveWroteSurvivesAKillRightAfterIt) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::Preferences;
@@ -97,4 +97,4 @@ TEST_F(PreferencesTest, NothingIsWrittenWithoutChanges) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -9,6 +9,8 @@
 #include "engine/ui/canvas_scaler.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::Camera;
@@ -16,7 +18,7 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
-class CameraTest : public engine_test::EngineTest {
+class CameraTest : public rovane::engine::test::EngineTest {
   protected:
     void TearDown() override { Camera::SetScreenSize({0, 0}); }
 
@@ -88,3 +90,5 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraOnAnActiveObject) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -14,13 +14,15 @@
 #include "engine/scene/transform.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::SceneObject;
 using engine::SpriteRenderer;
 using engine::WorldDrawList;
 
-class WorldDrawListTest : public engine_test::EngineTest {
+class WorldDrawListTest : public rovane::engine::test::EngineTest {
   protected:
     void SetUp() override {
         // 20 pixels a unit on a 400 x 200 screen.
@@ -105,3 +107,5 @@ TEST_F(WorldDrawListTest, WithoutAnEnabledCameraThereIsNoWorld) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -9,7 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::SceneObject;
@@ -225,4 +225,4 @@ TEST_F(SceneFormatTest, PrefabDocumentsGoUnderTheGivenParent) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -10,7 +10,7 @@
 #include "engine/core/time.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::LoadSceneMode;
@@ -128,9 +128,9 @@ TEST_F(SceneManagerTest, SceneSourcesAnswerForNamesTheyKnow) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 // On destruction, destroys `victim` at once and, once, makes a new root.
@@ -174,4 +174,4 @@ TEST_F(SceneManagerTest, UnloadingDestroysEveryRootOnceWhateverTheirOnDestroyDoe
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -6,7 +6,7 @@
 #include "engine/scene/scene.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::SceneObject;
@@ -132,4 +132,4 @@ TEST_F(SceneObjectTest, AddComponentByRegisteredTypeName) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace engine_test {
+namespace rovane::engine::test {
 namespace {
 
 using engine::Quaternion;
@@ -216,4 +216,4 @@ TEST_F(TransformTest, ARotationThatIsNoRotationIsSkippedWithAWarning) {
 }
 
 }  // namespace
-}  // namespace engine_test
+}  // namespace rovane::engine::test

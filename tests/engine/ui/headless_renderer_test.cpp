@@ -18,6 +18,8 @@
 #include "engine/ui/ui_types.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::DialogAnswer;
@@ -67,7 +69,7 @@ struct TestDialog {
     }
 };
 
-class HeadlessRendererTest : public engine_test::EngineTest {
+class HeadlessRendererTest : public rovane::engine::test::EngineTest {
 protected:
     HeadlessRendererTest() { engine::RegisterUiTypes(); }
 
@@ -491,4 +493,6 @@ TEST(UiSnapshotMatchButton, Cases) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine
 

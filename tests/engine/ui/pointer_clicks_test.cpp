@@ -17,11 +17,13 @@
 #include "engine/ui/ui_types.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::SceneObject;
 
-class PointerClicksTest : public engine_test::EngineTest {
+class PointerClicksTest : public rovane::engine::test::EngineTest {
   protected:
     PointerClicksTest() {
         engine::RegisterUiTypes();
@@ -119,3 +121,5 @@ TEST_F(PointerClicksTest, WhileADialogIsShownTheScreensButtonsTakeNoClicks) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

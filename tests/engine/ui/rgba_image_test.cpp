@@ -6,6 +6,8 @@
 
 #include "engine/ui/rgba_image.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::Rgba;
@@ -31,3 +33,5 @@ TEST(RgbaImageTest, AnEmptyPictureHasNoPng) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -14,6 +14,8 @@
 #include "engine/ui/ui_types.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::SceneObject;
@@ -39,7 +41,7 @@ std::string Visible(const std::string& frames) {
     return std::regex_replace(std::regex_replace(frames, move, "\n"), other, "");
 }
 
-class TerminalRendererTest : public engine_test::EngineTest {
+class TerminalRendererTest : public rovane::engine::test::EngineTest {
 protected:
     TerminalRendererTest() {
         engine::RegisterUiTypes();
@@ -424,3 +426,5 @@ TEST(TerminalRendererWidth, WideCharactersTakeTwoCells) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

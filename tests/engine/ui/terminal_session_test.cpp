@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::TerminalSession;
@@ -111,3 +113,5 @@ TEST(TerminalSessionPlain, RefusesWhatIsNotATerminal) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -9,9 +9,11 @@
 
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
-using TextTest = engine_test::EngineTest;
+using TextTest = rovane::engine::test::EngineTest;
 
 TEST_F(TextTest, SetTextRaisesTheEventOncePerChange) {
     auto* label = engine::SceneObject::Create("Message")->AddComponent<engine::Text>();
@@ -42,3 +44,5 @@ TEST_F(TextTest, RemovedListenerIsNotCalled) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -21,6 +21,8 @@
 #include "engine/ui/text.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::PixelRect;
@@ -30,7 +32,7 @@ using engine::UiDrawItem;
 using engine::UiLayout;
 using engine::Vector2;
 
-class UiLayoutTest : public engine_test::EngineTest {
+class UiLayoutTest : public rovane::engine::test::EngineTest {
   protected:
     static RectTransform* Rect(SceneObject* object, Vector2 position, Vector2 size) {
         auto* rect = object->AddComponent<RectTransform>();
@@ -297,3 +299,5 @@ TEST_F(UiLayoutTest, TheButtonsLookFollowsThePointer) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

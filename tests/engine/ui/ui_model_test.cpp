@@ -21,11 +21,13 @@
 #include "engine/ui/ui_types.h"
 #include "tests/engine/engine_fixture.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::SceneObject;
 
-class UiModelTest : public engine_test::EngineTest {
+class UiModelTest : public rovane::engine::test::EngineTest {
 protected:
     UiModelTest() { engine::RegisterUiTypes(); }
 };
@@ -264,3 +266,5 @@ TEST_F(UiModelTest, ShownDialogsComeInShowingOrder) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -16,6 +16,8 @@
 #include "engine/rendering/sprite.h"
 #include "tests/support/picture_checks.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::Color;
@@ -25,8 +27,8 @@ using engine::TextAnchor;
 using engine::ToRgba;
 using engine::UiDrawItem;
 using engine::UiDrawList;
-using test_support::Close;
-using test_support::Ink;
+using rovane::test_support::Close;
+using rovane::test_support::Ink;
 
 constexpr int WIDTH = 400;
 constexpr int HEIGHT = 300;
@@ -111,8 +113,8 @@ TEST_F(UiPainterTest, FillsCoverTheirRectangleAndBlendByTheirAlpha) {
     EXPECT_EQ(frame.At(10, 70), Paper()) << "the bottom edge is outside";
     // Half blue over red, and over the background.
     EXPECT_TRUE(Close(frame.At(80, 60), {128, 0, 128, 255}, 1))
-        << test_support::Distance(frame.At(80, 60), {128, 0, 128});
-    EXPECT_TRUE(Close(frame.At(150, 80), test_support::Over(Paper(), {0, 0, 255, 128}), 1));
+        << rovane::test_support::Distance(frame.At(80, 60), {128, 0, 128});
+    EXPECT_TRUE(Close(frame.At(150, 80), rovane::test_support::Over(Paper(), {0, 0, 255, 128}), 1));
 }
 
 TEST_F(UiPainterTest, ASliderIsFilledFromItsLeftEdgeToItsValue) {
@@ -122,9 +124,9 @@ TEST_F(UiPainterTest, ASliderIsFilledFromItsLeftEdgeToItsValue) {
         UiDrawItem bar = Item(UiDrawItem::Kind::Slider, {20, 100, 360, 12});
         bar.value = value;
         const engine::RgbaImage frame = Paint({bar});
-        const int filled = test_support::RunLength(frame, 20, 106, fill);
+        const int filled = rovane::test_support::RunLength(frame, 20, 106, fill);
         EXPECT_NEAR(filled, value * 360, 1.0) << value;
-        EXPECT_EQ(filled + test_support::RunLength(frame, 20 + filled, 106, track), 360) << value;
+        EXPECT_EQ(filled + rovane::test_support::RunLength(frame, 20 + filled, 106, track), 360) << value;
         EXPECT_EQ(frame.At(19, 106), Paper());
         EXPECT_EQ(frame.At(380, 106), Paper());
     }
@@ -146,7 +148,7 @@ TEST_F(UiPainterTest, TextsSitInTheirRectangleAsTheirAlignmentSays) {
     };
     for (const Case& c : cases) {
         const engine::RgbaImage frame = Paint({Label("Update complete", rect, c.alignment, 24)});
-        const test_support::Box ink = Ink(frame, 0, 0, WIDTH, HEIGHT, Paper());
+        const rovane::test_support::Box ink = Ink(frame, 0, 0, WIDTH, HEIGHT, Paper());
         ASSERT_FALSE(ink.empty()) << int(c.alignment);
         EXPECT_GE(ink.left, 40);
         EXPECT_LE(ink.right, 359);
@@ -181,14 +183,14 @@ TEST_F(UiPainterTest, TextsInTheirColourAtTheirSize) {
     small.color = {1, 0.5f, 0, 1};
     UiDrawItem large = Label("Version", {200, 0, 200, 100}, TextAnchor::MiddleCenter, 36);
     const engine::RgbaImage frame = Paint({small, large});
-    const test_support::Box smallInk = Ink(frame, 0, 0, 200, 100, Paper());
-    const test_support::Box largeInk = Ink(frame, 200, 0, 400, 100, Paper());
+    const rovane::test_support::Box smallInk = Ink(frame, 0, 0, 200, 100, Paper());
+    const rovane::test_support::Box largeInk = Ink(frame, 200, 0, 400, 100, Paper());
     EXPECT_NEAR(double(largeInk.width()) / smallInk.width(), 3.0, 0.4);
     // The strongest pixel of the small text is its colour.
     int best = 1000;
     for (int y = smallInk.top; y <= smallInk.bottom; ++y) {
         for (int x = smallInk.left; x <= smallInk.right; ++x)
-            best = std::min(best, test_support::Distance(frame.At(x, y), {255, 128, 0}));
+            best = std::min(best, rovane::test_support::Distance(frame.At(x, y), {255, 128, 0}));
     }
     EXPECT_LE(best, 8);
 }
@@ -217,7 +219,7 @@ TEST_F(UiPainterTest, LongTextsWrapAtBlanksAndLinesThatDoNotFitAreLeftOut) {
     for (const Case& c :
          {Case{float(lineHeight * 10), lines.size()}, Case{float(lineHeight * 2), 2}, Case{4, 1}}) {
         const engine::RgbaImage frame = Paint({Label(text, {100, 10, 200, c.height}, TextAnchor::UpperLeft)});
-        const test_support::Box ink = Ink(frame, 0, 0, WIDTH, HEIGHT, Paper());
+        const rovane::test_support::Box ink = Ink(frame, 0, 0, WIDTH, HEIGHT, Paper());
         // Each line adds one line height below the first line's letters.
         EXPECT_NEAR(ink.bottom - ink.top, (c.lines - 1) * lineHeight + 16, 6) << c.height;
     }
@@ -229,12 +231,12 @@ TEST_F(UiPainterTest, NothingIsPaintedOutsideTheClip) {
     UiDrawItem text = Label("Made with Rovane: launcher, hot-fix host and services", {0, 200, 400, 60},
                             TextAnchor::MiddleCenter, 20, {150, 0, 100, 300});
     const engine::RgbaImage frame = Paint({fill, text});
-    const test_support::Box green = Ink(frame, 0, 0, WIDTH, 200, Paper());
+    const rovane::test_support::Box green = Ink(frame, 0, 0, WIDTH, 200, Paper());
     EXPECT_EQ(green.left, 100);
     EXPECT_EQ(green.right, 149);
     EXPECT_EQ(green.top, 100);
     EXPECT_EQ(green.bottom, 139);
-    const test_support::Box letters = Ink(frame, 0, 200, WIDTH, HEIGHT, Paper());
+    const rovane::test_support::Box letters = Ink(frame, 0, 200, WIDTH, HEIGHT, Paper());
     ASSERT_FALSE(letters.empty());
     EXPECT_GE(letters.left, 150);
     EXPECT_LE(letters.right, 249);
@@ -267,9 +269,9 @@ TEST_F(UiPainterTest, ButtonsShowTheirLookAndTheFocusOutline) {
         const engine::RgbaImage frame = Paint({button});
         const Rgba face = frame.At(200, 130);
         EXPECT_TRUE(Close(
-            face, test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))),
+            face, rovane::test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))),
             1));
-        for (const Rgba& other : faces) EXPECT_GT(test_support::Distance(face, other), 10) << int(look);
+        for (const Rgba& other : faces) EXPECT_GT(rovane::test_support::Distance(face, other), 10) << int(look);
         faces.push_back(face);
     }
     EXPECT_EQ(faces[0], ToRgba(theme.button));
@@ -289,8 +291,8 @@ TEST_F(UiPainterTest, TheShadeDarkensWhatWasPaintedBeforeIt) {
     UiDrawItem white = Item(UiDrawItem::Kind::Fill, {0, 0, 200, 300});
     const engine::RgbaImage frame = Paint({white, Item(UiDrawItem::Kind::Shade, ALL)});
     const Rgba shade = ToRgba(painter.theme().shade);
-    EXPECT_TRUE(Close(frame.At(10, 10), test_support::Over({255, 255, 255, 255}, shade), 1));
-    EXPECT_TRUE(Close(frame.At(300, 10), test_support::Over(Paper(), shade), 1));
+    EXPECT_TRUE(Close(frame.At(10, 10), rovane::test_support::Over({255, 255, 255, 255}, shade), 1));
+    EXPECT_TRUE(Close(frame.At(300, 10), rovane::test_support::Over(Paper(), shade), 1));
 }
 
 TEST_F(UiPainterTest, AFrameIsWrittenAsAPngFileThatReadsBackTheSame) {
@@ -323,3 +325,5 @@ TEST_F(UiPainterTest, AFrameIsWrittenAsAPngFileThatReadsBackTheSame) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

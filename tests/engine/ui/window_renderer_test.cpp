@@ -25,16 +25,18 @@
 #include "tests/support/synthetic_input.h"
 #include "tests/support/virtual_display.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::SceneObject;
 using engine::Vector2;
-using test_support::PushClick;
+using rovane::test_support::PushClick;
 
-class WindowRendererTest : public engine_test::EngineTest {
+class WindowRendererTest : public rovane::engine::test::EngineTest {
   protected:
     void SetUp() override {
-        display = std::make_unique<test_support::VirtualDisplay>(1280, 800);
+        display = std::make_unique<rovane::test_support::VirtualDisplay>(1280, 800);
         // An 800 x 400 screen at half size: a 400 x 200 window, 2 units a pixel.
         SceneObject* screen = SceneObject::Create("Screen");
         screen->AddComponent<engine::CanvasScaler>()->referenceResolution = {800, 400};
@@ -78,7 +80,7 @@ class WindowRendererTest : public engine_test::EngineTest {
         Frame();
     }
 
-    std::unique_ptr<test_support::VirtualDisplay> display;
+    std::unique_ptr<rovane::test_support::VirtualDisplay> display;
     std::unique_ptr<engine::WindowRenderer> window;
     engine::Button* start = nullptr;
     engine::Button* help = nullptr;
@@ -106,21 +108,21 @@ TEST_F(WindowRendererTest, AClickPressesTheButtonUnderThePointer) {
     struct Case {
         const char* name;
         int downX, downY, upX, upY;
-        test_support::MouseButton button;
+        rovane::test_support::MouseButton button;
         std::vector<std::string> clicks;
     };
     // Start covers pixels 50..150 x 75..125, Help 250..350.
     const Case cases[] = {
-        {"on Start", 100, 100, 100, 100, test_support::MouseButton::Left, {"Start"}},
-        {"on Help's corner", 250, 75, 250, 75, test_support::MouseButton::Left, {"Help"}},
-        {"between the buttons", 200, 100, 200, 100, test_support::MouseButton::Left, {}},
-        {"released on another button", 100, 100, 300, 100, test_support::MouseButton::Left, {}},
-        {"with the right button", 100, 100, 100, 100, test_support::MouseButton::Right, {}},
+        {"on Start", 100, 100, 100, 100, rovane::test_support::MouseButton::Left, {"Start"}},
+        {"on Help's corner", 250, 75, 250, 75, rovane::test_support::MouseButton::Left, {"Help"}},
+        {"between the buttons", 200, 100, 200, 100, rovane::test_support::MouseButton::Left, {}},
+        {"released on another button", 100, 100, 300, 100, rovane::test_support::MouseButton::Left, {}},
+        {"with the right button", 100, 100, 100, 100, rovane::test_support::MouseButton::Right, {}},
     };
     for (const Case& c : cases) {
         clicks.clear();
-        test_support::PushMouseDown(window->windowId(), c.downX, c.downY, c.button);
-        test_support::PushMouseUp(window->windowId(), c.upX, c.upY, c.button);
+        rovane::test_support::PushMouseDown(window->windowId(), c.downX, c.downY, c.button);
+        rovane::test_support::PushMouseUp(window->windowId(), c.upX, c.upY, c.button);
         Frame();
         EXPECT_EQ(clicks, c.clicks) << c.name;
     }
@@ -134,19 +136,19 @@ TEST_F(WindowRendererTest, AClickPressesTheButtonUnderThePointer) {
 TEST_F(WindowRendererTest, AHeldButtonLooksPressedUntilReleased) {
     Open();
     const engine::RgbaImage before = window->LastFrame();
-    test_support::PushMouseDown(window->windowId(), 100, 100);
+    rovane::test_support::PushMouseDown(window->windowId(), 100, 100);
     Frame();
     const engine::UiTheme theme;
     const engine::Rgba pressed =
         engine::ToRgba(engine::UiPainter::FaceColor(theme, engine::ButtonLook::Pressed, false, {}));
-    EXPECT_TRUE(test_support::Close(window->LastFrame().At(60, 80), pressed))
+    EXPECT_TRUE(rovane::test_support::Close(window->LastFrame().At(60, 80), pressed))
         << window->LastFrame().At(60, 80);
-    EXPECT_FALSE(test_support::Close(before.At(60, 80), pressed));
+    EXPECT_FALSE(rovane::test_support::Close(before.At(60, 80), pressed));
     EXPECT_TRUE(clicks.empty()) << "a press is a click only when released";
-    test_support::PushMouseUp(window->windowId(), 100, 100);
+    rovane::test_support::PushMouseUp(window->windowId(), 100, 100);
     Frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"Start"}));
-    EXPECT_FALSE(test_support::Close(window->LastFrame().At(60, 80), pressed));
+    EXPECT_FALSE(rovane::test_support::Close(window->LastFrame().At(60, 80), pressed));
 }
 
 TEST_F(WindowRendererTest, WhileADialogIsShownOnlyItsButtonsTakeClicksAndItsAnswerIsRecorded) {
@@ -177,7 +179,7 @@ TEST_F(WindowRendererTest, KeysChooseAndPressTheDialogsButtons) {
         {"Enter presses the first", {{'\r', false}}, {"RETRY"}},
         {"Tab then Enter", {{'\t', false}, {'\r', false}}, {"EXIT"}},
         {"Right then Left then Space",
-         {{test_support::ArrowKey('R'), false}, {test_support::ArrowKey('L'), false}, {' ', false}},
+         {{rovane::test_support::ArrowKey('R'), false}, {rovane::test_support::ArrowKey('L'), false}, {' ', false}},
          {"RETRY"}},
         {"Shift+Tab wraps round", {{'\t', true}, {'\r', false}}, {"EXIT"}},
         {"a letter", {{'e', false}}, {"EXIT"}},
@@ -187,7 +189,7 @@ TEST_F(WindowRendererTest, KeysChooseAndPressTheDialogsButtons) {
         engine::Dialog* dialog = ShowDialog();
         Frame();
         clicks.clear();
-        for (const auto& [key, shift] : c.keys) test_support::PushKey(window->windowId(), key, shift);
+        for (const auto& [key, shift] : c.keys) rovane::test_support::PushKey(window->windowId(), key, shift);
         Frame();
         EXPECT_EQ(clicks, c.clicks) << c.name;
         EXPECT_FALSE(engine->application().isQuitRequested()) << c.name;
@@ -202,41 +204,41 @@ TEST_F(WindowRendererTest, KeysAndThePointerReachTheGamesInputFrameByFrame) {
     engine->input().screenKeys = false;  // the game's scene
     const engine::Input& input = engine->input();
     const uint32_t id = window->windowId();
-    test_support::PushKeyDown(id, 'h');
+    rovane::test_support::PushKeyDown(id, 'h');
     Frame();
     Frame();
     EXPECT_TRUE(input.GetKeyDown(engine::KeyCode::H));
     EXPECT_TRUE(clicks.empty()) << "no caption shortcut in the game's scene";
-    test_support::PushKeyDown(id, 'h', true);
+    rovane::test_support::PushKeyDown(id, 'h', true);
     Frame();
     Frame();
     EXPECT_FALSE(input.GetKeyDown(engine::KeyCode::H)) << "a repeat";
     EXPECT_TRUE(input.GetKey(engine::KeyCode::H));
-    test_support::PushKeyUp(id, 'h');
-    test_support::PushKeyDown(id, test_support::ArrowKey('L'));
+    rovane::test_support::PushKeyUp(id, 'h');
+    rovane::test_support::PushKeyDown(id, rovane::test_support::ArrowKey('L'));
     Frame();
     Frame();
     EXPECT_TRUE(input.GetKeyUp(engine::KeyCode::H));
     EXPECT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
 
     // 400 x 200 pixels: y counts from the bottom.
-    test_support::PushMouseMove(id, 30, 20);
+    rovane::test_support::PushMouseMove(id, 30, 20);
     Frame();
     Frame();
     EXPECT_EQ(input.mousePosition(), engine::Vector3(30, 180, 0));
-    test_support::PushMouseDown(id, 100, 100);
+    rovane::test_support::PushMouseDown(id, 100, 100);
     Frame();
     Frame();
     EXPECT_TRUE(input.GetMouseButtonDown(0));
     EXPECT_EQ(input.touchCount(), 1);
-    test_support::PushMouseUp(id, 100, 100);
+    rovane::test_support::PushMouseUp(id, 100, 100);
     Frame();
     Frame();
     EXPECT_TRUE(input.GetMouseButtonUp(0));
     EXPECT_EQ(clicks, (std::vector<std::string>{"Start"})) << "a click on a button still presses it";
 
     // Keys held when the window loses the keyboard are let go (their releases go elsewhere).
-    test_support::PushFocusLost(id);
+    rovane::test_support::PushFocusLost(id);
     Frame();
     Frame();
     EXPECT_TRUE(input.GetKeyUp(engine::KeyCode::LeftArrow));
@@ -247,14 +249,14 @@ TEST_F(WindowRendererTest, KeysAndThePointerReachTheGamesInputFrameByFrame) {
 // only a dialog's, and then the game does not see the presses.
 TEST_F(WindowRendererTest, InTheGamesSceneKeysAreTheGamesAndDialogsKeepTheirs) {
     Open();
-    test_support::PushKey(window->windowId(), 'h');
+    rovane::test_support::PushKey(window->windowId(), 'h');
     Frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"Help"})) << "the launcher's screen";
     engine->input().screenKeys = false;
     clicks.clear();
-    test_support::PushKey(window->windowId(), 'h');
-    test_support::PushKey(window->windowId(), '\r');
-    test_support::PushKey(window->windowId(), 27);
+    rovane::test_support::PushKey(window->windowId(), 'h');
+    rovane::test_support::PushKey(window->windowId(), '\r');
+    rovane::test_support::PushKey(window->windowId(), 27);
     Frame();
     EXPECT_TRUE(clicks.empty());
     EXPECT_FALSE(engine->application().isQuitRequested()) << "Escape is the game's key";
@@ -263,7 +265,7 @@ TEST_F(WindowRendererTest, InTheGamesSceneKeysAreTheGamesAndDialogsKeepTheirs) {
 
     ShowDialog();
     Frame();
-    test_support::PushKey(window->windowId(), 'e');
+    rovane::test_support::PushKey(window->windowId(), 'e');
     Frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"EXIT"}));
     Frame();
@@ -274,9 +276,9 @@ TEST_F(WindowRendererTest, ClosingTheWindowEscapeOrQuitAskTheAppToQuit) {
     Open();
     for (int way = 0; way < 3; ++way) {
         engine->application().ClearQuitRequest();
-        if (way == 0) test_support::PushWindowClose(window->windowId());
-        if (way == 1) test_support::PushQuit();
-        if (way == 2) test_support::PushKey(window->windowId(), 27);
+        if (way == 0) rovane::test_support::PushWindowClose(window->windowId());
+        if (way == 1) rovane::test_support::PushQuit();
+        if (way == 2) rovane::test_support::PushKey(window->windowId(), 27);
         engine->RunFrame();
         EXPECT_TRUE(engine->application().isQuitRequested()) << way;
     }
@@ -296,11 +298,11 @@ TEST_F(WindowRendererTest, QuitRequestedTellsAQuitFromOtherInput) {
     const Case cases[] = {
         {"nothing", [] {}, false},
         {"a click", [id] { PushClick(id, 100, 100); }, false},
-        {"a key", [id] { test_support::PushKey(id, 'a'); }, false},
-        {"q", [id] { test_support::PushKey(id, 'q'); }, true},
-        {"Escape", [id] { test_support::PushKey(id, 27); }, true},
-        {"closing the window", [id] { test_support::PushWindowClose(id); }, true},
-        {"quit", [] { test_support::PushQuit(); }, true},
+        {"a key", [id] { rovane::test_support::PushKey(id, 'a'); }, false},
+        {"q", [id] { rovane::test_support::PushKey(id, 'q'); }, true},
+        {"Escape", [id] { rovane::test_support::PushKey(id, 27); }, true},
+        {"closing the window", [id] { rovane::test_support::PushWindowClose(id); }, true},
+        {"quit", [] { rovane::test_support::PushQuit(); }, true},
     };
     for (const Case& c : cases) {
         c.push();
@@ -354,8 +356,8 @@ TEST_F(WindowRendererTest, TheScreenshotIsTheLastFrameAsAPngFile) {
     EXPECT_EQ(shot.bytes(), window->LastFrame().bytes());
     // The Start button's face and caption.
     const engine::UiTheme theme;
-    EXPECT_TRUE(test_support::Close(shot.At(55, 80), engine::ToRgba(theme.button)));
-    EXPECT_FALSE(test_support::Ink(shot, 50, 75, 150, 125, engine::ToRgba(theme.button)).empty());
+    EXPECT_TRUE(rovane::test_support::Close(shot.At(55, 80), engine::ToRgba(theme.button)));
+    EXPECT_FALSE(rovane::test_support::Ink(shot, 50, 75, 150, 125, engine::ToRgba(theme.button)).empty());
 }
 
 TEST_F(WindowRendererTest, OneWindowRendererAtATime) {
@@ -383,8 +385,10 @@ TEST(WindowRendererWithoutDisplay, RefusesInOneLine) {
         if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
     }
     // The refusal leaves no renderer behind.
-    test_support::VirtualDisplay display;
+    rovane::test_support::VirtualDisplay display;
     EXPECT_NO_THROW(engine::WindowRenderer());
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

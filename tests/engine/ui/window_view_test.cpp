@@ -10,6 +10,8 @@
 #include "base/files.h"
 #include "engine/ui/window_view.h"
 
+namespace rovane::engine {
+
 namespace {
 
 struct BadModuleCase {
@@ -39,3 +41,5 @@ INSTANTIATE_TEST_SUITE_P(BadModules, WindowViewLoaderTest,
                          [](const testing::TestParamInfo<BadModuleCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -30,6 +30,8 @@
 #include "tests/support/picture_checks.h"
 #include "tests/support/virtual_display.h"
 
+namespace rovane::engine {
+
 namespace {
 
 using engine::Rgba;
@@ -61,10 +63,10 @@ std::shared_ptr<engine::Sprite> HalfYellow() {
     return engine::Sprite::FromPng("Assets/Sprites/Half.png", *base::ReadFile(folder.Path() + "/half.png"));
 }
 
-class WindowWorldTest : public engine_test::EngineTest {
+class WindowWorldTest : public rovane::engine::test::EngineTest {
   public:
     void SetUp() override {
-        display = std::make_unique<test_support::VirtualDisplay>(1280, 800);
+        display = std::make_unique<rovane::test_support::VirtualDisplay>(1280, 800);
         // A 400 x 200 screen at scale 1; the camera shows 10 units high: 20 pixels a unit.
         SceneObject::Create("Canvas")->AddComponent<engine::CanvasScaler>()->referenceResolution = {400, 200};
         camera = SceneObject::Create("Camera")->AddComponent<engine::Camera>();
@@ -98,7 +100,7 @@ class WindowWorldTest : public engine_test::EngineTest {
                       const std::string& name) {
         for (const Probe& probe : probes) {
             const Rgba seen = frame.At(probe.x, probe.y);
-            EXPECT_TRUE(test_support::Close(seen, probe.colour, 3))
+            EXPECT_TRUE(rovane::test_support::Close(seen, probe.colour, 3))
                 << name << ": at (" << probe.x << ", " << probe.y << ") " << seen << ", not " << probe.colour;
         }
     }
@@ -109,7 +111,7 @@ class WindowWorldTest : public engine_test::EngineTest {
         }
     }
 
-    std::unique_ptr<test_support::VirtualDisplay> display;
+    std::unique_ptr<rovane::test_support::VirtualDisplay> display;
     std::unique_ptr<engine::WindowRenderer> window;
     engine::Camera* camera = nullptr;
 };
@@ -177,7 +179,7 @@ TEST_F(WindowWorldTest, SpritesAreDrawnAtTheirPlacesTurnsSizesAndOrders) {
          [](WindowWorldTest& t) {
              t.AddSprite("Glass", {0, 0, 0}, {1, 0, 0, 0.5f});
          },
-         {{200, 100, test_support::Over(BACKGROUND, {255, 0, 0, 128})}}},
+         {{200, 100, rovane::test_support::Over(BACKGROUND, {255, 0, 0, 128})}}},
         {"a PNG sprite's transparent pixels show the background",
          [](WindowWorldTest& t) {
              SpriteRenderer* half = t.AddSprite("Half", {0, 0, 0}, {1, 1, 1, 1});
@@ -253,7 +255,7 @@ TEST_F(WindowWorldTest, TheUiIsDrawnOverTheWorldAndMovesTheNextFrame) {
     Open();
     ExpectPixels(
         window->LastFrame(),
-        {{200, 100, RED}, {250, 100, GREEN}, {100, 100, test_support::Over(GREEN, {0, 0, 255, 128})}},
+        {{200, 100, RED}, {250, 100, GREEN}, {100, 100, rovane::test_support::Over(GREEN, {0, 0, 255, 128})}},
         "before");
     // Written directly, as native code does, and counted as a change.
     rect->anchoredPosition = {100, 50};
@@ -361,7 +363,7 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
                   {400, 360, {77, 158, 64, 255}},
                   {40, 60, sky}},
                  "after running");
-    EXPECT_FALSE(test_support::Ink(frame, 100, 10, 700, 70, sky).empty()) << "the score over the world";
+    EXPECT_FALSE(rovane::test_support::Ink(frame, 100, 10, 700, 70, sky).empty()) << "the score over the world";
     if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
         window->SaveScreenshot(std::string(keep) + "/window-world.png");
     }
@@ -394,3 +396,5 @@ TEST_F(WindowWorldTest, TheGamesScreenKeepsItsAspectRatioInAResizedWindow) {
 }
 
 }  // namespace
+
+}  // namespace rovane::engine

@@ -17,6 +17,8 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 constexpr const char* TEXT = "Assets/Res/hello.txt";
@@ -28,19 +30,19 @@ class AssetApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::RegisterUiTypes();  // the prefab's Text
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         base::CreateDirectories(folder / "base");
-        assets::testing::WriteBundle(
+        assets::test::WriteBundle(
             folder / "base", "res.bundle",
             {{TEXT, "TextAsset", "\xEF\xBB\xBFhello there"},
              {DATA, "Balance", R"({"class":"Balance","fields":{"speed":3.5}})"},
              {PREFAB, "GameObject", R"({"objects":[{"id":1,"name":"Coin","components":[{"type":"Text","fields":{"text":"o"}}]}]})"},
              {SCENE, "SceneAsset", R"({"objects":[{"id":1,"name":"Ground"}]})"}});
-        assets::testing::WriteManifestBundle(folder / "base",
-                                             assets::testing::MakeManifest({{"res.bundle", {}, {TEXT, DATA, PREFAB, SCENE}}}));
+        assets::test::WriteManifestBundle(folder / "base",
+                                             assets::test::MakeManifest({{"res.bundle", {}, {TEXT, DATA, PREFAB, SCENE}}}));
         assets::Assets::Reset();
-        auto request = assets::testing::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/", folder / "update/");
+        auto request = assets::test::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/", folder / "update/");
         ASSERT_TRUE(request->error.empty()) << request->error;
     }
 
@@ -107,3 +109,5 @@ TEST_F(AssetApiTest, AnAsynchronousRequestHandsTheLoadersReferenceBackWhenTheAss
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -17,6 +17,8 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class ScriptTestMarker : public engine::Behaviour {};
@@ -24,7 +26,7 @@ class ScriptTestMarker : public engine::Behaviour {};
 class EngineApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         root = engine::SceneObject::Create("World");
         child = engine::SceneObject::Create("Player", root);
@@ -85,11 +87,11 @@ TEST_F(EngineApiTest, ScriptsReadTheFrameCount) {
 TEST_F(EngineApiTest, ScriptsLoadTextAssetsThroughTheLoader) {
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "base");
-    assets::testing::WriteBundle(folder / "base", "text.bundle", {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
-    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
+    assets::test::WriteBundle(folder / "base", "text.bundle", {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
+    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
-    auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
+    auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
     ASSERT_TRUE(request->error.empty()) << request->error;
     EXPECT_EQ(std::get<std::string>(Call("Text", {std::string("Assets/Text/hello.txt")})), "hello there");
     try {
@@ -102,3 +104,5 @@ TEST_F(EngineApiTest, ScriptsLoadTextAssetsThroughTheLoader) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -11,6 +11,8 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 
+namespace rovane::script {
+
 namespace {
 
 TEST(ObjectHandlesTest, HandlesResolveWhileTheirObjectLives) {
@@ -64,3 +66,5 @@ TEST(ObjectHandlesTest, PruningStaysAConstantShareWithManyLiveHandles) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -12,22 +12,24 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 TEST(ScriptAssetRequestsTest, LoadTextLetsGoOfItsRequest) {
     base::CapturedLog log;  // the loader's own lines stay out of the output
     engine::Engine engine;
-    auto domain = rovane_test::FixtureDomain("Assets");
+    auto domain = rovane::test_support::FixtureDomain("Assets");
     script::InitializeCallBindings(*domain, script::EngineCallBindings());
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "base");
-    assets::testing::WriteBundle(folder / "base", "text.bundle",
+    assets::test::WriteBundle(folder / "base", "text.bundle",
                                  {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
-    assets::testing::WriteManifestBundle(
-        folder / "base", assets::testing::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
+    assets::test::WriteManifestBundle(
+        folder / "base", assets::test::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
-    auto manifest = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
+    auto manifest = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
     ASSERT_TRUE(manifest->error.empty()) << manifest->error;
     auto text = *script::ScriptMethod::Find(*domain->FindType("Fixtures.SceneCalls"), "Text", 1);
 
@@ -54,3 +56,5 @@ TEST(ScriptAssetRequestsTest, LoadTextLetsGoOfItsRequest) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -16,13 +16,15 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class TransformApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::RegisterUiTypes();
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
     }
 
@@ -94,3 +96,5 @@ TEST_F(TransformApiTest, CopiesAndDestructionReachTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

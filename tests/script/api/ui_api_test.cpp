@@ -15,12 +15,14 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class UiApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         auto* panel = engine::SceneObject::Create("Panel");
         button = panel->AddComponent<engine::Button>();
@@ -81,3 +83,5 @@ TEST_F(UiApiTest, ScriptsSetTextsAndSliders) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -32,6 +32,8 @@
 #include "tests/support/script_runtime_fixture.h"
 #include "tests/support/virtual_display.h"
 
+namespace rovane::script {
+
 namespace {
 
 constexpr const char* RUNNER = "Assets/Sprites/Runner.png";
@@ -49,18 +51,18 @@ class WorldApiTest : public ::testing::Test {
     void SetUp() override {
         engine::RegisterEngineTypes();
         engine::RegisterUiTypes();
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         base::CreateDirectories(folder / "base");
         const std::string coin =
             R"({"objects":[{"id":1,"name":"Coin","components":[{"type":"SpriteRenderer","fields":{"sprite":{"asset":")" +
             std::string(RUNNER) + R"(","type":"Sprite"},"sortingOrder":2}}]}]})";
-        assets::testing::WriteBundle(folder / "base", "res.bundle",
+        assets::test::WriteBundle(folder / "base", "res.bundle",
                                      {{RUNNER, "Sprite", WhitePng()}, {COIN, "GameObject", coin}});
-        assets::testing::WriteManifestBundle(
-            folder / "base", assets::testing::MakeManifest({{"res.bundle", {}, {RUNNER, COIN}}}));
+        assets::test::WriteManifestBundle(
+            folder / "base", assets::test::MakeManifest({{"res.bundle", {}, {RUNNER, COIN}}}));
         assets::Assets::Reset();
-        auto request = assets::testing::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/",
+        auto request = assets::test::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/",
                                                        folder / "update/");
         ASSERT_TRUE(request->error.empty()) << request->error;
         canvas = engine::SceneObject::Create("Canvas");
@@ -169,7 +171,7 @@ TEST_F(WorldApiTest, ScriptsMoveShapeAndPaintTheUi) {
 }
 
 TEST_F(WorldApiTest, WhatAScriptMovesIsDrawnAtItsNewPlaceTheNextFrame) {
-    test_support::VirtualDisplay display(1280, 800);
+    rovane::test_support::VirtualDisplay display(1280, 800);
     Text("BuildWorld", {0.0f, 0.0f, std::string(RUNNER)});
     World("PlainRectangle", {std::string("Runner")});
     engine::WindowRendererOptions options;
@@ -183,18 +185,20 @@ TEST_F(WorldApiTest, WhatAScriptMovesIsDrawnAtItsNewPlaceTheNextFrame) {
     engine.RunFrame();
     engine::RgbaImage frame = window->LastFrame();
     // The runner, 40 x 20 pixels around (100, 150); the panel, 40 x 40 around the middle.
-    EXPECT_TRUE(test_support::Close(frame.At(100, 150), yellow, 3)) << frame.At(100, 150);
-    EXPECT_TRUE(test_support::Close(frame.At(200, 100), red, 3)) << frame.At(200, 100);
-    EXPECT_TRUE(test_support::Close(frame.At(300, 50), background, 3)) << frame.At(300, 50);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(100, 150), yellow, 3)) << frame.At(100, 150);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(200, 100), red, 3)) << frame.At(200, 100);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(300, 50), background, 3)) << frame.At(300, 50);
 
     World("Move", {std::string("Runner"), 5.0f, 2.5f});
     World("MoveUi", {std::string("Canvas/Panel"), -100.0f, -50.0f, 40.0f, 40.0f});
     engine.RunFrame();
     frame = window->LastFrame();
-    EXPECT_TRUE(test_support::Close(frame.At(300, 50), yellow, 3)) << frame.At(300, 50);
-    EXPECT_TRUE(test_support::Close(frame.At(100, 150), red, 3)) << frame.At(100, 150);
-    EXPECT_TRUE(test_support::Close(frame.At(200, 100), background, 3)) << frame.At(200, 100);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(300, 50), yellow, 3)) << frame.At(300, 50);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(100, 150), red, 3)) << frame.At(100, 150);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(200, 100), background, 3)) << frame.At(200, 100);
     window.reset();
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -18,13 +18,13 @@
 #include "shell/app_setup.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
-namespace binding_test {
+namespace rovane::script::test {
 
-class BindingTest : public hotfix_test::HotfixTest {
+class BindingTest : public rovane::script::test::HotfixTest {
 protected:
     void SetUp() override {
-        Rovane::Core::AppSetup::RegisterTypes();
-        auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+        shell::AppSetup::RegisterTypes();
+        auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
         std::atomic_store(&Init::appdomain, domain);
         ScriptRuntimeSetup::InitializeScriptRuntime(*domain);
         domain->MakeCurrent();
@@ -84,4 +84,4 @@ protected:
     }
 };
 
-}  // namespace binding_test
+}  // namespace rovane::script::test

@@ -10,6 +10,8 @@
 #include "tests/support/device_locale.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 struct ParseCase {
@@ -23,7 +25,7 @@ struct ParseCase {
 // width (Short is 32 bits, Int 16 bits), white space around and one sign are
 // allowed, out-of-range numbers and malformed text are errors.
 TEST(ClassBindSupportTest, ParsesNumbersByKind) {
-    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+    auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     const ParseCase cases[] = {
         {FieldType::Short, "100000", "100000", ""},
@@ -100,7 +102,7 @@ void ExpectInvariantNumbers(script::Domain& domain) {
 }
 
 TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureWhateverTheThreadsCulture) {
-    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+    auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
     for (const char* culture : {"de-DE", "fr-FR", "en-US"}) {
         SCOPED_TRACE(culture);
         CallCultures(*domain, "Use", {std::string(culture)});
@@ -111,15 +113,15 @@ TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureWhateverTheThreads
 
 // Run in a child process under each device locale (below).
 TEST(ClassBindSupportTest, DISABLED_NumbersAreReadInTheInvariantCultureUnderTheDeviceLocale) {
-    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
-    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
-    ASSERT_EQ(std::get<std::string>(CallCultures(*domain, "CurrentName")), testsupport::ExpectedCulture());
+    auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
+    ASSERT_FALSE(rovane::test_support::ExpectedCulture().empty());
+    ASSERT_EQ(std::get<std::string>(CallCultures(*domain, "CurrentName")), rovane::test_support::ExpectedCulture());
     ExpectInvariantNumbers(*domain);
 }
 
 TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureUnderEachDeviceLocale) {
-    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
-        EXPECT_TRUE(testsupport::PassesUnderLocale(
+    for (const rovane::test_support::DeviceLocale& locale : rovane::test_support::CommaLocales()) {
+        EXPECT_TRUE(rovane::test_support::PassesUnderLocale(
             "ClassBindSupportTest.DISABLED_NumbersAreReadInTheInvariantCultureUnderTheDeviceLocale", locale));
     }
 }
@@ -127,7 +129,7 @@ TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureUnderEachDeviceLoc
 // The boxed value keeps its exact type: a 16-bit Int widens into an int
 // field, a 32-bit Short does not fit a short field.
 TEST(ClassBindSupportTest, AssignsWithTheClassLibrarysConversions) {
-    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+    auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     auto instance = domain->Instantiate("Fixtures.BindingTarget");
     ASSERT_TRUE(instance);
@@ -152,7 +154,7 @@ TEST(ClassBindSupportTest, AssignsWithTheClassLibrarysConversions) {
 }
 
 TEST(ClassBindSupportTest, PropertySetterErrorsComeBackUnwrapped) {
-    auto domain = rovane_test::FixtureDomain("Binding", "BindingFixtures.dll");
+    auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
     ClassBindSupport support(*domain);
     auto instance = domain->Instantiate("Fixtures.BindingTarget");
     try {
@@ -165,3 +167,5 @@ TEST(ClassBindSupportTest, PropertySetterErrorsComeBackUnwrapped) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -14,9 +14,11 @@
 #include "tests/script/binding/binding_fixture.h"
 #include "tests/support/device_locale.h"
 
+namespace rovane::script {
+
 namespace {
 
-using binding_test::BindingTest;
+using rovane::script::test::BindingTest;
 using nlohmann::json;
 
 class ClassBindTest : public BindingTest {
@@ -116,8 +118,8 @@ TEST_F(ClassBindTest, ReadsEachKindOfValue) {
 // Run in a child process under each device locale (below): a stored scene's
 // numbers mean the same whatever the device's language.
 TEST_F(ClassBindTest, DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale) {
-    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
-    ASSERT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "CurrentName")), testsupport::ExpectedCulture());
+    ASSERT_FALSE(rovane::test_support::ExpectedCulture().empty());
+    ASSERT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "CurrentName")), rovane::test_support::ExpectedCulture());
     auto* holder = BindScene(json::array({Record(
         "Bound", json::array({FieldRecord(FieldType::Float, "floatValue", "1.5"),
                               FieldRecord(FieldType::Double, "doubleValue", "-1,250.25"),
@@ -132,8 +134,8 @@ TEST_F(ClassBindTest, DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale) {
 }
 
 TEST(ClassBindLocaleTest, ASceneBindsTheSameNumbersUnderEachDeviceLocale) {
-    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
-        EXPECT_TRUE(testsupport::PassesUnderLocale(
+    for (const rovane::test_support::DeviceLocale& locale : rovane::test_support::CommaLocales()) {
+        EXPECT_TRUE(rovane::test_support::PassesUnderLocale(
             "ClassBindTest.DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale", locale));
     }
 }
@@ -561,3 +563,5 @@ TEST_F(ClassBindTest, FindObjectsOfTypeAllIncludesInactiveObjects) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -13,9 +13,11 @@
 #include "tests/support/script_runtime_fixture.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class BehaviourAdapterTest : public ScriptSceneTest {
 protected:
@@ -108,7 +110,7 @@ TEST_F(BehaviourAdapterTest, EnablingBeforeAwakeForwardsOnEnableOnlyAfterTheAwak
 }
 
 TEST_F(BehaviourAdapterTest, InADomainWithoutTheRegistrationEachEventIsForwardedOnItsOwn) {
-    auto bare = rovane_test::FixtureDomain("Bare");
+    auto bare = rovane::test_support::FixtureDomain("Bare");
     script::InitializeCallBindings(*bare, script::EngineCallBindings());
     BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
     adaptor->SetILInstance(*bare->Instantiate("Fixtures.Recorder"));
@@ -275,3 +277,5 @@ TEST_F(BehaviourAdapterTest, TheEngineCallsOnlyTheEventsTheScriptTypeDefines) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

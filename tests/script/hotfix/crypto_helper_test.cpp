@@ -12,9 +12,11 @@
 #include "base/log.h"
 #include "tests/support/hex_text.h"
 
+namespace rovane::script {
+
 namespace {
 
-using Rovane::Core::CryptoHelper;
+using script::CryptoHelper;
 using Bytes = CryptoHelper::Bytes;
 
 const std::string KEY16 = "0123456789abcdef";
@@ -28,7 +30,7 @@ Bytes Sequence(size_t length) {
 }
 
 std::string Hex(std::string_view bytes) {
-    return test_support::HexText(bytes, '\0');
+    return rovane::test_support::HexText(bytes, '\0');
 }
 
 // One block encrypted without padding, to build cipher texts whose padding is wrong.
@@ -189,3 +191,5 @@ TEST(CryptoHelperTest, InteroperatesWithTheOpenSslCommandLine) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -24,13 +24,15 @@
 #include "script/runtime/script_method.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 using T = ScriptDelegateTypes;
 using Signatures = std::vector<std::vector<std::string>>;
 using script::ScriptObject;
 
-class DelegateRegistrationsTest : public hotfix_test::HotfixTest {
+class DelegateRegistrationsTest : public rovane::script::test::HotfixTest {
   protected:
     void SetUp() override {
         LoadGameWithFixtures();
@@ -89,9 +91,9 @@ TEST_F(DelegateRegistrationsTest, TheHelpersRegisterTheirTablesInOrderAndRepeats
         Signatures functions;
     };
     const HelperCase cases[] = {
-        {"method", &Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister, methodRows, {{I, T::BOOL}}},
+        {"method", &script::RegisterMethodDelegateHelper::HelperRegister, methodRows, {{I, T::BOOL}}},
         {"function",
-         &Rovane::Helper::RegisterFunctionDelegateHelper::HelperRegister,
+         &script::RegisterFunctionDelegateHelper::HelperRegister,
          {{T::OBJECT, T::TIMER_ELAPSED_DATA}},
          functionRows},
     };
@@ -122,7 +124,7 @@ TEST_F(DelegateRegistrationsTest, ARepeatedSignatureLeavesConversionsAsTheyWere)
     const Signatures functions = delegates.FunctionDelegates();
     EXPECT_FALSE(delegates.RegisterMethodDelegate({T::BOOL}));
     EXPECT_FALSE(delegates.RegisterMethodDelegate({T::SCENE_OBJECT}));
-    Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
+    script::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
     EXPECT_EQ(delegates.MethodDelegates(), methods);
     EXPECT_EQ(delegates.FunctionDelegates(), functions);
     auto callback = Convert<T::BoolCallback>(T::BOOL_CALLBACK, Made("BoolRecorder"));
@@ -393,3 +395,5 @@ TEST_F(DelegateRegistrationsTest, TheDispatcherRunsScriptWorkAsAnObjectAction) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -11,10 +11,12 @@
 #include "base/log.h"
 #include "script/hotfix/crypto_helper.h"
 
+namespace rovane::script {
+
 namespace {
 
-using Rovane::Core::CryptoHelper;
-using Rovane::Core::DLLMgr;
+using script::CryptoHelper;
+using script::DLLMgr;
 
 // Runs the test body inside `folder` and restores the working directory, DllPath
 // and the key variable afterwards.
@@ -154,3 +156,5 @@ TEST(DLLMgrTest, MakeBytesFailuresAreLoggedAndWriteNothing) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

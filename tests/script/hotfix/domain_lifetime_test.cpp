@@ -8,14 +8,16 @@
 #include "script/runtime/script_thunk.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-class DomainLifetimeTest : public hotfix_test::HotfixTest {
+class DomainLifetimeTest : public rovane::script::test::HotfixTest {
   protected:
     // Loads the sample game again through a second start-up behaviour.
     void LoadAgain() {
         Init* second = engine::SceneObject::Create("Launcher2")->AddComponent<Init>();
-        second->Key = hotfix_test::KEY;
+        second->Key = rovane::script::test::KEY;
         second->Load();
         ASSERT_TRUE(Init::Inited);
     }
@@ -87,3 +89,5 @@ TEST_F(DomainLifetimeTest, TheMainThreadStaysInTheGamesDomainAndSwitchesOnlyForA
 }
 
 }  // namespace
+
+}  // namespace rovane::script

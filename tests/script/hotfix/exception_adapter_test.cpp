@@ -5,9 +5,11 @@
 
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class ExceptionAdapterTest : public ScriptSceneTest {
 protected:
@@ -85,3 +87,5 @@ TEST_F(ExceptionAdapterTest, AScriptsLoggedExceptionIsWrittenAsTheEngineWritesCa
 }
 
 }  // namespace
+
+}  // namespace rovane::script

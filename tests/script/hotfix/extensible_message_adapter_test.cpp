@@ -6,9 +6,11 @@
 #include "script/serialization/proto_serializer.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class ExtensibleMessageTest : public ScriptSceneTest {
 protected:
@@ -46,3 +48,5 @@ TEST_F(ExtensibleMessageTest, AMessageWithoutAStoreGivesNone) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -7,9 +7,11 @@
 
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class FrameOrderTest : public ScriptSceneTest {};
 
@@ -29,3 +31,5 @@ TEST_F(FrameOrderTest, StartComesBeforeTheFirstTriggerEvent) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -9,17 +9,19 @@
 #include "services/game_stats.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using Rovane::Core::GameStats;
+using services::GameStats;
 
-class GameStatsThreadsTest : public hotfix_test::HotfixTest {
+class GameStatsThreadsTest : public rovane::script::test::HotfixTest {
   protected:
     void SetUp() override {
         PrepareDevelopmentMode();
         init->Load();
         ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        Init::appdomain->LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
     }
     void TearDown() override { GameStats::fps = 0; }
 
@@ -44,3 +46,5 @@ TEST_F(GameStatsThreadsTest, ScriptThreadsAndTheMainThreadShareTheFigure) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

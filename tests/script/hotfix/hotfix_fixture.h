@@ -24,7 +24,7 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/support/script_runtime_fixture.h"
 
-namespace hotfix_test {
+namespace rovane::script::test {
 
 inline constexpr const char* KEY = "0123456789abcdef";
 inline constexpr const char* KEY_HEX = "30313233343536373839616263646566";
@@ -32,7 +32,7 @@ inline constexpr const char* KEY_HEX = "30313233343536373839616263646566";
 class HotfixTest : public ::testing::Test {
 protected:
     HotfixTest() {
-        rovane_test::StartScriptRuntime();
+        rovane::test_support::StartScriptRuntime();
         Init::appdomain.reset();
         Init::Inited = false;
         Init::lastLoad = {};
@@ -44,7 +44,7 @@ protected:
         init = engine::SceneObject::Create("Launcher")->AddComponent<Init>();
         // The dispatcher is process-wide and made once: each test's engine
         // gets its own, placed in the scene, whatever ran before.
-        engine::SceneObject::Create("Loom")->AddComponent<Rovane::Core::Loom>();
+        engine::SceneObject::Create("Loom")->AddComponent<services::Loom>();
     }
 
     ~HotfixTest() override { std::filesystem::current_path(workingDirectory); }
@@ -56,27 +56,27 @@ protected:
     // different `assembly` of the build tree's managed folder may stand in.
     void PrepareBundleMode(std::string encrypt = "", bool symbols = false,
                            const std::string& assembly = "HotUpdateScripts.dll") {
-        base::WriteFileAtomic(folder / "plain.dll", rovane_test::ReadManaged(assembly));
+        base::WriteFileAtomic(folder / "plain.dll", rovane::test_support::ReadManaged(assembly));
         if (encrypt.empty()) {
             encrypt = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.dll -out cipher.bytes";
         }
         ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encrypt).c_str()), 0) << encrypt;
         std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
-        std::vector<assets::testing::BlobSpec> blobs = {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}};
+        std::vector<assets::test::BlobSpec> blobs = {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}};
         std::vector<std::string> paths = {path};
         if (symbols) {
-            base::WriteFileAtomic(folder / "plain.mdb", rovane_test::ReadManaged(assembly + ".mdb"));
+            base::WriteFileAtomic(folder / "plain.mdb", rovane::test_support::ReadManaged(assembly + ".mdb"));
             const std::string encryptSymbols = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX +
                                                " -in plain.mdb -out symbols.bytes";
             ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encryptSymbols).c_str()), 0);
             blobs.push_back({Init::SYMBOLS_ASSET_PATH, "TextAsset", *base::ReadFile(folder / "symbols.bytes")});
             paths.push_back(Init::SYMBOLS_ASSET_PATH);
         }
-        assets::testing::WriteBundle(folder / "base", "dll.bundle", blobs);
-        assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"dll.bundle", {}, paths}}));
+        assets::test::WriteBundle(folder / "base", "dll.bundle", blobs);
+        assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"dll.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
-        auto request = assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
+        auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
         ASSERT_TRUE(request->IsDone());
         ASSERT_TRUE(request->error.empty()) << request->error;
         loader.AddSearchPath("Assets/HotUpdateResources/Dll");
@@ -87,7 +87,7 @@ protected:
     void PrepareDevelopmentMode(const std::string& symbols = "") {
         assets::Assets::Loader().runtimeMode = false;
         base::CreateDirectories(folder / "Assets/HotUpdateResources/Dll/Hidden~");
-        base::WriteFileAtomic(folder / Init::dllPath, rovane_test::ReadManaged("HotUpdateScripts.dll"));
+        base::WriteFileAtomic(folder / Init::dllPath, rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
         if (!symbols.empty()) base::WriteFileAtomic(folder / Init::pdbPath, symbols);
     }
 
@@ -97,7 +97,7 @@ protected:
         PrepareDevelopmentMode();
         init->Load();
         ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+        Init::appdomain->LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
     }
 
     // A static method of a script type in the loaded domain.
@@ -148,4 +148,4 @@ private:
     }
 };
 
-}  // namespace hotfix_test
+}  // namespace rovane::script::test

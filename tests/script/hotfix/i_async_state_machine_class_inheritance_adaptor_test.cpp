@@ -7,9 +7,11 @@
 #include "script/api/managed_error.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 using Machine = IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAdaptor;
 
 class AsyncStateMachineTest : public ScriptSceneTest {};
@@ -45,3 +47,5 @@ TEST_F(AsyncStateMachineTest, AStateMachineWithoutMoveNextIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

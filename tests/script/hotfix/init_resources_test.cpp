@@ -5,9 +5,11 @@
 
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::HotfixTest;
+using rovane::script::test::HotfixTest;
 
 constexpr const char* ASSET_PATH = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
 
@@ -18,7 +20,7 @@ TEST_F(HotfixTest, ALoadLetsGoOfTheAssemblysAssetRequest) {
         const char* key;
         bool loads;
     };
-    const Case cases[] = {{hotfix_test::KEY, true}, {"0123456789abcdeX", false}, {hotfix_test::KEY, true}};
+    const Case cases[] = {{rovane::script::test::KEY, true}, {"0123456789abcdeX", false}, {rovane::script::test::KEY, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         init->Key = c.key;
@@ -34,3 +36,5 @@ TEST_F(HotfixTest, ALoadLetsGoOfTheAssemblysAssetRequest) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

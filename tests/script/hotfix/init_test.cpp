@@ -7,9 +7,11 @@
 #include "script/api/service_call_bindings.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::HotfixTest;
+using rovane::script::test::HotfixTest;
 using namespace std::chrono_literals;
 
 TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
@@ -28,7 +30,7 @@ TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("at HotUpdateScripts.Program:RunGame ()"), std::string::npos) << lines[0];
     // Every generated call binding has its handler in the new domain.
-    for (const auto* table : {&script::EngineCallBindings(), &Rovane::Core::ServiceCallBindings()}) {
+    for (const auto* table : {&script::EngineCallBindings(), &script::ServiceCallBindings()}) {
         for (const auto& entry : *table) {
             EXPECT_NE(Init::appdomain->FindRedirection(*entry.binding), nullptr) << entry.binding->name;
         }
@@ -41,12 +43,12 @@ TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
 TEST_F(HotfixTest, TheEncryptVerbsOutputDecryptsWithOpensslAndLoads) {
     std::string rovane = std::string(ROVANE_BINARY_DIR) + "/rovane";
     ASSERT_TRUE(base::FileExists(rovane)) << "build the rovane target first";
-    base::WriteFileAtomic(folder / "key", std::string(hotfix_test::KEY) + "\n");
+    base::WriteFileAtomic(folder / "key", std::string(rovane::script::test::KEY) + "\n");
     PrepareBundleMode("env -u ROVANE_HOTFIX_KEY '" + rovane + "' encrypt --key-file key plain.dll cipher.bytes");
     std::string decrypt = std::string("cd '") + folder.Path() + "' && openssl enc -d -aes-128-ecb -K " +
-                          hotfix_test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
+                          rovane::script::test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
     ASSERT_EQ(std::system(decrypt.c_str()), 0);
-    EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"), rovane_test::ReadManaged("HotUpdateScripts.dll"));
+    EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"), rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
     init->Load();
     EXPECT_EQ(RunCount(), 1);
     EXPECT_TRUE(Init::Inited);
@@ -83,7 +85,7 @@ TEST_F(HotfixTest, TheRequestsErrorTextIsLoggedAndStopsTheLoad) {
 }
 
 TEST_F(HotfixTest, ARejectedSymbolFileGivesOneErrorAndOneCompleteLoadWithoutSymbols) {
-    PrepareDevelopmentMode(rovane_test::ReadManaged("Rovane.Engine.dll.mdb"));  // another assembly's symbols
+    PrepareDevelopmentMode(rovane::test_support::ReadManaged("Rovane.Engine.dll.mdb"));  // another assembly's symbols
     SymbolsWrittenAfterAssembly(0s);
     init->UsePdb = true;
     init->Load();
@@ -113,7 +115,7 @@ TEST_F(HotfixTest, SymbolsAreUsedOnlyWhenFreshByTheSecondsComponent) {
     // Through real files: symbols used show files and lines in the entry's log line.
     for (const Case& c : {Case{130s, true}, Case{45s, false}, Case{-5s, true}, Case{30s, false}}) {
         log.Clear();
-        PrepareDevelopmentMode(rovane_test::ReadManaged("HotUpdateScripts.dll.mdb"));
+        PrepareDevelopmentMode(rovane::test_support::ReadManaged("HotUpdateScripts.dll.mdb"));
         SymbolsWrittenAfterAssembly(-c.assemblyMinusSymbols);
         init->UsePdb = true;
         init->Load();
@@ -194,7 +196,7 @@ TEST_F(HotfixTest, TheOutcomeOfALoadSaysHowFarItCame) {
         } else {
             EXPECT_NE(Init::lastLoad.reason.find(c.reason), std::string::npos) << Init::lastLoad.reason;
         }
-        EXPECT_EQ(Init::lastLoad.reason.find(hotfix_test::KEY), std::string::npos) << "the key is never told";
+        EXPECT_EQ(Init::lastLoad.reason.find(rovane::script::test::KEY), std::string::npos) << "the key is never told";
     }
 }
 
@@ -219,7 +221,7 @@ TEST_F(HotfixTest, ASecondLoadMakesANewDomainAndRunsTheEntryAgain) {
     init->Load();
     auto first = Init::appdomain;
     Init* second = engine::SceneObject::Create("Launcher2")->AddComponent<Init>();
-    second->Key = hotfix_test::KEY;
+    second->Key = rovane::script::test::KEY;
     second->Load();
     ASSERT_TRUE(Init::appdomain);
     EXPECT_NE(Init::appdomain, first);
@@ -232,3 +234,5 @@ TEST_F(HotfixTest, ASecondLoadMakesANewDomainAndRunsTheEntryAgain) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -19,7 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
-namespace hotfix_test {
+namespace rovane::script::test {
 namespace {
 
 class InputApiTest : public ScriptSceneTest {};
@@ -111,4 +111,4 @@ TEST_F(InputApiTest, TheScriptsKeyCodesAreTheEngines) {
 }
 
 }  // namespace
-}  // namespace hotfix_test
+}  // namespace rovane::script::test

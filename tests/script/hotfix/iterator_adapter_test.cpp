@@ -10,9 +10,11 @@
 #include "tests/assets/loader_fixture.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class IteratorAdapterTest : public ScriptSceneTest {
 protected:
@@ -64,11 +66,11 @@ TEST_F(IteratorAdapterTest, ARoutineYieldingAnotherCoroutineWaitsUntilItEnds) {
 
 TEST_F(IteratorAdapterTest, ARoutineYieldingAnAssetRequestWaitsUntilTheLoadIsDone) {
     const std::string path = "Assets/Res/later.txt";
-    assets::testing::WriteBundle(folder / "base", "later.bundle", {{path, "TextAsset", "later text"}});
-    assets::testing::WriteManifestBundle(folder / "base", assets::testing::MakeManifest({{"later.bundle", {}, {path}}}));
+    assets::test::WriteBundle(folder / "base", "later.bundle", {{path, "TextAsset", "later text"}});
+    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"later.bundle", {}, {path}}}));
     assets::AssetLoader& loader = assets::Assets::Loader();
     loader.runtimeMode = true;
-    ASSERT_TRUE(assets::testing::InitializeFrom(engine, loader, folder / "base/", folder / "update/")->error.empty());
+    ASSERT_TRUE(assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/")->error.empty());
     Journal();
     Begin("LoadLater", {path});
     EXPECT_EQ(Journal(), "asked, done False");
@@ -129,3 +131,5 @@ TEST_F(IteratorAdapterTest, NoRoutineStartsOnAnInactiveObject) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

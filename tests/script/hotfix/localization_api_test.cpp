@@ -15,11 +15,13 @@
 #include "script/runtime/script_method.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using Rovane::Core::Localization;
+using services::Localization;
 
-class LocalizationApiTest : public hotfix_test::HotfixTest {
+class LocalizationApiTest : public rovane::script::test::HotfixTest {
   protected:
     void SetUp() override {
         ::unsetenv("LC_ALL");
@@ -73,7 +75,7 @@ TEST_F(LocalizationApiTest, ANullLanguageIsRefusedInTheScript) {
 TEST_F(LocalizationApiTest, ScriptsReachALocalizedTextByItsHandle) {
     engine::SceneObject* object = engine::SceneObject::Create("Title");
     object->AddComponent<engine::Text>();
-    auto* text = object->AddComponent<Rovane::Core::LocalizedText>();
+    auto* text = object->AddComponent<services::LocalizedText>();
     text->key = "hello";
     const size_t timersBefore = engine.timers().PendingCount();
     EXPECT_EQ(Text("Rekey", {script::ObjectHandles::Handle(text), std::string("title")}), "hello");
@@ -94,3 +96,5 @@ TEST_F(LocalizationApiTest, AFailedLoadReachesTheScriptAsAnException) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

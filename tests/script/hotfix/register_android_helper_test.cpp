@@ -9,9 +9,11 @@
 #include "script/hotfix/behaviour_adapter.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-class RegisterAndroidHelperTest : public hotfix_test::ScriptSceneTest {
+class RegisterAndroidHelperTest : public rovane::script::test::ScriptSceneTest {
 protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();
@@ -118,3 +120,5 @@ TEST_F(RegisterAndroidHelperTest, MessagesArriveThroughTheEngineAndBadTextIsLogg
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -15,10 +15,12 @@
 #include "script/runtime/script_exception.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
-using Helper = Rovane::Helper::RegisterCLRMethodRedirectionHelper;
+using rovane::script::test::ScriptSceneTest;
+using Helper = script::RegisterCLRMethodRedirectionHelper;
 
 class ComponentRedirectionTest : public ScriptSceneTest {
 protected:
@@ -125,3 +127,5 @@ TEST_F(ComponentRedirectionTest, ACallWithoutExactlyOneTypeArgumentDoesNothing) 
 }
 
 }  // namespace
+
+}  // namespace rovane::script

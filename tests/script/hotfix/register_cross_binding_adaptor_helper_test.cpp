@@ -6,9 +6,11 @@
 #include "script/hotfix/example_api_adapter.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using hotfix_test::ScriptSceneTest;
+using rovane::script::test::ScriptSceneTest;
 
 class CrossBindingAdaptorsTest : public ScriptSceneTest {};
 
@@ -30,14 +32,16 @@ TEST_F(CrossBindingAdaptorsTest, TheSampleClassRunsTheScriptOverrideOrItsOwnMeth
     ASSERT_NE(adaptor, nullptr);
     auto loud = *Init::appdomain->Instantiate("Fixtures.LoudExample");
     auto quiet = *Init::appdomain->Instantiate("Fixtures.QuietExample");
-    auto overriding = std::dynamic_pointer_cast<ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, loud));
-    auto inheriting = std::dynamic_pointer_cast<ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, quiet));
+    auto overriding = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, loud));
+    auto inheriting = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, quiet));
     ASSERT_TRUE(overriding && inheriting);
-    EXPECT_FALSE(ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(loud));
-    EXPECT_TRUE(ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(quiet));
+    EXPECT_FALSE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(loud));
+    EXPECT_TRUE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(quiet));
     overriding->ExampleMethod();
     inheriting->ExampleMethod();
     EXPECT_EQ(Journal(), "overridden");
 }
 
 }  // namespace
+
+}  // namespace rovane::script

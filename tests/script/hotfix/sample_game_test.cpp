@@ -23,6 +23,8 @@
 #include "shell/app_setup.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,11 +37,11 @@ struct EditionCase {
     int groundScore;  // the three coins on the ground only, collected first to third
 };
 
-class SampleGameTest : public hotfix_test::HotfixTest, public ::testing::WithParamInterface<EditionCase> {
+class SampleGameTest : public rovane::script::test::HotfixTest, public ::testing::WithParamInterface<EditionCase> {
 protected:
     void SetUp() override {
-        Rovane::Core::AppSetup::RegisterTypes();
-        Rovane::Core::Localization::Reset();
+        shell::AppSetup::RegisterTypes();
+        services::Localization::Reset();
         PrepareDevelopmentMode();
         // The loader as the launcher leaves it: initialised, the table "Localization.csv"
         // found by its short name through the search paths.
@@ -153,7 +155,7 @@ TEST_P(SampleGameTest, TheLanguageButtonSwitchesTheTexts) {
     EXPECT_TRUE(engine::SceneObject::Find("GameCanvas/LanguageButton")->GetComponent<engine::Button>()->Click());
     Play(0.1);
     EXPECT_EQ(Lines("Coin Run: language zh-cn"), 1u);
-    EXPECT_EQ(Rovane::Core::Localization::CurrentLanguage(), "zh-cn");
+    EXPECT_EQ(services::Localization::CurrentLanguage(), "zh-cn");
     Play(0.2);  // localised texts refresh after 100 ms
     EXPECT_EQ(Label("GameCanvas/Score").rfind("得分 ", 0), 0u) << Label("GameCanvas/Score");
     EXPECT_EQ(Label("GameCanvas/Title").rfind("Rovane 演示", 0), 0u) << Label("GameCanvas/Title");
@@ -165,3 +167,5 @@ INSTANTIATE_TEST_SUITE_P(Editions, SampleGameTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace rovane::script

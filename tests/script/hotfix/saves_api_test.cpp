@@ -9,7 +9,7 @@
 #include "engine/platform/preferences.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
-namespace hotfix_test {
+namespace rovane::script::test {
 namespace {
 
 class SavesApiTest : public ScriptSceneTest {
@@ -42,4 +42,4 @@ TEST_F(SavesApiTest, ScriptsWriteTheirOwnFilesIntoThePersistentDataFolder) {
 }
 
 }  // namespace
-}  // namespace hotfix_test
+}  // namespace rovane::script::test

@@ -23,6 +23,8 @@
 #include "tests/script/hotfix/hotfix_fixture.h"
 #include "tests/support/device_locale.h"
 
+namespace rovane::script {
+
 namespace {
 
 using script::ScriptObject;
@@ -33,7 +35,7 @@ struct ProtectedCase {
     const char* json;   // what it is written as
 };
 
-class ScriptJsonTest : public hotfix_test::HotfixTest {
+class ScriptJsonTest : public rovane::script::test::HotfixTest {
   protected:
     // Each value is written as its JSON and read back from it.
     template <size_t N>
@@ -201,8 +203,8 @@ TEST_F(ScriptJsonTest, FloatsAndDoublesAreWrittenShortestAndReadBackToTheSameBit
 
 // Run in a child process under each device locale (below).
 TEST_F(ScriptJsonTest, DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale) {
-    ASSERT_FALSE(testsupport::ExpectedCulture().empty());
-    ASSERT_EQ(Text("CultureName"), testsupport::ExpectedCulture());
+    ASSERT_FALSE(rovane::test_support::ExpectedCulture().empty());
+    ASSERT_EQ(Text("CultureName"), rovane::test_support::ExpectedCulture());
     const ProtectedCase cases[] = {
         {"float", "-1.5", "\"-1.5\""},
         {"RFloat", "1234.5", "\"1234.5\""},
@@ -221,8 +223,8 @@ TEST_F(ScriptJsonTest, DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale) 
 }
 
 TEST(ScriptJsonLocaleTest, NumbersReadAndWriteTheSameUnderEachDeviceLocale) {
-    for (const testsupport::DeviceLocale& locale : testsupport::CommaLocales()) {
-        EXPECT_TRUE(testsupport::PassesUnderLocale(
+    for (const rovane::test_support::DeviceLocale& locale : rovane::test_support::CommaLocales()) {
+        EXPECT_TRUE(rovane::test_support::PassesUnderLocale(
             "ScriptJsonTest.DISABLED_NumbersReadAndWriteTheSameUnderTheDeviceLocale", locale));
     }
 }
@@ -257,7 +259,7 @@ TEST_F(ScriptJsonTest, ThePlainFloatIsAnErrorFromTextThatIsNoNumber) {
 }
 
 TEST_F(ScriptJsonTest, TheRegistrationsAreMadeOnceInTableOrderAndReused) {
-    const auto& first = Rovane::Helper::RegisterJsonHelper::Registrations();
+    const auto& first = script::RegisterJsonHelper::Registrations();
     std::vector<std::string> keys;
     for (const auto& registration : first) keys.push_back(registration.typeKey);
     EXPECT_EQ(keys,
@@ -267,10 +269,10 @@ TEST_F(ScriptJsonTest, TheRegistrationsAreMadeOnceInTableOrderAndReused) {
                                         "Rovane.Core.RChar", "Rovane.Core.RString", "Rovane.Core.RFloat",
                                         "Rovane.Core.RDecimal", "Rovane.Core.RDouble"}));
     init->Load();  // a second set-up
-    const auto& second = Rovane::Helper::RegisterJsonHelper::Registrations();
+    const auto& second = script::RegisterJsonHelper::Registrations();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(&first[1].importer, &second[1].importer);
-    Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    Init::appdomain->LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
     EXPECT_EQ(Text("ProtectedToJson", {std::string("RInt"), std::string("-5")}), "\"-5\"");
 }
 
@@ -462,3 +464,5 @@ TEST_F(ScriptJsonTest, TheProtectedTypesBehaveAsTheirPlainTypes) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

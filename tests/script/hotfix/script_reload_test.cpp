@@ -17,7 +17,7 @@
 #include "script/hotfix/init.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
-namespace hotfix_test {
+namespace rovane::script::test {
 namespace {
 
 class ScriptReloadTest : public HotfixTest {
@@ -26,8 +26,8 @@ class ScriptReloadTest : public HotfixTest {
         PrepareDevelopmentMode();
         init->Load();
         ASSERT_TRUE(Init::Inited);
-        Init::appdomain->LoadAssembly(rovane_test::ReadManaged("ReloadFixtures_v1.dll"),
-                                      rovane_test::ReadManaged("ReloadFixtures_v1.dll.mdb"));
+        Init::appdomain->LoadAssembly(rovane::test_support::ReadManaged("ReloadFixtures_v1.dll"),
+                                      rovane::test_support::ReadManaged("ReloadFixtures_v1.dll.mdb"));
         CallScript("ReloadFixtures.Stage", "Build");
         Frame(3);
         log.Clear();
@@ -57,8 +57,8 @@ class ScriptReloadTest : public HotfixTest {
     }
 
     static ScriptReload::Outcome ReloadSecondEdition() {
-        const std::string image = rovane_test::ReadManaged("ReloadFixtures_v2.dll");
-        const std::string symbols = rovane_test::ReadManaged("ReloadFixtures_v2.dll.mdb");
+        const std::string image = rovane::test_support::ReadManaged("ReloadFixtures_v2.dll");
+        const std::string symbols = rovane::test_support::ReadManaged("ReloadFixtures_v2.dll.mdb");
         return ScriptReload::Reload(image, symbols);
     }
 };
@@ -134,4 +134,4 @@ TEST_F(ScriptReloadTest, ReloadingTwiceCarriesTheStateOnAgain) {
 }
 
 }  // namespace
-}  // namespace hotfix_test
+}  // namespace rovane::script::test

@@ -11,11 +11,13 @@
 #include "services/game_stats.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 using T = ScriptDelegateTypes;
 
-class ScriptRuntimeSetupTest : public hotfix_test::HotfixTest {
+class ScriptRuntimeSetupTest : public rovane::script::test::HotfixTest {
 protected:
     // The sample game loaded and set up, with the test fixtures beside it.
     void SetUp() override {
@@ -115,10 +117,10 @@ TEST_F(ScriptRuntimeSetupTest, ScriptLogCallsGetTheScriptCallStack) {
 }
 
 TEST_F(ScriptRuntimeSetupTest, ScriptsReadAndWriteTheFrameRateFigure) {
-    Rovane::Core::GameStats::fps = 51;
+    services::GameStats::fps = 51;
     EXPECT_EQ(std::get<float>(Call("Fixtures.Framework", "ReplaceFps", {12.5f})), 51.0f);
-    EXPECT_EQ(Rovane::Core::GameStats::fps, 12.5f);
-    Rovane::Core::GameStats::fps = 0;
+    EXPECT_EQ(services::GameStats::fps, 12.5f);
+    services::GameStats::fps = 0;
 }
 
 TEST_F(ScriptRuntimeSetupTest, ScriptJsonCallsReachTheMapper) {
@@ -128,10 +130,10 @@ TEST_F(ScriptRuntimeSetupTest, ScriptJsonCallsReachTheMapper) {
 }
 
 TEST_F(ScriptRuntimeSetupTest, HelpersKeepOneInstance) {
-    auto* before = Rovane::Helper::RegisterMethodDelegateHelper::Instance.get();
+    auto* before = script::RegisterMethodDelegateHelper::Instance.get();
     ASSERT_NE(before, nullptr);
-    Rovane::Helper::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
-    EXPECT_EQ(Rovane::Helper::RegisterMethodDelegateHelper::Instance.get(), before);
+    script::RegisterMethodDelegateHelper::HelperRegister(*Init::appdomain);
+    EXPECT_EQ(script::RegisterMethodDelegateHelper::Instance.get(), before);
     EXPECT_EQ(Init::appdomain->Delegates().MethodDelegates().size(), 36u);  // the repeat added nothing
 }
 
@@ -152,3 +154,5 @@ TEST_F(ScriptRuntimeSetupTest, TheValueTypeBindersServeTheirCalls) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

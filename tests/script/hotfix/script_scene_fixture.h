@@ -13,7 +13,7 @@
 #include "script/runtime/script_method.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
-namespace hotfix_test {
+namespace rovane::script::test {
 
 class ScriptSceneTest : public HotfixTest {
 protected:
@@ -51,4 +51,4 @@ protected:
     }
 };
 
-}  // namespace hotfix_test
+}  // namespace rovane::script::test

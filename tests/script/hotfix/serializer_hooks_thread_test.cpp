@@ -10,9 +10,11 @@
 #include "script/runtime/thread_attachment.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-class SerializerHooksThreadTest : public hotfix_test::HotfixTest {
+class SerializerHooksThreadTest : public rovane::script::test::HotfixTest {
   protected:
     void SetUp() override {
         PrepareDevelopmentMode();
@@ -62,3 +64,5 @@ TEST_F(SerializerHooksThreadTest, HooksWorkOnAThreadTheRuntimeDoesNotKnow) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -13,11 +13,13 @@
 #include "script/runtime/script_exception.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 using script::ScriptObject;
 
-class UiEventsTest : public hotfix_test::HotfixTest {
+class UiEventsTest : public rovane::script::test::HotfixTest {
   protected:
     void SetUp() override {
         LoadGameWithFixtures();
@@ -158,3 +160,5 @@ TEST_F(UiEventsTest, SliderChangesReachScriptListenersWithTheNewValue) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -20,9 +20,11 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
-using Rovane::Helper::RegisterValueTypeBinderHelper;
+using script::RegisterValueTypeBinderHelper;
 
 struct Operands {
     float a[4];
@@ -50,7 +52,7 @@ class ValueTypeBindersTest : public ::testing::Test {
     // default) and then the engine's call bindings, as the set-up orders them.
     static std::shared_ptr<script::Domain> MakeDomain(const char* name,
                                                       void (*registerBinders)(script::Domain&) = nullptr) {
-        auto domain = rovane_test::FixtureDomain(name);
+        auto domain = rovane::test_support::FixtureDomain(name);
         if (registerBinders != nullptr) registerBinders(*domain);
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
         return domain;
@@ -388,3 +390,5 @@ TEST_F(ValueTypeBindersTest, ABinderCallWithoutItsBinderFailsInTheScript) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -13,6 +13,8 @@
 
 #include "script/json/json_record.h"
 
+namespace rovane::script {
+
 namespace {
 
 using script::Json;
@@ -344,3 +346,5 @@ TEST(JsonMapperTest, GlobalMapperServesTheFreeFunctions) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

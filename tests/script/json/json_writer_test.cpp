@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+namespace rovane::script {
+
 namespace {
 
 using script::Json;
@@ -139,3 +141,5 @@ TEST(JsonWriterTest, CountsValuesPerLevel) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

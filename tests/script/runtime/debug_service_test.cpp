@@ -5,6 +5,8 @@
 #include "script/runtime/domain.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 std::string captured;
@@ -12,10 +14,10 @@ std::string captured;
 void CaptureStack(MonoObject*) { captured = script::Domain::Current()->Debugger().GetStackTrace(); }
 
 std::string StackOfProbe(bool withSymbols) {
-    rovane_test::StartScriptRuntime();
+    rovane::test_support::StartScriptRuntime();
     auto domain = script::Domain::Create();
-    std::string symbols = rovane_test::ReadManaged("ScriptFixtures.dll.mdb");
-    domain->LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"),
+    std::string symbols = rovane::test_support::ReadManaged("ScriptFixtures.dll.mdb");
+    domain->LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"),
                          withSymbols ? std::optional<std::string_view>(symbols) : std::nullopt);
     domain->RegisterMethodRedirection("Rovane.Engine.Debug::Log", script::RedirectionHandler::Of(&CaptureStack));
     captured.clear();
@@ -42,3 +44,5 @@ TEST(DebugServiceTest, WithoutSymbolsFramesHaveNoFiles) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace rovane::script {
+
 namespace {
 
 using script::DebuggerAgent;
@@ -54,3 +56,5 @@ TEST(DebuggerAgentTest, NeverListensBeyondTheLoopbackAddress) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -11,6 +11,8 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 using O = script::ScriptObject;
@@ -25,7 +27,7 @@ const std::string INT_LIST = "System.Collections.Generic.List`1<System.Int32>";
 class DelegateSignaturesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        script::Runtime& runtime = rovane_test::StartScriptRuntime();
+        script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
         script::NativeTypeRegistry& types = runtime.NativeTypes();
         types.RegisterDelegateType<IntObjectFn>("Shape.IntObject", {"System.Int32", "System.Object"});
         types.RegisterDelegateType<OneFn>("Shape.IntList", {INT_LIST});
@@ -38,7 +40,7 @@ class DelegateSignaturesTest : public ::testing::Test {
         types.RegisterDelegateType<OneFn>("Shape.ObjectArray", {"System.Object[]"});
         types.RegisterDelegateType<CompareFn>("Shape.InstanceCompare", {INSTANCE, INSTANCE}, "System.Int32");
         types.RegisterDelegateType<PredicateFn>("Shape.IntListPredicate", {INT_LIST}, "System.Boolean");
-        domain = rovane_test::FixtureDomain("Shapes");
+        domain = rovane::test_support::FixtureDomain("Shapes");
         script::DelegateManager& delegates = domain->Delegates();
         for (const char* name : {"Shape.IntList", "Shape.IntListList", "Shape.InstanceList", "Shape.Instance",
                                  "Shape.Object", "Shape.ObjectArray"}) {
@@ -147,3 +149,5 @@ TEST_F(DelegateSignaturesTest, NamesThatCannotBeReadAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -8,6 +8,8 @@
 #include "script/runtime/script_thunk.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 enum class Where { Root, Own, Other };
@@ -26,8 +28,8 @@ const char* NameOf(Where where) {
 class DomainCallsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        own = rovane_test::FixtureDomain("Own");
-        other = rovane_test::FixtureDomain("Other");
+        own = rovane::test_support::FixtureDomain("Own");
+        other = rovane::test_support::FixtureDomain("Other");
     }
 
     MonoDomain* Native(Where where) const {
@@ -83,3 +85,5 @@ TEST_F(DomainCallsTest, ThunksAndMethodsRunAgainstTheirOwnDomainsStatics) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

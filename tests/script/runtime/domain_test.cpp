@@ -6,12 +6,14 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class DomainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domain = rovane_test::FixtureDomain("Test");
+        domain = rovane::test_support::FixtureDomain("Test");
     }
 
     int32_t TouchCount(script::Domain& in) {
@@ -59,7 +61,7 @@ TEST_F(DomainTest, ScriptExceptionsComeBackWithTheManagedText) {
 }
 
 TEST_F(DomainTest, EveryDomainHasItsOwnStaticState) {
-    auto second = rovane_test::FixtureDomain("Second");
+    auto second = rovane::test_support::FixtureDomain("Second");
     domain->Invoke("Fixtures.Calls", "Touch");
     EXPECT_EQ(TouchCount(*domain), 1);
     EXPECT_EQ(TouchCount(*second), 0);
@@ -127,3 +129,5 @@ TEST_F(DomainTest, CachedMethodsTakeArgumentsAndReturnResults) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

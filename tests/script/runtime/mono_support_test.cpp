@@ -11,10 +11,12 @@
 #include "script/runtime/detail/mono_support.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 TEST(MonoSupportTest, TextsBecomeTheRuntimesOwnUtf8) {
-    auto domain = rovane_test::FixtureDomain("Texts");
+    auto domain = rovane::test_support::FixtureDomain("Texts");
     struct Case {
         std::vector<mono_unichar2> units;
         std::string utf8;
@@ -54,3 +56,5 @@ TEST(MonoSupportTest, TextsBecomeTheRuntimesOwnUtf8) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -13,11 +13,13 @@
 #include "script/runtime/script_assembly.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 TEST(RecursiveMethodsTest, MarksTheMethodsOnCallCyclesAndNothingElse) {
-    auto domain = rovane_test::FixtureDomain("Cycles");
-    std::string image = rovane_test::ReadManaged("ScriptFixtures.dll");
+    auto domain = rovane::test_support::FixtureDomain("Cycles");
+    std::string image = rovane::test_support::ReadManaged("ScriptFixtures.dll");
     const std::string original = image;
     const std::vector<uint32_t> tokens = script::RecursiveMethods::MarkNotInlined(image);
     MonoImage* loaded = domain->Assemblies().back().Image();
@@ -47,7 +49,7 @@ TEST(RecursiveMethodsTest, MarksTheMethodsOnCallCyclesAndNothingElse) {
 
 TEST(RecursiveMethodsTest, ImagesItCannotReadAreLeftAlone) {
     for (std::string image : {std::string(), std::string("MZ"), std::string(300, 'M'),
-                              rovane_test::ReadManaged("ScriptFixtures.dll").substr(0, 700)}) {
+                              rovane::test_support::ReadManaged("ScriptFixtures.dll").substr(0, 700)}) {
         const std::string before = image;
         EXPECT_TRUE(script::RecursiveMethods::MarkNotInlined(image).empty());
         EXPECT_EQ(image, before);
@@ -57,9 +59,11 @@ TEST(RecursiveMethodsTest, ImagesItCannotReadAreLeftAlone) {
 // The interpreter prepares a method with its callees inlined: a cycle it
 // merely refers to used to be inlined into itself until the process died.
 TEST(RecursiveMethodsTest, AMethodThatOnlyRefersToACycleRuns) {
-    auto domain = rovane_test::FixtureDomain("Cycles");
+    auto domain = rovane::test_support::FixtureDomain("Cycles");
     EXPECT_TRUE(domain->Invoke("Fixtures.Recursion", "ReferToThem"));
     EXPECT_EQ(std::get<int32_t>(domain->FindType("Fixtures.Recursion")->GetField({}, "calls")), 1);
 }
 
 }  // namespace
+
+}  // namespace rovane::script

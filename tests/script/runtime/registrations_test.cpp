@@ -16,6 +16,8 @@
 #include "script/runtime/thread_attachment.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 using RecordFn = std::function<void(int32_t, script::ScriptObject)>;
@@ -24,12 +26,12 @@ using CompareFn = std::function<int32_t(int32_t, int32_t)>;
 class RegistrationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        script::Runtime& runtime = rovane_test::StartScriptRuntime();
+        script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
         runtime.NativeTypes().RegisterDelegateType<RecordFn>("Test.Record", {"System.Int32", "System.Object"});
         runtime.NativeTypes().RegisterDelegateType<CompareFn>("Test.Compare", {"System.Int32", "System.Int32"},
                                                               "System.Int32");
         runtime.NativeTypes().RegisterType("Test.PlainRecord");
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
     }
 
     script::ScriptDelegate Made(const char* factory) {
@@ -165,7 +167,7 @@ TEST_F(RegistrationsTest, NativeFailuresBecomeManagedExceptions) {
         {&FailingHandler, "System.InvalidOperationException", "native trouble"},
     };
     for (const Case& c : cases) {
-        auto fresh = rovane_test::FixtureDomain();
+        auto fresh = rovane::test_support::FixtureDomain();
         fresh->RegisterMethodRedirection("Rovane.Engine.Debug::Log", script::RedirectionHandler::Of(c.handler));
         auto print = script::ScriptMethod::Find(*fresh->FindType("Fixtures.Calls"), "Print", 1);
         try {
@@ -231,3 +233,5 @@ TEST_F(RegistrationsTest, OneCrossBindingAdaptorPerBaseType) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -8,19 +8,21 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 std::string CorlibLocation(script::Domain& domain) {
-    domain.LoadAssembly(rovane_test::ReadManaged("ScriptFixtures.dll"));
+    domain.LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
     auto method = script::ScriptMethod::Find(*domain.FindType("Fixtures.Calls"), "CorlibLocation", 0);
     return std::get<std::string>(method->Invoke({}));
 }
 
 TEST(RuntimeTest, RunsInTheConfiguredMode) {
-    script::Runtime& runtime = rovane_test::StartScriptRuntime();
+    script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
     auto domain = script::Domain::Create();
     std::string corlib = CorlibLocation(*domain);
-    EXPECT_EQ(runtime.Mode(), rovane_test::ModeFromEnvironment());
+    EXPECT_EQ(runtime.Mode(), rovane::test_support::ModeFromEnvironment());
     if (runtime.Mode() == script::ExecutionMode::Interpreter) {
         // The framework comes from the images compiled ahead of time at build time.
         EXPECT_TRUE(runtime.FrameworkAheadOfTime());
@@ -32,7 +34,7 @@ TEST(RuntimeTest, RunsInTheConfiguredMode) {
 }
 
 TEST(RuntimeTest, RefusesOtherSettingsOnceStarted) {
-    script::Runtime& runtime = rovane_test::StartScriptRuntime();
+    script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
     script::RuntimeSettings other = runtime.Settings();
     other.mode = other.mode == script::ExecutionMode::Jit ? script::ExecutionMode::Interpreter : script::ExecutionMode::Jit;
     EXPECT_THROW(script::Runtime::Configure(other), std::logic_error);
@@ -40,7 +42,7 @@ TEST(RuntimeTest, RefusesOtherSettingsOnceStarted) {
 }
 
 TEST(RuntimeTest, InstallsTheEngineCallBindingsOnce) {
-    script::Runtime& runtime = rovane_test::StartScriptRuntime();
+    script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
     size_t count = runtime.CallBindingCount();
     ASSERT_GT(count, 0u);
     ASSERT_NE(runtime.FindCallBinding("Rovane.Engine.Debug::Log"), nullptr);
@@ -57,3 +59,5 @@ TEST(ExecutionModeTest, ParsesItsNames) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -12,9 +12,12 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+// Mono's profiler interface leaves its state type to the embedder, by this name.
 struct _MonoProfiler {
     std::atomic<int> live{0};
 };
+
+namespace rovane::script {
 
 namespace {
 
@@ -31,8 +34,8 @@ _MonoProfiler& ImageCounter() {
 }
 
 TEST(ScriptImagesTest, AnImageThatIsNoAssemblyIsNotKept) {
-    auto domain = rovane_test::FixtureDomain("Images");
-    std::string module = rovane_test::ReadManaged("RuntimeFixtures.netmodule");
+    auto domain = rovane::test_support::FixtureDomain("Images");
+    std::string module = rovane::test_support::ReadManaged("RuntimeFixtures.netmodule");
     ASSERT_FALSE(module.empty());
     _MonoProfiler& images = ImageCounter();
     int before = images.live;
@@ -44,10 +47,10 @@ TEST(ScriptImagesTest, AnImageThatIsNoAssemblyIsNotKept) {
 }
 
 TEST(ScriptImagesTest, ALoadedAssemblyKeepsItsImage) {
-    auto domain = rovane_test::FixtureDomain("Images");
+    auto domain = rovane::test_support::FixtureDomain("Images");
     _MonoProfiler& images = ImageCounter();
     int before = images.live;
-    auto loaded = domain->LoadAssembly(rovane_test::ReadManaged("HotUpdateScripts.dll"));
+    auto loaded = domain->LoadAssembly(rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
     EXPECT_EQ(images.live, before + 1);
     EXPECT_EQ(mono_image_loaded(mono_image_get_name(loaded.Image())), loaded.Image());
     EXPECT_TRUE(domain->Invoke("Fixtures.Counter", "Increment"));
@@ -59,10 +62,10 @@ TEST(ScriptImagesTest, ALoadedAssemblyKeepsItsImage) {
 namespace {
 
 TEST(ScriptImagesTest, AnImageReadInPlaceIsKeptByItsDomainOnlyWhenLoaded) {
-    rovane_test::StartScriptRuntime();
+    rovane::test_support::StartScriptRuntime();
     auto domain = script::Domain::Create("InPlace");
-    auto fixtures = std::make_shared<const std::string>(rovane_test::ReadManaged("ScriptFixtures.dll"));
-    auto module = std::make_shared<const std::string>(rovane_test::ReadManaged("RuntimeFixtures.netmodule"));
+    auto fixtures = std::make_shared<const std::string>(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
+    auto module = std::make_shared<const std::string>(rovane::test_support::ReadManaged("RuntimeFixtures.netmodule"));
     std::weak_ptr<const std::string> loaded = fixtures;
     std::weak_ptr<const std::string> refused = module;
     EXPECT_THROW(domain->LoadAssembly(module, *module), script::ScriptException);
@@ -82,3 +85,5 @@ TEST(ScriptImagesTest, AnImageReadInPlaceIsKeptByItsDomainOnlyWhenLoaded) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

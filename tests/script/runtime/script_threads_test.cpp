@@ -10,11 +10,13 @@
 #include "script/runtime/script_method.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class ScriptThreadsTest : public ::testing::Test {
   protected:
-    void SetUp() override { domain = rovane_test::FixtureDomain("Threads"); }
+    void SetUp() override { domain = rovane::test_support::FixtureDomain("Threads"); }
 
     bool Run(const char* method, const std::string& message) {
         auto found = script::ScriptMethod::Find(*domain->FindType("Fixtures.Threads"), method, 1);
@@ -62,3 +64,5 @@ TEST_F(ScriptThreadsTest, AnUncaughtExceptionOnAScriptThreadIsLoggedAndTheProces
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -7,12 +7,14 @@
 #include "script/runtime/script_exception.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class ScriptThunkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
     }
 
     script::ScriptMethod Method(const char* type, const char* name, int count) {
@@ -58,3 +60,5 @@ TEST_F(ScriptThunkTest, RefusesSignaturesThatDoNotMatch) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -7,12 +7,14 @@
 #include "script/runtime/domain.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class ScriptTypeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domain = rovane_test::FixtureDomain();
+        domain = rovane::test_support::FixtureDomain();
     }
 
     script::ScriptType Type(const char* name) { return *domain->FindType(name); }
@@ -132,3 +134,5 @@ TEST_F(ScriptTypeTest, ListsTheTypesAnAssemblyDeclares) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

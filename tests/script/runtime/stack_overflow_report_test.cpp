@@ -7,6 +7,8 @@
 #include "script/runtime/script_exception.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 std::string Frames(const std::string& frame, int times) {
@@ -51,8 +53,8 @@ TEST(StackOverflowReportTest, NamesTheRecursingMethodsAndFoldsTheirRepeats) {
 // under the interpreter it would end the process, so that case runs in a
 // child (the death test) and must end with one line naming the method.
 TEST(StackOverflowReportTest, AScriptsOverflowNamesTheMethod) {
-    if (rovane_test::ModeFromEnvironment() == script::ExecutionMode::Jit) {
-        auto domain = rovane_test::FixtureDomain("Overflow");
+    if (rovane::test_support::ModeFromEnvironment() == script::ExecutionMode::Jit) {
+        auto domain = rovane::test_support::FixtureDomain("Overflow");
         try {
             domain->Invoke("Fixtures.Recursion", "Overflow");
             FAIL() << "no overflow";
@@ -70,7 +72,7 @@ TEST(StackOverflowReportTest, AScriptsOverflowNamesTheMethod) {
     EXPECT_EXIT(
         {
             script::StackOverflowReport::SetLinePrefix("test: ");
-            auto domain = rovane_test::FixtureDomain("Overflow");
+            auto domain = rovane::test_support::FixtureDomain("Overflow");
             domain->Invoke("Fixtures.Recursion", "Overflow");
         },
         ::testing::ExitedWithCode(1),
@@ -78,3 +80,5 @@ TEST(StackOverflowReportTest, AScriptsOverflowNamesTheMethod) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

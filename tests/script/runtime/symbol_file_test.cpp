@@ -8,14 +8,16 @@
 #include "script/runtime/script_exception.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 namespace {
 
 class SymbolFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rovane_test::StartScriptRuntime();
-        assembly = rovane_test::ReadManaged("ScriptFixtures.dll");
-        symbols = rovane_test::ReadManaged("ScriptFixtures.dll.mdb");
+        rovane::test_support::StartScriptRuntime();
+        assembly = rovane::test_support::ReadManaged("ScriptFixtures.dll");
+        symbols = rovane::test_support::ReadManaged("ScriptFixtures.dll.mdb");
         ASSERT_FALSE(assembly.empty());
         ASSERT_FALSE(symbols.empty());
     }
@@ -50,7 +52,7 @@ TEST_F(SymbolFileTest, RejectsWhatIsNotASymbolFileOfThisAssembly) {
         {"wrong version", wrongVersion},
         {"another module id", otherModule},
         {"table outside the file", badTable},
-        {"symbols of another assembly", rovane_test::ReadManaged("Rovane.Engine.dll.mdb")},
+        {"symbols of another assembly", rovane::test_support::ReadManaged("Rovane.Engine.dll.mdb")},
     };
     for (const Case& c : cases) {
         auto domain = script::Domain::Create();
@@ -66,3 +68,5 @@ TEST_F(SymbolFileTest, RejectsWhatIsNotASymbolFileOfThisAssembly) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -11,6 +11,8 @@
 #include "script/runtime/runtime.h"
 #include "tests/support/script_runtime_fixture.h"
 
+namespace rovane::script {
+
 // The runtime's own entry and exit around a blocking native call (exported by
 // the runtime; what its locks do when they have to wait).
 extern "C" void* mono_threads_enter_gc_safe_region(void** stackdata);
@@ -37,7 +39,7 @@ void BlockingCall() {
 script::CallBinding blockingBinding{"Fixtures.NativeBlocking::Block", typeid(void())};
 
 TEST(ThreadAttachmentTest, LetsAnotherThreadRunScriptCodeForItsLifetime) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane::test_support::FixtureDomain();
     bool before = true;
     bool during = false;
     bool attachedHere = false;
@@ -71,7 +73,7 @@ TEST(ThreadAttachmentTest, LetsAnotherThreadRunScriptCodeForItsLifetime) {
 // Native code that scripts call runs as part of the script: it may take the
 // runtime's locks and block, on the main thread and on script threads alike.
 TEST(ThreadAttachmentTest, NativeCallsFromScriptsMayBlockInsideTheRuntime) {
-    auto domain = rovane_test::FixtureDomain();
+    auto domain = rovane::test_support::FixtureDomain();
     script::Runtime::Get().InstallCallBindings(
         {{&blockingBinding, reinterpret_cast<void*>(&BlockingCall), script::RedirectionHandler::Of(&BlockingCall)}});
     blockedCalls = 0;
@@ -82,3 +84,5 @@ TEST(ThreadAttachmentTest, NativeCallsFromScriptsMayBlockInsideTheRuntime) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

@@ -11,6 +11,8 @@
 #include "script/serialization/proto_record.h"
 #include "tests/support/hex_text.h"
 
+namespace rovane::script {
+
 namespace {
 
 using script::ExtensibleMessage;
@@ -26,11 +28,11 @@ using script::ProtoWriter;
 using script::WireType;
 
 std::string Hex(const std::string& bytes) {
-    return test_support::HexText(bytes);
+    return rovane::test_support::HexText(bytes);
 }
 
 std::string FromHex(const std::string& hex) {
-    return test_support::BytesFromHex(hex);
+    return rovane::test_support::BytesFromHex(hex);
 }
 
 enum class Colour { Red = 0, Green = 1, Blue = -2 };
@@ -402,3 +404,5 @@ TEST(ProtoSerializerTest, DefaultSerializerIsProcessWide) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

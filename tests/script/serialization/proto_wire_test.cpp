@@ -9,6 +9,8 @@
 #include "script/serialization/proto_writer.h"
 #include "tests/support/hex_text.h"
 
+namespace rovane::script {
+
 namespace {
 
 using script::ProtoException;
@@ -17,7 +19,7 @@ using script::ProtoWriter;
 using script::WireType;
 
 std::string Hex(const std::string& bytes) {
-    return test_support::HexText(bytes);
+    return rovane::test_support::HexText(bytes);
 }
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -147,3 +149,5 @@ TEST(ProtoWireTest, MalformedInputThrows) {
 }
 
 }  // namespace
+
+}  // namespace rovane::script

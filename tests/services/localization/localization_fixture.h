@@ -21,7 +21,7 @@
 #include "services/localization/localization.h"
 #include "tests/assets/loader_fixture.h"
 
-namespace localization_test {
+namespace rovane::services::test {
 
 inline constexpr const char* TABLE_PATH = "Assets/HotUpdateResources/TextAsset/Localization.csv";
 
@@ -30,7 +30,7 @@ class LocalizationTest : public ::testing::Test {
     LocalizationTest() {
         for (const char* name : {"LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
         ::setenv("LANG", "en_US.UTF-8", 1);
-        Rovane::Core::Localization::Reset();
+        services::Localization::Reset();
         assets::Assets::Reset();
         base::CreateDirectories(folder / "base");
         base::CreateDirectories(folder / "update");
@@ -44,7 +44,7 @@ class LocalizationTest : public ::testing::Test {
     }
 
     ~LocalizationTest() override {
-        Rovane::Core::Localization::Reset();
+        services::Localization::Reset();
         engine.reset();
         assets::Assets::Reset();
     }
@@ -55,12 +55,12 @@ class LocalizationTest : public ::testing::Test {
     }
 
     // Starts the loader over bundles that hold `blobs` (none: no table at all).
-    void Publish(const std::vector<assets::testing::BlobSpec>& blobs) {
+    void Publish(const std::vector<assets::test::BlobSpec>& blobs) {
         std::vector<std::string> paths;
         for (const auto& blob : blobs) paths.push_back(blob.path);
-        assets::testing::WriteBundle(folder / "base", "text.bundle", blobs);
-        assets::testing::WriteManifestBundle(folder / "base",
-                                             assets::testing::MakeManifest({{"text.bundle", {}, paths}}));
+        assets::test::WriteBundle(folder / "base", "text.bundle", blobs);
+        assets::test::WriteManifestBundle(folder / "base",
+                                             assets::test::MakeManifest({{"text.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
         loader.basePath = folder / "base/";
@@ -73,11 +73,11 @@ class LocalizationTest : public ::testing::Test {
     }
 
     std::string StoredLanguage() {
-        return engine->preferences().GetString(std::string(Rovane::Core::Localization::LANGUAGE_KEY),
+        return engine->preferences().GetString(std::string(services::Localization::LANGUAGE_KEY),
                                                "<none>");
     }
     void StoreLanguage(const std::string& code) {
-        engine->preferences().SetString(std::string(Rovane::Core::Localization::LANGUAGE_KEY), code);
+        engine->preferences().SetString(std::string(services::Localization::LANGUAGE_KEY), code);
     }
 
     // Advances the clock by `seconds`, then runs one frame.
@@ -93,4 +93,4 @@ class LocalizationTest : public ::testing::Test {
     std::unique_ptr<engine::Engine> engine;
 };
 
-}  // namespace localization_test
+}  // namespace rovane::services::test

@@ -13,10 +13,12 @@
 #include "services/localization/localized_text.h"
 #include "tests/services/localization/localization_fixture.h"
 
+namespace rovane::services {
+
 namespace {
 
-using localization_test::LocalizationTest;
-using Rovane::Core::Localization;
+using rovane::services::test::LocalizationTest;
+using services::Localization;
 
 const char* const BILINGUAL = "Key,zh-cn,en\nhello,你好,Hello\ntitle,标题,Title\n";
 
@@ -175,7 +177,7 @@ TEST_F(LocalizationTest, ChangeLanguageToACodeTheTableLacksFallsBackAtTheNextLoo
 
 TEST_F(LocalizationTest, ChangeLanguageBeforeTheLoadOnlyStores) {
     engine::SceneObject* object = engine::SceneObject::Create("Registered");
-    Localization::AddText(object->AddComponent<Rovane::Core::LocalizedText>());
+    Localization::AddText(object->AddComponent<services::LocalizedText>());
     ASSERT_EQ(Localization::TextCount(), 1u);
     const size_t timersBefore = engine->timers().PendingCount();
     Localization::ChangeLanguage("EN");
@@ -298,8 +300,10 @@ TEST_F(LocalizationTest, TheTableIsLoadedOnce) {
     Table(BILINGUAL);
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
     // Another table published later is not read: the process keeps the first.
-    Publish({{localization_test::TABLE_PATH, "TextAsset", "Key,en\nhello,Changed\n"}});
+    Publish({{rovane::services::test::TABLE_PATH, "TextAsset", "Key,en\nhello,Changed\n"}});
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
 }
 
 }  // namespace
+
+}  // namespace rovane::services

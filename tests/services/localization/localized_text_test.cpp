@@ -14,12 +14,14 @@
 #include "services/localization/localization.h"
 #include "tests/services/localization/localization_fixture.h"
 
+namespace rovane::services {
+
 namespace {
 
-using Rovane::Core::Localization;
-using Rovane::Core::LocalizedText;
+using services::Localization;
+using services::LocalizedText;
 
-class LocalizedTextTest : public localization_test::LocalizationTest {
+class LocalizedTextTest : public rovane::services::test::LocalizationTest {
   protected:
     LocalizedTextTest() {
         engine::RegisterUiTypes();
@@ -172,3 +174,5 @@ TEST_F(LocalizedTextTest, ScenesStoreItWithItsKey) {
 }
 
 }  // namespace
+
+}  // namespace rovane::services

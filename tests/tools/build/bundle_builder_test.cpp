@@ -14,12 +14,12 @@
 #include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
 
-namespace assets {
+namespace rovane::tools {
 namespace {
 
 class BundleBuilderTest : public ::testing::Test {
   protected:
-    BundleBuilderTest() { testsupport::WriteContentProject(folder / "project"); }
+    BundleBuilderTest() { rovane::test_support::WriteContentProject(folder / "project"); }
     base::CapturedLog log;
     base::TemporaryFolder folder;
 };
@@ -41,7 +41,7 @@ TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
         EXPECT_EQ(ref.hash, std::to_string(ref.len));
         EXPECT_EQ(result.manifest.bundles[static_cast<size_t>(ref.id)].name, ref.name);
     }
-    EXPECT_EQ(result.manifest.assets.size(), testsupport::ContentProjectFiles().size());  // no hidden file
+    EXPECT_EQ(result.manifest.assets.size(), rovane::test_support::ContentProjectFiles().size());  // no hidden file
 
     auto manifestBundle = engine::AssetBundle::LoadFromFile(folder / "out/manifest.bundle");
     ASSERT_TRUE(manifestBundle);
@@ -49,7 +49,7 @@ TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
     auto data = std::dynamic_pointer_cast<engine::DataAsset>(
         manifestBundle->LoadAsset("Assets/Manifest.asset", "Manifest"));
     ASSERT_TRUE(data);
-    auto stored = Manifest::FromFields(data->fields());
+    auto stored = assets::Manifest::FromFields(data->fields());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->ToFields(), result.manifest.ToFields());
 }
@@ -96,7 +96,7 @@ TEST_F(BundleBuilderTest, BadProjectsAndRulesAreRefusedWithTheirCause) {
     };
     for (const auto& c : cases) {
         base::TemporaryFolder project;
-        testsupport::WriteContentProject(project.Path());
+        rovane::test_support::WriteContentProject(project.Path());
         if (!c.rules.empty()) base::WriteFileAtomic(project / "bundles.json", c.rules);
         if (!c.extraFile.empty()) base::WriteFileAtomic(project / c.extraFile, c.extraBytes);
         try {
@@ -153,12 +153,12 @@ TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject
         for (const auto& asset : result.manifest.assets) paths.push_back(result.manifest.dirs[asset.dir] + "/" + asset.name);
         EXPECT_NE(std::find(paths.begin(), paths.end(), link), paths.end()) << c.what;
         for (const auto& path : paths) EXPECT_EQ(path.find(".."), std::string::npos) << c.what << ": " << path;
-        AssetLoader runtime;
+        assets::AssetLoader runtime;
         runtime.basePath = out.Path() + "/";
         auto init = runtime.Initialize();
         runtime.Update();
         ASSERT_EQ(init->error, "");
-        EXPECT_EQ(testsupport::DescribeAsset(runtime, link),
+        EXPECT_EQ(rovane::test_support::DescribeAsset(runtime, link),
                   "text " + *base::ReadFile(fs::path(c.target).is_absolute()
                                                 ? c.target
                                                 : folder / "project/Assets/HotUpdateResources/TextAsset/" + c.target))
@@ -168,25 +168,25 @@ TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject
 
 TEST_F(BundleBuilderTest, BuiltBundlesAndTheProjectGiveTheSameAssets) {
     BundleBuilder().Build(folder / "project", folder / "out");
-    AssetLoader runtime;
+    assets::AssetLoader runtime;
     runtime.basePath = folder / "out/";
     auto init = runtime.Initialize();
     runtime.Update();
     ASSERT_EQ(init->error, "");
 
-    AssetLoader development;
+    assets::AssetLoader development;
     development.runtimeMode = false;
     development.projectRoot = folder / "project";
     development.Initialize();
 
-    for (const auto& [path, bytes] : testsupport::ContentProjectFiles()) {
-        std::string fromBundles = testsupport::DescribeAsset(runtime, path);
-        EXPECT_EQ(fromBundles, testsupport::DescribeAsset(development, path)) << path;
+    for (const auto& [path, bytes] : rovane::test_support::ContentProjectFiles()) {
+        std::string fromBundles = rovane::test_support::DescribeAsset(runtime, path);
+        EXPECT_EQ(fromBundles, rovane::test_support::DescribeAsset(development, path)) << path;
         EXPECT_EQ(fromBundles.rfind("missing", 0), std::string::npos) << fromBundles;
     }
-    EXPECT_EQ(testsupport::DescribeAsset(runtime, "Assets/HotUpdateResources/Data/Balance.asset"),
+    EXPECT_EQ(rovane::test_support::DescribeAsset(runtime, "Assets/HotUpdateResources/Data/Balance.asset"),
               R"(Balance {"class":"Balance","fields":{"speed":3.5}})");
 }
 
 }  // namespace
-}  // namespace assets
+}  // namespace rovane::tools

@@ -7,13 +7,13 @@
 #include "base/log.h"
 #include "tests/support/content_project.h"
 
-namespace assets {
+namespace rovane::tools {
 namespace {
 
 TEST(BundleInspectionTest, ShowsTheIndexAndTheManifest) {
     base::CapturedLog log;
     base::TemporaryFolder folder;
-    testsupport::WriteContentProject(folder / "project");
+    rovane::test_support::WriteContentProject(folder / "project");
     auto built = BundleBuilder().Build(folder / "project", folder / "out");
 
     auto scenes = InspectBundle(folder / "out/assets_hotupdateresources_scene.bundle");
@@ -65,4 +65,4 @@ TEST(BundleInspectionTest, ObjectTreesKeepDocumentOrderWhereverParentsStand) {
 }
 
 }  // namespace
-}  // namespace assets
+}  // namespace rovane::tools

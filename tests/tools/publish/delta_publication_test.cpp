@@ -22,15 +22,17 @@
 #include "tests/support/test_bytes.h"
 #include "tools/publish/versions_builder.h"
 
+namespace rovane::tools {
+
 namespace {
 
-using Rovane::Core::DeltaIndex;
-using Rovane::Core::DeltaPublication;
-using Rovane::Core::PatchApplier;
-using Rovane::Core::Versions;
-using Rovane::Core::VersionsBuilder;
-using test_support::HashText;
-using test_support::PatternBytes;
+using formats::DeltaIndex;
+using tools::DeltaPublication;
+using launcher::PatchApplier;
+using launcher::Versions;
+using tools::VersionsBuilder;
+using rovane::test_support::HashText;
+using rovane::test_support::PatternBytes;
 
 // The files of version `n`: a bundle edited a little in each version, a
 // picture replaced by new noise in version 3, a text that never changes.
@@ -83,12 +85,12 @@ TEST_F(DeltaPublicationTest, DevicesOnEachOfTheLastKVersionsGetAPatchThatGivesTh
         ASSERT_TRUE(bytes);
         EXPECT_EQ(int64_t(bytes->size()), patch->len);
         EXPECT_EQ(HashText(*bytes), patch->crc);
-        EXPECT_EQ(Rovane::Core::Sha256::Of(*bytes), patch->sha256);
+        EXPECT_EQ(formats::Sha256::Of(*bytes), patch->sha256);
         EXPECT_LT(patch->len * 100, record->len);
         base::WriteFileAtomic(server / "device-base", oldBundle);
         auto error = PatchApplier::Apply({server / "device-base", 0, int64_t(oldBundle.size())}, patchPath,
                                          server / "device-new",
-                                         {record->len, record->crc, Rovane::Core::Sha256::Of(newBundle)}, {});
+                                         {record->len, record->crc, formats::Sha256::Of(newBundle)}, {});
         ASSERT_FALSE(error) << *error;
         EXPECT_EQ(base::ReadFile(server / "device-new"), newBundle);
     }
@@ -145,18 +147,18 @@ TEST_F(DeltaPublicationTest, NoDeltasRemovesTheSideFileAndTheKeptContent) {
 
 TEST_F(DeltaPublicationTest, TheSignedStatementCoversTheSideFileAndEveryPatch) {
     for (int n = 1; n <= 3; ++n) Publish(n, 3);
-    const auto key = Rovane::Core::SigningKey::Generate();
-    auto statement = Rovane::Core::PublicationSigner::Sign(server.Path(), key, 4102444800);
+    const auto key = tools::SigningKey::Generate();
+    auto statement = tools::PublicationSigner::Sign(server.Path(), key, 4102444800);
     const DeltaIndex index = Index();
     size_t patches = 0;
     for (const auto& record : index.records) patches += record.patches.size();
     ASSERT_EQ(statement.deltas.size(), 1 + patches);
     auto text = base::ReadFile(server / "ver.sig");
     const auto opened =
-        Rovane::Core::SignedStatement::Open(*text, Rovane::Core::TrustedKey::FromPem(key.PublicPem()));
+        formats::SignedStatement::Open(*text, formats::TrustedKey::FromPem(key.PublicPem()));
     ASSERT_EQ(opened.deltas.size(), statement.deltas.size());
     EXPECT_EQ(opened.FindDelta(DeltaIndex::FILE_NAME)->sha256,
-              Rovane::Core::Sha256::Of(*base::ReadFile(server / DeltaIndex::FILE_NAME)));
+              formats::Sha256::Of(*base::ReadFile(server / DeltaIndex::FILE_NAME)));
     for (const auto& record : index.records)
         for (const auto& patch : record.patches)
             EXPECT_EQ(opened.FindDelta(patch.path)->sha256, patch.sha256);
@@ -166,7 +168,7 @@ TEST_F(DeltaPublicationTest, TheSignedStatementCoversTheSideFileAndEveryPatch) {
     std::string bytes = *base::ReadFile(changed);
     bytes[bytes.size() / 2] ^= 1;
     base::WriteFileAtomic(changed, bytes);
-    EXPECT_THROW(Rovane::Core::PublicationSigner::Sign(server.Path(), key, 4102444800), std::runtime_error);
+    EXPECT_THROW(tools::PublicationSigner::Sign(server.Path(), key, 4102444800), std::runtime_error);
 }
 
 TEST(DeltaIndexTest, ReadsWhatItWritesAndRefusesDamagedLines) {
@@ -203,3 +205,5 @@ TEST(DeltaIndexTest, ReadsWhatItWritesAndRefusesDamagedLines) {
 }
 
 }  // namespace
+
+}  // namespace rovane::tools

@@ -12,6 +12,8 @@
 
 #include "base/files.h"
 
+namespace rovane::tools {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +30,7 @@ class InotifyWatcherTest : public ::testing::Test {
 };
 
 TEST_F(InotifyWatcherTest, ReportsEachChangedFileOnce) {
-    app::InotifyWatcher watcher({Path("Scripts")});
+    tools::InotifyWatcher watcher({Path("Scripts")});
     EXPECT_TRUE(watcher.TakeChanges().empty());
 
     WriteInPlace(Path("Scripts/Game.cs"), "a");
@@ -46,7 +48,7 @@ TEST_F(InotifyWatcherTest, ReportsEachChangedFileOnce) {
 }
 
 TEST_F(InotifyWatcherTest, WatchesFoldersMadeLater) {
-    app::InotifyWatcher watcher({Path("Scripts")});
+    tools::InotifyWatcher watcher({Path("Scripts")});
     fs::create_directories(Path("Scripts/Enemies"));
     watcher.TakeChanges();  // the new folder is watched from here
     WriteInPlace(Path("Scripts/Enemies/Bat.cs"), "bat");
@@ -54,9 +56,11 @@ TEST_F(InotifyWatcherTest, WatchesFoldersMadeLater) {
 }
 
 TEST_F(InotifyWatcherTest, IgnoresWhatLiesOutsideAndMissingFolders) {
-    app::InotifyWatcher watcher({Path("Scripts"), Path("Missing")});
+    tools::InotifyWatcher watcher({Path("Scripts"), Path("Missing")});
     WriteInPlace(Path("Outside.cs"), "x");
     EXPECT_TRUE(watcher.TakeChanges().empty());
 }
 
 }  // namespace
+
+}  // namespace rovane::tools

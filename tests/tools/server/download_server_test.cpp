@@ -25,9 +25,11 @@
 #include "engine/core/clock.h"
 #include "tests/support/nginx_server.h"
 
+namespace rovane::tools {
+
 namespace {
 
-using Rovane::Core::DownloadServer;
+using tools::DownloadServer;
 
 class DownloadServerTest : public ::testing::Test {
 protected:
@@ -344,10 +346,10 @@ TEST_F(DownloadServerTest, StreamsALargeFileExactly) {
 TEST_F(DownloadServerTest, EphemeralPortIsReportedAndStopEndsServing) {
     EXPECT_GT(server.port(), 0);
     EXPECT_EQ(server.BaseUrl(), "http://127.0.0.1:" + std::to_string(server.port()) + "/");
-    EXPECT_TRUE(test_support::Accepts(server.port()));
+    EXPECT_TRUE(rovane::test_support::Accepts(server.port()));
     server.Stop();
     EXPECT_FALSE(server.isRunning());
-    EXPECT_FALSE(test_support::Accepts(server.port()));
+    EXPECT_FALSE(rovane::test_support::Accepts(server.port()));
 }
 
 TEST_F(DownloadServerTest, LoggerSeesEachRequest) {
@@ -469,7 +471,7 @@ TEST(DownloadServerStartTest, RefusesAMissingFolderAndABusyPort) {
 TEST(DownloadServerStartTest, ListensOnAChosenPort) {
     base::TemporaryFolder folder;
     base::WriteFileAtomic(folder / "x", "x");
-    int port = test_support::PickFreePort();
+    int port = rovane::test_support::PickFreePort();
     DownloadServer server(folder.Path());
     EXPECT_EQ(server.Start("127.0.0.1", port), port);
     httplib::Client client("127.0.0.1", port);
@@ -479,3 +481,5 @@ TEST(DownloadServerStartTest, ListensOnAChosenPort) {
 }
 
 }  // namespace
+
+}  // namespace rovane::tools

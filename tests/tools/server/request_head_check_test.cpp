@@ -4,9 +4,11 @@
 
 #include <string>
 
+namespace rovane::tools {
+
 namespace {
 
-using Rovane::Core::RequestHeadCheck;
+using tools::RequestHeadCheck;
 
 struct HeadCase {
     const char* name;
@@ -65,3 +67,5 @@ TEST(RequestHeadCheckLengthTest, FindsTheEndOfTheHead) {
 }
 
 }  // namespace
+
+}  // namespace rovane::tools
