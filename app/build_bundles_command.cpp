@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/commands.h"
-#include "tools/build/bundle_builder.h"
 #include "formats/utility.h"
+#include "tools/build/bundle_builder.h"
 
 namespace rovane::app {
 
@@ -20,7 +20,9 @@ void AddBuildBundlesCommand(CLI::App& cli, VerbAction& action) {
     command->callback([&action, project, output] {
         action = [project, output] {
             tools::BundleBuilder builder;
-            builder.hashFile = [](const std::string& path) { return formats::Utility::GetFileCRC32Hash(path); };
+            builder.hashFile = [](const std::string& path) {
+                return formats::Utility::GetFileCRC32Hash(path);
+            };
             auto result = builder.Build(*project, *output);
             for (const auto& name : result.bundles) std::printf("%s\n", name.c_str());
             return 0;

@@ -34,28 +34,28 @@
 #include <string>
 
 #include "app/commands.h"
-#include "tools/build/content_build.h"
-#include "tools/build/content_validator.h"
-#include "tools/publish/delta_report.h"
-#include "tools/build/platform_folder.h"
-#include "tools/publish/upload_order.h"
-#include "tools/build/project_file.h"
-#include "tools/build/project_template.h"
-#include "tools/build/script_compiler.h"
-#include "tools/publish/signing_options.h"
-#include "tools/publish/version_diff.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/delta_index.h"
 #include "formats/signed_statement.h"
+#include "launcher/versions.h"
 #include "script/hotfix/dll_mgr.h"
 #include "script/hotfix/init.h"
-#include "shell/app_setup.h"
-#include "tools/publish/delta_publication.h"
-#include "launcher/versions.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_method.h"
+#include "shell/app_setup.h"
+#include "tools/build/content_build.h"
+#include "tools/build/content_validator.h"
+#include "tools/build/platform_folder.h"
+#include "tools/build/project_file.h"
+#include "tools/build/project_template.h"
+#include "tools/build/script_compiler.h"
+#include "tools/publish/delta_publication.h"
+#include "tools/publish/delta_report.h"
+#include "tools/publish/signing_options.h"
+#include "tools/publish/upload_order.h"
+#include "tools/publish/version_diff.h"
 
 #ifndef ROVANE_MCS_PATH
 #define ROVANE_MCS_PATH "mcs"
@@ -92,13 +92,15 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::string Bytes(int64_t count) { return base::Format("{0} bytes", count); }
+std::string Bytes(int64_t count) {
+    return base::Format("{0} bytes", count);
+}
 
 // Copies the packed files into `target`: every file first, "res" next and
 // "ver" last; then removes what the previous version listed and this one
 // does not. Each file is replaced whole (written beside, then renamed).
-void PublishInto(const std::string& packed, const std::vector<VFile>& records, const std::vector<VFile>& previous,
-                 const std::string& target) {
+void PublishInto(const std::string& packed, const std::vector<VFile>& records,
+                 const std::vector<VFile>& previous, const std::string& target) {
     auto copy = [&](const std::string& name) {
         const std::string path = target + "/" + name;
         base::CreateDirectories(base::FolderPart(path));
@@ -133,7 +135,7 @@ constexpr const char* FIELD_CHECK_TYPE = "Rovane.Engine.Internal.ClassBindSuppor
 
 // The game assembly loaded for inspection: its classes, their members and its entry.
 class AssemblyCheck {
-public:
+  public:
     explicit AssemblyCheck(const tools::ScriptBuild& build) {
         _domain = script::Domain::Create("Build");
         auto image = base::ReadFile(build.assembly);
@@ -152,7 +154,8 @@ public:
         if (!type) return std::nullopt;
         auto support = _domain->FindType(FIELD_CHECK_TYPE);
         auto check = support ? script::ScriptMethod::Find(*support, "CheckField", 4) : std::nullopt;
-        if (!check) throw std::runtime_error(base::Format("the script API lacks {0}.CheckField", FIELD_CHECK_TYPE));
+        if (!check)
+            throw std::runtime_error(base::Format("the script API lacks {0}.CheckField", FIELD_CHECK_TYPE));
         script::Value problem = check->Invoke({}, {type->ReflectionObject(), member, kind, value});
         if (auto* text = std::get_if<std::string>(&problem)) return *text;
         return std::nullopt;
@@ -164,7 +167,7 @@ public:
         return entry && entry->IsStatic();
     }
 
-private:
+  private:
     std::shared_ptr<script::Domain> _domain;
 };
 
@@ -195,15 +198,18 @@ int Build(const BuildArguments& arguments) {
     const std::vector<VFile> previous = tools::ReadVersionRecords(publishedVer);
     const int32_t publishedVersion = previous.empty() ? -1 : Versions::LoadVersion(publishedVer);
     if (publishedVersion >= arguments.version && !arguments.force) {
-        return Fail(base::Format("{0} already publishes version {1}; give --version {2} or higher (--force "
-                                 "publishes version {3} anyway)",
-                                 target, publishedVersion, publishedVersion + 1, arguments.version));
+        return Fail(
+            base::Format("{0} already publishes version {1}; give --version {2} or higher (--force "
+                         "publishes version {3} anyway)",
+                         target, publishedVersion, publishedVersion + 1, arguments.version));
     }
     if (project.entryType != script::Init::ENTRY_TYPE || project.entryMethod != script::Init::ENTRY_METHOD) {
         return Fail(base::Format("{0}/{1}: the entry must be {2}.{3} (the shell starts the game there)",
-                                 arguments.project, tools::ProjectFile::FILE_NAME, script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD));
+                                 arguments.project, tools::ProjectFile::FILE_NAME, script::Init::ENTRY_TYPE,
+                                 script::Init::ENTRY_METHOD));
     }
-    const std::string key = tools::ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
+    const std::string key =
+        tools::ReadKeyFile(arguments.keyFile.empty() ? project.KeyPath() : arguments.keyFile);
     // The signing key and expiry are checked before anything is built.
     tools::PublicationSigning signer(arguments.signing);
 
@@ -233,9 +239,10 @@ int Build(const BuildArguments& arguments) {
     }
     AssemblyCheck assembly(scripts);
     if (!assembly.HasEntry(script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD)) {
-        return Fail(base::Format("the scripts have no class {0} with a static method {1}() without parameters: the "
-                                 "shell starts the game there; nothing was published",
-                                 script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD));
+        return Fail(
+            base::Format("the scripts have no class {0} with a static method {1}() without parameters: the "
+                         "shell starts the game there; nothing was published",
+                         script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD));
     }
 
     // 3. The content.
@@ -253,7 +260,8 @@ int Build(const BuildArguments& arguments) {
                                  problems.size() == 1 ? "problem" : "problems"));
     }
     if (!base::FileExists((fs::path(arguments.project) / tools::ProjectTemplate::GAME_SCENE).string())) {
-        std::fprintf(stderr, "warning: there is no %s: the launcher loads that scene and then starts the game\n",
+        std::fprintf(stderr,
+                     "warning: there is no %s: the launcher loads that scene and then starts the game\n",
                      (fs::path(arguments.project) / tools::ProjectTemplate::GAME_SCENE).string().c_str());
     }
 
@@ -261,12 +269,15 @@ int Build(const BuildArguments& arguments) {
     tools::ContentVersion content;
     content.version = arguments.version;
     content.sources.push_back(arguments.project);
-    content.generated[std::string(script::DLLMgr::ENCRYPTED_PATH)] = tools::EncryptFile(scripts.assembly, key);
-    if (project.symbols) content.generated[script::Init::SYMBOLS_ASSET_PATH] = tools::EncryptFile(scripts.symbols, key);
+    content.generated[std::string(script::DLLMgr::ENCRYPTED_PATH)] =
+        tools::EncryptFile(scripts.assembly, key);
+    if (project.symbols)
+        content.generated[script::Init::SYMBOLS_ASSET_PATH] = tools::EncryptFile(scripts.symbols, key);
     const std::string work = compile.outputFolder;
     const std::string packed = base::Format("{0}/v{1}", work, arguments.version);
     const std::vector<std::string> bundles = tools::PackContent(content, work + "/stage", packed);
-    const std::vector<VFile> records = tools::ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
+    const std::vector<VFile> records =
+        tools::ReadVersionRecords(packed + "/" + std::string(Versions::Filename));
 
     // 5. Patches, from the versions the server folder keeps.
     using tools::DeltaPublication;
@@ -304,13 +315,15 @@ int Build(const BuildArguments& arguments) {
 
     if (publishedVersion >= 0) {
         const tools::VersionDiff diff = tools::CompareVersions(previous, records);
-        Say(base::Format("a device on version {0} downloads {1} {2}, {3}:", publishedVersion, diff.downloads.size(),
-                         diff.downloads.size() == 1 ? "file" : "files", Bytes(diff.downloadBytes)));
+        Say(base::Format("a device on version {0} downloads {1} {2}, {3}:", publishedVersion,
+                         diff.downloads.size(), diff.downloads.size() == 1 ? "file" : "files",
+                         Bytes(diff.downloadBytes)));
         for (const VFile& file : diff.downloads) Say(base::Format("  {0}  {1}", file.name, Bytes(file.len)));
     }
     for (const std::string& line : tools::DeltaReport(written)) Say(line);
     if (!records.empty()) {
-        Say(base::Format("a new device downloads {0}, {1}", records.front().name, Bytes(records.front().len)));
+        Say(base::Format("a new device downloads {0}, {1}", records.front().name,
+                         Bytes(records.front().len)));
     }
     return 0;
 }
@@ -323,21 +336,22 @@ void AddBuildCommand(CLI::App& cli, VerbAction& action) {
     auto arguments = std::make_shared<BuildArguments>();
     command->add_option("DIR", arguments->project, "the game project (holds rovane.json)")->required();
     command->add_option("--version", arguments->version, "the resource version to publish")->required();
-    command->add_option("--out", arguments->server, "the server folder (serve it with rovane serve)")->required();
+    command->add_option("--out", arguments->server, "the server folder (serve it with rovane serve)")
+        ->required();
     command->add_option("--platform", arguments->platform, "the platform (default: the project's)");
     command->add_option("--key-file", arguments->keyFile, "the key file (default: the project's)");
-    command->add_flag("--force", arguments->force, "publish even when the version is not above the published one");
+    command->add_flag("--force", arguments->force,
+                      "publish even when the version is not above the published one");
     command
         ->add_option("--deltas", arguments->deltas,
                      "how many earlier versions get patches instead of whole files (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    tools::UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
-                            "write the publication into this empty folder (server layout) instead of --out");
+    tools::UploadOrder::AddOptions(
+        *command, arguments->stage, arguments->uploadOrder,
+        "write the publication into this empty folder (server layout) instead of --out");
     tools::AddSigningOptions(*command, arguments->signing);
-    command->callback([&action, arguments] {
-        action = [arguments] { return Build(*arguments); };
-    });
+    command->callback([&action, arguments] { action = [arguments] { return Build(*arguments); }; });
 }
 
 }  // namespace rovane::app

@@ -19,12 +19,12 @@
 #include <sstream>
 #include <string>
 
-#include "shell/app_runner.h"
 #include "app/commands.h"
-#include "tools/build/demo_content.h"
-#include "tools/build/platform_folder.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "shell/app_runner.h"
+#include "tools/build/demo_content.h"
+#include "tools/build/platform_folder.h"
 #include "tools/server/download_server.h"
 
 #ifndef ROVANE_SAMPLES_DIR
@@ -94,7 +94,7 @@ void Say(const std::string& line) {
 
 // The files the server sent in full or in part, from its request log.
 class Transfers {
-public:
+  public:
     void Note(const std::string& line) {
         std::istringstream fields(line);
         std::string method, path;
@@ -118,7 +118,7 @@ public:
         return _versionFetches;
     }
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::set<std::string> _files;
     int _versionFetches = 0;
@@ -141,8 +141,9 @@ int Demo(const DemoArguments& arguments) {
     contentOptions.outputFolder = out;
     contentOptions.platformFolder = tools::PlatformFolder(arguments.platform);
     tools::DemoContent content = tools::BuildDemoContent(contentOptions);
-    Say(base::Format("version 1 is shipped in {0}; version 2 has {1} files on the server, {2} of them new or changed",
-                     content.shippedFolder, content.files, content.changed.size()));
+    Say(base::Format(
+        "version 1 is shipped in {0}; version 2 has {1} files on the server, {2} of them new or changed",
+        content.shippedFolder, content.files, content.changed.size()));
 
     if (arguments.fresh) fs::remove_all(content.deviceFolder);
     const bool freshDevice = !fs::exists(content.deviceFolder);
@@ -211,23 +212,29 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand(
         "demo", "build the sample content, serve it, update the device folder, start the game and play");
     auto arguments = std::make_shared<DemoArguments>();
-    command->add_option("--out", arguments->out, "where the content, the server's files and the device folder go")
+    command
+        ->add_option("--out", arguments->out,
+                     "where the content, the server's files and the device folder go")
         ->capture_default_str();
-    command->add_flag("--fresh", arguments->fresh, "empty the device folder first (a first start on a new device)");
+    command->add_flag("--fresh", arguments->fresh,
+                      "empty the device folder first (a first start on a new device)");
     command->add_option("--port", arguments->port, "the server's port (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    command->add_option("--rate", arguments->rate, "the server's bytes per second per connection (0: no limit)")
+    command
+        ->add_option("--rate", arguments->rate, "the server's bytes per second per connection (0: no limit)")
         ->type_name("BYTES_PER_SECOND")
         ->capture_default_str()
         ->check(CLI::Range(int64_t{0}, tools::DownloadServer::MAX_RATE));
-    command->add_option("--seconds", arguments->play,
-                        "how long the game plays once it has started (default: 4 headless, 120 in the views a "
-                        "player steers)")
+    command
+        ->add_option("--seconds", arguments->play,
+                     "how long the game plays once it has started (default: 4 headless, 120 in the views a "
+                     "player steers)")
         ->check(CLI::NonNegativeNumber);
-    command->add_option("--input", arguments->input,
-                        "an input timeline for the game (default: the demo's own in the headless view, none in "
-                        "the others)")
+    command
+        ->add_option("--input", arguments->input,
+                     "an input timeline for the game (default: the demo's own in the headless view, none in "
+                     "the others)")
         ->type_name("FILE");
     command->add_option("--start-timeout", arguments->startTimeout, "seconds the game may take to start")
         ->capture_default_str()
@@ -235,8 +242,9 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--ui", arguments->ui, "headless, terminal or window")
         ->check(CLI::IsMember({"window", "terminal", "headless"}))
         ->capture_default_str();
-    command->add_option("--screenshot", arguments->screenshot,
-                        "with --ui window: write the last frame drawn to FILE (PNG) when the demo ends")
+    command
+        ->add_option("--screenshot", arguments->screenshot,
+                     "with --ui window: write the last frame drawn to FILE (PNG) when the demo ends")
         ->type_name("FILE");
     command->add_option("--answer", arguments->answer, "how dialogs are answered: ok, no or ask")
         ->check(CLI::IsMember({"ok", "no", "ask"}))
@@ -250,9 +258,7 @@ void AddDemoCommand(CLI::App& cli, VerbAction& action) {
         ->capture_default_str();
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
     command->add_flag("--verbose", arguments->verbose, "show every engine log line");
-    command->callback([&action, arguments] {
-        action = [arguments] { return Demo(*arguments); };
-    });
+    command->callback([&action, arguments] { action = [arguments] { return Demo(*arguments); }; });
 }
 
 }  // namespace rovane::app

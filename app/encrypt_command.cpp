@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/commands.h"
-#include "tools/build/content_build.h"
 #include "base/log.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
+#include "tools/build/content_build.h"
 
 namespace rovane::app {
 namespace {

@@ -1,48 +1,51 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/commands.h"
-#include "tools/publish/delta_report.h"
-#include "tools/publish/version_diff.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "engine/assets/asset_bundle.h"
-#include "tools/build/bundle_inspection.h"
-#include "launcher/vdisk.h"
 #include "formats/version_file.h"
+#include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "tools/build/bundle_inspection.h"
+#include "tools/publish/delta_report.h"
+#include "tools/publish/version_diff.h"
 
 namespace rovane::app {
 namespace {
 
-using nlohmann::ordered_json;
-using launcher::VDisk;
 using formats::VersionFile;
 using formats::VFile;
+using launcher::VDisk;
 using launcher::Versions;
+using nlohmann::ordered_json;
 
 enum class FileKind { Version, Data, Bundle, ObjectTree, Unknown };
 
 ordered_json VersionJson(const VersionFile& ver) {
     ordered_json records = ordered_json::array();
-    for (const auto& file : ver.files) records.push_back({{"name", file.name}, {"len", file.len}, {"hash", file.hash}});
+    for (const auto& file : ver.files)
+        records.push_back({{"name", file.name}, {"len", file.len}, {"hash", file.hash}});
     return {{"kind", "ver"}, {"version", ver.version}, {"count", ver.files.size()}, {"records", records}};
 }
 
 ordered_json DataJson(const VDisk& disk) {
     ordered_json records = ordered_json::array();
     for (const auto& file : disk.files)
-        records.push_back(
-            {{"name", file.name}, {"len", file.len}, {"hash", file.hash}, {"id", file.id}, {"offset", file.offset}});
+        records.push_back({{"name", file.name},
+                           {"len", file.len},
+                           {"hash", file.hash},
+                           {"id", file.id},
+                           {"offset", file.offset}});
     return {{"kind", "res"},
             {"count", disk.files.size()},
             {"contentStart", disk.ContentStart()},
@@ -96,7 +99,8 @@ FileKind DetectKind(const std::string& path) {
     if (magic == engine::AssetBundle::MAGIC) return FileKind::Bundle;
     std::string name = base::FinalComponent(path);
     if (name.ends_with(".scene") || name.ends_with(".prefab")) return FileKind::ObjectTree;
-    if (name == Versions::Filename || name == std::string(Versions::Filename) + ".tmp") return FileKind::Version;
+    if (name == Versions::Filename || name == std::string(Versions::Filename) + ".tmp")
+        return FileKind::Version;
     if (name == Versions::Dataname) return FileKind::Data;
     if (TryVersionFile(path)) return FileKind::Version;
     if (LooksLikeDataFile(path)) return FileKind::Data;
@@ -110,7 +114,8 @@ std::optional<ordered_json> BundleJson(const std::string& path) {
 
 ordered_json Inspect(const std::string& path) {
     switch (DetectKind(path)) {
-        case FileKind::Version: return VersionJson(VersionFile::ReadFile(path));
+        case FileKind::Version:
+            return VersionJson(VersionFile::ReadFile(path));
         case FileKind::Data: {
             VDisk disk;
             disk.Load(path);
@@ -118,11 +123,15 @@ ordered_json Inspect(const std::string& path) {
         }
         case FileKind::Bundle:
             if (auto json = BundleJson(path)) return *json;
-            throw std::runtime_error(base::Format("'{0}' is a bundle; bundles cannot be inspected yet", path));
-        case FileKind::ObjectTree: return ObjectTreeJson(path);
-        case FileKind::Unknown: break;
+            throw std::runtime_error(
+                base::Format("'{0}' is a bundle; bundles cannot be inspected yet", path));
+        case FileKind::ObjectTree:
+            return ObjectTreeJson(path);
+        case FileKind::Unknown:
+            break;
     }
-    throw std::runtime_error(base::Format("'{0}' is not a version file, data file, bundle, scene or prefab", path));
+    throw std::runtime_error(
+        base::Format("'{0}' is not a version file, data file, bundle, scene or prefab", path));
 }
 
 // A folder stands for its version file.
@@ -175,8 +184,9 @@ void RequireFile(const std::string& path) {
 // version files (or folders holding "ver"), as JSON.
 void AddInspectCommand(CLI::App& cli, VerbAction& action) {
     auto* command = cli.add_subcommand(
-        "inspect", "show a version file, data file, bundle, scene or prefab as JSON; with two version files, the "
-                   "changes between them");
+        "inspect",
+        "show a version file, data file, bundle, scene or prefab as JSON; with two version files, the "
+        "changes between them");
     auto files = std::make_shared<std::vector<std::string>>();
     command->add_option("FILE", *files, "the file to show, or OLD_VER NEW_VER")->required()->expected(1, 2);
     command->callback([&action, files] {
@@ -195,7 +205,8 @@ void AddInspectCommand(CLI::App& cli, VerbAction& action) {
 // `rovane diff OLD NEW`: the same comparison as lines: one per added,
 // changed and removed file, then what a device on OLD downloads.
 void AddDiffCommand(CLI::App& cli, VerbAction& action) {
-    auto* command = cli.add_subcommand("diff", "list what changed between two version files (or their folders)");
+    auto* command =
+        cli.add_subcommand("diff", "list what changed between two version files (or their folders)");
     auto paths = std::make_shared<std::pair<std::string, std::string>>();
     command->add_option("OLD", paths->first, "the older version file or its folder")->required();
     command->add_option("NEW", paths->second, "the newer version file or its folder")->required();
@@ -206,19 +217,22 @@ void AddDiffCommand(CLI::App& cli, VerbAction& action) {
             const tools::VersionDiff diff = tools::CompareVersions(before.files, after.files);
             std::printf("version %d -> %d\n", before.version, after.version);
             for (const auto& record : diff.added) {
-                std::printf("added    %s  %lld bytes\n", record.name.c_str(), static_cast<long long>(record.len));
+                std::printf("added    %s  %lld bytes\n", record.name.c_str(),
+                            static_cast<long long>(record.len));
             }
             for (const auto& change : diff.changed) {
                 std::printf("changed  %s  %lld -> %lld bytes\n", change.name.c_str(),
                             static_cast<long long>(change.oldLen), static_cast<long long>(change.newLen));
             }
             for (const auto& record : diff.removed) std::printf("removed  %s\n", record.name.c_str());
-            std::printf("%zu unchanged; a device on version %d downloads %zu %s, %lld bytes\n", diff.unchanged,
-                        before.version, diff.downloads.size(), diff.downloads.size() == 1 ? "file" : "files",
+            std::printf("%zu unchanged; a device on version %d downloads %zu %s, %lld bytes\n",
+                        diff.unchanged, before.version, diff.downloads.size(),
+                        diff.downloads.size() == 1 ? "file" : "files",
                         static_cast<long long>(diff.downloadBytes));
             // A server folder with patches: what devices on its kept versions download.
             if (base::DirectoryExists(paths->second))
-                for (const std::string& line : tools::DeltaReport(paths->second)) std::printf("%s\n", line.c_str());
+                for (const std::string& line : tools::DeltaReport(paths->second))
+                    std::printf("%s\n", line.c_str());
             return 0;
         };
     });

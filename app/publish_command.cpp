@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "tools/build/content_build.h"
-#include "tools/publish/delta_report.h"
-#include "tools/publish/signing_options.h"
-#include "tools/publish/upload_order.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/utf8.h"
 #include "formats/delta_index.h"
-#include "tools/publish/delta_publication.h"
 #include "formats/signed_statement.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "tools/build/content_build.h"
+#include "tools/publish/delta_publication.h"
+#include "tools/publish/delta_report.h"
+#include "tools/publish/signing_options.h"
+#include "tools/publish/upload_order.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::app {
@@ -33,10 +33,10 @@ bool IsIndexFile(const std::string& name) {
     const std::string publishing(Versions::PUBLISHING_SUFFIX);
     for (std::string_view index : {Versions::Dataname, Versions::Filename}) {
         const std::string file(index);
-        for (const std::string& suffix : {std::string(), std::string(launcher::VDisk::TEMPORARY_SUFFIX),
-                                          std::string(".writing"), publishing,
-                                          publishing + std::string(launcher::VDisk::TEMPORARY_SUFFIX),
-                                          publishing + ".writing"}) {
+        for (const std::string& suffix :
+             {std::string(), std::string(launcher::VDisk::TEMPORARY_SUFFIX), std::string(".writing"),
+              publishing, publishing + std::string(launcher::VDisk::TEMPORARY_SUFFIX),
+              publishing + ".writing"}) {
             if (name == file + suffix) return true;
         }
     }
@@ -55,8 +55,9 @@ std::vector<std::string> PublishedFiles(const std::string& dir) {
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string name = entry.path().lexically_relative(dir).generic_string();
         if (entry.is_symlink() && !base::ResolvesInside(entry.path().string(), dir))
-            throw std::runtime_error(base::Format("'{0}' in '{1}' is a symbolic link that leads out of the folder",
-                                                  base::SanitizeUtf8(name), dir));
+            throw std::runtime_error(
+                base::Format("'{0}' in '{1}' is a symbolic link that leads out of the folder",
+                             base::SanitizeUtf8(name), dir));
         if (!entry.is_regular_file()) continue;
         if (!IsIndexFile(name)) names.push_back(std::move(name));
     }
@@ -69,7 +70,8 @@ std::vector<std::string> PublishedFiles(const std::string& dir) {
 void CheckStage(const std::string& dir, const std::string& stage) {
     std::error_code error;
     if (fs::exists(stage, error) && (!fs::is_directory(stage, error) || !fs::is_empty(stage, error)))
-        throw std::runtime_error(base::Format("the staging folder '{0}' must be empty or not exist yet", stage));
+        throw std::runtime_error(
+            base::Format("the staging folder '{0}' must be empty or not exist yet", stage));
     const fs::path from = fs::weakly_canonical(dir, error);
     const fs::path to = fs::weakly_canonical(stage, error);
     auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
@@ -114,10 +116,11 @@ int Publish(const PublishArguments& arguments) {
         }
     }
     VersionsBuilder::Build(folder, names, arguments.version);
-    std::printf("%s\n",
-                base::Format("published {0} files as version {1} in {2}", names.size(), arguments.version, folder)
-                    .c_str());
-    if (deltas.deltas > 0) DeltaPublication::WriteIndex(folder, DeltaPublication::Make(folder, folder, deltas));
+    std::printf("%s\n", base::Format("published {0} files as version {1} in {2}", names.size(),
+                                     arguments.version, folder)
+                            .c_str());
+    if (deltas.deltas > 0)
+        DeltaPublication::WriteIndex(folder, DeltaPublication::Make(folder, folder, deltas));
     DeltaPublication::Commit(folder, deltas);
     for (const std::string& line : tools::DeltaReport(folder)) std::printf("%s\n", line.c_str());
     if (std::string line = signer.Apply(folder); !line.empty()) std::printf("%s\n", line.c_str());
@@ -149,8 +152,9 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     auto arguments = std::make_shared<PublishArguments>();
     command->add_option("DIR", arguments->dir, "the folder of files to publish")->required();
     command->add_option("--version", arguments->version, "the resource version number")->required();
-    tools::UploadOrder::AddOptions(*command, arguments->stage, arguments->uploadOrder,
-                            "write the publication into this empty folder instead of DIR (DIR stays as it is)");
+    tools::UploadOrder::AddOptions(
+        *command, arguments->stage, arguments->uploadOrder,
+        "write the publication into this empty folder instead of DIR (DIR stays as it is)");
     command
         ->add_option("--deltas", arguments->deltas.deltas,
                      "how many earlier versions get patches instead of whole files (0: none)")
@@ -159,9 +163,7 @@ void AddPublishCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--key-file", arguments->keyFile,
                         "the assembly key, so that the assembly's bundle is patched decrypted");
     tools::AddSigningOptions(*command, arguments->signing);
-    command->callback([&action, arguments] {
-        action = [arguments] { return Publish(*arguments); };
-    });
+    command->callback([&action, arguments] { action = [arguments] { return Publish(*arguments); }; });
 }
 
 }  // namespace rovane::app

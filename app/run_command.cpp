@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_runner.h"
 #include "app/commands.h"
-#include "tools/build/content_build.h"
-#include "tools/build/platform_folder.h"
-#include "tools/build/project_file.h"
-#include "tools/build/project_template.h"
-#include "tools/reload/live_reload.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/trusted_key.h"
 #include "script/hotfix/dll_mgr.h"
 #include "script/runtime/debugger_agent.h"
+#include "shell/app_runner.h"
+#include "tools/build/content_build.h"
+#include "tools/build/platform_folder.h"
+#include "tools/build/project_file.h"
+#include "tools/build/project_template.h"
+#include "tools/reload/live_reload.h"
 
 namespace rovane::app {
 
@@ -69,23 +69,28 @@ int Run(RunArguments& arguments) {
     std::optional<tools::ProjectFile> project;
     if (!arguments.project.empty()) project = tools::ProjectFile::Read(arguments.project);
     if (project && options.app.streamingAssetsPath.empty()) {
-        const std::string shipped = (std::filesystem::path(project->folder) / tools::ProjectTemplate::SHIPPED_FOLDER).string();
+        const std::string shipped =
+            (std::filesystem::path(project->folder) / tools::ProjectTemplate::SHIPPED_FOLDER).string();
         if (std::filesystem::is_directory(shipped)) options.app.streamingAssetsPath = Absolute(shipped);
     }
     std::error_code missing;
-    if (!options.app.streamingAssetsPath.empty() && !std::filesystem::is_directory(options.app.streamingAssetsPath, missing))
-        throw std::runtime_error(base::Format("run: the shipped folder '{0}' does not exist or is not a folder",
-                                              options.app.streamingAssetsPath));
-    if (options.app.platform.empty()) options.app.platform = project ? project->Platform() : tools::HostPlatformName();
+    if (!options.app.streamingAssetsPath.empty() &&
+        !std::filesystem::is_directory(options.app.streamingAssetsPath, missing))
+        throw std::runtime_error(
+            base::Format("run: the shipped folder '{0}' does not exist or is not a folder",
+                         options.app.streamingAssetsPath));
+    if (options.app.platform.empty())
+        options.app.platform = project ? project->Platform() : tools::HostPlatformName();
     tools::RequirePlatform(options.app.platform);
     if (!arguments.keyFile.empty()) {
         options.app.key = tools::ReadKeyFile(arguments.keyFile);
     } else if (project) {
         options.app.key = tools::ReadKeyFile(project->KeyPath());
     } else if (!arguments.development && !script::DLLMgr::KeyFromEnvironment()) {
-        options.refusal = base::Format("no key for the game assembly: give the key file the build used with "
-                                       "--key-file F (or the project with --project DIR), or set {0}",
-                                       script::DLLMgr::KEY_VARIABLE);
+        options.refusal = base::Format(
+            "no key for the game assembly: give the key file the build used with "
+            "--key-file F (or the project with --project DIR), or set {0}",
+            script::DLLMgr::KEY_VARIABLE);
     }
     options.app.usePdb = true;
     if (!arguments.baseUrls.empty()) {
@@ -116,7 +121,8 @@ int Run(RunArguments& arguments) {
     }
     if (arguments.watch && project) {
         const std::string compiler = base::FileExists(ROVANE_MCS_PATH) ? ROVANE_MCS_PATH : "mcs";
-        options.watch = [project = *project, compiler](shell::RunOptions::ConsoleLine say, shell::RunOptions::ConsoleLine warn) {
+        options.watch = [project = *project, compiler](shell::RunOptions::ConsoleLine say,
+                                                       shell::RunOptions::ConsoleLine warn) {
             tools::LiveReload::Options watch;
             watch.project = project;
             watch.compiler = compiler;
@@ -145,28 +151,36 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                         "the folder of the files shipped inside the app (ver, res)");
     command->add_option("--platform", arguments->run.app.platform,
                         "the platform (Android, LinuxPlayer, ...): names the server's folder (default: the "
-                        "project's, else the host's, " + tools::HostPlatformName() + ")");
+                        "project's, else the host's, " +
+                            tools::HostPlatformName() + ")");
     command->add_option("--key-file", arguments->keyFile,
                         "the file holding the assembly key (else the project's, else ROVANE_HOTFIX_KEY)");
-    auto* project = command->add_option("--project", arguments->project,
-                                        "a game project (rovane new): its key file, platform and shipped files");
-    command->add_option("--base-url", arguments->baseUrls,
-                        "root of the resources on the download server; several (repeated, or separated by "
-                        "commas) are mirrors tried in turn")
+    auto* project =
+        command->add_option("--project", arguments->project,
+                            "a game project (rovane new): its key file, platform and shipped files");
+    command
+        ->add_option("--base-url", arguments->baseUrls,
+                     "root of the resources on the download server; several (repeated, or separated by "
+                     "commas) are mirrors tried in turn")
         ->type_name("URL");
-    command->add_option("--trust-key", arguments->trustKey,
-                        "install only publications signed by this public key (NAME.pub from `rovane keygen`)")
+    command
+        ->add_option("--trust-key", arguments->trustKey,
+                     "install only publications signed by this public key (NAME.pub from `rovane keygen`)")
         ->type_name("NAME.pub");
-    command->add_option("--max-rate", arguments->maxRate,
-                        "receive at most this many bytes per second, all downloads together (0: no limit)")
+    command
+        ->add_option("--max-rate", arguments->maxRate,
+                     "receive at most this many bytes per second, all downloads together (0: no limit)")
         ->type_name("BYTES_PER_SECOND")
         ->check(CLI::NonNegativeNumber);
-    command->add_flag("--recovery", arguments->recovery,
-                      "keep the previous content until new content has started, and go back to it when it fails");
-    command->add_option("--ui", arguments->ui, "window, terminal or headless (default: terminal on a terminal)")
+    command->add_flag(
+        "--recovery", arguments->recovery,
+        "keep the previous content until new content has started, and go back to it when it fails");
+    command
+        ->add_option("--ui", arguments->ui, "window, terminal or headless (default: terminal on a terminal)")
         ->check(CLI::IsMember({"window", "terminal", "headless"}));
-    command->add_option("--screenshot", arguments->run.screenshot,
-                        "with --ui window: write the last frame drawn to FILE (PNG) when the run ends")
+    command
+        ->add_option("--screenshot", arguments->run.screenshot,
+                     "with --ui window: write the last frame drawn to FILE (PNG) when the run ends")
         ->type_name("FILE");
     command->add_option("--answer", arguments->answer, "how headless mode answers dialogs: ok, no or ask")
         ->check(CLI::IsMember({"ok", "no", "ask"}))
@@ -176,46 +190,59 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
     command->add_option("--frames", arguments->run.frames, "stop after N frames")
         ->check(CLI::PositiveNumber)
         ->excludes(seconds);
-    command->add_option("--play", arguments->play,
-                        "stop S seconds after the game started (fail when it does not start)")
+    command
+        ->add_option("--play", arguments->play,
+                     "stop S seconds after the game started (fail when it does not start)")
         ->check(CLI::NonNegativeNumber);
-    command->add_option("--android-message", arguments->androidMessages,
-                        "once the game has started, send the Android bridge (CallEngineAction) on the scene "
-                        "object OBJECT the JSON text (eventName, args, className, methodName); repeatable")
+    command
+        ->add_option("--android-message", arguments->androidMessages,
+                     "once the game has started, send the Android bridge (CallEngineAction) on the scene "
+                     "object OBJECT the JSON text (eventName, args, className, methodName); repeatable")
         ->type_name("OBJECT:JSON")
         ->check([](const std::string& value) {
             const auto colon = value.find(':');
-            return colon == std::string::npos || colon == 0 ? std::string("expected OBJECT:JSON") : std::string();
+            return colon == std::string::npos || colon == 0 ? std::string("expected OBJECT:JSON")
+                                                            : std::string();
         });
-    command->add_option("--input", arguments->input,
-                        "play the input timeline in FILE: JSON lines such as {\"t\":0.5,\"key\":\"LeftArrow\","
-                        "\"down\":true} or {\"t\":1.3,\"mouse\":[640,360],\"button\":0,\"down\":true}, "
-                        "t in seconds after the game started")
+    command
+        ->add_option("--input", arguments->input,
+                     "play the input timeline in FILE: JSON lines such as {\"t\":0.5,\"key\":\"LeftArrow\","
+                     "\"down\":true} or {\"t\":1.3,\"mouse\":[640,360],\"button\":0,\"down\":true}, "
+                     "t in seconds after the game started")
         ->type_name("FILE");
     command->add_flag("--jit", arguments->jit, "run scripts with the JIT instead of the interpreter");
-    command->add_option("--script-timeout", arguments->run.scriptTimeout,
-                        "report a call into the game's script that has not returned after S seconds")
+    command
+        ->add_option("--script-timeout", arguments->run.scriptTimeout,
+                     "report a call into the game's script that has not returned after S seconds")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->add_flag("--development", arguments->development,
                       "development mode: assets and the assembly from the content project's files");
-    command->add_flag("--watch", arguments->watch,
-                      "development: reload the project's changed scripts and text assets while the game plays")
+    command
+        ->add_flag("--watch", arguments->watch,
+                   "development: reload the project's changed scripts and text assets while the game plays")
         ->needs(project);
-    auto* debugPort = command->add_option("--debug-port", arguments->debugPort,
-                                          "development: the script debugger listens on 127.0.0.1:PORT (a development "
-                                          "or project run; other runs need --debug-any)")
-                          ->type_name("PORT");
-    command->add_flag("--debug-wait", arguments->debugWait,
-                      "with --debug-port: hold the game before it starts until a debugger attaches")
+    auto* debugPort =
+        command
+            ->add_option("--debug-port", arguments->debugPort,
+                         "development: the script debugger listens on 127.0.0.1:PORT (a development "
+                         "or project run; other runs need --debug-any)")
+            ->type_name("PORT");
+    command
+        ->add_flag("--debug-wait", arguments->debugWait,
+                   "with --debug-port: hold the game before it starts until a debugger attaches")
         ->needs(debugPort);
-    command->add_flag("--debug-any", arguments->debugAny,
-                      "allow --debug-port in a run that is neither a development nor a project run")
+    command
+        ->add_flag("--debug-any", arguments->debugAny,
+                   "allow --debug-port in a run that is neither a development nor a project run")
         ->needs(debugPort);
     command->add_flag("--verbose", arguments->run.verbose, "show every engine log line");
-    command->add_option("--language", arguments->run.language,
-                        "store this language code (en, zh-cn, ...) as the player's choice before the run")
-        ->check([](const std::string& code) { return code.empty() ? std::string("the language code is empty") : std::string(); });
+    command
+        ->add_option("--language", arguments->run.language,
+                     "store this language code (en, zh-cn, ...) as the player's choice before the run")
+        ->check([](const std::string& code) {
+            return code.empty() ? std::string("the language code is empty") : std::string();
+        });
     command->callback([&action, arguments] {
         if (!arguments->debugPort.empty()) {
             try {
@@ -224,8 +251,9 @@ void AddRunCommand(CLI::App& cli, VerbAction& action) {
                 throw CLI::ValidationError("--debug-port", error.what());
             }
             if (!arguments->development && arguments->project.empty() && !arguments->debugAny) {
-                throw CLI::ValidationError("--debug-port", "the script debugger is for development runs (--development "
-                                                           "or --project DIR); --debug-any allows it in any run");
+                throw CLI::ValidationError("--debug-port",
+                                           "the script debugger is for development runs (--development "
+                                           "or --project DIR); --debug-any allows it in any run");
             }
         }
         action = [arguments] { return Run(*arguments); };

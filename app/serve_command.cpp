@@ -64,9 +64,7 @@ void AddServeCommand(CLI::App& cli, VerbAction& action) {
         ->type_name("BYTES_PER_SECOND")
         ->capture_default_str()
         ->check(CLI::Range(int64_t{0}, tools::DownloadServer::MAX_RATE));
-    command->callback([&action, options] {
-        action = [options] { return Serve(*options); };
-    });
+    command->callback([&action, options] { action = [options] { return Serve(*options); }; });
 }
 
 }  // namespace rovane::app

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/commands.h"
-#include "tools/build/platform_folder.h"
 #include "base/files.h"
 #include "launcher/data_file_check.h"
 #include "launcher/downloader.h"
+#include "tools/build/platform_folder.h"
 
 namespace rovane::app {
 namespace {

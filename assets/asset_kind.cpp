@@ -18,7 +18,9 @@ std::string ExtensionOf(std::string_view path) {
 
 }  // namespace
 
-bool AssetKind::NeedsContent(std::string_view path) { return ExtensionOf(path) == ".asset"; }
+bool AssetKind::NeedsContent(std::string_view path) {
+    return ExtensionOf(path) == ".asset";
+}
 
 std::optional<std::string> AssetKind::TypeFor(std::string_view path, std::string_view bytes,
                                               std::string* error) {

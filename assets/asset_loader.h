@@ -117,7 +117,7 @@ class AssetLoader {
     std::vector<std::shared_ptr<AssetRequest>> _loading;
     std::shared_ptr<AssetRequest> _runningScene;
     std::vector<std::shared_ptr<AssetRequest>> _scenes;
-    std::map<std::string, std::string> _reloadedFiles;  // asset path -> file
+    std::map<std::string, std::string> _reloadedFiles;     // asset path -> file
     std::vector<std::shared_ptr<AssetRequest>> _replaced;  // stale copies still held
 };
 

@@ -4,9 +4,9 @@
 #include "assets/loader_log.h"
 #include "assets/scene_asset_request.h"
 #include "base/format.h"
-#include "engine/platform/application.h"
-#include "engine/core/engine.h"
 #include "engine/assets/json_asset.h"
+#include "engine/core/engine.h"
+#include "engine/platform/application.h"
 #include "engine/rendering/sprite.h"
 #include "engine/scene/scene_format.h"
 #include "engine/scene/scene_manager.h"
@@ -47,7 +47,8 @@ AssetLoader& Assets::Loader() {
     // the request keeps its reference, so a sprite stays loaded while drawn.
     static const bool spriteSource = [] {
         engine::Sprite::SetSource([](const std::string& path) -> std::shared_ptr<engine::Sprite> {
-            std::shared_ptr<AssetRequest> request = Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
+            std::shared_ptr<AssetRequest> request =
+                Assets::LoadAsset(path, std::string(engine::AssetTypes::SPRITE));
             return request != nullptr ? std::dynamic_pointer_cast<engine::Sprite>(request->asset) : nullptr;
         });
         return true;

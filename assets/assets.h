@@ -7,8 +7,8 @@
 // scene loads build their scenes in the engine's scene manager and registers
 // a scene source there so that scenes can also be loaded by path through the
 // scene manager. The engine's sprite source is this loader (sprites that
-// scenes and prefabs name are loaded through it). Settings are the loader's fields (Loader().updatePath, ...).
-// Main thread only.
+// scenes and prefabs name are loaded through it). Settings are the loader's fields (Loader().updatePath,
+// ...). Main thread only.
 #pragma once
 
 #include <memory>

@@ -14,14 +14,17 @@
 namespace rovane::base {
 
 BinaryReader::BinaryReader(std::string_view bytes)
-    : _cursor(bytes.data()), _end(bytes.data() + bytes.size()), _length(static_cast<int64_t>(bytes.size())),
+    : _cursor(bytes.data()),
+      _end(bytes.data() + bytes.size()),
+      _length(static_cast<int64_t>(bytes.size())),
       _memory(bytes) {}
 
 BinaryReader::BinaryReader(int fd, int64_t length) : _fd(fd), _length(length) {}
 
 BinaryReader BinaryReader::OpenFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), Format("Could not open file '{0}'", path));
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), Format("Could not open file '{0}'", path));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
@@ -32,8 +35,13 @@ BinaryReader BinaryReader::OpenFile(const std::string& path) {
 }
 
 BinaryReader::BinaryReader(BinaryReader&& other) noexcept
-    : _fd(other._fd), _buffer(std::move(other._buffer)), _cursor(other._cursor), _end(other._end),
-      _position(other._position), _length(other._length), _memory(other._memory) {
+    : _fd(other._fd),
+      _buffer(std::move(other._buffer)),
+      _cursor(other._cursor),
+      _end(other._end),
+      _position(other._position),
+      _length(other._length),
+      _memory(other._memory) {
     other._fd = -1;
     other._cursor = other._end = nullptr;
 }
@@ -120,7 +128,8 @@ void BinaryReader::ReadSmall(unsigned char* destination, size_t count) {
 int32_t BinaryReader::ReadInt32() {
     unsigned char bytes[4];
     ReadSmall(bytes, sizeof bytes);
-    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    uint32_t value =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return static_cast<int32_t>(value);
 }
 
@@ -146,16 +155,17 @@ std::string BinaryReader::ReadString() {
     }
     uint64_t length = 0;
     for (int shift = 0;; shift += 7) {
-        if (shift == 35) throw InvalidDataError("Too many bytes in what should have been a 7-bit encoded integer.");
+        if (shift == 35)
+            throw InvalidDataError("Too many bytes in what should have been a 7-bit encoded integer.");
         uint8_t part = ReadByte();
         length |= uint64_t(part & 0x7F) << shift;
         if (!(part & 0x80)) break;
     }
     if (length > 0x7FFFFFFF) throw InvalidDataError(Format("Invalid string length {0}.", length));
     if (static_cast<int64_t>(length) > Remaining())
-        throw EndOfStreamError(
-            Format("Unable to read beyond the end of the stream: a string of {0} bytes at position {1}, {2} left.",
-                   length, _position, Remaining()));
+        throw EndOfStreamError(Format(
+            "Unable to read beyond the end of the stream: a string of {0} bytes at position {1}, {2} left.",
+            length, _position, Remaining()));
     std::string text(static_cast<size_t>(length), '\0');
     ReadBytes(text.data(), text.size());
     if (!IsValidUtf8(text)) return SanitizeUtf8(text);

@@ -18,7 +18,7 @@ namespace rovane::base {
 
 // A read needed more bytes than the source holds (a truncated file).
 class EndOfStreamError : public std::runtime_error {
-public:
+  public:
     EndOfStreamError() : std::runtime_error("Unable to read beyond the end of the stream.") {}
     explicit EndOfStreamError(const std::string& what) : std::runtime_error(what) {}
 };
@@ -26,12 +26,12 @@ public:
 // The bytes do not form a valid value (a length prefix longer than 5 bytes,
 // a negative count, a length that cannot be right).
 class InvalidDataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class BinaryReader {
-public:
+  public:
     // Reads `bytes` in place; the bytes must outlive the reader.
     explicit BinaryReader(std::string_view bytes);
     // Opens `path` for reading; throws std::system_error when it cannot.
@@ -66,7 +66,7 @@ public:
     // reads nothing more. -1 for a memory reader.
     int ReleaseFileDescriptor();
 
-private:
+  private:
     BinaryReader(int fd, int64_t length);
     size_t Available() const { return static_cast<size_t>(_end - _cursor); }
     // ReadBytes for a few bytes.
@@ -77,9 +77,9 @@ private:
 
     int _fd = -1;
     std::unique_ptr<char[]> _buffer;  // file readers: made at the first buffered read
-    const char* _cursor = nullptr;  // next unread byte of the current window
-    const char* _end = nullptr;     // end of the current window
-    int64_t _position = 0;          // source position of _cursor
+    const char* _cursor = nullptr;    // next unread byte of the current window
+    const char* _end = nullptr;       // end of the current window
+    int64_t _position = 0;            // source position of _cursor
     int64_t _length = 0;
     std::string_view _memory;
 };

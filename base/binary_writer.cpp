@@ -17,12 +17,14 @@
 namespace rovane::base {
 namespace {
 
-[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void ThrowErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 
 // Kernel copies may be refused for this pair of files; the next method is then tried.
 bool CopyRefused(int err) {
-    return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EBADF || err == EPERM ||
-           err == ETXTBSY;
+    return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EBADF ||
+           err == EPERM || err == ETXTBSY;
 }
 
 constexpr size_t KERNEL_CHUNK = size_t(1) << 30;
@@ -35,13 +37,18 @@ BinaryWriter::BinaryWriter(int fd) : _fd(fd), _buffer(std::make_unique<IoBuffer>
 
 BinaryWriter BinaryWriter::CreateFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), Format("Could not create file '{0}'", path));
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), Format("Could not create file '{0}'", path));
     return BinaryWriter(fd);
 }
 
 BinaryWriter::BinaryWriter(BinaryWriter&& other) noexcept
-    : _fd(other._fd), _buffer(std::move(other._buffer)), _pending(other._pending), _position(other._position),
-      _writebackStart(other._writebackStart), _memory(std::move(other._memory)) {
+    : _fd(other._fd),
+      _buffer(std::move(other._buffer)),
+      _pending(other._pending),
+      _position(other._position),
+      _writebackStart(other._writebackStart),
+      _memory(std::move(other._memory)) {
     other._fd = -1;
     other._pending = 0;
 }
@@ -83,7 +90,9 @@ void BinaryWriter::WriteBytes(const void* bytes, size_t count) {
     }
 }
 
-void BinaryWriter::WriteByte(uint8_t value) { WriteBytes(&value, 1); }
+void BinaryWriter::WriteByte(uint8_t value) {
+    WriteBytes(&value, 1);
+}
 
 void BinaryWriter::WriteInt32(int32_t value) {
     auto v = static_cast<uint32_t>(value);
@@ -99,7 +108,8 @@ void BinaryWriter::WriteInt64(int64_t value) {
 }
 
 void BinaryWriter::WriteString(std::string_view text) {
-    if (!IsValidUtf8(text)) throw std::invalid_argument("The string is not valid UTF-8 and cannot be written.");
+    if (!IsValidUtf8(text))
+        throw std::invalid_argument("The string is not valid UTF-8 and cannot be written.");
     if (text.size() > 0x7FFFFFFF) throw std::invalid_argument("The string is too long to be written.");
     unsigned char prefix[5];
     size_t used = 0;
@@ -140,7 +150,8 @@ void BinaryWriter::CopyFromFile(int fd, int64_t offset, int64_t count) {
     while (count > 0) {
         size_t want = static_cast<size_t>(std::min<int64_t>(count, int64_t(KERNEL_CHUNK)));
         off_t from = offset;
-        ssize_t n = useCopyRange ? ::copy_file_range(fd, &from, _fd, nullptr, want, 0) : ::sendfile(_fd, fd, &from, want);
+        ssize_t n = useCopyRange ? ::copy_file_range(fd, &from, _fd, nullptr, want, 0)
+                                 : ::sendfile(_fd, fd, &from, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (!CopyRefused(errno)) ThrowErrno(useCopyRange ? "copy_file_range" : "sendfile");

@@ -18,7 +18,7 @@ namespace rovane::base {
 class IoBuffer;
 
 class BinaryWriter {
-public:
+  public:
     // Collects the bytes in memory (see Bytes()).
     BinaryWriter();
     // Creates or truncates `path`; throws std::system_error when it cannot.
@@ -55,7 +55,7 @@ public:
     // The bytes of a memory writer.
     const std::string& Bytes() const { return _memory; }
 
-private:
+  private:
     explicit BinaryWriter(int fd);
     void WriteToFile(const char* bytes, size_t count);
     void CopyThroughBuffer(int fd, int64_t offset, int64_t count);

@@ -139,7 +139,9 @@ void CopyFileAtomic(const std::string& from, const std::string& to) {
     SyncFolder(to);
 }
 
-void CloseInBackground(int fd) { CloseInBackground(std::vector<int>{fd}); }
+void CloseInBackground(int fd) {
+    CloseInBackground(std::vector<int>{fd});
+}
 
 void CloseInBackground(std::vector<int> fds) {
     std::erase_if(fds, [](int fd) { return fd < 0; });
@@ -196,6 +198,8 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     _path = pattern;
 }
 
-TemporaryFolder::~TemporaryFolder() { RemoveAll(_path); }
+TemporaryFolder::~TemporaryFolder() {
+    RemoveAll(_path);
+}
 
 }  // namespace rovane::base

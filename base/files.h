@@ -10,7 +10,7 @@
 
 namespace rovane::base {
 
-bool FileExists(const std::string& path);       // a regular file
+bool FileExists(const std::string& path);  // a regular file
 bool DirectoryExists(const std::string& path);
 std::optional<int64_t> FileLength(const std::string& path);
 
@@ -55,7 +55,7 @@ bool ResolvesInside(const std::string& path, const std::string& folder);
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes (tests, benchmarks, the demo's device folder).
 class TemporaryFolder {
-public:
+  public:
     explicit TemporaryFolder(std::string_view prefix = "rovane");
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -63,7 +63,7 @@ public:
     const std::string& Path() const { return _path; }
     std::string operator/(std::string_view name) const { return _path + "/" + std::string(name); }
 
-private:
+  private:
     std::string _path;
 };
 

@@ -58,15 +58,24 @@ std::string NumberText(double value, bool isFloat, bool isIntegral, std::string_
     }
     char kind = specifier[0];
     switch (kind) {
-        case 'f': case 'F': return FixedText(value, Precision(specifier, 2));
-        case 'n': case 'N': return Grouped(FixedText(value, Precision(specifier, 2)));
-        case 'p': case 'P': return FixedText(value * 100.0, Precision(specifier, 2)) + " %";
-        case 'e': case 'E': {
+        case 'f':
+        case 'F':
+            return FixedText(value, Precision(specifier, 2));
+        case 'n':
+        case 'N':
+            return Grouped(FixedText(value, Precision(specifier, 2)));
+        case 'p':
+        case 'P':
+            return FixedText(value * 100.0, Precision(specifier, 2)) + " %";
+        case 'e':
+        case 'E': {
             char buffer[128];
-            std::snprintf(buffer, sizeof buffer, kind == 'e' ? "%.*e" : "%.*E", Precision(specifier, 6), value);
+            std::snprintf(buffer, sizeof buffer, kind == 'e' ? "%.*e" : "%.*E", Precision(specifier, 6),
+                          value);
             return buffer;
         }
-        default: throw std::invalid_argument("bad format specifier: " + std::string(specifier));
+        default:
+            throw std::invalid_argument("bad format specifier: " + std::string(specifier));
     }
 }
 
@@ -97,11 +106,16 @@ std::string FormatArg::Render(std::string_view specifier) const {
     return std::visit(
         [&](const auto& value) -> std::string {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::string>) return value;
-            else if constexpr (std::is_same_v<T, bool>) return value ? "True" : "False";
-            else if constexpr (std::is_same_v<T, float>) return NumberText(value, true, false, specifier);
-            else if constexpr (std::is_same_v<T, double>) return NumberText(value, false, false, specifier);
-            else return IntegerText(value, specifier);
+            if constexpr (std::is_same_v<T, std::string>)
+                return value;
+            else if constexpr (std::is_same_v<T, bool>)
+                return value ? "True" : "False";
+            else if constexpr (std::is_same_v<T, float>)
+                return NumberText(value, true, false, specifier);
+            else if constexpr (std::is_same_v<T, double>)
+                return NumberText(value, false, false, specifier);
+            else
+                return IntegerText(value, specifier);
         },
         _value);
 }
@@ -155,8 +169,10 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         std::string text = args[index].Render(specifier);
         size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {
-            if (alignment > 0) text.insert(0, width - text.size(), ' ');
-            else text.append(width - text.size(), ' ');
+            if (alignment > 0)
+                text.insert(0, width - text.size(), ' ');
+            else
+                text.append(width - text.size(), ' ');
         }
         out += text;
         i = close + 1;
@@ -164,7 +180,11 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
     return out;
 }
 
-std::string ToText(float value) { return ShortestText(value, true); }
-std::string ToText(double value) { return ShortestText(value, false); }
+std::string ToText(float value) {
+    return ShortestText(value, true);
+}
+std::string ToText(double value) {
+    return ShortestText(value, false);
+}
 
 }  // namespace rovane::base

@@ -16,18 +16,20 @@ namespace rovane::base {
 // One argument of a composite format: a text or a number kept in its own width
 // (a float prints differently from a double).
 class FormatArg {
-public:
+  public:
     FormatArg(std::string_view text) : _value(std::string(text)) {}
     FormatArg(const std::string& text) : _value(text) {}
     FormatArg(const char* text) : _value(std::string(text ? text : "")) {}
     FormatArg(bool value) : _value(value) {}
     FormatArg(float value) : _value(value) {}
     FormatArg(double value) : _value(value) {}
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                               std::is_signed_v<T>, int> = 0>
+    template <
+        typename T,
+        std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>, int> = 0>
     FormatArg(T value) : _value(static_cast<int64_t>(value)) {}
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                               std::is_unsigned_v<T>, int> = 0>
+    template <
+        typename T,
+        std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>, int> = 0>
     FormatArg(T value) : _value(static_cast<uint64_t>(value)) {}
     template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     FormatArg(E value) : _value(static_cast<int64_t>(value)) {}
@@ -35,7 +37,7 @@ public:
     // The argument under a format specifier such as "f2", "d", "x8" or "" (default).
     std::string Render(std::string_view specifier) const;
 
-private:
+  private:
     std::variant<std::string, bool, float, double, int64_t, uint64_t> _value;
 };
 

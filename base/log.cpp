@@ -24,10 +24,14 @@ LogState& State() {
 
 std::string_view LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "info";
 }
@@ -52,10 +56,18 @@ void Debug::Write(LogLevel level, std::string_view text) {
     for (auto& sink : state.sinks) sink->Write(entry);
 }
 
-void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
-void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
-void Debug::LogException(std::string_view text) { Write(LogLevel::Exception, text); }
+void Debug::Log(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Debug::LogWarning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Debug::LogError(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+void Debug::LogException(std::string_view text) {
+    Write(LogLevel::Exception, text);
+}
 void Debug::LogException(const std::exception& error) {
     // A script's exception carries its place (the call stack): repeats of it
     // are counted rather than written again.
@@ -78,7 +90,9 @@ void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     std::erase(state.sinks, sink);
 }
 
-std::string ExceptionText(const std::exception& error) { return error.what(); }
+std::string ExceptionText(const std::exception& error) {
+    return error.what();
+}
 
 // The capture registers a small forwarder rather than itself so that the sink
 // list never holds a pointer to an object being destroyed.
@@ -88,9 +102,13 @@ struct CapturedLog::Forwarder : LogSink {
     CapturedLog* owner;
 };
 
-CapturedLog::CapturedLog() : _forwarder(std::make_shared<Forwarder>(this)) { Debug::AddSink(_forwarder); }
+CapturedLog::CapturedLog() : _forwarder(std::make_shared<Forwarder>(this)) {
+    Debug::AddSink(_forwarder);
+}
 
-CapturedLog::~CapturedLog() { Debug::RemoveSink(_forwarder); }
+CapturedLog::~CapturedLog() {
+    Debug::RemoveSink(_forwarder);
+}
 
 void CapturedLog::Write(const LogEntry& entry) {
     std::lock_guard lock(_mutex);
@@ -117,7 +135,9 @@ std::vector<std::string> CapturedLog::AllLines() const {
     return lines;
 }
 
-bool CapturedLog::Contains(std::string_view text) const { return Count(text) > 0; }
+bool CapturedLog::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool CapturedLog::Contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(_mutex);

@@ -23,7 +23,7 @@ struct LogEntry {
 };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
 };
@@ -31,17 +31,18 @@ public:
 // Writes each entry as one line to a stdio stream; `tagLevels` prefixes
 // warnings and errors with their level so that a reader can tell them apart.
 class PlainLineSink : public LogSink {
-public:
-    explicit PlainLineSink(std::FILE* stream, bool tagLevels = false) : _stream(stream), _tagLevels(tagLevels) {}
+  public:
+    explicit PlainLineSink(std::FILE* stream, bool tagLevels = false)
+        : _stream(stream), _tagLevels(tagLevels) {}
     void Write(const LogEntry& entry) override;
 
-private:
+  private:
     std::FILE* _stream;
     bool _tagLevels;
 };
 
 class Debug {
-public:
+  public:
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
@@ -58,7 +59,7 @@ public:
 // Marks an exception whose message already says what it is (a script's
 // exception carries its own type, message and call stack).
 class SelfDescribedError {
-public:
+  public:
     virtual ~SelfDescribedError() = default;
 };
 
@@ -70,7 +71,7 @@ std::string ExceptionText(const std::exception& error);
 // Captures every log line while alive (for tests). While it is the only sink,
 // nothing reaches standard error.
 class CapturedLog : public LogSink {
-public:
+  public:
     CapturedLog();
     ~CapturedLog() override;
     CapturedLog(const CapturedLog&) = delete;
@@ -85,7 +86,7 @@ public:
     size_t Count(std::string_view text) const;
     void Clear();
 
-private:
+  private:
     struct Forwarder;
     mutable std::mutex _mutex;
     std::vector<LogEntry> _entries;

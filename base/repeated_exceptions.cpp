@@ -14,7 +14,9 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find('\n'));
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ RepeatedExceptions::RepeatedExceptions(Clock clock, Writer writer)
     : _clock(std::move(clock)), _writer(std::move(writer)) {}
 
 RepeatedExceptions& RepeatedExceptions::Global() {
-    static RepeatedExceptions global({}, [](std::string_view line) { Debug::Write(LogLevel::Exception, line); });
+    static RepeatedExceptions global({},
+                                     [](std::string_view line) { Debug::Write(LogLevel::Exception, line); });
     return global;
 }
 
@@ -31,11 +34,13 @@ void RepeatedExceptions::SetClock(Clock clock) {
     _clock = std::move(clock);
 }
 
-double RepeatedExceptions::Now() const { return _clock ? _clock() : SteadySeconds(); }
+double RepeatedExceptions::Now() const {
+    return _clock ? _clock() : SteadySeconds();
+}
 
 void RepeatedExceptions::Summarise(const std::string& text, Seen& seen, double now) {
-    _writer(Format("(the exception was thrown {0} more times in {1:f1} s: {2})", seen.repeats, now - seen.since,
-                   FirstLine(text)));
+    _writer(Format("(the exception was thrown {0} more times in {1:f1} s: {2})", seen.repeats,
+                   now - seen.since, FirstLine(text)));
     seen.since = now;
     seen.repeats = 0;
 }

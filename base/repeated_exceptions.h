@@ -16,7 +16,7 @@
 namespace rovane::base {
 
 class RepeatedExceptions {
-public:
+  public:
     static constexpr double INTERVAL = 1.0;  // seconds
 
     using Clock = std::function<double()>;
@@ -35,7 +35,7 @@ public:
     static RepeatedExceptions& Global();
     void SetClock(Clock clock);
 
-private:
+  private:
     struct Seen {
         double since = 0;  // the full report or the latest summary
         long repeats = 0;  // counted since then

@@ -15,14 +15,22 @@ size_t SequenceLength(std::string_view s, size_t i, size_t& invalidLength) {
     if (b0 < 0x80) return 1;
     size_t need;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 2;
-    else if (b0 == 0xE0) need = 3, lo = 0xA0;
-    else if (b0 == 0xED) need = 3, hi = 0x9F;
-    else if (b0 >= 0xE1 && b0 <= 0xEF) need = 3;
-    else if (b0 == 0xF0) need = 4, lo = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 4;
-    else if (b0 == 0xF4) need = 4, hi = 0x8F;
-    else return 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        need = 2;
+    else if (b0 == 0xE0)
+        need = 3, lo = 0xA0;
+    else if (b0 == 0xED)
+        need = 3, hi = 0x9F;
+    else if (b0 >= 0xE1 && b0 <= 0xEF)
+        need = 3;
+    else if (b0 == 0xF0)
+        need = 4, lo = 0x90;
+    else if (b0 >= 0xF1 && b0 <= 0xF3)
+        need = 4;
+    else if (b0 == 0xF4)
+        need = 4, hi = 0x8F;
+    else
+        return 0;
     for (size_t k = 1; k < need; ++k) {
         if (i + k >= s.size()) return 0;
         unsigned char b = byte(i + k);
@@ -104,11 +112,16 @@ std::string_view Trim(std::string_view text) {
 
 std::pair<char32_t, size_t> NextCodePoint(std::string_view text, size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 1;
     if (at + length > text.size()) length = 1;
     if (length == 1) return {lead, 1};
     char32_t value = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    for (size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
     return {value, length};
 }
 

@@ -10,7 +10,6 @@
 //   RawThunkUpdateCall        baseline: Mono's unmanaged thunk of the same Update
 //                             called directly
 #include <benchmark/benchmark.h>
-
 #include <mono/metadata/object.h>
 
 #include <memory>
@@ -20,9 +19,9 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "script/api/object_wrappers.h"
 #include "script/hotfix/behaviour_adapter.h"
 #include "script/runtime/domain.h"
-#include "script/api/object_wrappers.h"
 #include "script/runtime/script_method.h"
 #include "script/runtime/script_thunk.h"
 
@@ -49,7 +48,8 @@ struct World {
         return found->Invoke({}, arguments);
     }
     script::ScriptThunk<void()> Loop(const char* method) {
-        return script::ScriptThunk<void()>(*script::ScriptMethod::Find(*domain->FindType("Fixtures.EmptyUpdates"), method, 0));
+        return script::ScriptThunk<void()>(
+            *script::ScriptMethod::Find(*domain->FindType("Fixtures.EmptyUpdates"), method, 0));
     }
 
     base::CapturedLog log;
@@ -128,4 +128,6 @@ BENCHMARK(RawThunkUpdateCall);
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::RunPerMode(argc, argv);
+}

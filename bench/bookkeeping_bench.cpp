@@ -39,11 +39,11 @@
 #include "base/log.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
+#include "formats/utility.h"
+#include "formats/vfile.h"
 #include "launcher/iupdater.h"
 #include "launcher/updater.h"
-#include "formats/utility.h"
 #include "launcher/versions.h"
-#include "formats/vfile.h"
 #include "tests/support/launcher_harness.h"
 
 namespace rovane::bench {
@@ -52,8 +52,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using formats::Utility;
-using launcher::Versions;
 using formats::VFile;
+using launcher::Versions;
 
 constexpr int RECORDS = 100000;
 
@@ -312,7 +312,8 @@ struct CompletionFolder {
         base::CreateDirectories(curlOut);
         const std::string peak = folder.Path() + "/curl.rss";
         auto result = rovane::bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
-                                       "--parallel-max", "8", "--silent", "--show-error", "--fail", "-K", curlList});
+                                               "--parallel-max", "8", "--silent", "--show-error", "--fail",
+                                               "-K", curlList});
         base::RemoveAll(curlOut);
         const auto text = base::ReadFile(peak);
         return result.exitCode == 0 && text ? std::atol(text->c_str()) : 0;

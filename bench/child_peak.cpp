@@ -14,9 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace rovane::bench {
-
-}  // namespace rovane::bench
+namespace rovane::bench {}  // namespace rovane::bench
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -55,8 +55,10 @@ inline ChildResult RunChild(std::vector<std::string> arguments, const std::strin
         std::string text;
         char buffer[64];
         for (ssize_t got; (got = ::read(peak[0], buffer, sizeof buffer)) != 0;) {
-            if (got > 0) text.append(buffer, static_cast<size_t>(got));
-            else if (errno != EINTR) break;
+            if (got > 0)
+                text.append(buffer, static_cast<size_t>(got));
+            else if (errno != EINTR)
+                break;
         }
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -5,16 +5,15 @@
 // repetitions interleaved; min and median.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
-#include <memory>
-
-#include "script/binding/class_bind.h"
 #include "bench/bench_support.h"
 #include "bench/script_modes.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_format.h"
+#include "script/binding/class_bind.h"
 #include "script/hotfix/init.h"
 #include "script/runtime/script_method.h"
 #include "shell/app_setup.h"
@@ -32,19 +31,21 @@ json Field(script::FieldType type, const char* name, const char* value) {
 }
 
 json Document() {
-    const json fields = json::array({Field(script::FieldType::Int, "a", "12"), Field(script::FieldType::Int, "b", "7"),
-                                     Field(script::FieldType::Long, "c", "-9000000000"), Field(script::FieldType::Float, "d", "2.5"),
-                                     Field(script::FieldType::Double, "e", "0.125"), Field(script::FieldType::String, "f", "text"),
-                                     Field(script::FieldType::Bool, "g", "TRUE"), Field(script::FieldType::UInt, "h", "40000"),
-                                     Field(script::FieldType::UShort, "i", "65000"), Field(script::FieldType::Decimal, "j", "19.90")});
-    const json record = {{"Namespace", "Fixtures"}, {"Class", "BenchTarget"}, {"ActiveAfter", true},
+    const json fields = json::array(
+        {Field(script::FieldType::Int, "a", "12"), Field(script::FieldType::Int, "b", "7"),
+         Field(script::FieldType::Long, "c", "-9000000000"), Field(script::FieldType::Float, "d", "2.5"),
+         Field(script::FieldType::Double, "e", "0.125"), Field(script::FieldType::String, "f", "text"),
+         Field(script::FieldType::Bool, "g", "TRUE"), Field(script::FieldType::UInt, "h", "40000"),
+         Field(script::FieldType::UShort, "i", "65000"), Field(script::FieldType::Decimal, "j", "19.90")});
+    const json record = {{"Namespace", "Fixtures"},   {"Class", "BenchTarget"}, {"ActiveAfter", true},
                          {"RequireBindFields", true}, {"UseConstructor", true}, {"Fields", fields}};
     json objects = json::array();
     for (int id = 1; id <= RECORDS; ++id) {
-        objects.push_back({{"id", id},
-                           {"name", "Bound" + std::to_string(id)},
-                           {"components", json::array({{{"type", "ClassBind"},
-                                                        {"fields", {{"ScriptsToBind", json::array({record})}}}}})}});
+        objects.push_back(
+            {{"id", id},
+             {"name", "Bound" + std::to_string(id)},
+             {"components", json::array({{{"type", "ClassBind"},
+                                          {"fields", {{"ScriptsToBind", json::array({record})}}}}})}});
     }
     return {{"objects", objects}};
 }
@@ -105,4 +106,6 @@ BENCHMARK(BM_SameInstancesDirectlyInCSharp)
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::RunPerMode(argc, argv);
+}

@@ -42,7 +42,8 @@ void BM_Kernel(benchmark::State& state, detail::Crc32Kernel kernel) {
         state.SkipWithError("kernel not available on this processor");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(detail::Crc32Update(kernel, 0xFFFFFFFFu, buffer.data(), SIZE));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detail::Crc32Update(kernel, 0xFFFFFFFFu, buffer.data(), SIZE));
     Finish(state);
 }
 
@@ -86,10 +87,18 @@ void BM_Agreement(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Agreement)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Kernel, table, detail::Crc32Kernel::Bytewise)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK_CAPTURE(BM_Kernel, slicing8, detail::Crc32Kernel::Slicing8)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK_CAPTURE(BM_Kernel, pclmulqdq, detail::Crc32Kernel::Clmul)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK_CAPTURE(BM_Kernel, vpclmulqdq, detail::Crc32Kernel::VClmul)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(BM_Kernel, table, detail::Crc32Kernel::Bytewise)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_Kernel, slicing8, detail::Crc32Kernel::Slicing8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_Kernel, pclmulqdq, detail::Crc32Kernel::Clmul)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
+BENCHMARK_CAPTURE(BM_Kernel, vpclmulqdq, detail::Crc32Kernel::VClmul)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 BENCHMARK_CAPTURE(BM_Kernel, armcrc, detail::Crc32Kernel::ArmCrc)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Zlib)->Unit(benchmark::kMillisecond)->MinTime(1);

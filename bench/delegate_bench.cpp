@@ -24,9 +24,9 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
+#include "script/api/script_events.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/native_callbacks.h"
-#include "script/api/script_events.h"
 #include "script/runtime/script_method.h"
 
 namespace rovane::bench {

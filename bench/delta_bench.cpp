@@ -21,13 +21,13 @@
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
 #include "engine/assets/asset_bundle.h"
+#include "formats/delta_index.h"
+#include "formats/utility.h"
+#include "launcher/decrypted_bundle.h"
+#include "launcher/patch_applier.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
-#include "launcher/decrypted_bundle.h"
-#include "formats/delta_index.h"
-#include "launcher/patch_applier.h"
 #include "tools/publish/patch_maker.h"
-#include "formats/utility.h"
 
 namespace rovane::bench {
 
@@ -37,8 +37,8 @@ namespace rovane::bench {
 
 namespace {
 
-using launcher::DecryptedBundle;
 using formats::DeltaIndex;
+using launcher::DecryptedBundle;
 using launcher::PatchApplier;
 using tools::PatchMaker;
 

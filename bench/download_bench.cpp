@@ -22,8 +22,8 @@
 #include "bench/child_process.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
-#include "launcher/downloader.h"
 #include "formats/utility.h"
+#include "launcher/downloader.h"
 #include "tests/support/nginx_server.h"
 
 namespace rovane::bench {
@@ -35,7 +35,7 @@ constexpr size_t FILE_SIZE = 256 * 1024;
 
 // Discards the engine log: the Downloader logs every piece it saves.
 class NullSink : public base::LogSink {
-public:
+  public:
     void Write(const base::LogEntry&) override {}
 };
 
@@ -102,7 +102,8 @@ void BM_Downloader(benchmark::State& state) {
             frames = engine.frameCount();
         }
         peakGrowth = rovane::bench::StatusKiB("VmHWM:") - before;
-        if (!base::FileExists(save + "/" + served.names.back())) state.SkipWithError("the download did not finish");
+        if (!base::FileExists(save + "/" + served.names.back()))
+            state.SkipWithError("the download did not finish");
     }
     base::Debug::RemoveSink(sink);
     state.counters["frames"] = static_cast<double>(frames);
@@ -115,7 +116,8 @@ void BM_Aria2c(benchmark::State& state) {
     std::string list = served.root / "aria2-input.txt";
     {
         std::ofstream input(list);
-        for (const auto& name : served.names) input << served.nginx->BaseUrl() << name << "\n  out=" << name << "\n";
+        for (const auto& name : served.names)
+            input << served.nginx->BaseUrl() << name << "\n  out=" << name << "\n";
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,9 +125,11 @@ void BM_Aria2c(benchmark::State& state) {
         base::RemoveAll(save);
         base::CreateDirectories(save);
         state.ResumeTiming();
-        int code = rovane::bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
-                               "--allow-overwrite=true", "--auto-file-renaming=false", "--summary-interval=0",
-                               "--console-log-level=error", "-q"}).exitCode;
+        int code = rovane::bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1",
+                                            "--file-allocation=none", "--allow-overwrite=true",
+                                            "--auto-file-renaming=false", "--summary-interval=0",
+                                            "--console-log-level=error", "-q"})
+                       .exitCode;
         if (code != 0) state.SkipWithError("aria2c failed");
     }
     state.SetBytesProcessed(state.iterations() * FILE_COUNT * static_cast<int64_t>(FILE_SIZE));

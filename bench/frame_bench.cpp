@@ -19,7 +19,7 @@ namespace rovane::bench {
 namespace {
 
 class Ticker : public engine::Behaviour {
-public:
+  public:
     int updates = 0;
     void Update() override { ++updates; }
 };
@@ -73,7 +73,7 @@ BENCHMARK(BM_FrameWithBehaviours)->Arg(10000);
 
 // The baseline: what one virtual call per object costs with nothing around it.
 class PlainObject {
-public:
+  public:
     virtual ~PlainObject() = default;
     virtual void Update() = 0;
 };
@@ -81,7 +81,7 @@ public:
 // Not inlined: the loop must make a call per object, as the engine does (the
 // engine's pass cannot see the behaviours' types; here the compiler could).
 class PlainTicker : public PlainObject {
-public:
+  public:
     int updates = 0;
     [[gnu::noinline]] void Update() override { ++updates; }
 };

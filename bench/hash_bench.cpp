@@ -147,9 +147,8 @@ void TimedSmall(benchmark::State& state, Work&& work) {
 }
 
 void BM_HashSmallFiles(benchmark::State& state) {
-    TimedSmall(state, [](const std::string& path) {
-        return formats::Utility::GetFileCRC32Hash(path).size() == 8;
-    });
+    TimedSmall(state,
+               [](const std::string& path) { return formats::Utility::GetFileCRC32Hash(path).size() == 8; });
 }
 
 void BM_ReadSmallFiles(benchmark::State& state) {
@@ -158,12 +157,12 @@ void BM_ReadSmallFiles(benchmark::State& state) {
 }
 
 // The repetitions of every benchmark take turns (bench_support.h).
-#define HASH_BENCH(name)                       \
-    BENCHMARK(name)                            \
-        ->Unit(benchmark::kMillisecond)        \
-        ->UseManualTime()                      \
-        ->Iterations(3)                        \
-        ->Repetitions(5)                       \
+#define HASH_BENCH(name)                               \
+    BENCHMARK(name)                                    \
+        ->Unit(benchmark::kMillisecond)                \
+        ->UseManualTime()                              \
+        ->Iterations(3)                                \
+        ->Repetitions(5)                               \
         ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 HASH_BENCH(BM_Cat);

@@ -30,7 +30,6 @@ extern char** environ;
 
 namespace rovane::bench {
 
-
 namespace {
 
 std::string Rovane() {

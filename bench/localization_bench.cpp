@@ -43,7 +43,7 @@ void LocalizationGetString(benchmark::State& state) {
     base::CreateDirectories(folder / "base");
     assets::test::WriteBundle(folder / "base", "text.bundle", {{path, "TextAsset", csv}});
     assets::test::WriteManifestBundle(folder / "base",
-                                         assets::test::MakeManifest({{"text.bundle", {}, {path}}}));
+                                      assets::test::MakeManifest({{"text.bundle", {}, {path}}}));
     assets::Assets::Reset();
     services::Localization::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
@@ -55,8 +55,7 @@ void LocalizationGetString(benchmark::State& state) {
     services::Localization::ChangeLanguage("en");
     std::vector<std::string> keys;
     for (int i = 0; i < KEYS; ++i) keys.push_back(Key(i));
-    if (services::Localization::GetString(keys[5]) != "Item 5")
-        state.SkipWithError("the table did not load");
+    if (services::Localization::GetString(keys[5]) != "Item 5") state.SkipWithError("the table did not load");
     size_t next = 0;
     for (auto _ : state) {
         std::string text = services::Localization::GetString(keys[next]);

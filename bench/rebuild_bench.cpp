@@ -26,9 +26,9 @@ namespace rovane::bench {
 
 namespace {
 
+using formats::VFile;
 using launcher::Versions;
 using tools::VersionsBuilder;
-using formats::VFile;
 
 constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
@@ -36,7 +36,9 @@ constexpr int REPLACED = 4;
 
 using rovane::bench::RandomBytes;
 
-std::string Name(int i) { return base::Format("bundles/b{0:d4}.bundle", i); }
+std::string Name(int i) {
+    return base::Format("bundles/b{0:d4}.bundle", i);
+}
 
 // A save folder with a published 1 GiB "res" and its "ver"; made once.
 struct SaveFolder {
@@ -58,8 +60,8 @@ struct SaveFolder {
             VFile file;
             file.name = Name(i * 100);
             file.len = int64_t(FILE_SIZE);
-            file.hash = formats::Utility::GetCRC32Hash(
-                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(replacements.back().data()), FILE_SIZE));
+            file.hash = formats::Utility::GetCRC32Hash(std::span<const uint8_t>(
+                reinterpret_cast<const uint8_t*>(replacements.back().data()), FILE_SIZE));
             newFiles.push_back(file);
         }
     }
@@ -79,7 +81,8 @@ void MeasureRebuild(benchmark::State& state, Rebuild&& rebuild) {
     Versions::LoadVersions(save.folder / "ver", true);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < REPLACED; ++i) base::WriteFileAtomic(save.folder / save.newFiles[i].name, save.replacements[i]);
+        for (int i = 0; i < REPLACED; ++i)
+            base::WriteFileAtomic(save.folder / save.newFiles[i].name, save.replacements[i]);
         if (!Versions::LoadDisk(res)) state.SkipWithError("no data file");
         state.ResumeTiming();
         rebuild(res, save.newFiles);
@@ -117,8 +120,8 @@ void UncheckedUpdate(const std::string& res, const std::vector<VFile>& newFiles)
     for (size_t i = 0; i < kept.size();) {
         const int64_t from = kept[i]->offset;
         int64_t length = 0;
-        for (; i < kept.size() && kept[i]->offset == from + length &&
-               length < launcher::VDisk::WRITEBACK_STEP;
+        for (;
+             i < kept.size() && kept[i]->offset == from + length && length < launcher::VDisk::WRITEBACK_STEP;
              ++i)
             length += kept[i]->len;
         writer.CopyFromFile(old.FileDescriptor(), from, length);
@@ -138,7 +141,8 @@ void BM_UpdateDiskUnchecked(benchmark::State& state) {
 void Copy(benchmark::State& state, const std::string& copy, bool sync) {
     auto& save = Folder();
     std::string res = save.folder / "res";
-    std::string command = copy == "cat" ? "cat '" + res + "' > '" + res + ".copy'" : "cp '" + res + "' '" + res + ".copy'";
+    std::string command =
+        copy == "cat" ? "cat '" + res + "' > '" + res + ".copy'" : "cp '" + res + "' '" + res + ".copy'";
     if (sync) command += " && sync '" + res + ".copy'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("the copy failed");
@@ -149,14 +153,25 @@ void Copy(benchmark::State& state, const std::string& copy, bool sync) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(*base::FileLength(res)));
 }
 
-void BM_Cp(benchmark::State& state) { Copy(state, "cp", false); }
-void BM_CpAndSync(benchmark::State& state) { Copy(state, "cp", true); }
-void BM_CatAndSync(benchmark::State& state) { Copy(state, "cat", true); }
+void BM_Cp(benchmark::State& state) {
+    Copy(state, "cp", false);
+}
+void BM_CpAndSync(benchmark::State& state) {
+    Copy(state, "cp", true);
+}
+void BM_CatAndSync(benchmark::State& state) {
+    Copy(state, "cat", true);
+}
 
 // The repetitions of the rebuild and its baselines take turns (bench_support.h).
-#define REBUILD_BENCH(name)                                                                                  \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)            \
-        ->ComputeStatistics("min", rovane::bench::Min)->ReportAggregatesOnly(true)
+#define REBUILD_BENCH(name)                            \
+    BENCHMARK(name)                                    \
+        ->Unit(benchmark::kMillisecond)                \
+        ->UseRealTime()                                \
+        ->Iterations(1)                                \
+        ->Repetitions(9)                               \
+        ->ComputeStatistics("min", rovane::bench::Min) \
+        ->ReportAggregatesOnly(true)
 REBUILD_BENCH(BM_UpdateDisk);
 REBUILD_BENCH(BM_UpdateDiskUnchecked);
 REBUILD_BENCH(BM_Cp);
@@ -167,4 +182,6 @@ REBUILD_BENCH(BM_CatAndSync);
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::InterleavedMain(argc, argv);
+}

@@ -21,11 +21,9 @@
 //   ObjectHandle/<live>  handing out and resolving a script handle with <live>
 //                      other handles alive
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/image.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +37,11 @@
 #include "bench/script_modes.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "script/api/object_handles.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/init.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/domain.h"
-#include "script/api/object_handles.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_assembly.h"
 #include "script/runtime/script_method.h"
@@ -81,8 +79,9 @@ void InitLoad1MiB(benchmark::State& state) {
     base::CreateDirectories(folder / "base");
     std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
     assets::test::WriteBundle(folder / "base", "dll.bundle",
-                                 {{path, "TextAsset", std::string(cipher->begin(), cipher->end())}});
-    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"dll.bundle", {}, {path}}}));
+                              {{path, "TextAsset", std::string(cipher->begin(), cipher->end())}});
+    assets::test::WriteManifestBundle(folder / "base",
+                                      assets::test::MakeManifest({{"dll.bundle", {}, {path}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
     auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
@@ -111,9 +110,10 @@ void RawMonoLoad1MiB(benchmark::State& state) {
         script::detail::DomainScope in(domain);
         std::string name = "raw-" + std::to_string(++loads) + ".dll";
         MonoImageOpenStatus status = MONO_IMAGE_OK;
-        MonoImage* image = mono_image_open_from_data_with_name(plain->data(), static_cast<uint32_t>(plain->size()),
-                                                               1, &status, 0, name.c_str());
-        MonoAssembly* assembly = image ? mono_assembly_load_from_full(image, name.c_str(), &status, 0) : nullptr;
+        MonoImage* image = mono_image_open_from_data_with_name(
+            plain->data(), static_cast<uint32_t>(plain->size()), 1, &status, 0, name.c_str());
+        MonoAssembly* assembly =
+            image ? mono_assembly_load_from_full(image, name.c_str(), &status, 0) : nullptr;
         if (assembly == nullptr) state.SkipWithError("the raw load failed");
         if (image) mono_image_close(image);
     };
@@ -246,7 +246,8 @@ void FrameworkCode(benchmark::State& state) {
         made->MakeCurrent();
         return made;
     }();
-    std::optional<script::ScriptType> type = state.range(0) == 0 ? game->FindType("Fixtures.FrameworkWork") : inRoot;
+    std::optional<script::ScriptType> type =
+        state.range(0) == 0 ? game->FindType("Fixtures.FrameworkWork") : inRoot;
     if (!type) {
         state.SkipWithError("no framework work");
         return;
@@ -258,8 +259,8 @@ void FrameworkCode(benchmark::State& state) {
         int32_t result = work();
         benchmark::DoNotOptimize(result);
     }
-    state.SetLabel(std::string(script::ModeName(Mode())) + (state.range(0) == 0 ? " game domain " : " root domain ") +
-                   WORK[state.range(1)]);
+    state.SetLabel(std::string(script::ModeName(Mode())) +
+                   (state.range(0) == 0 ? " game domain " : " root domain ") + WORK[state.range(1)]);
 }
 
 void ObjectHandle(benchmark::State& state) {
@@ -292,4 +293,6 @@ BENCHMARK(ObjectHandle)->Arg(100)->Arg(10000)->Arg(100000);
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::RunPerMode(argc, argv);
+}

@@ -17,8 +17,8 @@
 #include "base/log.h"
 #include "bench/bench_support.h"
 #include "bench/script_modes.h"
-#include "script/runtime/domain.h"
 #include "script/json/json_record.h"
+#include "script/runtime/domain.h"
 #include "script/runtime/script_method.h"
 
 namespace rovane::bench {
@@ -130,10 +130,10 @@ void NativeRecordsFromJson(benchmark::State& state) {
     Label(state);
 }
 
-#define JSON_BENCHMARK(name)                   \
-    BENCHMARK(name)                            \
-        ->Unit(benchmark::kMillisecond)        \
-        ->Repetitions(7)                       \
+#define JSON_BENCHMARK(name)                           \
+    BENCHMARK(name)                                    \
+        ->Unit(benchmark::kMillisecond)                \
+        ->Repetitions(7)                               \
         ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 JSON_BENCHMARK(ScriptRecordsToJson);

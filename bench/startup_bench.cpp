@@ -38,10 +38,13 @@ std::string Rovane() {
 }
 constexpr const char* FIRST_FRAME = "first frame";
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 void Must(std::vector<std::string> arguments, const std::string& what) {
-    if (rovane::bench::RunChild(std::move(arguments)).exitCode != 0) throw std::runtime_error(what + " failed");
+    if (rovane::bench::RunChild(std::move(arguments)).exitCode != 0)
+        throw std::runtime_error(what + " failed");
 }
 
 // The project built and served, the device brought up to date, hello.exe compiled.
@@ -61,13 +64,14 @@ struct Setup {
         // The first run downloads what the device lacks; the timed ones find it current.
         Must(RunArguments(), "the first rovane run");
         hello = root / "hello.exe";
-        std::ofstream(root / "hello.cs") << "class Hello { static void Main() { System.Console.WriteLine(\"hello\"); } }\n";
+        std::ofstream(root / "hello.cs")
+            << "class Hello { static void Main() { System.Console.WriteLine(\"hello\"); } }\n";
         Must({"mcs", "-out:" + hello, root / "hello.cs"}, "mcs");
     }
 
     std::vector<std::string> RunArguments() const {
-        return {Rovane(), "run", "--project", project, "--data", device, "--base-url", baseUrl, "--ui", "headless",
-                "--play", "0.05"};
+        return {Rovane(),     "run",   "--project", project,    "--data", device,
+                "--base-url", baseUrl, "--ui",      "headless", "--play", "0.05"};
     }
 };
 
@@ -153,4 +157,6 @@ BENCHMARK(BM_StartUpToFirstFrame)
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::InterleavedMain(argc, argv);
+}

@@ -207,8 +207,9 @@ bool RunCurl(Workload& workload, double& seconds, double& packed, long& maxRss) 
     for (int i = 0; i < workload.files; ++i) cat.push_back(out + "/" + base::Format("filler_{0:d4}.bin", i));
     const std::string merged = workload.root / "merged";
     const auto begin = Clock::now();
-    auto result = rovane::bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
-                                   "--silent", "--show-error", "--fail", "-K", workload.curlList});
+    auto result =
+        rovane::bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
+                                 "--silent", "--show-error", "--fail", "-K", workload.curlList});
     seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     const bool fetched = result.exitCode == 0;
     const bool merge = fetched && rovane::bench::RunChild(std::move(cat), merged).exitCode == 0 &&

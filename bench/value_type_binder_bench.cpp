@@ -21,8 +21,8 @@
 
 #include "base/files.h"
 #include "bench/script_modes.h"
-#include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/api/call_binding_table.h"
+#include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_method.h"
@@ -167,4 +167,6 @@ void Register() {
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::RunPerMode(argc, argv, rovane::bench::Register); }
+int main(int argc, char** argv) {
+    return rovane::bench::RunPerMode(argc, argv, rovane::bench::Register);
+}

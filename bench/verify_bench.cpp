@@ -128,12 +128,12 @@ void BM_RepairOneRecord(benchmark::State& state) {
 }
 
 // The repetitions of verify and its baseline take turns (bench_support.h).
-#define VERIFY_BENCH(name)                     \
-    BENCHMARK(name)                            \
-        ->Unit(benchmark::kMillisecond)        \
-        ->UseRealTime()                        \
-        ->Iterations(1)                        \
-        ->Repetitions(9)                       \
+#define VERIFY_BENCH(name)                             \
+    BENCHMARK(name)                                    \
+        ->Unit(benchmark::kMillisecond)                \
+        ->UseRealTime()                                \
+        ->Iterations(1)                                \
+        ->Repetitions(9)                               \
         ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 VERIFY_BENCH(BM_Verify);

@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/publish/version_diff.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "bench/bench_support.h"
 #include "bench/child_process.h"
 #include "formats/utility.h"
 #include "formats/version_file.h"
+#include "tools/publish/version_diff.h"
 
 namespace rovane::bench {
 
@@ -158,17 +158,18 @@ void BM_PlainLoopOneHashMap(benchmark::State& state) {
 void BM_RovaneDiffCommand(benchmark::State& state) {
     DiffFolder& folder = Folder();
     for (auto _ : state) {
-        if (rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath}).exitCode != 0)
+        if (rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath})
+                .exitCode != 0)
             state.SkipWithError("rovane diff failed");
     }
 }
 
-#define DIFF_BENCHMARK(name)                     \
-    BENCHMARK(name)                              \
-        ->Unit(benchmark::kMillisecond)          \
-        ->Iterations(5)                          \
-        ->Repetitions(7)                         \
-        ->ComputeStatistics("min", rovane::bench::Min)   \
+#define DIFF_BENCHMARK(name)                           \
+    BENCHMARK(name)                                    \
+        ->Unit(benchmark::kMillisecond)                \
+        ->Iterations(5)                                \
+        ->Repetitions(7)                               \
+        ->ComputeStatistics("min", rovane::bench::Min) \
         ->ReportAggregatesOnly(true)
 DIFF_BENCHMARK(BM_VersionDiff);
 DIFF_BENCHMARK(BM_PlainLoopOneHashMap);
@@ -178,4 +179,6 @@ DIFF_BENCHMARK(BM_RovaneDiffCommand);
 
 }  // namespace rovane::bench
 
-int main(int argc, char** argv) { return rovane::bench::InterleavedMain(argc, argv); }
+int main(int argc, char** argv) {
+    return rovane::bench::InterleavedMain(argc, argv);
+}

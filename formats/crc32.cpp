@@ -18,14 +18,18 @@ CRC32::CRC32(uint32_t polynomial, uint32_t seed)
     _table = _isDefault ? _defaultTable : MakeTable(polynomial);
 }
 
-void CRC32::Initialize() { _hash = _seed; }
+void CRC32::Initialize() {
+    _hash = _seed;
+}
 
 uint32_t CRC32::Update(const Table& table, bool isDefault, uint32_t state, const uint8_t* data, size_t size) {
     if (isDefault) return detail::Crc32Fast(state, data, size);
     return detail::Crc32Bytewise(table.data(), state, data, size);
 }
 
-void CRC32::HashCore(std::span<const uint8_t> bytes) { HashCore(bytes.data(), bytes.size()); }
+void CRC32::HashCore(std::span<const uint8_t> bytes) {
+    HashCore(bytes.data(), bytes.size());
+}
 
 void CRC32::HashCore(const void* bytes, size_t count) {
     _hash = Update(_table, _isDefault, _hash, static_cast<const uint8_t*>(bytes), count);
@@ -36,7 +40,9 @@ std::array<uint8_t, 4> CRC32::HashFinal() const {
     return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
 }
 
-uint32_t CRC32::Compute(std::span<const uint8_t> bytes) { return Compute(DefaultPolynomial, DefaultSeed, bytes); }
+uint32_t CRC32::Compute(std::span<const uint8_t> bytes) {
+    return Compute(DefaultPolynomial, DefaultSeed, bytes);
+}
 
 uint32_t CRC32::Compute(uint32_t seed, std::span<const uint8_t> bytes) {
     return Compute(DefaultPolynomial, seed, bytes);

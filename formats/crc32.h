@@ -15,7 +15,7 @@
 namespace rovane::formats {
 
 class CRC32 {
-public:
+  public:
     static constexpr uint32_t DefaultPolynomial = 0xEDB88320u;
     static constexpr uint32_t DefaultSeed = 0xFFFFFFFFu;
     static constexpr int HashSize = 32;
@@ -56,8 +56,9 @@ public:
     }
     static const Table& DefaultTable() { return _defaultTable; }
 
-private:
-    static uint32_t Update(const Table& table, bool isDefault, uint32_t state, const uint8_t* data, size_t size);
+  private:
+    static uint32_t Update(const Table& table, bool isDefault, uint32_t state, const uint8_t* data,
+                           size_t size);
 
     static const Table _defaultTable;
 

@@ -35,7 +35,8 @@ constexpr Tables8 SLICING = MakeSlicingTables();
 uint32_t Slicing8(uint32_t state, const uint8_t* p, size_t n) {
     const auto& t = SLICING;
     while (n >= 8) {
-        uint32_t lo = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ state;
+        uint32_t lo =
+            (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ state;
         uint32_t hi = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
         state = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
                 t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
@@ -71,8 +72,12 @@ constexpr uint64_t Reflect64(uint32_t r) {
 }
 
 // Multipliers for the low and the high half of a block moved by `bits`.
-constexpr uint64_t FoldLow(unsigned bits) { return Reflect64(XPowerModP(bits + 63)); }
-constexpr uint64_t FoldHigh(unsigned bits) { return Reflect64(XPowerModP(bits - 1)); }
+constexpr uint64_t FoldLow(unsigned bits) {
+    return Reflect64(XPowerModP(bits + 63));
+}
+constexpr uint64_t FoldHigh(unsigned bits) {
+    return Reflect64(XPowerModP(bits - 1));
+}
 
 constexpr uint64_t K128_LOW = FoldLow(128), K128_HIGH = FoldHigh(128);
 constexpr uint64_t K256_LOW = FoldLow(256), K256_HIGH = FoldHigh(256);
@@ -137,8 +142,8 @@ ROVANE_VCLMUL_TARGET inline __m256i Load256(const uint8_t* p) {
 // Eight 256-bit accumulators, two blocks each: 256 bytes per round.
 ROVANE_VCLMUL_TARGET uint32_t VClmul(uint32_t state, const uint8_t* p, size_t n) {
     if (n < 1024) return Clmul(state, p, n);
-    const __m256i k2048 = _mm256_set_epi64x(int64_t(K2048_HIGH), int64_t(K2048_LOW), int64_t(K2048_HIGH),
-                                            int64_t(K2048_LOW));
+    const __m256i k2048 =
+        _mm256_set_epi64x(int64_t(K2048_HIGH), int64_t(K2048_LOW), int64_t(K2048_HIGH), int64_t(K2048_LOW));
     const __m256i k256 =
         _mm256_set_epi64x(int64_t(K256_HIGH), int64_t(K256_LOW), int64_t(K256_HIGH), int64_t(K256_LOW));
     const __m128i k128 = _mm_set_epi64x(int64_t(K128_HIGH), int64_t(K128_LOW));
@@ -164,7 +169,8 @@ bool HasClmul() {
 }
 
 bool HasVClmul() {
-    static const bool has = HasClmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+    static const bool has =
+        HasClmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
     return has;
 }
 
@@ -222,11 +228,16 @@ bool HasArmCrc() {
 
 std::string_view KernelName(Crc32Kernel kernel) {
     switch (kernel) {
-        case Crc32Kernel::Bytewise: return "table";
-        case Crc32Kernel::Slicing8: return "slicing-by-8";
-        case Crc32Kernel::Clmul: return "pclmulqdq";
-        case Crc32Kernel::VClmul: return "vpclmulqdq-avx2";
-        case Crc32Kernel::ArmCrc: return "arm-crc32";
+        case Crc32Kernel::Bytewise:
+            return "table";
+        case Crc32Kernel::Slicing8:
+            return "slicing-by-8";
+        case Crc32Kernel::Clmul:
+            return "pclmulqdq";
+        case Crc32Kernel::VClmul:
+            return "vpclmulqdq-avx2";
+        case Crc32Kernel::ArmCrc:
+            return "arm-crc32";
     }
     return "unknown";
 }
@@ -234,14 +245,19 @@ std::string_view KernelName(Crc32Kernel kernel) {
 bool KernelAvailable(Crc32Kernel kernel) {
     switch (kernel) {
         case Crc32Kernel::Bytewise:
-        case Crc32Kernel::Slicing8: return true;
+        case Crc32Kernel::Slicing8:
+            return true;
 #if defined(__x86_64__)
-        case Crc32Kernel::Clmul: return HasClmul();
-        case Crc32Kernel::VClmul: return HasVClmul();
+        case Crc32Kernel::Clmul:
+            return HasClmul();
+        case Crc32Kernel::VClmul:
+            return HasVClmul();
 #elif defined(__aarch64__)
-        case Crc32Kernel::ArmCrc: return HasArmCrc();
+        case Crc32Kernel::ArmCrc:
+            return HasArmCrc();
 #endif
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -269,15 +285,21 @@ uint32_t Crc32Bytewise(const uint32_t* table, uint32_t state, const uint8_t* dat
 
 uint32_t Crc32Update(Crc32Kernel kernel, uint32_t state, const uint8_t* data, size_t size) {
     switch (kernel) {
-        case Crc32Kernel::Bytewise: return Crc32Bytewise(CRC32::DefaultTable().data(), state, data, size);
-        case Crc32Kernel::Slicing8: return Slicing8(state, data, size);
+        case Crc32Kernel::Bytewise:
+            return Crc32Bytewise(CRC32::DefaultTable().data(), state, data, size);
+        case Crc32Kernel::Slicing8:
+            return Slicing8(state, data, size);
 #if defined(__x86_64__)
-        case Crc32Kernel::Clmul: return Clmul(state, data, size);
-        case Crc32Kernel::VClmul: return VClmul(state, data, size);
+        case Crc32Kernel::Clmul:
+            return Clmul(state, data, size);
+        case Crc32Kernel::VClmul:
+            return VClmul(state, data, size);
 #elif defined(__aarch64__)
-        case Crc32Kernel::ArmCrc: return ArmCrc(state, data, size);
+        case Crc32Kernel::ArmCrc:
+            return ArmCrc(state, data, size);
 #endif
-        default: return Slicing8(state, data, size);
+        default:
+            return Slicing8(state, data, size);
     }
 }
 

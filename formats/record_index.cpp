@@ -11,22 +11,38 @@ namespace rovane::formats {
 
 namespace {
 
-size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+size_t HashOf(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
 
-uint32_t TagOf(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
+uint32_t TagOf(size_t hash) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+}
 
-const VFile& RecordAt(const std::vector<VFile>& records, size_t position) { return records[position]; }
-const VFile& RecordAt(std::span<const VFile* const> records, size_t position) { return *records[position]; }
+const VFile& RecordAt(const std::vector<VFile>& records, size_t position) {
+    return records[position];
+}
+const VFile& RecordAt(std::span<const VFile* const> records, size_t position) {
+    return *records[position];
+}
 
 }  // namespace
 
-void RecordIndex::Rebuild(const std::vector<VFile>& records) { RebuildFrom(records); }
-void RecordIndex::Add(const std::vector<VFile>& records, size_t position) { AddFrom(records, position); }
+void RecordIndex::Rebuild(const std::vector<VFile>& records) {
+    RebuildFrom(records);
+}
+void RecordIndex::Add(const std::vector<VFile>& records, size_t position) {
+    AddFrom(records, position);
+}
 const VFile* RecordIndex::Find(const std::vector<VFile>& records, std::string_view name) const {
     return FindIn(records, name);
 }
-void RecordIndex::Rebuild(std::span<const VFile* const> records) { RebuildFrom(records); }
-void RecordIndex::Add(std::span<const VFile* const> records, size_t position) { AddFrom(records, position); }
+void RecordIndex::Rebuild(std::span<const VFile* const> records) {
+    RebuildFrom(records);
+}
+void RecordIndex::Add(std::span<const VFile* const> records, size_t position) {
+    AddFrom(records, position);
+}
 const VFile* RecordIndex::Find(std::span<const VFile* const> records, std::string_view name) const {
     return FindIn(records, name);
 }
@@ -63,7 +79,8 @@ size_t RecordIndex::SlotOf(const List& records, std::string_view name, size_t ha
     // Never full, so the probe ends at a free slot.
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = _slots[at];
-        if (slot.position == 0 || (slot.tag == tag && RecordAt(records, slot.position - 1).name == name)) return at;
+        if (slot.position == 0 || (slot.tag == tag && RecordAt(records, slot.position - 1).name == name))
+            return at;
     }
 }
 

@@ -34,9 +34,10 @@ bool IsSafeRecordName(std::string_view name) {
 
 void CheckRecordName(std::string_view name, std::string_view listedIn) {
     if (!IsSafeRecordName(name))
-        throw base::InvalidDataError(base::Format(
-            "Refused the file name '{0}' listed in '{1}': a name must be a relative file path inside its folder.", name,
-            listedIn));
+        throw base::InvalidDataError(
+            base::Format("Refused the file name '{0}' listed in '{1}': a name must be a relative file path "
+                         "inside its folder.",
+                         name, listedIn));
 }
 
 std::string JoinRecordPath(std::string_view folder, std::string_view name) {

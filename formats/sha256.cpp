@@ -70,8 +70,9 @@ std::string Sha256::Of(std::string_view bytes) {
 void Sha256::FeedFileRange(Sha256& hasher, const std::string& path, int64_t offset, int64_t length) {
     if (offset < 0 || length < 0) throw std::invalid_argument("negative file range");
     const base::SequentialFile file(path);
-    const int64_t fed = file.ForEachPieceAt(
-        offset, length, [&](const uint8_t* data, size_t size) { hasher.Update(std::span<const uint8_t>(data, size)); });
+    const int64_t fed = file.ForEachPieceAt(offset, length, [&](const uint8_t* data, size_t size) {
+        hasher.Update(std::span<const uint8_t>(data, size));
+    });
     if (fed < length) throw std::system_error(EIO, std::generic_category(), "Unexpected end of " + path);
 }
 
@@ -84,7 +85,8 @@ std::string Sha256::OfFileRange(const std::string& path, int64_t offset, int64_t
 std::string Sha256::OfFile(const std::string& path) {
     base::SequentialFile file(path);
     Sha256 hasher;
-    file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.Update(std::span<const uint8_t>(data, size)); });
+    file.ForEachPiece(
+        [&](const uint8_t* data, size_t size) { hasher.Update(std::span<const uint8_t>(data, size)); });
     return hasher.FinalHex();
 }
 

@@ -48,7 +48,7 @@ void ReadPieces(std::istream& stream, Consume&& consume) {
 }
 
 class Md5 {
-public:
+  public:
     Md5() : _context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
         if (!_context || EVP_DigestInit_ex(_context.get(), EVP_md5(), nullptr) != 1)
             throw std::runtime_error("MD5 is not available.");
@@ -59,11 +59,12 @@ public:
     std::string Final() {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
-        if (EVP_DigestFinal_ex(_context.get(), digest, &size) != 1) throw std::runtime_error("MD5 final failed.");
+        if (EVP_DigestFinal_ex(_context.get(), digest, &size) != 1)
+            throw std::runtime_error("MD5 final failed.");
         return Utility::ToHash({digest, size});
     }
 
-private:
+  private:
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> _context;
 };
 
@@ -95,7 +96,9 @@ std::string Utility::GetCRC32Hash(std::istream& stream) {
     return ToHash(hasher.HashFinal());
 }
 
-std::string Utility::GetCRC32Hash(std::span<const uint8_t> bytes) { return ToHash(CRC32::Compute(bytes)); }
+std::string Utility::GetCRC32Hash(std::span<const uint8_t> bytes) {
+    return ToHash(CRC32::Compute(bytes));
+}
 
 std::string Utility::GetCRC32Hash(std::string_view text) {
     std::string bytes = Utf8Bytes(text);
@@ -105,7 +108,8 @@ std::string Utility::GetCRC32Hash(std::string_view text) {
 std::string Utility::GetFileCRC32Hash(const std::string& path) {
     base::SequentialFile file(path);
     const int64_t length = file.Length();
-    const int64_t segments = length < 2 * MIN_SEGMENT ? 1 : std::min<int64_t>({MAX_SEGMENTS, Cores(), length / MIN_SEGMENT});
+    const int64_t segments =
+        length < 2 * MIN_SEGMENT ? 1 : std::min<int64_t>({MAX_SEGMENTS, Cores(), length / MIN_SEGMENT});
     if (segments <= 1) {
         CRC32 hasher;
         file.ForEachPiece([&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); });
@@ -122,8 +126,8 @@ std::string Utility::GetFileCRC32Hash(const std::string& path) {
             const int64_t begin = length * int64_t(i) / segments;
             const int64_t end = length * int64_t(i + 1) / segments;
             CRC32 hasher;
-            lengths[i] = file.ForEachPieceAt(begin, end - begin,
-                                             [&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); });
+            lengths[i] = file.ForEachPieceAt(
+                begin, end - begin, [&](const uint8_t* data, size_t size) { hasher.HashCore(data, size); });
             crcs[i] = hasher.Value();
         } catch (...) {
             failures[i] = std::current_exception();
@@ -142,7 +146,9 @@ std::string Utility::GetFileCRC32Hash(const std::string& path) {
     return ToHash(crc);
 }
 
-uint32_t Utility::GetCrc(std::span<const uint8_t> bytes) { return CRC32::Compute(bytes); }
+uint32_t Utility::GetCrc(std::span<const uint8_t> bytes) {
+    return CRC32::Compute(bytes);
+}
 
 std::string Utility::GetMD5Hash(std::string_view text) {
     std::string bytes = Utf8Bytes(text);
@@ -157,8 +163,12 @@ std::string Utility::GetMD5Hash(std::istream& stream) {
     return md5.Final();
 }
 
-bool Utility::VerifyCrc32Hash(std::string_view a, std::string_view b) { return base::EqualsIgnoreCase(a, b); }
+bool Utility::VerifyCrc32Hash(std::string_view a, std::string_view b) {
+    return base::EqualsIgnoreCase(a, b);
+}
 
-bool Utility::VerifyMd5Hash(std::string_view a, std::string_view b) { return base::EqualsIgnoreCase(a, b); }
+bool Utility::VerifyMd5Hash(std::string_view a, std::string_view b) {
+    return base::EqualsIgnoreCase(a, b);
+}
 
 }  // namespace rovane::formats

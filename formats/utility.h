@@ -15,7 +15,7 @@
 namespace rovane::formats {
 
 class Utility {
-public:
+  public:
     static std::string GetCRC32Hash(std::istream& stream);
     static std::string GetCRC32Hash(std::span<const uint8_t> bytes);
     // The hash of the text's UTF-8 bytes (invalid sequences count as U+FFFD).

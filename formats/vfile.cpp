@@ -15,18 +15,21 @@ void VFile::Serialize(base::BinaryWriter& writer) const {
 void VFile::Deserialize(base::BinaryReader& reader) {
     name = reader.ReadString();
     len = reader.ReadInt64();
-    if (len < 0) throw base::InvalidDataError(base::Format("Invalid length {0} for the file '{1}'.", len, name));
+    if (len < 0)
+        throw base::InvalidDataError(base::Format("Invalid length {0} for the file '{1}'.", len, name));
     hash = reader.ReadString();
 }
 
 int32_t VFile::ReadCount(base::BinaryReader& reader) {
     int64_t at = reader.Position();
     int32_t count = reader.ReadInt32();
-    if (count < 0) throw base::InvalidDataError(base::Format("Invalid record count {0} at position {1}.", count, at));
+    if (count < 0)
+        throw base::InvalidDataError(base::Format("Invalid record count {0} at position {1}.", count, at));
     if (int64_t(count) * MIN_RECORD_SIZE > reader.Remaining())
-        throw base::EndOfStreamError(base::Format(
-            "Unable to read beyond the end of the stream: {0} records cannot fit in the {1} bytes that are left.",
-            count, reader.Remaining()));
+        throw base::EndOfStreamError(
+            base::Format("Unable to read beyond the end of the stream: {0} records cannot fit in the {1} "
+                         "bytes that are left.",
+                         count, reader.Remaining()));
     return count;
 }
 

@@ -138,9 +138,15 @@ void WriteProtoMessages(const fs::path& folder) {
     const std::vector<std::string> messages = {
         "",
         Message().Varint(1, 3).Fixed32(2, 0xdeadbeef).Fixed64(3, 0x3ff0000000000000).Varint(4, 1).Text(),
-        Message().Bytes(5, packed).Bytes(6, std::string("\0\xff", 2)).Bytes(7, leaf).Bytes(8, leaf).Bytes(8, leaf)
+        Message()
+            .Bytes(5, packed)
+            .Bytes(6, std::string("\0\xff", 2))
+            .Bytes(7, leaf)
+            .Bytes(8, leaf)
+            .Bytes(8, leaf)
             .Text(),
-        Message().Bytes(9, Message().Varint(1, 5).Bytes(9, Message().Varint(4, 1).Text()).Text())
+        Message()
+            .Bytes(9, Message().Varint(1, 5).Bytes(9, Message().Varint(4, 1).Text()).Text())
             .Varint(100, 7)
             .Bytes(101, "unknown")
             .Text(),

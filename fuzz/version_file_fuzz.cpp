@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ver.Write(writer);  // names come back sanitised, so writing cannot fail
     base::BinaryReader again(writer.Bytes());
     auto back = rovane::formats::VersionFile::Read(again);
-    if (back.version != ver.version || back.files.size() != ver.files.size() || again.Remaining() != 0) __builtin_trap();
+    if (back.version != ver.version || back.files.size() != ver.files.size() || again.Remaining() != 0)
+        __builtin_trap();
     for (size_t i = 0; i < ver.files.size(); ++i) {
         const auto& a = ver.files[i];
         const auto& b = back.files[i];

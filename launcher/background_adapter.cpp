@@ -6,8 +6,8 @@
 #include "engine/core/field_table.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
+#include "engine/ui/ui_types.h"
 
 namespace rovane::launcher {
 

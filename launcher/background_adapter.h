@@ -15,7 +15,7 @@
 namespace rovane::launcher {
 
 class BackgroundAdapter final : public engine::Behaviour {
-public:
+  public:
     void Update() override { OnStart(); }
     // Recomputes the scale at once.
     void OnStart();
@@ -25,7 +25,7 @@ public:
     // Registers the component type and its stored field (_scaler).
     static void RegisterType();
 
-private:
+  private:
     engine::Ref<engine::CanvasScaler> _scaler;
 };
 

@@ -22,7 +22,8 @@ void ContentCheck::Feed(std::span<const uint8_t> bytes) {
 }
 
 formats::ContentDigests& ContentCheck::DigestsOf(const std::string& path, int64_t length) {
-    if (!_digests || _digests->Bytes() != length || (active() && !_digests->Find(formats::Sha256Digest::KIND))) {
+    if (!_digests || _digests->Bytes() != length ||
+        (active() && !_digests->Find(formats::Sha256Digest::KIND))) {
         auto digests = MakeDigests();
         digests->UpdateFromFile(path, length);
         _digests = std::move(digests);

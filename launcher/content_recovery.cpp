@@ -6,8 +6,8 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "launcher/publication_trust.h"
 #include "formats/sha256.h"
+#include "launcher/publication_trust.h"
 #include "launcher/versions.h"
 
 namespace rovane::launcher {
@@ -92,8 +92,9 @@ ContentRecovery::Notice ContentRecovery::Restore(const std::string& reason) {
     notice.reason = reason;
     auto failed = base::ReadFile(ver);
     Step("restore", 1);
-    base::WriteFileAtomic(Path(FAILED_FILE), base::Format("{0}\n{1}\n{2}\n", formats::Sha256::Of(failed.value_or("")),
-                                                          notice.failedVersion, OneLine(reason)));
+    base::WriteFileAtomic(Path(FAILED_FILE),
+                          base::Format("{0}\n{1}\n{2}\n", formats::Sha256::Of(failed.value_or("")),
+                                       notice.failedVersion, OneLine(reason)));
     Step("restore", 2);
     base::RemoveAll(Path(PublicationTrust::DATA_STATEMENT));
     Step("restore", 3);

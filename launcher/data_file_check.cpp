@@ -12,15 +12,15 @@
 #include "engine/net/download_handler_file.h"
 #include "engine/net/web_request.h"
 #include "engine/net/web_requests.h"
+#include "formats/signed_statement.h"
+#include "formats/trusted_key.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/download.h"
 #include "launcher/publication_trust.h"
-#include "formats/signed_statement.h"
-#include "formats/trusted_key.h"
 #include "launcher/updater.h"
-#include "formats/utility.h"
 #include "launcher/vdisk.h"
-#include "formats/version_file.h"
 
 namespace rovane::launcher {
 namespace {
@@ -46,7 +46,8 @@ std::optional<VDisk> OpenDisk(const std::string& path, const std::vector<formats
     // A record the version file lists with the same hash has its length.
     auto knownLength = [&](const formats::VFile& record) -> std::optional<int64_t> {
         for (const formats::VFile& file : listed)
-            if (file.name == record.name && formats::Utility::VerifyCrc32Hash(file.hash, record.hash)) return file.len;
+            if (file.name == record.name && formats::Utility::VerifyCrc32Hash(file.hash, record.hash))
+                return file.len;
         return std::nullopt;
     };
     try {
@@ -100,8 +101,8 @@ DataFileCheck::Result DataFileCheck::Check() const {
     }
 
     const std::vector<formats::VFile> listed = base::FileExists(Path(VERSION_FILE))
-                                          ? formats::VersionFile::ReadFile(Path(VERSION_FILE)).files
-                                          : std::vector<formats::VFile>();
+                                                   ? formats::VersionFile::ReadFile(Path(VERSION_FILE)).files
+                                                   : std::vector<formats::VFile>();
     std::optional<VDisk> disk = OpenDisk(dataPath, listed, result.damaged);
     if (!disk) {
         result.wholeFile = true;

@@ -1,7 +1,7 @@
 #include "launcher/download.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -11,11 +11,11 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/net/web_request.h"
+#include "formats/record_paths.h"
+#include "formats/utility.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/mirror_list.h"
-#include "formats/record_paths.h"
 #include "launcher/string_extension.h"
-#include "formats/utility.h"
 #include "launcher/versions.h"
 
 namespace rovane::launcher {
@@ -53,25 +53,33 @@ std::string CallbackText(const std::function<void(Download&)>& callback) {
 
 }  // namespace
 
-Download::~Download() { Dispose(); }
+Download::~Download() {
+    Dispose();
+}
 
 std::string Download::tempPath() const {
     const size_t slash = savePath.find_last_of("/\\");
-    return base::Concat(slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash), "/",
-                        hash);
+    return base::Concat(
+        slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash), "/",
+        hash);
 }
 
-std::string Download::ToString() const { return base::Format("{0}, size:{1}, hash:{2}", url, len, hash); }
+std::string Download::ToString() const {
+    return base::Format("{0}, size:{1}, hash:{2}", url, len, hash);
+}
 
 std::optional<std::string> Download::UnsafeTarget() const {
     if (!formats::detail::IsSafeRecordName(name)) {
-        return base::Format("Refused the download of '{0}': a file name must be a relative file path inside its folder.",
-                            name);
+        return base::Format(
+            "Refused the download of '{0}': a file name must be a relative file path inside its folder.",
+            name);
     }
     if (savePath.empty() || HasParentSegment(savePath) || savePath.find('\0') != std::string::npos) {
-        return base::Format("Refused the download of '{0}': the save path '{1}' leaves its folder.", name, savePath);
+        return base::Format("Refused the download of '{0}': the save path '{1}' leaves its folder.", name,
+                            savePath);
     }
-    if (hash.empty() || hash == "." || hash == ".." || hash.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    if (hash.empty() || hash == "." || hash == ".." ||
+        hash.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
         return base::Format("Refused the download of '{0}': the hash '{1}' is not a file name.", name, hash);
     }
     return std::nullopt;
@@ -198,7 +206,8 @@ bool Download::ReceiveData(const uint8_t* buffer, int dataLength) {
                 Complete(false);
                 return false;
             }
-            Fail(base::Format("Download file length exception: the server sent more than the file's {0} bytes", len),
+            Fail(base::Format(
+                     "Download file length exception: the server sent more than the file's {0} bytes", len),
                  DownloadFailure::Verification);
             Complete(true);
             return false;
@@ -226,7 +235,8 @@ void Download::CompleteContent() {
     }
     // An error answer without a body (a bare 404) reaches no ReceiveData:
     // its status is the failure, not the check of an empty file.
-    if (_request && error.empty() && !_request->error().empty()) Fail(_request->error(), RequestFailureKind(*_request));
+    if (_request && error.empty() && !_request->error().empty())
+        Fail(_request->error(), RequestFailureKind(*_request));
     Complete(false);
 }
 
@@ -305,7 +315,8 @@ void Download::CheckError() {
             if (arrived != len) error = base::Concat("Download file length exception:", arrived);
             // From the bytes as they arrived; the file is read only when it
             // was not streamed (complete before the transfer) or changed.
-            if (Versions::verifyBy == VerifyBy::Hash && !formats::Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))
+            if (Versions::verifyBy == VerifyBy::Hash &&
+                !formats::Utility::VerifyCrc32Hash(_check.Crc32Text(path, *length), hash))
                 error = "Download File Hash Excepton: " + hash;
             if (error.empty()) {
                 if (auto why = _check.Verify(name, path, *length)) {
@@ -361,7 +372,8 @@ void Download::CopyFileUsingFileStream(const std::string& sourceFilePath, const 
     std::unique_ptr<std::FILE, FileCloser> source(std::fopen(sourceFilePath.c_str(), "rb"));
     if (!source) throw std::system_error(errno, std::generic_category(), "Cannot open " + sourceFilePath);
     std::unique_ptr<std::FILE, FileCloser> destination(std::fopen(destFilePath.c_str(), "wb"));
-    if (!destination) throw std::system_error(errno, std::generic_category(), "Cannot create " + destFilePath);
+    if (!destination)
+        throw std::system_error(errno, std::generic_category(), "Cannot create " + destFilePath);
     char buffer[1024];
     while (true) {
         size_t read = std::fread(buffer, 1, sizeof(buffer), source.get());
@@ -370,7 +382,8 @@ void Download::CopyFileUsingFileStream(const std::string& sourceFilePath, const 
             throw std::system_error(errno, std::generic_category(), "Cannot write " + destFilePath);
         }
     }
-    if (std::ferror(source.get())) throw std::system_error(errno, std::generic_category(), "Cannot read " + sourceFilePath);
+    if (std::ferror(source.get()))
+        throw std::system_error(errno, std::generic_category(), "Cannot read " + sourceFilePath);
     if (std::fclose(destination.release()) != 0) {
         throw std::system_error(errno, std::generic_category(), "Cannot write " + destFilePath);
     }

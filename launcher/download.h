@@ -103,7 +103,7 @@ struct DownloadSettings {
 class Download : public engine::DownloadHandler,
                  public DownloadSettings,
                  public std::enable_shared_from_this<Download> {
-public:
+  public:
     Download() = default;
     explicit Download(const DownloadSettings& settings) : DownloadSettings(settings) {}
     ~Download() override;
@@ -152,7 +152,7 @@ public:
     // its folder; absent when the record is safe.
     std::optional<std::string> UnsafeTarget() const;
 
-private:
+  private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };

@@ -29,11 +29,17 @@ struct Raised {
 
 Downloader::Downloader() : _seed(std::random_device{}()) {}
 
-Downloader::~Downloader() { ReleaseAll(); }
+Downloader::~Downloader() {
+    ReleaseAll();
+}
 
-double Downloader::Now() { return engine::Time::realtimeSinceStartup(); }
+double Downloader::Now() {
+    return engine::Time::realtimeSinceStartup();
+}
 
-void Downloader::OnDestroy() { ReleaseAll(); }
+void Downloader::OnDestroy() {
+    ReleaseAll();
+}
 
 // Records and their requests point at each other while a transfer runs;
 // disposing every record ends the transfers and breaks those links.
@@ -60,8 +66,9 @@ std::string Downloader::Text(const Record::Part& part, const Record& record) con
 std::string Downloader::TempPath(const Record& record) const {
     const std::string savePath = SavePath(record);
     const size_t slash = savePath.find_last_of("/\\");
-    return base::Concat(slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash),
-                        "/", record.hash());
+    return base::Concat(
+        slash == std::string::npos ? std::string_view() : std::string_view(savePath).substr(0, slash), "/",
+        record.hash());
 }
 
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
@@ -84,7 +91,8 @@ void Downloader::AddDownload(const std::string& url, const std::string& filename
     record._savePath = Share(savePath, filename);
     record._serverPath = Share(serverPath, filename);
     if (mirrors) {
-        if (_mirrorLists.empty() || _mirrorLists.back() != mirrors) _mirrorLists.push_back(std::move(mirrors));
+        if (_mirrorLists.empty() || _mirrorLists.back() != mirrors)
+            _mirrorLists.push_back(std::move(mirrors));
         record._mirrors = static_cast<uint32_t>(_mirrorLists.size());
     }
     record._capped = bandwidthCap() != nullptr;
@@ -144,7 +152,8 @@ std::shared_ptr<Download> Downloader::InWindow(int32_t id) const {
 
 int64_t Downloader::Position(int32_t id) const {
     if (auto download = InWindow(id)) return download->position;
-    return id >= 0 && static_cast<size_t>(id) < _records.size() ? _records[static_cast<size_t>(id)].position : 0;
+    return id >= 0 && static_cast<size_t>(id) < _records.size() ? _records[static_cast<size_t>(id)].position
+                                                                : 0;
 }
 
 std::string Downloader::DropReason(int32_t id) const {
@@ -162,8 +171,8 @@ Downloader::RecordState* Downloader::StateOf(const Download& download) {
     // A record that succeeded needs no more of it.
     if (record == nullptr || record->succeeded) return nullptr;
     auto [found, added] = _states.try_emplace(
-        download.id, RecordState{RetryPolicy(Now, _seed + static_cast<uint64_t>(download.id)), false, record->_held, 0,
-                                 0, 0, RateFloor()});
+        download.id, RecordState{RetryPolicy(Now, _seed + static_cast<uint64_t>(download.id)), false,
+                                 record->_held, 0, 0, 0, RateFloor()});
     if (added) {
         found->second.retry.initialDelay = retryDelay;
         found->second.retry.maxDelay = maxRetryDelay;
@@ -333,7 +342,9 @@ void Downloader::OnFinished(Download& download) {
     if (_started) StartQueued();
 }
 
-bool Downloader::Queued(int32_t id) const { return InWindow(id) != nullptr; }
+bool Downloader::Queued(int32_t id) const {
+    return InWindow(id) != nullptr;
+}
 
 bool Downloader::TemporaryFileBusy(const Download& download) const {
     const std::string path = download.tempPath();
@@ -369,9 +380,13 @@ void Downloader::StartQueued() {
     }
 }
 
-void Downloader::Enter(const Download& download) { _settled -= Counted(download); }
+void Downloader::Enter(const Download& download) {
+    _settled -= Counted(download);
+}
 
-void Downloader::Leave(const Download& download) { _settled += Counted(download); }
+void Downloader::Leave(const Download& download) {
+    _settled += Counted(download);
+}
 
 void Downloader::PollRunning() {
     Raised polling(_polling);
@@ -401,7 +416,8 @@ void Downloader::PollRunning() {
         } else {
             if (NoteMirrorFailure(*download)) {
                 // Refused on every mirror: the controller is told, nothing is retried.
-                base::Debug::LogError(base::Format("Download Error: {0}, {1}", download->url, download->error));
+                base::Debug::LogError(
+                    base::Format("Download Error: {0}, {1}", download->url, download->error));
                 download->Dispose();
                 Stop();
                 if (onRefused) onRefused(*download);
@@ -549,7 +565,8 @@ std::string Downloader::GetDisplaySpeed(float downloadSpeed) {
 }
 
 std::string Downloader::GetDisplaySize(int64_t downloadSize) {
-    if (downloadSize >= 1048576) return base::Format("{0:f2}MB", static_cast<float>(downloadSize) * BYTES_2_MB);
+    if (downloadSize >= 1048576)
+        return base::Format("{0:f2}MB", static_cast<float>(downloadSize) * BYTES_2_MB);
     if (downloadSize >= 1024) return base::Format("{0:f2}KB", downloadSize / 1024);
     return base::Format("{0:f2}B", downloadSize);
 }

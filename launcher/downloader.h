@@ -63,8 +63,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/net/bandwidth_cap.h"
 #include "engine/core/behaviour.h"
+#include "engine/net/bandwidth_cap.h"
 #include "launcher/download.h"
 #include "launcher/rate_floor.h"
 #include "launcher/retry_policy.h"
@@ -82,7 +82,7 @@ struct DownloadTrouble {
 };
 
 class Downloader : public engine::Behaviour {
-public:
+  public:
     static constexpr float BYTES_2_MB = 9.5367431640625e-07f;
     static constexpr float STALL_TIME = 15;
 
@@ -136,7 +136,7 @@ public:
         // Its checked file stays at its temporary path for the merge (Download::staged).
         bool staged = false;
 
-    private:
+      private:
         friend class Downloader;
         // A text the records share (`_parts`), followed by the name or not.
         struct Part {
@@ -170,8 +170,8 @@ public:
 
     // Makes a record for one file and adds the bytes it still needs to
     // `size`; with several download servers, `mirrors` and the file's
-    // `serverPath` below a base URL; `droppable` and `staged` as Download's. Throws std::invalid_argument for a name,
-    // save path or hash that could write outside the save folder.
+    // `serverPath` below a base URL; `droppable` and `staged` as Download's. Throws std::invalid_argument for
+    // a name, save path or hash that could write outside the save folder.
     void AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
                      const std::string& hash, int64_t len, const std::string& sha256 = {},
                      std::shared_ptr<MirrorList> mirrors = nullptr, const std::string& serverPath = {},
@@ -197,17 +197,17 @@ public:
     // maxRetryDelay, troubleAfter, maxBytesPerSecond).
     static void RegisterType();
 
-private:
+  private:
     // What the manager keeps of a record that started (by id) until it
     // succeeds, across stops.
     struct RecordState {
         RetryPolicy retry;
-        bool waiting = false;       // failed; starts again when `retry` is ready
-        int64_t kept = 0;           // most bytes its temporary file has held after a failure
-        double lastActivity = 0;    // real time of its start or its last byte
+        bool waiting = false;     // failed; starts again when `retry` is ready
+        int64_t kept = 0;         // most bytes its temporary file has held after a failure
+        double lastActivity = 0;  // real time of its start or its last byte
         int64_t lastPosition = 0;
-        int refusals = 0;           // files refused in a row (their signed digest differs)
-        RateFloor floor;            // of its running transfer
+        int refusals = 0;  // files refused in a row (their signed digest differs)
+        RateFloor floor;   // of its running transfer
     };
 
     static double Now();
@@ -268,7 +268,7 @@ private:
     std::vector<std::shared_ptr<Download>> _progressing;
     // Transfers that succeeded, kept until no call of theirs is under way.
     std::vector<std::shared_ptr<Download>> _retired;
-    std::unordered_map<int32_t, RecordState> _states;  // by record id
+    std::unordered_map<int32_t, RecordState> _states;       // by record id
     std::unordered_map<int32_t, std::string> _dropReasons;  // by record id, of the dropped ones
     int32_t _succeededCount = 0;
     uint64_t _seed;

@@ -5,8 +5,8 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "engine/net/download_handler_file.h"
 #include "engine/core/engine.h"
+#include "engine/net/download_handler_file.h"
 #include "engine/net/web_request.h"
 #include "launcher/cache_safe_url.h"
 #include "launcher/content_check.h"

@@ -10,12 +10,12 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
-#include "script/hotfix/init.h"
 #include "launcher/content_recovery.h"
 #include "launcher/data_file_repair.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "script/hotfix/init.h"
 
 namespace rovane::launcher {
 

@@ -8,7 +8,7 @@
 namespace rovane::launcher {
 
 class INetworkMonitorListener {
-public:
+  public:
     virtual ~INetworkMonitorListener() = default;
     // The new value (0 not reachable, 1 carrier data network, 2 local area network).
     virtual void OnReachablityChanged(engine::InternetReachability reachability) = 0;

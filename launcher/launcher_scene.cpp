@@ -8,12 +8,12 @@
 #include "engine/scene/scene_format.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "script/hotfix/init.h"
 #include "launcher/buildin_scene_loader.h"
 #include "launcher/downloader.h"
 #include "launcher/network_monitor.h"
 #include "launcher/update_screen.h"
 #include "launcher/updater.h"
+#include "script/hotfix/init.h"
 
 namespace rovane::launcher {
 
@@ -52,7 +52,8 @@ json Stretched() {
               {"sizeDelta", {{"x", 0}, {"y", 0}}}}}};
 }
 
-json Label(const std::string& text, int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+json Label(const std::string& text, int fontSize,
+           engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
     return {{"type", "Text"},
             {"fields", {{"text", text}, {"fontSize", fontSize}, {"alignment", static_cast<int>(alignment)}}}};
 }
@@ -84,13 +85,13 @@ void LauncherScene::RegisterTypes() {
     std::call_once(once, [] {
         engine::RegisterUiTypes();
         script::Init::RegisterType();
-        engine::RegisterComponentType<Updater>(
-            "Updater", {engine::Field<Updater>("baseURL", &Updater::baseURL),
-                        engine::Field<Updater>("gameScene", &Updater::gameScene),
-                        engine::Field<Updater>("enableVFS", &Updater::enableVFS),
-                        engine::Field<Updater>("development", &Updater::development),
-                        engine::Field<Updater>("trustedKey", &Updater::trustedKey),
-                        engine::Field<Updater>("recovery", &Updater::recovery)});
+        engine::RegisterComponentType<Updater>("Updater",
+                                               {engine::Field<Updater>("baseURL", &Updater::baseURL),
+                                                engine::Field<Updater>("gameScene", &Updater::gameScene),
+                                                engine::Field<Updater>("enableVFS", &Updater::enableVFS),
+                                                engine::Field<Updater>("development", &Updater::development),
+                                                engine::Field<Updater>("trustedKey", &Updater::trustedKey),
+                                                engine::Field<Updater>("recovery", &Updater::recovery)});
         Downloader::RegisterType();
         NetworkMonitor::RegisterType();
         UpdateScreen::RegisterType();

@@ -12,8 +12,8 @@
 // thread only.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace rovane::engine {

@@ -10,8 +10,8 @@
 #include "engine/scene/prefab.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dialog.h"
-#include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
+#include "engine/ui/ui_types.h"
 
 namespace rovane::launcher {
 
@@ -190,13 +190,25 @@ bool MessageBox::MoveNext() {
     return _visible;
 }
 
-std::vector<std::shared_ptr<MessageBox>> MessageBox::Showed() { return _showed; }
+std::vector<std::shared_ptr<MessageBox>> MessageBox::Showed() {
+    return _showed;
+}
 
-std::vector<std::shared_ptr<MessageBox>> MessageBox::Hidden() { return _hidden; }
+std::vector<std::shared_ptr<MessageBox>> MessageBox::Hidden() {
+    return _hidden;
+}
 
-std::string MessageBox::TitleText() const { return TextOf(_title); }
-std::string MessageBox::ContentText() const { return TextOf(_content); }
-std::string MessageBox::OkText() const { return TextOf(_textOk); }
-std::string MessageBox::NoText() const { return TextOf(_textNo); }
+std::string MessageBox::TitleText() const {
+    return TextOf(_title);
+}
+std::string MessageBox::ContentText() const {
+    return TextOf(_content);
+}
+std::string MessageBox::OkText() const {
+    return TextOf(_textOk);
+}
+std::string MessageBox::NoText() const {
+    return TextOf(_textNo);
+}
 
 }  // namespace rovane::launcher

@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/enumerator.h"
 #include "engine/core/ref.h"
@@ -31,7 +30,7 @@ enum class EventId : int32_t { Ok = 0, No = 1 };
 class MessageBox final : public engine::IEnumerator, public std::enable_shared_from_this<MessageBox> {
     struct Token {};
 
-public:
+  public:
     static constexpr std::string_view TEMPLATE_NAME = "MessageBox";
 
     // A shown box with these texts: the first pooled box, or a new one made
@@ -83,7 +82,7 @@ public:
     engine::RoutineValue Current() override { return std::monostate{}; }
     void Reset() override {}
 
-private:
+  private:
     static const nlohmann::json& Template();
     static void PruneDestroyed();
     void Build(std::string title);

@@ -29,8 +29,10 @@ nlohmann::json Node(int id, int parent, const char* name, nlohmann::json compone
 nlohmann::json MessageBox::DefaultTemplate() {
     nlohmann::json objects = nlohmann::json::array();
     objects.push_back(Node(1, 0, "MessageBox",
-                           {Rect(0, 0, 640, 360), {{"type", "Canvas"}, {"fields", {{"sortingOrder", 100}}}},
-                            {{"type", "Dialog"}}, Image(0.16f, 0.19f, 0.26f)}));
+                           {Rect(0, 0, 640, 360),
+                            {{"type", "Canvas"}, {"fields", {{"sortingOrder", 100}}}},
+                            {{"type", "Dialog"}},
+                            Image(0.16f, 0.19f, 0.26f)}));
     objects.push_back(Node(2, 1, "Title", {Rect(0, 140, 640, 80), Image(0.22f, 0.27f, 0.37f), Label(30)}));
     objects.push_back(Node(3, 1, "Content", {Rect(0, 10, 600, 170)}));
     objects.push_back(Node(4, 3, "Text", {Rect(0, 0, 580, 160), Label(24)}));

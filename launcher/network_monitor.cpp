@@ -2,15 +2,16 @@
 
 #include <mutex>
 
-#include "engine/platform/application.h"
 #include "engine/core/field_table.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
 
 namespace rovane::launcher {
 
 std::shared_ptr<NetworkMonitor::Listener> NetworkMonitor::listener() const {
     auto target = _listener.lock();
-    if (auto* object = dynamic_cast<engine::Object*>(target.get()); object && object->IsDestroyed()) return nullptr;
+    if (auto* object = dynamic_cast<engine::Object*>(target.get()); object && object->IsDestroyed())
+        return nullptr;
     return target;
 }
 
@@ -41,7 +42,9 @@ void NetworkMonitor::Restart() {
     _started = true;
 }
 
-void NetworkMonitor::Stop() { _started = false; }
+void NetworkMonitor::Stop() {
+    _started = false;
+}
 
 void NetworkMonitor::RegisterType() {
     static std::once_flag once;

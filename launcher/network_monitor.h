@@ -20,7 +20,7 @@
 namespace rovane::launcher {
 
 class NetworkMonitor : public engine::Behaviour {
-public:
+  public:
     using Listener = launcher::INetworkMonitorListener;
 
     float sampleTime = 0.5f;
@@ -49,7 +49,7 @@ public:
     // Registers the component type and its stored field (sampleTime).
     static void RegisterType();
 
-private:
+  private:
     static engine::InternetReachability CurrentReachability();
 
     engine::InternetReachability _reachability = engine::InternetReachability::NotReachable;

@@ -18,10 +18,10 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/crc32.h"
-#include "launcher/decrypted_bundle.h"
 #include "formats/delta_index.h"
 #include "formats/sha256.h"
 #include "formats/utility.h"
+#include "launcher/decrypted_bundle.h"
 
 namespace rovane::launcher {
 namespace {

@@ -6,8 +6,8 @@
 
 namespace rovane::launcher {
 
-std::optional<PatchChoice> PatchChoice::For(const formats::DeltaIndex& index, const formats::VFile& record, const VDisk& disk,
-                                            const std::string& saveFolder) {
+std::optional<PatchChoice> PatchChoice::For(const formats::DeltaIndex& index, const formats::VFile& record,
+                                            const VDisk& disk, const std::string& saveFolder) {
     const formats::DeltaIndex::Record* entry = index.Find(record.name, record.len, record.hash);
     if (!entry || entry->patches.empty()) return std::nullopt;
     const std::string loose = formats::detail::JoinRecordPath(saveFolder, record.name);
@@ -24,7 +24,8 @@ std::optional<PatchChoice> PatchChoice::For(const formats::DeltaIndex& index, co
     }
     const formats::VFile* packed = disk.Exists() ? disk.FindFile(loose) : nullptr;
     if (!packed || packed->offset < 0) return std::nullopt;
-    const formats::DeltaIndex::Patch* patch = formats::DeltaIndex::FindPatch(*entry, packed->len, packed->hash);
+    const formats::DeltaIndex::Patch* patch =
+        formats::DeltaIndex::FindPatch(*entry, packed->len, packed->hash);
     if (!patch) return std::nullopt;
     return PatchChoice{*patch, {disk.name, packed->offset, packed->len}};
 }

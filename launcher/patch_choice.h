@@ -11,9 +11,9 @@
 #include <string>
 
 #include "formats/delta_index.h"
+#include "formats/vfile.h"
 #include "launcher/patch_applier.h"
 #include "launcher/vdisk.h"
-#include "formats/vfile.h"
 
 namespace rovane::launcher {
 
@@ -24,8 +24,8 @@ struct PatchChoice {
     // The patch for `record` (from the server's "ver") given what the device
     // holds in `saveFolder` and its data file `disk`; absent when the side
     // file has none for this target or the device holds no listed base.
-    static std::optional<PatchChoice> For(const formats::DeltaIndex& index, const formats::VFile& record, const VDisk& disk,
-                                          const std::string& saveFolder);
+    static std::optional<PatchChoice> For(const formats::DeltaIndex& index, const formats::VFile& record,
+                                          const VDisk& disk, const std::string& saveFolder);
 };
 
 }  // namespace rovane::launcher

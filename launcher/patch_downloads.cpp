@@ -3,14 +3,15 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "launcher/downloader.h"
-#include "launcher/patch_applier.h"
 #include "formats/record_paths.h"
 #include "formats/signed_statement.h"
+#include "launcher/downloader.h"
+#include "launcher/patch_applier.h"
 
 namespace rovane::launcher {
 
-void PatchDownloads::SetIndex(formats::DeltaIndex index, const formats::SignedStatement* statement, std::string key) {
+void PatchDownloads::SetIndex(formats::DeltaIndex index, const formats::SignedStatement* statement,
+                              std::string key) {
     _index = std::move(index);
     _key = std::move(key);
     _signed.reset();
@@ -39,7 +40,8 @@ std::optional<PatchChoice> PatchDownloads::Choose(const formats::VFile& record, 
     return choice;
 }
 
-void PatchDownloads::Track(int32_t downloadId, const formats::VFile& record, const formats::DeltaIndex::Patch& patch) {
+void PatchDownloads::Track(int32_t downloadId, const formats::VFile& record,
+                           const formats::DeltaIndex::Patch& patch) {
     Plan plan;
     plan.record.name = record.name;
     plan.record.len = record.len;

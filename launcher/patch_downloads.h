@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "formats/delta_index.h"
+#include "formats/vfile.h"
 #include "launcher/patch_choice.h"
 #include "launcher/vdisk.h"
-#include "formats/vfile.h"
 
 namespace rovane::formats {
 struct SignedStatement;
@@ -67,8 +67,9 @@ class PatchDownloads {
     // the loose file of its record (the manager's record of the same id);
     // `sha256Of` gives a record's signed digest (empty: none). Returns the
     // records that must come whole.
-    std::vector<formats::VFile> ApplyFetched(const Downloader& downloader, const VDisk& disk, const std::string& saveFolder,
-                                    const std::function<std::string(const std::string&)>& sha256Of);
+    std::vector<formats::VFile> ApplyFetched(const Downloader& downloader, const VDisk& disk,
+                                             const std::string& saveFolder,
+                                             const std::function<std::string(const std::string&)>& sha256Of);
     // Bytes the tracked patches will write into loose files (for the free
     // space check): their records' lengths.
     int64_t OutputBytes() const;

@@ -22,11 +22,12 @@ int64_t PublicationTrust::Now() const {
 }
 
 formats::SignedStatement PublicationTrust::CheckServer(std::string_view ver,
-                                              const std::optional<std::string>& statement,
-                                              std::string_view deviceVer) const {
+                                                       const std::optional<std::string>& statement,
+                                                       std::string_view deviceVer) const {
     if (!statement) {
-        throw formats::TrustError(base::Format("the server publishes no signed statement ({0}) with its version file",
-                                      formats::SignedStatement::FILE_NAME));
+        throw formats::TrustError(
+            base::Format("the server publishes no signed statement ({0}) with its version file",
+                         formats::SignedStatement::FILE_NAME));
     }
     formats::SignedStatement opened = formats::SignedStatement::Open(*statement, _key);
     opened.CheckCovers(ver);
@@ -42,10 +43,11 @@ formats::SignedStatement PublicationTrust::CheckServer(std::string_view ver,
 }
 
 formats::SignedStatement PublicationTrust::CheckShipped(std::string_view ver,
-                                               const std::optional<std::string>& statement) const {
+                                                        const std::optional<std::string>& statement) const {
     if (!statement) {
-        throw formats::TrustError(base::Format("the files shipped with the app carry no signed statement ({0})",
-                                      formats::SignedStatement::FILE_NAME));
+        throw formats::TrustError(
+            base::Format("the files shipped with the app carry no signed statement ({0})",
+                         formats::SignedStatement::FILE_NAME));
     }
     formats::SignedStatement opened = formats::SignedStatement::Open(*statement, _key);
     opened.CheckCovers(ver);
@@ -70,8 +72,9 @@ void PublicationTrust::Installed(int32_t version) {
     base::WriteFileAtomic(_highestPath, std::to_string(version) + "\n");
 }
 
-bool PublicationTrust::Holds(const formats::SignedStatement& wanted, const formats::VFile& record, const VDisk& disk,
-                             const formats::SignedStatement* dataStatement, const std::string& loosePath) const {
+bool PublicationTrust::Holds(const formats::SignedStatement& wanted, const formats::VFile& record,
+                             const VDisk& disk, const formats::SignedStatement* dataStatement,
+                             const std::string& loosePath) const {
     const formats::SignedStatement::File* entry = wanted.Find(record.name);
     if (entry == nullptr || entry->len != record.len) return false;
     if (base::FileLength(loosePath) == record.len) {

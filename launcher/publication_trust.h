@@ -46,9 +46,10 @@ class PublicationTrust {
 
     // A server's publication; `statement` is absent when the server has none.
     formats::SignedStatement CheckServer(std::string_view ver, const std::optional<std::string>& statement,
-                                std::string_view deviceVer) const;
+                                         std::string_view deviceVer) const;
     // The publication shipped inside the app.
-    formats::SignedStatement CheckShipped(std::string_view ver, const std::optional<std::string>& statement) const;
+    formats::SignedStatement CheckShipped(std::string_view ver,
+                                          const std::optional<std::string>& statement) const;
 
     // The highest version installed under a signed statement; -1 for none.
     int32_t HighestInstalled() const;

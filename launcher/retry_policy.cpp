@@ -26,8 +26,12 @@ void RetryPolicy::Reset() {
     _waiting = false;
 }
 
-bool RetryPolicy::Ready() const { return !_waiting || _clock() >= _retryAt; }
+bool RetryPolicy::Ready() const {
+    return !_waiting || _clock() >= _retryAt;
+}
 
-double RetryPolicy::Remaining() const { return Ready() ? 0.0 : _retryAt - _clock(); }
+double RetryPolicy::Remaining() const {
+    return Ready() ? 0.0 : _retryAt - _clock();
+}
 
 }  // namespace rovane::launcher

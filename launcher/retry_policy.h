@@ -18,7 +18,7 @@
 namespace rovane::launcher {
 
 class RetryPolicy {
-public:
+  public:
     using Clock = std::function<double()>;
 
     static constexpr double INITIAL_DELAY = 1.0;
@@ -40,7 +40,7 @@ public:
     double Remaining() const;
     int failures() const { return _failures; }
 
-private:
+  private:
     Clock _clock;
     std::minstd_rand _random;
     int _failures = 0;

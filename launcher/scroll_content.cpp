@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "engine/core/field_table.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
-#include "engine/ui/ui_types.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/ui_model.h"
+#include "engine/ui/ui_types.h"
 
 namespace rovane::launcher {
 

@@ -14,7 +14,7 @@
 namespace rovane::launcher {
 
 class ScrollContent final : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::ScrollRect> scroll;
     float speed = 0;
 

@@ -1,8 +1,8 @@
 #include "launcher/startup_messages.h"
 
-#include "script/binding/class_bind.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "script/binding/class_bind.h"
 #include "script/hotfix/register_android_helper.h"
 
 namespace rovane::launcher {

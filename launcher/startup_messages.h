@@ -13,7 +13,7 @@
 namespace rovane::launcher {
 
 class StartupMessages {
-public:
+  public:
     // (scene object, JSON text)
     using Message = std::pair<std::string, std::string>;
 
@@ -26,7 +26,7 @@ public:
     // True while a class binder of the loaded scenes has not bound yet.
     static bool BindersWaiting();
 
-private:
+  private:
     std::vector<Message> _messages;
     bool _sent = false;
 };

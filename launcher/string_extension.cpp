@@ -7,7 +7,9 @@
 namespace rovane::launcher {
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The value of an optionally signed decimal integer that lies in [minimum,
 // maximum]; absent otherwise. "-0" is zero, also for unsigned types.
@@ -39,10 +41,16 @@ std::optional<T> ParseDecimal(std::string_view text) {
 
 }  // namespace
 
-int32_t StringExtension::IntValue(std::string_view s) { return ParseDecimal<int32_t>(s).value_or(0); }
+int32_t StringExtension::IntValue(std::string_view s) {
+    return ParseDecimal<int32_t>(s).value_or(0);
+}
 
-uint32_t StringExtension::UIntValue(std::string_view s) { return ParseDecimal<uint32_t>(s).value_or(0); }
+uint32_t StringExtension::UIntValue(std::string_view s) {
+    return ParseDecimal<uint32_t>(s).value_or(0);
+}
 
-int64_t StringExtension::Int64Value(std::string_view s) { return ParseDecimal<int64_t>(s).value_or(0); }
+int64_t StringExtension::Int64Value(std::string_view s) {
+    return ParseDecimal<int64_t>(s).value_or(0);
+}
 
 }  // namespace rovane::launcher

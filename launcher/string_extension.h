@@ -10,7 +10,7 @@
 namespace rovane::launcher {
 
 class StringExtension {
-public:
+  public:
     static int32_t IntValue(std::string_view s);
     static uint32_t UIntValue(std::string_view s);
     static int64_t Int64Value(std::string_view s);

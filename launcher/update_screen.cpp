@@ -5,12 +5,12 @@
 
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/platform/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_table.h"
+#include "engine/platform/application.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/ui_types.h"
 #include "engine/ui/ui_model.h"
+#include "engine/ui/ui_types.h"
 #include "launcher/updater.h"
 #include "launcher/versions.h"
 
@@ -40,7 +40,9 @@ void UpdateScreen::Start() {
     }
 }
 
-void UpdateScreen::OnStart() { SetStartButtonShown(false); }
+void UpdateScreen::OnStart() {
+    SetStartButtonShown(false);
+}
 
 void UpdateScreen::OnMessage(const std::string& msg) {
     if (engine::Text* label = progressText.Get()) label->SetText(msg);
@@ -54,7 +56,9 @@ void UpdateScreen::OnVersion(const std::string& ver) {
     if (engine::Text* label = version.Get()) label->SetText(ver);
 }
 
-void UpdateScreen::OnClear() { SetStartButtonShown(true); }
+void UpdateScreen::OnClear() {
+    SetStartButtonShown(true);
+}
 
 void UpdateScreen::SetStartButtonShown(bool shown) {
     if (engine::Button* button = buttonStart.Get()) button->sceneObject()->SetActive(shown);

@@ -26,7 +26,7 @@
 namespace rovane::launcher {
 
 class UpdateScreen final : public engine::Behaviour, public launcher::IUpdater {
-public:
+  public:
     static constexpr const char* FREE_CHAT_METHOD = "freeChatConversations";
 
     engine::Ref<engine::Button> buttonStart;
@@ -63,7 +63,7 @@ public:
     // Registers the component type and its stored fields.
     static void RegisterType();
 
-private:
+  private:
     void CallFreeChat(std::optional<std::string> argument);
     void SetStartButtonShown(bool shown);
 };

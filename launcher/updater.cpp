@@ -15,7 +15,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
-#include "script/hotfix/init.h"
+#include "formats/record_index.h"
+#include "formats/record_paths.h"
+#include "formats/trusted_key.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 #include "launcher/bundle_source.h"
 #include "launcher/catchable_enumerator.h"
 #include "launcher/content_recovery.h"
@@ -24,13 +28,9 @@
 #include "launcher/mirror_list.h"
 #include "launcher/network_monitor.h"
 #include "launcher/publication_trust.h"
-#include "formats/record_index.h"
-#include "formats/record_paths.h"
-#include "formats/trusted_key.h"
-#include "formats/utility.h"
-#include "formats/version_file.h"
 #include "launcher/rate_floor.h"
 #include "launcher/versions.h"
+#include "script/hotfix/init.h"
 
 namespace rovane::launcher {
 
@@ -39,7 +39,9 @@ namespace {
 using base::Debug;
 
 // The first line of a text (a dialog shows that much of a long reason).
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 }  // namespace
 
@@ -100,7 +102,8 @@ void Updater::Start() {
     if (baseURL.empty() || baseURL.back() != '/') baseURL += "/";
     std::vector<std::string> mirrors = MirrorList::Split(baseURL);
     if (mirrors.size() < 2) mirrors = {baseURL};
-    _mirrors = std::make_shared<MirrorList>(std::move(mirrors), [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); });
+    _mirrors = std::make_shared<MirrorList>(
+        std::move(mirrors), [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); });
     _downloader = sceneObject()->GetComponent<Downloader>();
     if (auto* downloader = _downloader.Get()) {
         downloader->onUpdate = [this](int64_t position, int64_t size, float speed) {
@@ -332,7 +335,8 @@ void Updater::OnReachablityChanged(engine::InternetReachability reachability) {
         MessageBox::CloseAll();
         return;
     }
-    AskRetryOrExit("Notice", "Unable to find network, please make sure the phone is connected to the Internet",
+    AskRetryOrExit("Notice",
+                   "Unable to find network, please make sure the phone is connected to the Internet",
                    &Updater::ResumeAfterNetworkLoss, "sure", "exit");
 }
 

@@ -53,8 +53,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,13 +62,13 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/routine_scheduler.h"
+#include "formats/signed_statement.h"
+#include "formats/vfile.h"
 #include "launcher/file_fetch.h"
 #include "launcher/inetwork_monitor_listener.h"
 #include "launcher/iupdater.h"
 #include "launcher/patch_downloads.h"
-#include "formats/signed_statement.h"
 #include "launcher/step.h"
-#include "formats/vfile.h"
 
 namespace rovane::engine {
 enum class RuntimePlatform;
@@ -240,7 +240,8 @@ class Updater final : public engine::Behaviour,
     // A packed file the device must download (it does not hold it at `path`
     // or in the data file, or not with its signed digest); `dataStatement`:
     // the data file's statement.
-    bool MustDownload(const formats::VFile& item, const std::string& path, const formats::SignedStatement* dataStatement) const;
+    bool MustDownload(const formats::VFile& item, const std::string& path,
+                      const formats::SignedStatement* dataStatement) const;
     std::string GetDownloadURL(const std::string& filename) const;
     // Queues the records PrepareDownloads found changed: as patches where
     // the server's side file has one that fits, else whole.
@@ -279,7 +280,8 @@ class Updater final : public engine::Behaviour,
     void UnstageDownloads(size_t from);
     // Records of the server's list whose loose files lie complete in the save
     // folder without being queued (left by an interrupted earlier run).
-    std::vector<const formats::VFile*> LeftoverLooseFiles(std::span<const formats::VFile* const> queued) const;
+    std::vector<const formats::VFile*> LeftoverLooseFiles(
+        std::span<const formats::VFile* const> queued) const;
     // Removes the loose files of the server's records whose current copy the
     // loaded data file holds: the asset loader would take the loose file first.
     void RemoveShadowingLooseFiles();

@@ -1,5 +1,3 @@
-#include "launcher/updater.h"
-
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -12,22 +10,22 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/scene/scene_object.h"
-#include "script/hotfix/init.h"
+#include "formats/utility.h"
+#include "formats/vfile_map.h"
 #include "launcher/data_file_repair.h"
 #include "launcher/downloader.h"
 #include "launcher/mirror_list.h"
 #include "launcher/publication_trust.h"
-#include "formats/utility.h"
+#include "launcher/updater.h"
 #include "launcher/vdisk.h"
-#include "formats/vfile_map.h"
 #include "launcher/versions.h"
+#include "script/hotfix/init.h"
 
 namespace rovane::launcher {
 
 namespace {
 
 using base::Debug;
-
 
 std::optional<int64_t> FileSystemFreeSpace(const std::string& folder) {
     struct statvfs status {};
@@ -42,11 +40,11 @@ std::string Updater::SignedDigest(const std::string& name) const {
     return file != nullptr ? file->sha256 : std::string();
 }
 
-bool Updater::MustDownload(const formats::VFile& item, const std::string& path, const formats::SignedStatement* dataStatement) const {
+bool Updater::MustDownload(const formats::VFile& item, const std::string& path,
+                           const formats::SignedStatement* dataStatement) const {
     if (Versions::IsNew(path, item.len, item.hash)) return true;
     // Under a statement, a file is kept only when it has the signed digest.
-    return _statement && _trust &&
-           !_trust->Holds(*_statement, item, Versions::Disk(), dataStatement, path);
+    return _statement && _trust && !_trust->Holds(*_statement, item, Versions::Disk(), dataStatement, path);
 }
 
 void Updater::PrepareDownloads() {
@@ -72,10 +70,11 @@ void Updater::PrepareDownloads() {
             // rebuild copies them, and only what fails (or is missing) comes again.
             try {
                 // A record the server lists with the same hash has the server's length.
-                const std::vector<formats::VFile> outside =
-                    Versions::Disk().Salvage(dataPath, [](const formats::VFile& record) -> std::optional<int64_t> {
+                const std::vector<formats::VFile> outside = Versions::Disk().Salvage(
+                    dataPath, [](const formats::VFile& record) -> std::optional<int64_t> {
                         const formats::VFile* listed = Versions::UpdateData().find(record.name);
-                        if (listed == nullptr || !formats::Utility::VerifyCrc32Hash(listed->hash, record.hash))
+                        if (listed == nullptr ||
+                            !formats::Utility::VerifyCrc32Hash(listed->hash, record.hash))
                             return std::nullopt;
                         return listed->len;
                     });
@@ -103,7 +102,8 @@ void Updater::PrepareDownloads() {
         if (_recovery && _pending) KeepWhatWorked();
     }
     std::optional<formats::SignedStatement> dataStatement;
-    if (_statement && _trust) dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
+    if (_statement && _trust)
+        dataStatement = _trust->ReadStatement(_savePath + PublicationTrust::DATA_STATEMENT);
     // Records that the last start could not read from the data file come again.
     std::unordered_set<std::string> repair;
     for (const formats::VFile& damaged : DataFileRepair::Take()) repair.insert(damaged.name);
@@ -135,7 +135,9 @@ void Updater::PrepareDownloads() {
     Debug::Log("== End PrepareDownloads ==");
 }
 
-std::string Updater::GetDownloadURL(const std::string& filename) const { return ServerUrl(0, filename); }
+std::string Updater::GetDownloadURL(const std::string& filename) const {
+    return ServerUrl(0, filename);
+}
 
 engine::Routine Updater::QueueChanged() {
     const std::vector<const formats::VFile*> changed = std::exchange(_changed, {});
@@ -172,12 +174,13 @@ engine::Routine Updater::FetchDeltas() {
         if (signedIndex == nullptr) co_return;
     }
     const std::string path = _savePath + formats::DeltaIndex::FILE_NAME + ".new";
-    FileFetch::Options options = ServerFetchOptions(signedIndex ? signedIndex->len : PatchDownloads::MAX_INDEX_BYTES);
+    FileFetch::Options options =
+        ServerFetchOptions(signedIndex ? signedIndex->len : PatchDownloads::MAX_INDEX_BYTES);
     if (signedIndex) options.sha256 = signedIndex->sha256;
     std::string error;
     {
-        auto fetch = std::make_shared<FileFetch>(ServerUrl(_versionsMirror, formats::DeltaIndex::FILE_NAME), path,
-                                                 std::move(options));
+        auto fetch = std::make_shared<FileFetch>(ServerUrl(_versionsMirror, formats::DeltaIndex::FILE_NAME),
+                                                 path, std::move(options));
         co_yield AwaitFetch(fetch);
         error = fetch->Finish();
     }
@@ -212,9 +215,9 @@ void Updater::AddPatchDownload(const formats::VFile& item, const PatchChoice& ch
         std::filesystem::rename(savePath, base::Concat(base::FolderPart(savePath), "/", patch.crc), ignored);
     }
     const bool mirrored = _mirrors->size() > 1;
-    downloader->AddDownload(GetDownloadURL(patch.path), patch.path, savePath, patch.crc, patch.len, patch.sha256,
-                            mirrored ? _mirrors : nullptr, mirrored ? ServerPath(patch.path) : std::string(),
-                            true);
+    downloader->AddDownload(GetDownloadURL(patch.path), patch.path, savePath, patch.crc, patch.len,
+                            patch.sha256, mirrored ? _mirrors : nullptr,
+                            mirrored ? ServerPath(patch.path) : std::string(), true);
     _patches.Track(static_cast<int32_t>(downloader->records().size()) - 1, item, patch);
     Debug::Log(base::Format("Patch for {0}: {1} bytes instead of {2}", item.name, patch.len, item.len));
 }
@@ -226,8 +229,8 @@ void Updater::AddDownload(const formats::VFile& item, bool stage) {
         // (a rename costs about what creating the file does). Without a data
         // file to merge into, OnComplete moves it into place after all.
         const bool staged = stage && enableVFS && item.name != Versions::Dataname;
-        downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name), item.hash,
-                                item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
+        downloader->AddDownload(GetDownloadURL(item.name), item.name, base::Concat(_savePath, item.name),
+                                item.hash, item.len, SignedDigest(item.name), mirrored ? _mirrors : nullptr,
                                 mirrored ? ServerPath(item.name) : std::string(), false, staged);
     }
 }
@@ -236,7 +239,8 @@ void Updater::OnUpdate(int64_t progress, int64_t size, float speed) {
     OnMessage(base::Format("downloading...{0}/{1}, speed：{2}", Downloader::GetDisplaySize(progress),
                            Downloader::GetDisplaySize(size), Downloader::GetDisplaySpeed(speed)));
     // Nothing left to fetch (every temporary file complete) is all done.
-    OnProgress(size > 0 ? std::clamp(static_cast<float>(progress) / static_cast<float>(size), 0.0f, 1.0f) : 1.0f);
+    OnProgress(size > 0 ? std::clamp(static_cast<float>(progress) / static_cast<float>(size), 0.0f, 1.0f)
+                        : 1.0f);
 }
 
 int64_t Updater::SpaceNeeded() const {
@@ -258,10 +262,12 @@ std::optional<std::string> Updater::SpaceShortage(bool diskFull) const {
     const auto free = freeSpace ? freeSpace(_savePath) : FileSystemFreeSpace(_savePath);
     if (!diskFull && (!free || *free >= needed)) return std::nullopt;
     if (!free) {
-        return base::Format("Not enough free space for the update: it needs {0}", Downloader::GetDisplaySize(needed));
+        return base::Format("Not enough free space for the update: it needs {0}",
+                            Downloader::GetDisplaySize(needed));
     }
     return base::Format("Not enough free space for the update: it needs {0}, {1} is free",
-                        Downloader::GetDisplaySize(needed), Downloader::GetDisplaySize(std::max<int64_t>(0, *free)));
+                        Downloader::GetDisplaySize(needed),
+                        Downloader::GetDisplaySize(std::max<int64_t>(0, *free)));
 }
 
 void Updater::OnDownloadTrouble(const DownloadTrouble& trouble) {

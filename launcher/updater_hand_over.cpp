@@ -1,18 +1,16 @@
-#include "launcher/updater.h"
-
 #include "assets/assets.h"
 #include "base/log.h"
 #include "engine/core/engine.h"
 #include "launcher/content_recovery.h"
 #include "launcher/game_hand_over.h"
 #include "launcher/message_box.h"
+#include "launcher/updater.h"
 
 namespace rovane::launcher {
 
 namespace {
 
 using base::Debug;
-
 
 constexpr const char* SEARCH_PATHS[] = {
     "Assets/HotUpdateResources/Controller",
@@ -85,7 +83,8 @@ engine::Routine Updater::LoadGameScene() {
         co_return;
     }
     if (_recovery && _recovery->HasPrevious()) {
-        GameHandOver::BackToPrevious(*_recovery, _launcherScene, "the asset loader could not start: " + error);
+        GameHandOver::BackToPrevious(*_recovery, _launcherScene,
+                                     "the asset loader could not start: " + error);
         co_return;
     }
     auto box = MessageBox::Show("Notice", "Initialization exception：" + error, "Confirm", "Cancel");

@@ -1,5 +1,3 @@
-#include "launcher/updater.h"
-
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -10,12 +8,13 @@
 #include "base/concat.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "launcher/downloader.h"
-#include "launcher/publication_trust.h"
 #include "formats/record_index.h"
 #include "formats/utility.h"
-#include "launcher/vdisk.h"
 #include "formats/vfile_map.h"
+#include "launcher/downloader.h"
+#include "launcher/publication_trust.h"
+#include "launcher/updater.h"
+#include "launcher/vdisk.h"
 #include "launcher/versions.h"
 
 namespace rovane::launcher {
@@ -23,7 +22,6 @@ namespace rovane::launcher {
 namespace {
 
 using base::Debug;
-
 
 bool IsCurrentLooseFile(const std::string& path, const formats::VFile& record) {
     auto length = base::FileLength(path);
@@ -47,9 +45,9 @@ void Updater::RecordDataStatement(bool verified) {
 bool Updater::ApplyPatches() {
     Downloader* downloader = _downloader.Get();
     if (downloader == nullptr) return false;
-    const std::vector<formats::VFile> whole = _patches.ApplyFetched(
-        *downloader, Versions::Disk(), _savePath,
-        [this](const std::string& name) { return SignedDigest(name); });
+    const std::vector<formats::VFile> whole =
+        _patches.ApplyFetched(*downloader, Versions::Disk(), _savePath,
+                              [this](const std::string& name) { return SignedDigest(name); });
     if (whole.empty()) return false;
     // (Packed in the place of their patches, from their save paths.)
     for (const formats::VFile& item : whole) AddDownload(item, false);
@@ -72,18 +70,21 @@ void Updater::UnstageDownloads(size_t from) {
         const std::string save = downloader->SavePath(records[i]);
         std::error_code error;
         std::filesystem::rename(temporary, save, error);
-        if (error) Debug::LogError(base::Concat("Could not move ", temporary, " to ", save, ": ", error.message()));
+        if (error)
+            Debug::LogError(base::Concat("Could not move ", temporary, " to ", save, ": ", error.message()));
     }
 }
 
-std::vector<const formats::VFile*> Updater::LeftoverLooseFiles(std::span<const formats::VFile* const> queued) const {
+std::vector<const formats::VFile*> Updater::LeftoverLooseFiles(
+    std::span<const formats::VFile* const> queued) const {
     formats::RecordIndex queuedNames;
     queuedNames.Rebuild(queued);
     std::vector<const formats::VFile*> leftovers;
     const std::vector<formats::VFile>& records = versions();
     for (size_t i = 1; i < records.size(); ++i) {
         const formats::VFile& record = records[i];
-        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record)) continue;
+        if (queuedNames.Find(queued, record.name) || !IsCurrentLooseFile(_savePath + record.name, record))
+            continue;
         leftovers.push_back(&record);
     }
     return leftovers;

@@ -1,14 +1,13 @@
-#include "launcher/updater.h"
-
 #include <utility>
 #include <vector>
 
 #include "base/concat.h"
 #include "base/log.h"
+#include "formats/vfile_map.h"
 #include "launcher/data_file_repair.h"
 #include "launcher/downloader.h"
+#include "launcher/updater.h"
 #include "launcher/vdisk.h"
-#include "formats/vfile_map.h"
 #include "launcher/versions.h"
 
 namespace rovane::launcher {

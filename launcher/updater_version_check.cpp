@@ -1,21 +1,20 @@
-#include "launcher/updater.h"
-
 #include <filesystem>
 
 #include "base/concat.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/platform/application.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
+#include "formats/record_paths.h"
+#include "formats/version_file.h"
 #include "launcher/content_recovery.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "launcher/mirror_list.h"
 #include "launcher/publication_trust.h"
 #include "launcher/rate_floor.h"
-#include "formats/record_paths.h"
-#include "formats/version_file.h"
+#include "launcher/updater.h"
 #include "launcher/versions.h"
 
 namespace rovane::launcher {
@@ -97,8 +96,9 @@ engine::Routine Updater::UpdateCopy(std::vector<formats::VFile> versions, std::s
         for (size_t i = 0; i < count && refusal.empty(); ++i) {
             const std::string destination = _savePath + versions[i].name;
             if (!signedCopy) base::RemoveAll(destination);
-            auto fetch = std::make_shared<FileFetch>(basePath + versions[i].name, destination,
-                                                     FileFetch::Options::Digest(shippedDigest(versions[i].name)));
+            auto fetch =
+                std::make_shared<FileFetch>(basePath + versions[i].name, destination,
+                                            FileFetch::Options::Digest(shippedDigest(versions[i].name)));
             co_yield fetch->operation();
             const std::string error = fetch->Finish();
             if (fetch->refused()) refusal = error;
@@ -108,8 +108,8 @@ engine::Routine Updater::UpdateCopy(std::vector<formats::VFile> versions, std::s
     }
     if (refusal.empty()) co_return;
     Debug::LogError("The files shipped with the app were not copied: " + refusal);
-    auto box = MessageBox::Show("Notice", "The files shipped with the app were not copied：" + refusal, "CONTINUE",
-                                "EXIT");
+    auto box = MessageBox::Show("Notice", "The files shipped with the app were not copied：" + refusal,
+                                "CONTINUE", "EXIT");
     co_yield box;
     if (!box->isOk()) Quit();
 }
@@ -129,7 +129,8 @@ engine::Routine Updater::CheckShippedPublication(bool* trusted) {
     _shippedStatementText.clear();
     try {
         if (!_trust) throw formats::TrustError("the trusted key cannot be used: " + _trustProblem);
-        _shippedStatement = _trust->CheckShipped(base::ReadFile(_savePath + "ver.tmp").value_or(""), statement);
+        _shippedStatement =
+            _trust->CheckShipped(base::ReadFile(_savePath + "ver.tmp").value_or(""), statement);
         _shippedStatementText = *statement;
         *trusted = true;
     } catch (const formats::TrustError& refusal) {
@@ -160,11 +161,12 @@ engine::Routine Updater::RequestVersions() {
                         formats::detail::CheckRecordName(file.name, path);
                     return {};
                 } catch (const std::exception& error) {
-                    return base::Format("the server's version file cannot be read: {0}", base::ExceptionText(error));
+                    return base::Format("the server's version file cannot be read: {0}",
+                                        base::ExceptionText(error));
                 }
             };
-            auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, std::string(Versions::Filename)), target,
-                                                     std::move(options));
+            auto fetch = std::make_shared<FileFetch>(ServerUrl(mirror, std::string(Versions::Filename)),
+                                                     target, std::move(options));
             co_yield AwaitFetch(fetch);
             error = fetch->Finish();
             unreadable = fetch->rejected();
@@ -177,7 +179,8 @@ engine::Routine Updater::RequestVersions() {
             std::string why;
             co_yield CheckServerPublication(mirror, &why);
             if (!why.empty()) {
-                Debug::LogError(base::Format("Refused the publication of {0}: {1}", _mirrors->BaseUrl(mirror), why));
+                Debug::LogError(
+                    base::Format("Refused the publication of {0}: {1}", _mirrors->BaseUrl(mirror), why));
                 refusal = why;
                 error = why;
                 base::RemoveAll(target);
@@ -210,16 +213,18 @@ engine::Routine Updater::RequestVersions() {
     }
     if (!error.empty()) {
         DiscardPending();
-        co_yield AskRetryOrExit("Notice", base::Format("Failed to obtain the server version. Procedure：{0}", error),
+        co_yield AskRetryOrExit("Notice",
+                                base::Format("Failed to obtain the server version. Procedure：{0}", error),
                                 &Updater::StartUpdate);
         co_return;
     }
     if (_recovery) {
         const std::string bytes = base::ReadFile(target).value_or("");
         if (_recovery->IsFailed(bytes)) {
-            Debug::LogWarning(base::Format("Version {0} did not start on this device: it is not installed again until "
-                                           "the server publishes another one",
-                                           Versions::LoadVersion(target)));
+            Debug::LogWarning(
+                base::Format("Version {0} did not start on this device: it is not installed again until "
+                             "the server publishes another one",
+                             Versions::LoadVersion(target)));
             DiscardPending();
             OnComplete();
             Debug::Log("== End RequestVersions ==");
@@ -306,8 +311,8 @@ engine::Routine Updater::AwaitFetch(std::shared_ptr<FileFetch> fetch) {
     floor.Start(engine::Time::realtimeSinceStartup(), 0);
     while (!fetch->isDone()) {
         if (floor.TooSlow(engine::Time::realtimeSinceStartup(), fetch->received())) {
-            fetch->Abandon(base::Format("The transfer is too slow: under {0} bytes per second for {1} seconds",
-                                        minimum, window));
+            fetch->Abandon(base::Format(
+                "The transfer is too slow: under {0} bytes per second for {1} seconds", minimum, window));
             break;
         }
         co_yield engine::NextFrame{};

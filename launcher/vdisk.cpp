@@ -158,7 +158,8 @@ class LooseReadAhead {
             {
                 std::unique_lock lock(_mutex);
                 while (_next < _wanted.size() && !_wanted[_next]) ++_next;
-                _roomFreed.wait(lock, [&] { return _stopped || _next >= _wanted.size() || _next < _taken + AHEAD; });
+                _roomFreed.wait(
+                    lock, [&] { return _stopped || _next >= _wanted.size() || _next < _taken + AHEAD; });
                 if (_stopped || _next >= _wanted.size()) return;
                 i = _next++;
             }
@@ -183,7 +184,8 @@ class LooseReadAhead {
             bytes.resize(static_cast<size_t>(info.st_size));
             size_t done = 0;
             while (read && done < bytes.size()) {
-                const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+                const ssize_t got =
+                    ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
                 if (got < 0 && errno == EINTR) continue;
                 read = got > 0;
                 if (read) done += static_cast<size_t>(got);
@@ -212,8 +214,8 @@ std::string CrcMismatch(const formats::Crc32Digest& crc, const formats::VFile& r
 
 }  // namespace
 
-void VDisk::CheckRun(int fd, int64_t from, const std::vector<const formats::VFile*>& run, base::BinaryWriter* writer,
-                     std::vector<Damage>& damaged) {
+void VDisk::CheckRun(int fd, int64_t from, const std::vector<const formats::VFile*>& run,
+                     base::BinaryWriter* writer, std::vector<Damage>& damaged) {
     // Each piece is split at the records' ends; a record is judged when its
     // last byte has been seen.
     size_t current = 0;
@@ -246,8 +248,9 @@ void VDisk::CheckRun(int fd, int64_t from, const std::vector<const formats::VFil
         damaged.push_back({*run[current], "the data file ends inside it"});
 }
 
-void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const formats::VFile*>& run,
-                           base::BinaryWriter& writer, std::vector<Damage>& damaged) {
+void VDisk::CopyCheckedRun(int fd, int64_t from, int64_t length,
+                           const std::vector<const formats::VFile*>& run, base::BinaryWriter& writer,
+                           std::vector<Damage>& damaged) {
     // The kernel copies the range (as cat and cp do) while a helper thread
     // reads the same bytes from the page cache for their CRC-32s: the check
     // then costs another core, not time. A run that fails its check was
@@ -350,8 +353,9 @@ void VDisk::LoadIndex(base::BinaryReader& reader) {
     Reindex();
 }
 
-std::vector<formats::VFile> VDisk::Salvage(const std::string& path,
-                                  const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength) {
+std::vector<formats::VFile> VDisk::Salvage(
+    const std::string& path,
+    const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength) {
     auto reader = base::BinaryReader::OpenFile(path);
     const int32_t count = formats::VFile::ReadCount(reader);
     std::vector<formats::VFile> all;
@@ -475,7 +479,8 @@ const formats::VFile* VDisk::FindFile(std::string_view path) const {
     const size_t slash = std::string_view(name).find_last_of("/\\");
     const std::string_view folder =
         slash == std::string_view::npos ? std::string_view() : std::string_view(name).substr(0, slash);
-    return formats::detail::FindRecord([&](std::string_view key) { return _data.Find(files, key); }, folder, path);
+    return formats::detail::FindRecord([&](std::string_view key) { return _data.Find(files, key); }, folder,
+                                       path);
 }
 
 std::optional<formats::VFile> VDisk::GetFile(std::string_view path, std::string_view) const {
@@ -490,11 +495,13 @@ void VDisk::Clear() {
 }
 
 std::string VDisk::LoosePath(const std::string& dir, const Source& source, const StagedPathOf& stagedPathOf) {
-    return source.staged ? stagedPathOf(source.newFile) : formats::detail::JoinRecordPath(dir, source.record->name);
+    return source.staged ? stagedPathOf(source.newFile)
+                         : formats::detail::JoinRecordPath(dir, source.record->name);
 }
 
 std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const std::vector<Source>& sources,
-                                                base::BinaryReader* oldData, const StagedPathOf& stagedPathOf) {
+                                                base::BinaryReader* oldData,
+                                                const StagedPathOf& stagedPathOf) {
     std::string temporary = path + std::string(TEMPORARY_SUFFIX);
     const std::string dir = base::FolderPart(path);
     for (const auto& source : sources)
@@ -510,7 +517,8 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         std::vector<char> small(sources.size());
         for (size_t i = 0; i < sources.size(); ++i)
             small[i] = sources[i].loose && sources[i].record->len < LooseReadAhead::SMALL_FROM;
-        LooseReadAhead readAhead(std::move(small), [&](size_t i) { return LoosePath(dir, sources[i], stagedPathOf); });
+        LooseReadAhead readAhead(std::move(small),
+                                 [&](size_t i) { return LoosePath(dir, sources[i], stagedPathOf); });
         int64_t unsynced = 0;
         for (size_t i = 0; i < sources.size();) {
             // Once a kept record failed its check the file is not used: the
@@ -529,8 +537,8 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
                 const int64_t from = record.offset;
                 int64_t length = 0;
                 std::vector<const formats::VFile*> run;
-                for (; i < sources.size() && !sources[i].loose && sources[i].record->offset == from + length &&
-                       length < WRITEBACK_STEP;
+                for (; i < sources.size() && !sources[i].loose &&
+                       sources[i].record->offset == from + length && length < WRITEBACK_STEP;
                      ++i) {
                     if (beforeCopy) beforeCopy(*sources[i].record);
                     length += sources[i].record->len;
@@ -549,8 +557,9 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             if (beforeCopy) beforeCopy(record);
             if (auto bytes = readAhead.Take(i - 1)) {
                 if (static_cast<int64_t>(bytes->size()) != record.len)
-                    throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                              LoosePath(dir, source, stagedPathOf), bytes->size(), record.len));
+                    throw base::InvalidDataError(
+                        base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
+                                     LoosePath(dir, source, stagedPathOf), bytes->size(), record.len));
                 writer.WriteBytes(bytes->data(), bytes->size());
                 unsynced += record.len;
                 continue;
@@ -559,8 +568,9 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
             auto loose = base::BinaryReader::OpenFile(loosePath);
             // Contents of another length would shift every later offset.
             if (loose.Length() != record.len)
-                throw base::InvalidDataError(base::Format("The file '{0}' holds {1} bytes, but its record says {2}.",
-                                                          loosePath, loose.Length(), record.len));
+                throw base::InvalidDataError(
+                    base::Format("The file '{0}' holds {1} bytes, but its record says {2}.", loosePath,
+                                 loose.Length(), record.len));
             WriteStream(record.len, loose, writer);
             unsynced += record.len;
         }
@@ -579,7 +589,8 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
         if (std::rename(temporary.c_str(), path.c_str()) != 0) {
             const int error = errno;
             if (replaced >= 0) ::close(replaced);
-            throw std::system_error(error, std::generic_category(), base::Format("Could not replace '{0}'", path));
+            throw std::system_error(error, std::generic_category(),
+                                    base::Format("Could not replace '{0}'", path));
         }
         base::CloseInBackground(replaced);
     } catch (...) {
@@ -591,14 +602,16 @@ std::vector<VDisk::Damage> VDisk::WriteDataFile(const std::string& path, const s
     return damaged;
 }
 
-std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, const std::vector<formats::VFile>& newFiles,
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath,
+                                         const std::vector<formats::VFile>& newFiles,
                                          const std::vector<formats::VFile>& saveFiles,
                                          const std::vector<std::string>& stagedPaths) {
     return Update(dataPath, formats::VFile::Pointers(newFiles), formats::VFile::Pointers(saveFiles),
                   [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
 }
 
-std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<const formats::VFile* const> newFiles,
+std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath,
+                                         std::span<const formats::VFile* const> newFiles,
                                          std::span<const formats::VFile* const> saveFiles,
                                          const StagedPathOf& stagedPathOf) {
     std::string dir = base::FolderPart(dataPath);
@@ -617,10 +630,12 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
         // name has no "." or ".." segment: only one that ends like the data
         // file's name can be it.)
         if (!staged.empty() || base::FinalComponent(file->name) == dataName) {
-            const std::string loose = !staged.empty() ? staged : formats::detail::JoinRecordPath(dir, file->name);
+            const std::string loose =
+                !staged.empty() ? staged : formats::detail::JoinRecordPath(dir, file->name);
             if (std::filesystem::path(loose).lexically_normal() == normalData)
                 throw base::InvalidDataError(base::Format(
-                    "The downloaded file '{0}' is the data file itself and cannot be packed into it.", loose));
+                    "The downloaded file '{0}' is the data file itself and cannot be packed into it.",
+                    loose));
         }
         sources.push_back({file, true, !staged.empty(), static_cast<uint32_t>(i)});
     }
@@ -661,7 +676,8 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
                 base::Format("The record '{0}' lies outside the data file '{1}'.", file.name, dataPath));
         sources.push_back({&file, false});
     }
-    std::vector<Damage> damaged = WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr, stagedPathOf);
+    std::vector<Damage> damaged =
+        WriteDataFile(dataPath, sources, oldData ? &*oldData : nullptr, stagedPathOf);
     if (!damaged.empty()) {
         // Written again without them: the old file stays in place until then.
         std::unordered_set<std::string_view> bad;
@@ -711,14 +727,14 @@ std::vector<VDisk::Damage> VDisk::Update(const std::string& dataPath, std::span<
     const auto pathOf = [&](size_t k) -> std::string {
         const uint32_t of = removalOf[k] >> 2;
         switch (removalOf[k] & 3) {
-        case 0:
-            return formats::detail::JoinRecordPath(dir, newFiles[of]->name);
-        case 1:
-            return stagedPathOf(of);
-        case 2:
-            return packedLoose[of];
-        default:
-            return staleLoose[of];
+            case 0:
+                return formats::detail::JoinRecordPath(dir, newFiles[of]->name);
+            case 1:
+                return stagedPathOf(of);
+            case 2:
+                return packedLoose[of];
+            default:
+                return staleLoose[of];
         }
     };
     RemoveLooseFiles(removals, pathOf);

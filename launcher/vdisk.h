@@ -41,7 +41,7 @@
 namespace rovane::launcher {
 
 class VDisk {
-public:
+  public:
     static constexpr std::string_view TEMPORARY_SUFFIX = ".new";
     // The copy buffer for sources without a file behind them.
     static constexpr size_t BUFFER_SIZE = base::IoBuffer::DEFAULT_SIZE;
@@ -99,15 +99,17 @@ public:
     // has (the version file lists it with the same hash): a damaged length in
     // the index then moves no other record. Returns the records left out.
     // Throws (the disk unchanged) when the index itself cannot be read.
-    std::vector<formats::VFile> Salvage(const std::string& path,
-                               const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength = {});
+    std::vector<formats::VFile> Salvage(
+        const std::string& path,
+        const std::function<std::optional<int64_t>(const formats::VFile&)>& knownLength = {});
     // Reads every record's bytes from the data file `name` once, in file
     // order, and returns those that are not what their records say: outside
     // the file, another CRC-32, or (when `signedDigest` gives a SHA-256 for
     // the record) another SHA-256, in file order. Large files are read in
     // parts on several threads (`signedDigest` is then called from them).
     // Throws when the file cannot be read.
-    std::vector<Damage> CheckRecords(const std::function<std::string(const formats::VFile&)>& signedDigest = {}) const;
+    std::vector<Damage> CheckRecords(
+        const std::function<std::string(const formats::VFile&)>& signedDigest = {}) const;
     void Reindex();
 
     // The record for the file at `path`: by its name relative to the data
@@ -129,7 +131,8 @@ public:
     // instead of its loose file (a download kept at its temporary path): it
     // is packed from there and removed, and so is a loose file of that name.
     std::vector<Damage> Update(const std::string& dataPath, const std::vector<formats::VFile>& newFiles,
-                               const std::vector<formats::VFile>& saveFiles, const std::vector<std::string>& stagedPaths = {});
+                               const std::vector<formats::VFile>& saveFiles,
+                               const std::vector<std::string>& stagedPaths = {});
     // Where new file i lies when it is not its loose file, or empty. Asked
     // when the file is read and when it is removed, so that a merge of many
     // files holds no list of their paths.
@@ -137,7 +140,8 @@ public:
     // The same for records that other lists hold (the server's list, this
     // disk's own records), so that a merge of many records copies none.
     std::vector<Damage> Update(const std::string& dataPath, std::span<const formats::VFile* const> newFiles,
-                               std::span<const formats::VFile* const> saveFiles, const StagedPathOf& stagedPathOf = {});
+                               std::span<const formats::VFile* const> saveFiles,
+                               const StagedPathOf& stagedPathOf = {});
     // Writes the data file at `name` from the loose files beside it; they stay.
     void Save();
     void Clear();
@@ -145,7 +149,7 @@ public:
     int64_t ContentStart() const { return _pos; }
     int64_t ContentLength() const { return _len; }
 
-private:
+  private:
     // Where the content of one record of a new data file comes from.
     struct Source {
         const formats::VFile* record;
@@ -158,7 +162,8 @@ private:
         bool staged = false;
         uint32_t newFile = 0;
     };
-    static std::string LoosePath(const std::string& dir, const Source& source, const StagedPathOf& stagedPathOf);
+    static std::string LoosePath(const std::string& dir, const Source& source,
+                                 const StagedPathOf& stagedPathOf);
     // Writes the data file from `sources` and puts it in place. When a kept
     // record's bytes fail their check, nothing is replaced: the rest is only
     // checked, and every damaged record is returned.
@@ -171,11 +176,12 @@ private:
                          base::BinaryWriter* writer, std::vector<Damage>& damaged);
     // Appends the `length` bytes of the run at `from` to `writer` and checks
     // them as CheckRun does, both at once.
-    static void CopyCheckedRun(int fd, int64_t from, int64_t length, const std::vector<const formats::VFile*>& run,
-                               base::BinaryWriter& writer, std::vector<Damage>& damaged);
+    static void CopyCheckedRun(int fd, int64_t from, int64_t length,
+                               const std::vector<const formats::VFile*>& run, base::BinaryWriter& writer,
+                               std::vector<Damage>& damaged);
 
     std::unique_ptr<base::IoBuffer> _buffers;  // made at the first copy that needs it
-    formats::RecordIndex _data;  // positions in `files` by name
+    formats::RecordIndex _data;                // positions in `files` by name
     int64_t _len = 0;
     int64_t _pos = 0;
 };

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "base/files.h"
 #include "base/concat.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/utf8.h"
@@ -30,9 +30,15 @@ Versions::State& Versions::GetState() {
     return state;
 }
 
-VDisk& Versions::Disk() { return GetState().disk; }
-const formats::VFileMap& Versions::UpdateData() { return GetState().updateData; }
-const formats::VFileMap& Versions::BaseData() { return GetState().baseData; }
+VDisk& Versions::Disk() {
+    return GetState().disk;
+}
+const formats::VFileMap& Versions::UpdateData() {
+    return GetState().updateData;
+}
+const formats::VFileMap& Versions::BaseData() {
+    return GetState().baseData;
+}
 
 void Versions::Reset() {
     verifyBy = VerifyBy::Hash;
@@ -55,7 +61,8 @@ std::vector<formats::VFile> Versions::LoadVersions(const std::string& filename, 
     return *LoadVersionList(filename, update);
 }
 
-std::shared_ptr<const std::vector<formats::VFile>> Versions::LoadVersionList(const std::string& filename, bool update) {
+std::shared_ptr<const std::vector<formats::VFile>> Versions::LoadVersionList(const std::string& filename,
+                                                                             bool update) {
     auto& state = GetState();
     std::string rootDir = base::FolderPart(filename);
     formats::VFileMap& data = update ? state.updateData : state.baseData;
@@ -89,14 +96,16 @@ std::shared_ptr<const std::vector<formats::VFile>> Versions::LoadVersionList(con
 bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash) {
     auto& state = GetState();
     if (!state.baseData.empty()) {
-        if (const formats::VFile* shipped = formats::detail::FindRecord(state.baseData, state.baseRoot, path)) {
+        if (const formats::VFile* shipped =
+                formats::detail::FindRecord(state.baseData, state.baseRoot, path)) {
             if (shipped->name == Dataname) return false;
             if (shipped->len == len && formats::Utility::VerifyCrc32Hash(shipped->hash, hash)) return false;
         }
     }
     if (state.disk.Exists()) {
         const formats::VFile* packed = state.disk.FindFile(path);
-        if (packed && packed->len == len && formats::Utility::VerifyCrc32Hash(packed->hash, hash)) return false;
+        if (packed && packed->len == len && formats::Utility::VerifyCrc32Hash(packed->hash, hash))
+            return false;
     }
     // One look at the file: a missing one (or a folder) has no length.
     auto length = base::FileLength(path);
@@ -105,9 +114,12 @@ bool Versions::IsNew(const std::string& path, int64_t len, std::string_view hash
     return !formats::Utility::VerifyCrc32Hash(formats::Utility::GetFileCRC32Hash(path), hash);
 }
 
-bool Versions::LoadDisk(const std::string& filename) { return GetState().disk.Load(filename); }
+bool Versions::LoadDisk(const std::string& filename) {
+    return GetState().disk.Load(filename);
+}
 
-std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath, const std::vector<formats::VFile>& newFiles,
+std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
+                                                const std::vector<formats::VFile>& newFiles,
                                                 const std::vector<std::string>& stagedPaths) {
     return UpdateDisk(savePath, formats::VFile::Pointers(newFiles),
                       [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });

@@ -20,15 +20,15 @@
 #include <vector>
 
 #include "engine/assets/asset_bundle.h"
-#include "launcher/vdisk.h"
-#include "launcher/verify_by.h"
 #include "formats/vfile.h"
 #include "formats/vfile_map.h"
+#include "launcher/vdisk.h"
+#include "launcher/verify_by.h"
 
 namespace rovane::launcher {
 
 class Versions {
-public:
+  public:
     static constexpr std::string_view Dataname = "res";
     static constexpr std::string_view Filename = "ver";
     static constexpr std::string_view PUBLISHING_SUFFIX = ".publishing";
@@ -44,7 +44,8 @@ public:
     // beside the file. Missing or damaged files and unsafe names throw.
     static std::vector<formats::VFile> LoadVersions(const std::string& filename, bool update);
     // The same list, shared with the map it fills rather than copied.
-    static std::shared_ptr<const std::vector<formats::VFile>> LoadVersionList(const std::string& filename, bool update);
+    static std::shared_ptr<const std::vector<formats::VFile>> LoadVersionList(const std::string& filename,
+                                                                              bool update);
     // True when the file that belongs at `path` must be downloaded.
     static bool IsNew(const std::string& path, int64_t len, std::string_view hash);
     // Loads the data file into the disk; false when there is no such file.
@@ -59,7 +60,8 @@ public:
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
                                                  std::span<const formats::VFile* const> newFiles,
                                                  const VDisk::StagedPathOf& stagedPathOf = {});
-    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath, const std::vector<formats::VFile>& newFiles,
+    static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
+                                                 const std::vector<formats::VFile>& newFiles,
                                                  const std::vector<std::string>& stagedPaths = {});
     // Opens a bundle from the loose file at `url` when it lies beside the data
     // file (or the data file has no record for it), else from inside the data
@@ -72,7 +74,7 @@ public:
     static const formats::VFileMap& BaseData();
     static void Reset();
 
-private:
+  private:
     struct State;
     static State& GetState();
     // The data file, offset and region of the bundle for `url`.

@@ -1,8 +1,8 @@
 #include "services/game_stats.h"
 
 #include "engine/core/field_table.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_object.h"
 
 namespace rovane::services {
 
@@ -15,7 +15,9 @@ void GameStats::Init() {
     object->DontDestroyOnLoad();
 }
 
-void GameStats::RegisterType() { engine::RegisterComponentType<GameStats>("GameStats"); }
+void GameStats::RegisterType() {
+    engine::RegisterComponentType<GameStats>("GameStats");
+}
 
 void GameStats::FixedUpdate() {
     ++_frames;

@@ -14,7 +14,7 @@
 namespace rovane::services {
 
 class GameStats : public engine::Behaviour {
-public:
+  public:
     static constexpr const char* OBJECT_NAME = "GameStats";
 
     // The last published count; 0 until the first second has passed. Any
@@ -29,7 +29,7 @@ public:
 
     void FixedUpdate() override;
 
-private:
+  private:
     int32_t _frames = 0;
     float _timer = 1;
 };

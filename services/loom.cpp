@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_table.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_object.h"
 
 namespace rovane::services {
 
@@ -52,7 +52,9 @@ void Loom::SetSleep(Sleep sleep) {
     sleepSeam = std::move(sleep);
 }
 
-void Loom::RegisterType() { engine::RegisterComponentType<Loom>("Loom"); }
+void Loom::RegisterType() {
+    engine::RegisterComponentType<Loom>("Loom");
+}
 
 bool Loom::OnMainThread() {
     const engine::Engine* engine = engine::Engine::Current();

@@ -28,7 +28,7 @@
 namespace rovane::services {
 
 class Loom : public engine::Behaviour {
-public:
+  public:
     using Action = std::function<void(const std::any& param)>;
 
     struct DelayedQueueItem {
@@ -83,7 +83,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     static void RunAction(const std::function<void()>& action);
     static void RunItem(const Action& action, const std::any& param);
     static std::shared_ptr<Loom> Locked();

@@ -2,18 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "shell/console_log.h"
-#include "shell/script_watchdog.h"
-#include "shell/startup_watch.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/input/input_timeline.h"
@@ -21,8 +18,11 @@
 #include "engine/ui/terminal_session.h"
 #include "engine/ui/window_view.h"
 #include "launcher/startup_messages.h"
-#include "services/localization/localization.h"
 #include "script/runtime/stack_overflow_report.h"
+#include "services/localization/localization.h"
+#include "shell/console_log.h"
+#include "shell/script_watchdog.h"
+#include "shell/startup_watch.h"
 
 namespace rovane::shell {
 
@@ -54,7 +54,7 @@ int Fail(const RunOptions& options, const std::string& why, int code = 1) {
 // Tells when the frame loop is done and whether the game has started; a
 // game that fails to start ends the loop at once.
 class RunLimits {
-public:
+  public:
     RunLimits(const RunOptions& options, ScriptWatchdog& watchdog) : _options(options), _watchdog(watchdog) {}
 
     bool Done(engine::Engine& engine) {
@@ -74,7 +74,7 @@ public:
     bool started() const { return _startedAt >= 0; }
     const std::optional<std::string>& failure() const { return _watch.failure(); }
 
-private:
+  private:
     // When the run ends, for a script call that holds the frame past it.
     void TellWatchdog(double now) {
         std::optional<double> end;
@@ -85,8 +85,9 @@ private:
         }
         _watchdog.SetPlayTime(_options.playSeconds, _startedAt >= 0);
         if (!end) return _watchdog.SetDeadline(std::nullopt);
-        _watchdog.SetDeadline(ScriptWatchdog::Clock::now() + std::chrono::duration_cast<ScriptWatchdog::Clock::duration>(
-                                                                  std::chrono::duration<double>(*end - now)));
+        _watchdog.SetDeadline(ScriptWatchdog::Clock::now() +
+                              std::chrono::duration_cast<ScriptWatchdog::Clock::duration>(
+                                  std::chrono::duration<double>(*end - now)));
     }
 
     const RunOptions& _options;
@@ -204,8 +205,8 @@ int RunApp(const RunOptions& options) {
             liveReload = options.watch([](const std::string& line) { base::Debug::Log(line); },
                                        [](const std::string& line) { base::Debug::LogWarning(line); });
         } else {
-            liveReload = options.watch(WriteLine,
-                                       [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+            liveReload = options.watch(
+                WriteLine, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         }
     }
     // Sent once the game has started and the scene's binders have bound its receivers.
@@ -255,11 +256,13 @@ int RunApp(const RunOptions& options) {
     if (engine.application().isQuitRequested() && !answered.empty() && !limits.started()) {
         const engine::AnsweredDialog& last = answered.back();
         if (last.gaveUp) {
-            return Fail(options, base::Format("gave up after {0} automatic answers to the dialog \"{1}: {2}\" (answered {3})",
-                                              AUTOMATIC_ANSWERS, last.title, last.content, last.answer));
+            return Fail(
+                options,
+                base::Format("gave up after {0} automatic answers to the dialog \"{1}: {2}\" (answered {3})",
+                             AUTOMATIC_ANSWERS, last.title, last.content, last.answer));
         }
-        return Fail(options, base::Format("the launcher quit after the dialog \"{0}: {1}\" (answered {2})", last.title,
-                                          last.content, last.answer));
+        return Fail(options, base::Format("the launcher quit after the dialog \"{0}: {1}\" (answered {2})",
+                                          last.title, last.content, last.answer));
     }
     if (options.playSeconds && !limits.started()) {
         return Fail(options, base::Format("the game did not start within {0} seconds", options.startTimeout));

@@ -5,20 +5,20 @@
 
 #include "assets/assets.h"
 #include "base/format.h"
-#include "script/binding/class_bind.h"
 #include "engine/core/engine_types.h"
 #include "engine/ui/ui_types.h"
-#include "script/hotfix/init.h"
-#include "script/hotfix/register_android_helper.h"
 #include "launcher/background_adapter.h"
 #include "launcher/bundle_source.h"
+#include "launcher/launcher_scene.h"
 #include "launcher/message_box.h"
 #include "launcher/scroll_content.h"
 #include "launcher/update_screen.h"
-#include "launcher/launcher_scene.h"
-#include "services/localization/localized_text.h"
+#include "script/binding/class_bind.h"
+#include "script/hotfix/init.h"
+#include "script/hotfix/register_android_helper.h"
 #include "script/runtime/runtime.h"
 #include "services/game_stats.h"
+#include "services/localization/localized_text.h"
 #include "services/loom.h"
 
 namespace rovane::shell {
@@ -78,8 +78,8 @@ AppSetup::AppSetup(AppOptions options) : _options(std::move(options)) {
     engineOptions.streamingAssetsPath = _options.streamingAssetsPath;
     _engine = std::make_unique<engine::Engine>(std::move(engineOptions));
     if (platform) _engine->application().platform = *platform;
-    _webRequests = &static_cast<engine::WebRequests&>(
-        _engine->AdoptIoSource(std::make_unique<engine::WebRequests>()));
+    _webRequests =
+        &static_cast<engine::WebRequests&>(_engine->AdoptIoSource(std::make_unique<engine::WebRequests>()));
 
     // A fresh process-wide loader for this engine, opening bundles the launcher's way.
     assets::Assets::Reset();

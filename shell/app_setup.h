@@ -55,7 +55,7 @@ struct AppOptions {
 };
 
 class AppSetup {
-public:
+  public:
     // Registers the stored types of every layer and the built-in documents
     // (message box template). Idempotent; any thread.
     static void RegisterTypes();
@@ -75,7 +75,7 @@ public:
     // loads it at once (its behaviours wake; their first frame is the next).
     void LoadLauncherScene();
 
-private:
+  private:
     AppOptions _options;
     std::unique_ptr<engine::Engine> _engine;
     engine::WebRequests* _webRequests = nullptr;

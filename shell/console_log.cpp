@@ -75,7 +75,8 @@ std::vector<std::string> ConsoleLog::Latest(size_t count) const {
             parts.push_back(entry->substr(start, end - start));
             start = end + 1;
         }
-        for (auto part = parts.rbegin(); part != parts.rend() && lines.size() < count; ++part) lines.push_back(*part);
+        for (auto part = parts.rbegin(); part != parts.rend() && lines.size() < count; ++part)
+            lines.push_back(*part);
     }
     return {lines.rbegin(), lines.rend()};
 }

@@ -28,7 +28,7 @@
 namespace rovane::shell {
 
 class ConsoleLog : public base::LogSink {
-public:
+  public:
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{100};
 
     ConsoleLog(std::FILE* stream, bool verbose, std::chrono::milliseconds flushInterval = FLUSH_INTERVAL);
@@ -47,7 +47,7 @@ public:
     // `text` without the call stack at its end.
     static std::string WithoutCallStack(const std::string& text);
 
-private:
+  private:
     std::FILE* _stream;
     bool _verbose;
     std::chrono::milliseconds _flushInterval;
@@ -59,14 +59,14 @@ private:
 
 // Installs a ConsoleLog as the log's sink while alive.
 class ConsoleLogScope {
-public:
+  public:
     ConsoleLogScope(std::FILE* stream, bool verbose);
     ~ConsoleLogScope();
     ConsoleLogScope(const ConsoleLogScope&) = delete;
     ConsoleLogScope& operator=(const ConsoleLogScope&) = delete;
     ConsoleLog& log() { return *_log; }
 
-private:
+  private:
     std::shared_ptr<ConsoleLog> _log;
 };
 

@@ -15,9 +15,10 @@ std::string Reason(const script::Init::LoadOutcome& outcome) {
             return "the game assembly could not be loaded: " + outcome.reason;
         case script::Init::LoadStage::DecryptFailed:
             // The decryption's own error lines are in the log above.
-            return base::Format("the game assembly could not be decrypted: the key is not the one it was built with "
-                                "(give the project's key with --key-file F or --project DIR, or set {0})",
-                                script::DLLMgr::KEY_VARIABLE);
+            return base::Format(
+                "the game assembly could not be decrypted: the key is not the one it was built with "
+                "(give the project's key with --key-file F or --project DIR, or set {0})",
+                script::DLLMgr::KEY_VARIABLE);
         case script::Init::LoadStage::AssemblyRejected:
             return "the script runtime refused the game assembly: " + outcome.reason;
         case script::Init::LoadStage::SetupFailed:
@@ -25,8 +26,8 @@ std::string Reason(const script::Init::LoadOutcome& outcome) {
         case script::Init::LoadStage::EntryMissing:
             return outcome.reason;
         case script::Init::LoadStage::EntryThrew:
-            return base::Format("the game's entry {0}.{1} threw {2}", script::Init::ENTRY_TYPE, script::Init::ENTRY_METHOD,
-                                outcome.reason);
+            return base::Format("the game's entry {0}.{1} threw {2}", script::Init::ENTRY_TYPE,
+                                script::Init::ENTRY_METHOD, outcome.reason);
         case script::Init::LoadStage::NotLoaded:
         case script::Init::LoadStage::Started:
             break;

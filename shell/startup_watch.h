@@ -13,14 +13,14 @@
 namespace rovane::shell {
 
 class StartupWatch {
-public:
+  public:
     // Looks at the hand-over; call after each frame. True once decided.
     bool Poll();
     bool started() const { return _started; }
     // Why the game did not start; absent while undecided or after a start.
     const std::optional<std::string>& failure() const { return _failure; }
 
-private:
+  private:
     bool _started = false;
     std::optional<std::string> _failure;
 };

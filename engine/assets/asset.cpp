@@ -6,9 +6,9 @@
 #include "base/log.h"
 #include "engine/assets/data_asset.h"
 #include "engine/assets/prefab_asset.h"
-#include "engine/rendering/sprite.h"
 #include "engine/assets/scene_asset.h"
 #include "engine/assets/text_asset.h"
+#include "engine/rendering/sprite.h"
 
 namespace rovane::engine {
 
@@ -29,7 +29,8 @@ std::shared_ptr<Asset> Asset::FromBytes(std::string name, std::string typeName, 
         try {
             return Sprite::FromPng(name, bytes);
         } catch (const std::runtime_error&) {
-            base::Debug::LogError(base::Format("The asset {0} of type Sprite is no readable PNG picture.", name));
+            base::Debug::LogError(
+                base::Format("The asset {0} of type Sprite is no readable PNG picture.", name));
             return nullptr;
         }
     }

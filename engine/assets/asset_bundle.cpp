@@ -341,7 +341,8 @@ void BundleWriter::Add(std::string name, std::string type, std::string bytes) {
 void BundleWriter::AddFile(std::string name, std::string type, const std::string& path) {
     CheckNew(name, type);
     auto length = base::FileLength(path);
-    if (!length || !base::FileExists(path)) throw std::runtime_error(base::Format("{0} cannot be read.", path));
+    if (!length || !base::FileExists(path))
+        throw std::runtime_error(base::Format("{0} cannot be read.", path));
     _items.push_back({std::move(name), std::move(type), {}, path, static_cast<uint64_t>(*length)});
 }
 
@@ -382,7 +383,8 @@ std::string BundleWriter::ToBytes() const {
         }
         auto bytes = base::ReadFile(item.sourcePath);
         if (!bytes || bytes->size() != item.length)
-            throw std::runtime_error(base::Format("{0} changed while its bundle was written.", item.sourcePath));
+            throw std::runtime_error(
+                base::Format("{0} changed while its bundle was written.", item.sourcePath));
         out.append(*bytes);
     }
     return out;

@@ -37,7 +37,9 @@ std::shared_ptr<const nlohmann::json> BuiltInResources::Load(const std::string& 
     return found != store.documents.end() ? found->second : nullptr;
 }
 
-bool BuiltInResources::Has(const std::string& name) { return Load(name) != nullptr; }
+bool BuiltInResources::Has(const std::string& name) {
+    return Load(name) != nullptr;
+}
 
 void BuiltInResources::Unregister(const std::string& name) {
     Store& store = TheStore();

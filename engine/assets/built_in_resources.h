@@ -5,15 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace rovane::engine {
 
 class BuiltInResources {
-public:
+  public:
     // Registers or replaces the resource `name`.
     static void Register(std::string name, nlohmann::json document);
     // Parses `text` as JSON; throws nlohmann::json::parse_error when it is not.

@@ -10,7 +10,7 @@
 namespace rovane::engine {
 
 class AsyncOperation {
-public:
+  public:
     virtual ~AsyncOperation() = default;
     AsyncOperation() = default;
     AsyncOperation(const AsyncOperation&) = delete;
@@ -29,7 +29,7 @@ public:
         _completed.push_back(std::move(callback));
     }
 
-protected:
+  protected:
     // Implementations call this exactly once when they become done.
     void RaiseCompleted() {
         auto callbacks = std::move(_completed);
@@ -37,7 +37,7 @@ protected:
         for (auto& callback : callbacks) callback(*this);
     }
 
-private:
+  private:
     std::vector<std::function<void(AsyncOperation&)>> _completed;
 };
 

@@ -30,14 +30,16 @@ bool Behaviour::isActiveAndEnabled() const {
 
 RoutineHandle Behaviour::StartCoroutine(std::shared_ptr<IEnumerator> routine) {
     if (IsDestroyed() || sceneObject() == nullptr || !sceneObject()->activeInHierarchy()) {
-        base::Debug::LogError(base::Format("Coroutine couldn't be started because the object '{0}' is inactive",
-                                           name()));
+        base::Debug::LogError(
+            base::Format("Coroutine couldn't be started because the object '{0}' is inactive", name()));
         return {};
     }
     return Lifecycle::RequireEngine().routines().Start(std::move(routine), this);
 }
 
-RoutineHandle Behaviour::StartCoroutine(Routine&& routine) { return StartCoroutine(std::move(routine).Share()); }
+RoutineHandle Behaviour::StartCoroutine(Routine&& routine) {
+    return StartCoroutine(std::move(routine).Share());
+}
 
 void Behaviour::StopCoroutine(const RoutineHandle& handle) {
     Engine* engine = Engine::Current();
@@ -57,7 +59,9 @@ const Behaviour::MessageHandler* Behaviour::FindMessage(std::string_view name) c
     return found != _messages.end() && found->second ? &found->second : nullptr;
 }
 
-void Behaviour::DestroyNow() { Lifecycle::DestroyComponent(*this); }
+void Behaviour::DestroyNow() {
+    Lifecycle::DestroyComponent(*this);
+}
 
 void Behaviour::SetFrameBatch(FrameBatch* batch, int32_t cookie) {
     if (batch == _frameBatch && cookie == _batchCookie) return;

@@ -42,7 +42,7 @@ class Routine;
 struct Collision;
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     bool enabled() const { return _enabled; }
@@ -94,7 +94,7 @@ public:
     BehaviourEvents definedEvents() const { return _definedEvents; }
     FrameBatch* frameBatch() const { return _frameBatch; }
 
-protected:
+  protected:
     Behaviour() = default;
     void DestroyNow() override;
     // Changes which events the engine calls from now on (for behaviours
@@ -108,7 +108,7 @@ protected:
     // `cookie`, from the next pass on; null: the engine calls them itself.
     void SetFrameBatch(FrameBatch* batch, int32_t cookie = 0);
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     friend class BehaviourList;

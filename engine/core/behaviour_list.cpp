@@ -12,7 +12,8 @@ bool BehaviourList::Appends(const Behaviour& behaviour) const {
 
 void BehaviourList::Insert(Behaviour& behaviour, bool live) {
     if (Contains(behaviour)) return;
-    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u, behaviour._frameBatch != nullptr ? 1u : 0u};
+    const Entry entry{&behaviour, behaviour._order, live ? 1u : 0u,
+                      behaviour._frameBatch != nullptr ? 1u : 0u};
     const BatchSlot batch{behaviour._frameBatch, behaviour._batchCookie};
     if (Appends(behaviour)) {
         behaviour._slots[_slotIndex] = static_cast<int32_t>(_entries.size());

@@ -1,11 +1,10 @@
 // Engine-internal: one dispatch list of behaviours in creation order, with
 // each entry's "live" flag (started and enabled on an active object) and its
 // frame batch and cookie (frame_batch.h) kept beside the pointer, so a pass
-// reads the list alone and touches only the behaviours it calls itself. Removal leaves a hole (safe during a pass); holes go
-// in Compact(), which runs only between passes and only once they are a
-// quarter of the list, so removing every behaviour costs linear time. Every
-// behaviour records its index in each list (Behaviour::_slots[slotIndex]).
-// Appending is safe during a pass (the pass does not reach the new entry);
+// reads the list alone and touches only the behaviours it calls itself. Removal leaves a hole (safe during a
+// pass); holes go in Compact(), which runs only between passes and only once they are a quarter of the list,
+// so removing every behaviour costs linear time. Every behaviour records its index in each list
+// (Behaviour::_slots[slotIndex]). Appending is safe during a pass (the pass does not reach the new entry);
 // inserting before the end is not (the engine defers it). Main thread only.
 #pragma once
 
@@ -19,7 +18,7 @@ class Behaviour;
 class FrameBatch;
 
 class BehaviourList {
-public:
+  public:
     struct Entry {
         Behaviour* behaviour;  // null for a hole
         uint64_t order : 62;   // the behaviour's creation number
@@ -51,7 +50,7 @@ public:
     const BatchSlot* Batches() const { return _batches.data(); }
     size_t holes() const { return _holes; }
 
-private:
+  private:
     void Renumber(size_t from);
 
     size_t _slotIndex;

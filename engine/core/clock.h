@@ -11,7 +11,7 @@
 namespace rovane::engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary fixed origin; never goes backwards.
     virtual double Now() const = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     double Now() const override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
@@ -34,7 +34,7 @@ public:
 
 // A clock that only moves when told to. Any thread may read or advance it.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 0.0) : _now(start) {}
     double Now() const override { return _now.load(); }
     void Advance(double seconds) { _now.store(_now.load() + seconds); }
@@ -44,7 +44,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::atomic<double> _now;
 };
 

@@ -9,7 +9,7 @@
 namespace rovane::engine {
 
 class CompletableOperation : public AsyncOperation {
-public:
+  public:
     bool IsDone() const override { return _done; }
     float Progress() const override { return _done ? 1.0f : 0.0f; }
     // A second call does nothing.
@@ -19,7 +19,7 @@ public:
         RaiseCompleted();
     }
 
-private:
+  private:
     bool _done = false;
 };
 

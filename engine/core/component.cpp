@@ -18,6 +18,8 @@ std::string Component::TypeName() const {
     return info != nullptr ? info->name : std::string();
 }
 
-void Component::DestroyNow() { Lifecycle::DestroyComponent(*this); }
+void Component::DestroyNow() {
+    Lifecycle::DestroyComponent(*this);
+}
 
 }  // namespace rovane::engine

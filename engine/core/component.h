@@ -14,7 +14,7 @@ namespace rovane::engine {
 class SceneObject;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     // The object this component is attached to; null only after destruction.
@@ -25,11 +25,11 @@ public:
     // field table (field_table.h), or "" for an unregistered type.
     std::string TypeName() const;
 
-protected:
+  protected:
     Component() = default;
     void DestroyNow() override;
 
-private:
+  private:
     friend class SceneObject;
     friend struct Lifecycle;
     SceneObject* _sceneObject = nullptr;

@@ -10,8 +10,8 @@
 #include "base/log.h"
 #include "base/repeated_exceptions.h"
 #include "engine/core/behaviour.h"
-#include "engine/core/frame_batch.h"
 #include "engine/core/engine_types.h"
+#include "engine/core/frame_batch.h"
 #include "engine/core/lifecycle.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
@@ -46,7 +46,8 @@ void Engine::Construct(EngineOptions options) {
     _pool = std::make_unique<ThreadPool>(options.poolThreads);
     // Between frames the count names the frame that ended, so routines
     // started there resume in the next one.
-    _routines = std::make_unique<RoutineScheduler>([this] { return gameTime(); }, [this] { return _frameCount; });
+    _routines =
+        std::make_unique<RoutineScheduler>([this] { return gameTime(); }, [this] { return _frameCount; });
     _application = std::make_unique<Application>(*this);
     if (!options.persistentDataPath.empty()) _application->persistentDataPath = options.persistentDataPath;
     if (!options.streamingAssetsPath.empty()) _application->streamingAssetsPath = options.streamingAssetsPath;
@@ -71,7 +72,9 @@ Engine::~Engine() {
     currentEngine.store(nullptr);
 }
 
-Engine* Engine::Current() { return currentEngine.load(); }
+Engine* Engine::Current() {
+    return currentEngine.load();
+}
 
 void Engine::Shutdown() {
     if (_shutDown) return;
@@ -188,7 +191,8 @@ void Engine::RunStarts() {
     std::erase(_pendingStarts, nullptr);
     std::sort(_pendingStarts.begin(), _pendingStarts.end(),
               [](const Behaviour* a, const Behaviour* b) { return a->_order < b->_order; });
-    for (size_t i = 0; i < _pendingStarts.size(); ++i) _pendingStarts[i]->_pendingStart = static_cast<int32_t>(i);
+    for (size_t i = 0; i < _pendingStarts.size(); ++i)
+        _pendingStarts[i]->_pendingStart = static_cast<int32_t>(i);
     for (size_t i = 0; i < _pendingStarts.size(); ++i) {
         Behaviour* behaviour = _pendingStarts[i];
         if (behaviour == nullptr) continue;
@@ -347,9 +351,13 @@ std::vector<Behaviour*> Engine::BehaviourSnapshot() const {
     return snapshot;
 }
 
-void Engine::QueueDestroy(Object& object) { _pendingDestroys.push_back(object.shared_from_this()); }
+void Engine::QueueDestroy(Object& object) {
+    _pendingDestroys.push_back(object.shared_from_this());
+}
 
-void Engine::KeepUntilFrameEnd(std::shared_ptr<Object> object) { _graveyard.push_back(std::move(object)); }
+void Engine::KeepUntilFrameEnd(std::shared_ptr<Object> object) {
+    _graveyard.push_back(std::move(object));
+}
 
 void Engine::Broadcast(const std::function<void(Behaviour&)>& call) {
     BeginTraversal();
@@ -426,7 +434,8 @@ bool Engine::WaitUntil(double deadline) {
         if (auto timer = _timers->NextDeadline()) wakeAt = std::min(wakeAt, std::max(*timer, now));
         if (!_clock->SkipIdleTo(wakeAt)) {
             // Rounded up: a wait rounded down to zero would spin until the deadline.
-            const auto timeout = std::chrono::ceil<std::chrono::nanoseconds>(std::chrono::duration<double>(wakeAt - now));
+            const auto timeout =
+                std::chrono::ceil<std::chrono::nanoseconds>(std::chrono::duration<double>(wakeAt - now));
             std::vector<IoSource*> sources;
             {
                 std::lock_guard lock(_ioMutex);
@@ -478,7 +487,8 @@ Preferences& Engine::preferences() {
 
 Preferences& Engine::playerPrefs() {
     if (!_playerPrefs) {
-        const std::string path = _application->persistentDataPath + "/" + std::string(Preferences::SAVES_FILE_NAME);
+        const std::string path =
+            _application->persistentDataPath + "/" + std::string(Preferences::SAVES_FILE_NAME);
         _playerPrefs = std::make_unique<Preferences>(path, _preferencesWriter);
     }
     return *_playerPrefs;
@@ -488,12 +498,20 @@ void Engine::SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge) {
     if (bridge) _androidBridge = std::move(bridge);
 }
 
-double Engine::gameTime() const { return _inFixedStep ? _fixedTime : _gameTime; }
+double Engine::gameTime() const {
+    return _inFixedStep ? _fixedTime : _gameTime;
+}
 
-double Engine::deltaTime() const { return _inFixedStep ? fixedDeltaTime : _deltaTime; }
+double Engine::deltaTime() const {
+    return _inFixedStep ? fixedDeltaTime : _deltaTime;
+}
 
-double Engine::realtimeSinceStartup() const { return _clock->Now() - _startClock; }
+double Engine::realtimeSinceStartup() const {
+    return _clock->Now() - _startClock;
+}
 
-double Engine::timeSinceLevelLoad() const { return gameTime() - _levelLoadTime; }
+double Engine::timeSinceLevelLoad() const {
+    return gameTime() - _levelLoadTime;
+}
 
 }  // namespace rovane::engine

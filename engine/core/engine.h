@@ -2,8 +2,8 @@
 // at a time and Engine::Current() names it. It owns the scenes (through the
 // scene manager), time, the main-thread queue, timers, the thread pool, the
 // routine scheduler, the application services, the preferences store, the
-// game's saves, the input state and the Android bridge; it services the I/O sources it is given (not owned) and
-// calls an optional renderer hook at the end of each frame.
+// game's saves, the input state and the Android bridge; it services the I/O sources it is given (not owned)
+// and calls an optional renderer hook at the end of each frame.
 //
 // RunFrame() runs exactly one frame (the order is written down once, in
 // engine.cpp). Run()/RunFor() loop at `targetFrameRate` and between frames
@@ -24,19 +24,19 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/android_bridge.h"
-#include "engine/platform/application.h"
 #include "engine/core/behaviour_events.h"
 #include "engine/core/behaviour_list.h"
 #include "engine/core/clock.h"
-#include "engine/input/input.h"
 #include "engine/core/io_source.h"
 #include "engine/core/main_thread.h"
-#include "engine/platform/preferences.h"
 #include "engine/core/routine_scheduler.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/core/thread_pool.h"
 #include "engine/core/timers.h"
+#include "engine/input/input.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/platform/application.h"
+#include "engine/platform/preferences.h"
+#include "engine/scene/scene_manager.h"
 
 namespace rovane::engine {
 
@@ -59,7 +59,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     // Shuts down: OnApplicationQuit to every behaviour, every object
     // destroyed (OnDisable, OnDestroy), preferences and saves saved, pool joined.
@@ -134,7 +134,7 @@ public:
     // Broadcasts to the enabled behaviours of active objects (a snapshot).
     void Broadcast(const std::function<void(Behaviour&)>& call);
 
-private:
+  private:
     friend class Object;
     friend class SceneObject;
     friend class Behaviour;
@@ -164,7 +164,9 @@ private:
     bool WaitUntil(double deadline);
     void Shutdown();
     std::vector<Behaviour*> BehaviourSnapshot() const;
-    std::array<BehaviourList*, 4> AllLists() { return {&_behaviours, &_fixedUpdates, &_updates, &_lateUpdates}; }
+    std::array<BehaviourList*, 4> AllLists() {
+        return {&_behaviours, &_fixedUpdates, &_updates, &_lateUpdates};
+    }
 
     // Behaviour registry for per-frame dispatch.
     void Register(Behaviour& behaviour);
@@ -203,7 +205,7 @@ private:
     // List insertions asked for during a pass, made when it ends.
     std::vector<Behaviour*> _deferredInserts;
     int _traversals = 0;
-    std::vector<int32_t> _batchRun;  // reused by RunPass: a run's cookies
+    std::vector<int32_t> _batchRun;       // reused by RunPass: a run's cookies
     std::vector<uint32_t> _batchEntries;  // and their entries' positions
     // Counts changes of the behaviours' liveness and events (frame batches stop at one).
     uint64_t _lifecycleChanges = 0;

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "engine/physics/box_collider.h"
 #include "engine/core/field_table.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite_renderer.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/scene/transform.h"
 
 namespace rovane::engine {
@@ -45,15 +45,15 @@ void RegisterEngineTypes() {
                                               {Field<SphereCollider>("isTrigger", &Collider::isTrigger),
                                                Field<SphereCollider>("center", &Collider::center),
                                                Field<SphereCollider>("radius", &SphereCollider::radius)});
-        RegisterComponentType<Camera>("Camera",
-                                      {Field<Camera>("orthographicSize", &Camera::orthographicSize),
-                                       Field<Camera>("backgroundColor", &Camera::backgroundColor)});
+        RegisterComponentType<Camera>("Camera", {Field<Camera>("orthographicSize", &Camera::orthographicSize),
+                                                 Field<Camera>("backgroundColor", &Camera::backgroundColor)});
         RegisterComponentType<SpriteRenderer>(
-            "SpriteRenderer",
-            {Field<SpriteRenderer>("sprite", &SpriteRenderer::sprite), Field<SpriteRenderer>("color", &SpriteRenderer::color),
-             Field<SpriteRenderer>("size", &SpriteRenderer::size),
-             Field<SpriteRenderer>("sortingOrder", &SpriteRenderer::sortingOrder),
-             Field<SpriteRenderer>("flipX", &SpriteRenderer::flipX), Field<SpriteRenderer>("flipY", &SpriteRenderer::flipY)});
+            "SpriteRenderer", {Field<SpriteRenderer>("sprite", &SpriteRenderer::sprite),
+                               Field<SpriteRenderer>("color", &SpriteRenderer::color),
+                               Field<SpriteRenderer>("size", &SpriteRenderer::size),
+                               Field<SpriteRenderer>("sortingOrder", &SpriteRenderer::sortingOrder),
+                               Field<SpriteRenderer>("flipX", &SpriteRenderer::flipX),
+                               Field<SpriteRenderer>("flipY", &SpriteRenderer::flipY)});
     });
 }
 

@@ -26,11 +26,11 @@ struct WaitForSeconds {
     double seconds = 0;
 };
 
-using RoutineValue =
-    std::variant<std::monostate, std::shared_ptr<IEnumerator>, std::shared_ptr<AsyncOperation>, WaitForSeconds>;
+using RoutineValue = std::variant<std::monostate, std::shared_ptr<IEnumerator>,
+                                  std::shared_ptr<AsyncOperation>, WaitForSeconds>;
 
 class IEnumerator {
-public:
+  public:
     virtual ~IEnumerator() = default;
     // Advances one step; false once the routine has ended. May throw: the
     // scheduler logs the exception and ends the routine.

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <typeindex>
 #include <unordered_map>
-#include <mutex>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -31,21 +31,36 @@ Registry& TheRegistry() {
 
 std::string_view FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Int64: return "int64";
-        case FieldKind::Float: return "float";
-        case FieldKind::Double: return "double";
-        case FieldKind::String: return "string";
-        case FieldKind::Vector2: return "Vector2";
-        case FieldKind::Vector3: return "Vector3";
-        case FieldKind::Quaternion: return "Quaternion";
-        case FieldKind::Color: return "Color";
-        case FieldKind::ObjectReference: return "object reference";
-        case FieldKind::ComponentReference: return "component reference";
-        case FieldKind::AssetReference: return "asset reference";
-        case FieldKind::Record: return "record";
-        case FieldKind::List: return "list";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Int64:
+            return "int64";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::Double:
+            return "double";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vector2:
+            return "Vector2";
+        case FieldKind::Vector3:
+            return "Vector3";
+        case FieldKind::Quaternion:
+            return "Quaternion";
+        case FieldKind::Color:
+            return "Color";
+        case FieldKind::ObjectReference:
+            return "object reference";
+        case FieldKind::ComponentReference:
+            return "component reference";
+        case FieldKind::AssetReference:
+            return "asset reference";
+        case FieldKind::Record:
+            return "record";
+        case FieldKind::List:
+            return "list";
     }
     return "unknown";
 }
@@ -63,7 +78,8 @@ void FieldTable::Register(TypeInfo info) {
     auto byName = registry.byName.find(info.name);
     if (byName != registry.byName.end()) {
         if (byName->second->type == info.type) return;
-        throw std::logic_error(base::Format("the stored type name {0} is registered for another type", info.name));
+        throw std::logic_error(
+            base::Format("the stored type name {0} is registered for another type", info.name));
     }
     if (registry.byType.count(info.type) != 0) {
         throw std::logic_error(base::Format("the type of {0} is registered under another name", info.name));
@@ -99,7 +115,8 @@ std::vector<std::string> FieldTable::TypeNames() {
 size_t FieldTable::ReadFields(void* owner, const TypeInfo& info, const nlohmann::json& fields,
                               const ObjectResolver& resolve) {
     if (fields.is_null()) return 0;
-    if (!fields.is_object()) detail::ThrowFieldError(base::Format("the fields of {0} are not an object", info.name));
+    if (!fields.is_object())
+        detail::ThrowFieldError(base::Format("the fields of {0} are not an object", info.name));
     size_t read = 0;
     // The fields may be a UI component's.
     UiModel::MarkChanged();
@@ -110,15 +127,15 @@ size_t FieldTable::ReadFields(void* owner, const TypeInfo& info, const nlohmann:
             field.read(owner, *value, resolve);
             ++read;
         } catch (const FieldError& error) {
-            base::Debug::LogWarning(
-                base::Format("The stored field {0}.{1} ({2}) was skipped: {3}", info.name, field.name,
-                             FieldKindName(field.kind), error.what()));
+            base::Debug::LogWarning(base::Format("The stored field {0}.{1} ({2}) was skipped: {3}", info.name,
+                                                 field.name, FieldKindName(field.kind), error.what()));
         }
     }
     return read;
 }
 
-nlohmann::json FieldTable::WriteFields(const void* owner, const TypeInfo& info, const ObjectIdLookup& lookup) {
+nlohmann::json FieldTable::WriteFields(const void* owner, const TypeInfo& info,
+                                       const ObjectIdLookup& lookup) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& field : info.fields) {
         if (field.write) fields[field.name] = field.write(owner, lookup);
@@ -146,12 +163,15 @@ const TypeInfo& RequireRecordType(std::type_index type) {
     return *info;
 }
 
-void ThrowFieldError(std::string text) { throw FieldError(text); }
+void ThrowFieldError(std::string text) {
+    throw FieldError(text);
+}
 
 int64_t ReadInteger(const nlohmann::json& value, int64_t low, int64_t high) {
     if (value.is_number_unsigned()) {
         const uint64_t number = value.get<uint64_t>();
-        if (number > static_cast<uint64_t>(high)) ThrowFieldError(base::Format("{0} is out of range", number));
+        if (number > static_cast<uint64_t>(high))
+            ThrowFieldError(base::Format("{0} is out of range", number));
         return static_cast<int64_t>(number);
     }
     if (!value.is_number_integer()) ThrowFieldError("expected an integer");
@@ -212,7 +232,8 @@ void FieldCodec<Quaternion>::Read(const nlohmann::json& value, Quaternion& targe
     Quaternion read = target;
     ReadMembers(value, {{"x", &read.x}, {"y", &read.y}, {"z", &read.z}, {"w", &read.w}}, "Quaternion");
     const float length = std::sqrt(Quaternion::Dot(read, read));
-    if (!std::isfinite(length) || length < 1e-6f) ThrowFieldError("a rotation needs a non-zero, finite quaternion");
+    if (!std::isfinite(length) || length < 1e-6f)
+        ThrowFieldError("a rotation needs a non-zero, finite quaternion");
     target = {read.x / length, read.y / length, read.z / length, read.w / length};
 }
 
@@ -230,14 +251,16 @@ nlohmann::json FieldCodec<Color>::Write(const Color& value, const ObjectIdLookup
     return {{"r", value.r}, {"g", value.g}, {"b", value.b}, {"a", value.a}};
 }
 
-void FieldCodec<AssetReference>::Read(const nlohmann::json& value, AssetReference& target, const ObjectResolver&) {
+void FieldCodec<AssetReference>::Read(const nlohmann::json& value, AssetReference& target,
+                                      const ObjectResolver&) {
     if (value.is_null()) {
         target = {};
         return;
     }
     if (!value.is_object()) ThrowFieldError("expected an asset reference object");
     auto path = value.find("asset");
-    if (path == value.end() || !path->is_string()) ThrowFieldError("an asset reference needs an \"asset\" text");
+    if (path == value.end() || !path->is_string())
+        ThrowFieldError("an asset reference needs an \"asset\" text");
     AssetReference read{path->get<std::string>(), ""};
     auto type = value.find("type");
     if (type != value.end()) {
@@ -258,7 +281,8 @@ SceneObject* ResolveReference(const nlohmann::json& value, const ObjectResolver&
     if (value.is_null()) return nullptr;
     if (!value.is_object()) ThrowFieldError("expected a reference object or null");
     auto id = value.find("ref");
-    if (id == value.end() || !id->is_number_integer()) ThrowFieldError("a reference needs an integer \"ref\"");
+    if (id == value.end() || !id->is_number_integer())
+        ThrowFieldError("a reference needs an integer \"ref\"");
     if (!resolve) return nullptr;
     return resolve(id->get<int64_t>());
 }
@@ -279,7 +303,8 @@ Component* ResolveComponentReference(const nlohmann::json& value, const ObjectRe
     return nullptr;
 }
 
-nlohmann::json WriteReference(const SceneObject* target, const Component* component, const ObjectIdLookup& lookup) {
+nlohmann::json WriteReference(const SceneObject* target, const Component* component,
+                              const ObjectIdLookup& lookup) {
     if (target == nullptr || !lookup) return nullptr;
     const auto id = lookup(*target);
     if (!id) return nullptr;

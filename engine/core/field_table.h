@@ -25,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,16 +34,14 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/asset_reference.h"
-#include "engine/math/color.h"
 #include "engine/core/component.h"
-#include "engine/math/quaternion.h"
 #include "engine/core/ref.h"
-#include "engine/scene/scene_object.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/scene/scene_object.h"
 
 namespace rovane::engine {
 
@@ -76,7 +75,7 @@ using ObjectIdLookup = std::function<std::optional<int64_t>(const SceneObject& o
 // A stored value that does not fit its field (wrong JSON type, out of range,
 // unregistered record type).
 class FieldError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -107,7 +106,7 @@ struct TypeInfo {
 };
 
 class FieldTable {
-public:
+  public:
     // Registers a type. Registering the same name again for the same type
     // is ignored (the first table stays); for another type it throws
     // std::logic_error.
@@ -148,7 +147,8 @@ const TypeInfo& RecordTypeOf() {
 }
 [[noreturn]] void ThrowFieldError(std::string text);
 SceneObject* ResolveReference(const nlohmann::json& value, const ObjectResolver& resolve);
-nlohmann::json WriteReference(const SceneObject* target, const Component* component, const ObjectIdLookup& lookup);
+nlohmann::json WriteReference(const SceneObject* target, const Component* component,
+                              const ObjectIdLookup& lookup);
 
 template <typename T, typename = void>
 struct FieldCodec;
@@ -173,8 +173,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static void Read(const nlohmann::json& value, T& target, const ObjectResolver&) {
         using Limits = std::numeric_limits<T>;
         constexpr int64_t low = static_cast<int64_t>(Limits::min());
-        constexpr int64_t high =
-            Limits::max() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(Limits::max());
+        constexpr int64_t high = Limits::max() > static_cast<uint64_t>(INT64_MAX)
+                                     ? INT64_MAX
+                                     : static_cast<int64_t>(Limits::max());
         target = static_cast<T>(ReadInteger(value, low, high));
     }
     static nlohmann::json Write(const T& value, const ObjectIdLookup&) { return value; }
@@ -189,13 +190,17 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
         FieldCodec<Underlying>::Read(value, raw, resolve);
         target = static_cast<T>(raw);
     }
-    static nlohmann::json Write(const T& value, const ObjectIdLookup&) { return static_cast<Underlying>(value); }
+    static nlohmann::json Write(const T& value, const ObjectIdLookup&) {
+        return static_cast<Underlying>(value);
+    }
 };
 
 template <>
 struct FieldCodec<float> {
     static constexpr FieldKind KIND = FieldKind::Float;
-    static void Read(const nlohmann::json& value, float& target, const ObjectResolver&) { target = ReadFloat(value); }
+    static void Read(const nlohmann::json& value, float& target, const ObjectResolver&) {
+        target = ReadFloat(value);
+    }
     static nlohmann::json Write(const float& value, const ObjectIdLookup&) { return value; }
 };
 
@@ -310,8 +315,7 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !IsSpecialClass<T>::value &&
                                       !std::is_same_v<T, std::string> && !std::is_same_v<T, Vector2> &&
                                       !std::is_same_v<T, Vector3> && !std::is_same_v<T, Quaternion> &&
-                                      !std::is_same_v<T, Color> &&
-                                      !std::is_same_v<T, AssetReference>>> {
+                                      !std::is_same_v<T, Color> && !std::is_same_v<T, AssetReference>>> {
     static constexpr FieldKind KIND = FieldKind::Record;
     static void Read(const nlohmann::json& value, T& target, const ObjectResolver& resolve) {
         const TypeInfo& info = RecordTypeOf<T>();

@@ -22,13 +22,14 @@
 namespace rovane::engine {
 
 class FrameBatch {
-public:
+  public:
     virtual ~FrameBatch() = default;
     // `event` is FixedUpdate, Update or LateUpdate; `lifecycleChanges` the
     // engine's count. Returns how many behaviours it called (count, or fewer
     // after a change). An exception out of Run is logged and the pass goes on
     // after the whole run.
-    virtual size_t Run(BehaviourEvents event, const int32_t* cookies, size_t count, const uint64_t& lifecycleChanges) = 0;
+    virtual size_t Run(BehaviourEvents event, const int32_t* cookies, size_t count,
+                       const uint64_t& lifecycleChanges) = 0;
 };
 
 }  // namespace rovane::engine

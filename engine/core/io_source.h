@@ -9,7 +9,7 @@
 namespace rovane::engine {
 
 class IoSource {
-public:
+  public:
     virtual ~IoSource() = default;
     // Moves pending work forward without blocking and raises its callbacks.
     virtual void Poll() = 0;

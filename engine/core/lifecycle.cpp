@@ -7,8 +7,8 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/core/behaviour.h"
-#include "engine/physics/collider.h"
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -190,7 +190,8 @@ void Lifecycle::DestroyObject(SceneObject& object) {
     for (auto& node : tree) {
         for (const auto& component : node->_components) {
             auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-            if (behaviour != nullptr && behaviour->_awake) Invoke(*behaviour, [&] { behaviour->OnDestroy(); });
+            if (behaviour != nullptr && behaviour->_awake)
+                Invoke(*behaviour, [&] { behaviour->OnDestroy(); });
             component->_destroyed = true;
             if (behaviour != nullptr && engine != nullptr) engine->Unregister(*behaviour);
         }
@@ -214,13 +215,16 @@ void Lifecycle::DestroyComponent(Component& component) {
     component._destroyed = true;
     if (SceneObject* object = component._sceneObject) {
         auto& list = object->_components;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; }),
+            list.end());
     }
     if (engine != nullptr) engine->KeepUntilFrameEnd(std::move(self));
 }
 
-Lifecycle::WakeBatch::WakeBatch() : _engine(RequireEngine()) { ++_engine._wakeBatch; }
+Lifecycle::WakeBatch::WakeBatch() : _engine(RequireEngine()) {
+    ++_engine._wakeBatch;
+}
 
 Lifecycle::WakeBatch::~WakeBatch() {
     if (--_engine._wakeBatch > 0) return;

@@ -60,13 +60,13 @@ struct Lifecycle {
     // While a batch is open, Attach() does not wake behaviours; the
     // outermost batch's end wakes them in attach order.
     class WakeBatch {
-    public:
+      public:
         WakeBatch();
         ~WakeBatch();
         WakeBatch(const WakeBatch&) = delete;
         WakeBatch& operator=(const WakeBatch&) = delete;
 
-    private:
+      private:
         Engine& _engine;
     };
 };

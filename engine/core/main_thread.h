@@ -15,7 +15,7 @@
 namespace rovane::engine {
 
 class MainThreadQueue {
-public:
+  public:
     MainThreadQueue() = default;
     MainThreadQueue(const MainThreadQueue&) = delete;
     MainThreadQueue& operator=(const MainThreadQueue&) = delete;
@@ -34,7 +34,7 @@ public:
     // loop waiting elsewhere (in an I/O source) wakes too.
     void SetWakeHook(std::function<void()> hook);
 
-private:
+  private:
     void Notify();
     mutable std::mutex _mutex;
     std::condition_variable _posted;

@@ -14,7 +14,7 @@
 namespace rovane::engine {
 
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -36,12 +36,12 @@ public:
     // the tree at once, its memory is released after the traversal.
     static void DestroyImmediate(Object* object);
 
-protected:
+  protected:
     Object();
     // Runs the destruction (life-cycle events, removal from the tree).
     virtual void DestroyNow() = 0;
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class Engine;

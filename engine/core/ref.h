@@ -15,7 +15,7 @@ namespace rovane::engine {
 
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     // `object` must be owned by the engine (made by SceneObject::Create or
@@ -41,7 +41,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
 
-private:
+  private:
     std::weak_ptr<T> _target;
 };
 

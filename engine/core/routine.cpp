@@ -24,7 +24,9 @@ Routine& Routine::operator=(Routine&& other) noexcept {
     return *this;
 }
 
-Routine::~Routine() { DestroyFrame(_handle); }
+Routine::~Routine() {
+    DestroyFrame(_handle);
+}
 
 bool Routine::MoveNext() {
     if (!_handle || _handle.done()) return false;
@@ -41,8 +43,12 @@ RoutineValue Routine::Current() {
     return _handle.promise().current;
 }
 
-void Routine::Reset() { throw std::logic_error("a coroutine routine cannot be reset"); }
+void Routine::Reset() {
+    throw std::logic_error("a coroutine routine cannot be reset");
+}
 
-bool Routine::IsFinished() const { return !_handle || _handle.done(); }
+bool Routine::IsFinished() const {
+    return !_handle || _handle.done();
+}
 
 }  // namespace rovane::engine

@@ -26,12 +26,14 @@
 namespace rovane::engine {
 
 class Routine final : public IEnumerator {
-public:
+  public:
     struct promise_type {
         RoutineValue current;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -58,8 +60,9 @@ public:
             current = std::shared_ptr<IEnumerator>(std::move(nested));
             return {};
         }
-        template <typename T, std::enable_if_t<std::is_base_of_v<AsyncOperation, T> &&
-                                                   !std::is_base_of_v<IEnumerator, T>, int> = 0>
+        template <typename T,
+                  std::enable_if_t<std::is_base_of_v<AsyncOperation, T> && !std::is_base_of_v<IEnumerator, T>,
+                                   int> = 0>
         std::suspend_always yield_value(std::shared_ptr<T> operation) {
             current = std::shared_ptr<AsyncOperation>(std::move(operation));
             return {};
@@ -82,7 +85,7 @@ public:
     // Moves this routine into a shared_ptr, as the scheduler takes it.
     std::shared_ptr<IEnumerator> Share() && { return std::make_shared<Routine>(std::move(*this)); }
 
-private:
+  private:
     explicit Routine(std::coroutine_handle<promise_type> handle) : _handle(handle) {}
     std::coroutine_handle<promise_type> _handle;
     bool _running = false;

@@ -154,4 +154,3 @@ void RoutineScheduler::Compact() {
 }
 
 }  // namespace rovane::engine
-

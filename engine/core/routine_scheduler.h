@@ -27,20 +27,20 @@ struct RoutineRecord;
 
 // Names a started routine. Empty when nothing was started.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     // True while the routine has neither ended nor been stopped.
     bool IsRunning() const;
     explicit operator bool() const { return IsRunning(); }
 
-private:
+  private:
     friend class RoutineScheduler;
     explicit RoutineHandle(std::weak_ptr<detail::RoutineRecord> record) : _record(std::move(record)) {}
     std::weak_ptr<detail::RoutineRecord> _record;
 };
 
 class RoutineScheduler {
-public:
+  public:
     // `gameTime` gives the current game time in seconds (for WaitForSeconds);
     // `frame`, when given, the number of the current frame.
     explicit RoutineScheduler(std::function<double()> gameTime, std::function<int64_t()> frame = {});
@@ -64,7 +64,7 @@ public:
     // Routines that have neither ended nor been stopped.
     size_t RunningCount() const;
 
-private:
+  private:
     void Step(detail::RoutineRecord& record);
     void Compact();
     std::function<double()> _gameTime;

@@ -15,7 +15,7 @@
 namespace rovane::engine {
 
 class ThreadPool {
-public:
+  public:
     // `workers` of 0 means one per hardware thread (at least 2).
     explicit ThreadPool(size_t workers = 0);
     ~ThreadPool();
@@ -27,7 +27,7 @@ public:
     // Blocks until every queued item has finished (tests, shutdown paths).
     void WaitIdle();
 
-private:
+  private:
     void WorkerLoop();
     std::mutex _mutex;
     std::condition_variable _wake;

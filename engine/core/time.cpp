@@ -4,7 +4,9 @@
 
 namespace rovane::engine {
 
-float Time::time() { return static_cast<float>(timeAsDouble()); }
+float Time::time() {
+    return static_cast<float>(timeAsDouble());
+}
 
 double Time::timeAsDouble() {
     const Engine* engine = Engine::Current();

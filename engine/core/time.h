@@ -14,7 +14,7 @@
 namespace rovane::engine {
 
 class Time {
-public:
+  public:
     static float time();
     static double timeAsDouble();
     static float deltaTime();

@@ -21,7 +21,7 @@ class Clock;
 class MainThreadQueue;
 
 class Timers {
-public:
+  public:
     using TimerId = uint64_t;
 
     Timers(Clock& clock, MainThreadQueue& wake);
@@ -40,7 +40,7 @@ public:
     size_t RunDue();
     size_t PendingCount() const;
 
-private:
+  private:
     Clock& _clock;
     MainThreadQueue& _wake;
     mutable std::mutex _mutex;

@@ -20,7 +20,9 @@ struct Quaternion {
 
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
 
-    static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static float Dot(const Quaternion& a, const Quaternion& b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     // The angle in degrees between two rotations.
     static float Angle(const Quaternion& a, const Quaternion& b) {
         const float dot = std::min(std::fabs(Dot(a, b)), 1.0f);
@@ -67,7 +69,7 @@ struct Quaternion {
     static constexpr float RAD_2_DEG = 180.0f / 3.14159265358979323846f;
     static constexpr float HALF_PI = 3.14159265358979323846f / 2.0f;
 
-private:
+  private:
     static float Wrap(float degrees) { return degrees < 0 ? degrees + 360.0f : degrees; }
 };
 

@@ -32,7 +32,9 @@ struct Vector2 {
     }
 
     // Computed on the vectors widened to three components with z = 0.
-    static float Dot(const Vector2& a, const Vector2& b) { return Vector3::Dot(a.ToVector3(), b.ToVector3()); }
+    static float Dot(const Vector2& a, const Vector2& b) {
+        return Vector3::Dot(a.ToVector3(), b.ToVector3());
+    }
     static float Distance(const Vector2& a, const Vector2& b) {
         return Vector3::Distance(a.ToVector3(), b.ToVector3());
     }

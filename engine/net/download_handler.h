@@ -16,7 +16,7 @@
 namespace rovane::engine {
 
 class DownloadHandler {
-public:
+  public:
     virtual ~DownloadHandler() = default;
     DownloadHandler() = default;
     DownloadHandler(const DownloadHandler&) = delete;

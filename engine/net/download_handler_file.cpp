@@ -7,7 +7,8 @@
 
 namespace rovane::engine {
 
-DownloadHandlerFile::DownloadHandlerFile(std::string path, bool append) : _path(std::move(path)), _append(append) {}
+DownloadHandlerFile::DownloadHandlerFile(std::string path, bool append)
+    : _path(std::move(path)), _append(append) {}
 
 DownloadHandlerFile::~DownloadHandlerFile() = default;
 
@@ -34,7 +35,8 @@ bool DownloadHandlerFile::ReceiveData(const uint8_t* data, int dataLength) {
         _file.reset();
         return false;
     }
-    if (std::fwrite(data, 1, static_cast<size_t>(dataLength), _file.get()) != static_cast<size_t>(dataLength)) {
+    if (std::fwrite(data, 1, static_cast<size_t>(dataLength), _file.get()) !=
+        static_cast<size_t>(dataLength)) {
         _error = base::Format("Cannot write {0}: {1}", _path, std::strerror(errno));
         _file.reset();
         return false;
@@ -43,7 +45,9 @@ bool DownloadHandlerFile::ReceiveData(const uint8_t* data, int dataLength) {
     return true;
 }
 
-void DownloadHandlerFile::ReceiveContentLength(int64_t contentLength) { _contentLength = contentLength; }
+void DownloadHandlerFile::ReceiveContentLength(int64_t contentLength) {
+    _contentLength = contentLength;
+}
 
 void DownloadHandlerFile::CompleteContent() {
     Open();

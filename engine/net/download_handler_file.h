@@ -18,7 +18,7 @@
 namespace rovane::engine {
 
 class DownloadHandlerFile : public DownloadHandler {
-public:
+  public:
     explicit DownloadHandlerFile(std::string path, bool append = false);
     ~DownloadHandlerFile() override;
 
@@ -35,7 +35,7 @@ public:
     int64_t receivedBytes() const { return _received; }
     bool isComplete() const { return _complete; }
 
-private:
+  private:
     bool Open();
     void Close();
 

@@ -36,8 +36,8 @@ InternetReachability SystemReachabilityProbe::Probe() {
     });
 }
 
-InternetReachability SystemReachabilityProbe::FromRouteTable(const std::string& routeTable,
-                                                             const std::function<bool(const std::string&)>& isUp) {
+InternetReachability SystemReachabilityProbe::FromRouteTable(
+    const std::string& routeTable, const std::function<bool(const std::string&)>& isUp) {
     // Lines: Iface Destination Gateway Flags RefCnt Use Metric Mask ...; the first is the header.
     InternetReachability best = InternetReachability::NotReachable;
     std::istringstream lines(routeTable);
@@ -60,7 +60,8 @@ InternetReachability SystemReachabilityProbe::FromRouteTable(const std::string& 
         }
         if ((flags & ROUTE_UP) == 0 || !isUp(interface)) continue;
         if (IsCarrierInterface(interface)) {
-            if (best == InternetReachability::NotReachable) best = InternetReachability::ReachableViaCarrierDataNetwork;
+            if (best == InternetReachability::NotReachable)
+                best = InternetReachability::ReachableViaCarrierDataNetwork;
         } else {
             best = InternetReachability::ReachableViaLocalAreaNetwork;
         }

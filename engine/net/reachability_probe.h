@@ -19,13 +19,13 @@ enum class InternetReachability {
 };
 
 class ReachabilityProbe {
-public:
+  public:
     virtual ~ReachabilityProbe() = default;
     virtual InternetReachability Probe() = 0;
 };
 
 class SystemReachabilityProbe final : public ReachabilityProbe {
-public:
+  public:
     // `routeTable` is the routing table file (the system's by default), and
     // `sysNetFolder` the folder of per-interface state files.
     explicit SystemReachabilityProbe(std::string routeTable = "/proc/net/route",
@@ -37,14 +37,15 @@ public:
     static InternetReachability FromRouteTable(const std::string& routeTable,
                                                const std::function<bool(const std::string&)>& isUp);
 
-private:
+  private:
     std::string _routeTable;
     std::string _sysNetFolder;
 };
 
 class FixedReachabilityProbe final : public ReachabilityProbe {
-public:
-    explicit FixedReachabilityProbe(InternetReachability value = InternetReachability::ReachableViaLocalAreaNetwork)
+  public:
+    explicit FixedReachabilityProbe(
+        InternetReachability value = InternetReachability::ReachableViaLocalAreaNetwork)
         : value(value) {}
     InternetReachability Probe() override { return value.load(); }
     std::atomic<InternetReachability> value;

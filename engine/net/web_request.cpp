@@ -16,7 +16,9 @@
 namespace rovane::engine {
 namespace {
 
-bool IsFileUrl(const std::string& url) { return base::EqualsIgnoreCase(std::string_view(url).substr(0, 7), "file://"); }
+bool IsFileUrl(const std::string& url) {
+    return base::EqualsIgnoreCase(std::string_view(url).substr(0, 7), "file://");
+}
 
 // "bytes=A-" or "bytes=A-B" as libcurl's range text "A-" / "A-B"; other forms
 // (suffix or several ranges) are not offered for local files.
@@ -29,7 +31,8 @@ std::optional<std::string> FileRange(const std::string& header) {
     auto digits = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
     };
-    if (!digits(std::string_view(range).substr(0, dash)) || !digits(std::string_view(range).substr(dash + 1))) {
+    if (!digits(std::string_view(range).substr(0, dash)) ||
+        !digits(std::string_view(range).substr(dash + 1))) {
         return std::nullopt;
     }
     return range;
@@ -37,21 +40,36 @@ std::optional<std::string> FileRange(const std::string& header) {
 
 const char* ReasonPhrase(long code) {
     switch (code) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 410: return "Gone";
-        case 416: return "Range Not Satisfiable";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return code < 500 ? "Client Error" : "Server Error";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 410:
+            return "Gone";
+        case 416:
+            return "Range Not Satisfiable";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return code < 500 ? "Client Error" : "Server Error";
     }
 }
 
@@ -108,7 +126,9 @@ std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name
     return found->second;
 }
 
-void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { _handler = std::move(handler); }
+void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) {
+    _handler = std::move(handler);
+}
 
 WebRequest::Result WebRequest::result() const {
     if (!_done) return Result::InProgress;
@@ -198,7 +218,9 @@ CURL* WebRequest::PrepareTransfer(WebRequests& system) {
     return curl;
 }
 
-CURL* WebRequest::easyHandle() const { return _easy ? _easy->curl : nullptr; }
+CURL* WebRequest::easyHandle() const {
+    return _easy ? _easy->curl : nullptr;
+}
 
 void WebRequest::Detach() {
     _system = nullptr;
@@ -216,7 +238,8 @@ size_t WebRequest::HeaderCallback(char* data, size_t size, size_t count, void* s
 void WebRequest::ReportContentLength() noexcept {
     if (_contentLengthReported || !_easy) return;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(_easy->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
+    if (curl_easy_getinfo(_easy->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0) {
         return;
     }
     _contentLengthReported = true;

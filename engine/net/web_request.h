@@ -36,7 +36,7 @@ class AsyncOperation;
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
     struct Passkey {};
 
-public:
+  public:
     static constexpr const char* ABORTED = "Request aborted";
 
     // How a request ended: still running, success, the transport failed (no
@@ -95,7 +95,7 @@ public:
     float downloadProgress() const;
     long responseCode() const { return _responseCode; }
 
-private:
+  private:
     friend class WebRequests;
     struct EasyHandle;
 

@@ -12,7 +12,7 @@ namespace rovane::engine {
 class WebRequest;
 
 class WebRequestAsyncOperation : public AsyncOperation {
-public:
+  public:
     explicit WebRequestAsyncOperation(std::weak_ptr<WebRequest> request) : _request(std::move(request)) {}
 
     bool IsDone() const override { return _done; }
@@ -20,7 +20,7 @@ public:
     // The request, while someone still holds it.
     std::shared_ptr<WebRequest> webRequest() const { return _request.lock(); }
 
-private:
+  private:
     friend class WebRequest;
     void MarkDone() {
         if (_done) return;

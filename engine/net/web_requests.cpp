@@ -104,7 +104,9 @@ void WebRequests::Remove(WebRequest& request) {
     request.Detach();
 }
 
-void WebRequests::NotePaused(WebRequest& request) { _paused.push_back(request.weak_from_this()); }
+void WebRequests::NotePaused(WebRequest& request) {
+    _paused.push_back(request.weak_from_this());
+}
 
 void WebRequests::ResumePaused() {
     if (_paused.empty()) return;
@@ -112,7 +114,8 @@ void WebRequests::ResumePaused() {
     _paused.clear();
     for (size_t i = 0; i < paused.size(); ++i) {
         auto request = paused[i].lock();
-        if (!request || request->isDone() || request->easyHandle() == nullptr || !_active.contains(request->easyHandle()))
+        if (!request || request->isDone() || request->easyHandle() == nullptr ||
+            !_active.contains(request->easyHandle()))
             continue;
         if (!request->bandwidthCap() || !request->bandwidthCap()->Ready()) {
             _paused.push_back(paused[i]);
@@ -193,8 +196,8 @@ void WebRequests::Wait(std::chrono::nanoseconds timeout) {
         left = std::max(std::chrono::milliseconds(1),
                         std::chrono::ceil<std::chrono::milliseconds>(UntilResume(left)));
         int events = 0;
-        CURLMcode code = curl_multi_poll(_multi, nullptr, 0, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)),
-                                         &events);
+        CURLMcode code = curl_multi_poll(
+            _multi, nullptr, 0, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)), &events);
         if (code != CURLM_OK) return;
         if (_woken.exchange(false)) return;
         Perform();

@@ -36,7 +36,7 @@ namespace rovane::engine {
 class WebRequest;
 
 class WebRequests : public IoSource {
-public:
+  public:
     WebRequests();
     ~WebRequests() override;
     WebRequests(const WebRequests&) = delete;
@@ -54,7 +54,7 @@ public:
     // Requests sent and not yet finished.
     size_t activeCount() const { return _active.size() + _pendingAdd.size(); }
 
-private:
+  private:
     friend class WebRequest;
     void Add(std::shared_ptr<WebRequest> request);
     void Remove(WebRequest& request);

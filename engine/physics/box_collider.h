@@ -7,7 +7,7 @@
 namespace rovane::engine {
 
 class BoxCollider final : public Collider {
-public:
+  public:
     Vector3 size = Vector3::one();
 };
 

@@ -15,7 +15,7 @@ namespace rovane::engine {
 class Transform;
 
 class Collider : public Component {
-public:
+  public:
     // A trigger reports overlaps as OnTrigger* events; two non-triggers as OnCollision*.
     bool isTrigger = false;
     bool enabled = true;
@@ -25,7 +25,7 @@ public:
     // The transform of the collider's object (sceneObject()->transform()).
     Transform* transform() const;
 
-protected:
+  protected:
     Collider() = default;
 };
 

@@ -5,12 +5,12 @@
 #include <tuple>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/lifecycle.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
-#include "engine/core/lifecycle.h"
-#include "engine/scene/scene_object.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
 namespace rovane::engine {

@@ -27,7 +27,7 @@ class Collider;
 class SceneObject;
 
 class PhysicsWorld {
-public:
+  public:
     void Add(std::shared_ptr<Collider> collider);
     // One check, after the FixedUpdate events of a physics step.
     void Step();
@@ -37,7 +37,7 @@ public:
     size_t colliderCount() const { return _bodies.size(); }
     size_t pairCount() const { return _pairs.size(); }
 
-private:
+  private:
     struct Body {
         std::shared_ptr<Collider> collider;
         std::shared_ptr<SceneObject> object;

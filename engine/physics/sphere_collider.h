@@ -8,7 +8,7 @@
 namespace rovane::engine {
 
 class SphereCollider final : public Collider {
-public:
+  public:
     float radius = 0.5f;
 };
 

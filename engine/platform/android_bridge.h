@@ -25,7 +25,7 @@ struct AndroidCall {
 };
 
 class AndroidBridge {
-public:
+  public:
     // The engine's player activity on the Android side, whose static methods
     // the shell calls.
     static constexpr const char* PLAYER_ACTIVITY_CLASS = "com.rovane.player.RovanePlayerActivity";
@@ -49,10 +49,10 @@ public:
     // The text of a call as logged: texts in double quotes, null as null.
     static std::string Describe(const AndroidCall& call);
 
-protected:
+  protected:
     Engine& _engine;
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::vector<AndroidCall> _calls;
 };

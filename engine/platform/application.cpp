@@ -87,7 +87,9 @@ void Application::SetFocus(bool hasFocus) {
     _engine.Broadcast([hasFocus](Behaviour& behaviour) { behaviour.OnApplicationFocus(hasFocus); });
 }
 
-void Application::Quit() { _quitRequested = true; }
+void Application::Quit() {
+    _quitRequested = true;
+}
 
 Application& Application::Current() {
     Engine* engine = Engine::Current();

@@ -41,7 +41,7 @@ RuntimePlatform HostPlatform();
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 class Application {
-public:
+  public:
     explicit Application(Engine& engine);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -76,7 +76,7 @@ public:
     // The current engine's application. Throws std::logic_error without an engine.
     static Application& Current();
 
-private:
+  private:
     Engine& _engine;
     mutable std::mutex _probeMutex;
     std::shared_ptr<ReachabilityProbe> _probe;

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -37,7 +36,8 @@ nlohmann::json FloatToJson(float value) {
     const auto written = std::to_chars(text, text + sizeof text, value);
     double shortest = 0;
     std::from_chars(text, written.ptr, shortest);
-    if (std::bit_cast<uint32_t>(static_cast<float>(shortest)) == std::bit_cast<uint32_t>(value)) return shortest;
+    if (std::bit_cast<uint32_t>(static_cast<float>(shortest)) == std::bit_cast<uint32_t>(value))
+        return shortest;
     return static_cast<double>(value);
 }
 
@@ -56,7 +56,8 @@ std::optional<float> FloatFromJson(const nlohmann::json& value) {
 
 Preferences::Preferences(std::string filePath, Writer writer)
     : _filePath(std::move(filePath)), _writer(std::move(writer)) {
-    if (!_writer) _writer = [](const std::string& path, std::string_view bytes) { base::WriteFileAtomic(path, bytes); };
+    if (!_writer)
+        _writer = [](const std::string& path, std::string_view bytes) { base::WriteFileAtomic(path, bytes); };
     Load();
 }
 
@@ -84,8 +85,8 @@ void Preferences::Load() {
         }
     } catch (const std::exception& error) {
         _values.clear();
-        base::Debug::LogWarning(
-            base::Format("The preferences file {0} could not be read and was ignored: {1}", _filePath, error.what()));
+        base::Debug::LogWarning(base::Format(
+            "The preferences file {0} could not be read and was ignored: {1}", _filePath, error.what()));
     }
 }
 
@@ -107,7 +108,8 @@ bool Preferences::Save() {
         _dirty = false;
         return true;
     } catch (const std::exception& error) {
-        base::Debug::LogError(base::Format("The preferences could not be saved to {0}: {1}", _filePath, error.what()));
+        base::Debug::LogError(
+            base::Format("The preferences could not be saved to {0}: {1}", _filePath, error.what()));
         return false;
     }
 }
@@ -148,7 +150,9 @@ void Preferences::SetFloat(const std::string& key, float value) {
     _dirty = true;
 }
 
-bool Preferences::HasKey(const std::string& key) const { return _values.count(key) != 0; }
+bool Preferences::HasKey(const std::string& key) const {
+    return _values.count(key) != 0;
+}
 
 void Preferences::DeleteKey(const std::string& key) {
     if (_values.erase(key) != 0) _dirty = true;

@@ -18,7 +18,7 @@
 namespace rovane::engine {
 
 class Preferences {
-public:
+  public:
     // Writes `bytes` as the new content of `path`; throws on failure. The
     // default is base::WriteFileAtomic. Tests inject failing writers.
     using Writer = std::function<void(const std::string& path, std::string_view bytes)>;
@@ -57,7 +57,7 @@ public:
     // The current engine's store. Throws std::logic_error without an engine.
     static Preferences& Current();
 
-private:
+  private:
     using Value = std::variant<std::string, int, float>;
     void Load();
     std::string _filePath;

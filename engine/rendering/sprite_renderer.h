@@ -13,8 +13,8 @@
 #include "engine/assets/asset_reference.h"
 #include "engine/core/behaviour.h"
 #include "engine/math/color.h"
-#include "engine/rendering/sprite_slot.h"
 #include "engine/math/vector2.h"
+#include "engine/rendering/sprite_slot.h"
 
 namespace rovane::engine {
 

@@ -40,11 +40,11 @@ SceneObject* Prefab::Instantiate(const SceneObject& original, SceneObject* paren
     // References out of the copied tree keep their target: they travel as
     // negative instance ids, which never collide with document ids.
     nlohmann::json document = SceneFormat::Write(
-        {&original}, [](const SceneObject& outside) -> std::optional<int64_t> { return -outside.InstanceId(); });
+        {&original},
+        [](const SceneObject& outside) -> std::optional<int64_t> { return -outside.InstanceId(); });
     document["objects"][0]["dontDestroy"] = false;
-    auto roots = SceneFormat::Read(document, parent, [](int64_t id) -> SceneObject* {
-        return id < 0 ? FindLive(-id) : nullptr;
-    });
+    auto roots = SceneFormat::Read(
+        document, parent, [](int64_t id) -> SceneObject* { return id < 0 ? FindLive(-id) : nullptr; });
     return roots.front();
 }
 

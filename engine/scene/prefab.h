@@ -14,7 +14,7 @@ namespace rovane::engine {
 class SceneObject;
 
 class Prefab {
-public:
+  public:
     // The first root of `document` (all its roots are created). Throws
     // SceneFormatError for a malformed document or one without objects.
     static SceneObject* Instantiate(const nlohmann::json& document, SceneObject* parent = nullptr);

@@ -13,7 +13,7 @@ namespace rovane::engine {
 class SceneObject;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex, int handle);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -30,7 +30,7 @@ public:
     std::vector<SceneObject*> GetRootObjects() const;
     size_t rootCount() const { return _roots.size() - _destroyedRoots; }
 
-private:
+  private:
     friend class SceneObject;
     friend class SceneManager;
     friend class Engine;

@@ -6,9 +6,9 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "engine/core/behaviour.h"
-#include "engine/physics/collider.h"
 #include "engine/core/engine.h"
 #include "engine/core/lifecycle.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -50,7 +50,9 @@ bool IsIdentity(const Transform& transform) {
            transform.localScale == Vector3::one();
 }
 
-[[noreturn]] void Fail(const std::string& text) { throw SceneFormatError(text); }
+[[noreturn]] void Fail(const std::string& text) {
+    throw SceneFormatError(text);
+}
 
 bool OptionalBool(const nlohmann::json& object, const char* key, bool fallback, int64_t id) {
     auto value = object.find(key);
@@ -91,9 +93,11 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
         }
         auto components = object.find("components");
         if (components != object.end() && !components->is_null()) {
-            if (!components->is_array()) Fail(base::Format("object {0}: \"components\" is not an array", entry.id));
+            if (!components->is_array())
+                Fail(base::Format("object {0}: \"components\" is not an array", entry.id));
             for (const auto& component : *components) {
-                if (!component.is_object()) Fail(base::Format("object {0}: a component is not an object", entry.id));
+                if (!component.is_object())
+                    Fail(base::Format("object {0}: a component is not an object", entry.id));
                 auto type = component.find("type");
                 if (type == component.end() || !type->is_string()) {
                     Fail(base::Format("object {0}: a component has no \"type\" text", entry.id));
@@ -103,7 +107,8 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
                 parsed.enabled = OptionalBool(component, "enabled", true, entry.id);
                 auto fields = component.find("fields");
                 if (fields != component.end() && !fields->is_null()) {
-                    if (!fields->is_object()) Fail(base::Format("object {0}: \"fields\" is not an object", entry.id));
+                    if (!fields->is_object())
+                        Fail(base::Format("object {0}: \"fields\" is not an object", entry.id));
                     parsed.fields = &*fields;
                 }
                 entry.components.push_back(std::move(parsed));
@@ -132,13 +137,16 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
 
 }  // namespace
 
-void SceneFormat::Validate(const nlohmann::json& document) { Parse(document); }
+void SceneFormat::Validate(const nlohmann::json& document) {
+    Parse(document);
+}
 
 std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, SceneObject* parent,
                                             const ObjectResolver& outside) {
     const std::vector<ObjectEntry> entries = Parse(document);
     Engine& engine = Lifecycle::RequireEngine();
-    if (parent != nullptr && parent->IsDestroyed()) throw std::invalid_argument("the parent object was destroyed");
+    if (parent != nullptr && parent->IsDestroyed())
+        throw std::invalid_argument("the parent object was destroyed");
 
     Lifecycle::WakeBatch batch;
     std::unordered_map<int64_t, std::shared_ptr<SceneObject>> made;
@@ -182,9 +190,10 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
                 continue;
             }
             if (info == nullptr || !info->factory) {
-                base::Debug::LogWarning(base::Format("The component type {0} on the object {1} is not registered; "
-                                                     "the component was skipped",
-                                                     component.type, entry.name));
+                base::Debug::LogWarning(
+                    base::Format("The component type {0} on the object {1} is not registered; "
+                                 "the component was skipped",
+                                 component.type, entry.name));
                 continue;
             }
             std::shared_ptr<Component> created = info->factory();
@@ -200,7 +209,8 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
     return roots;  // the batch wakes the behaviours as it closes
 }
 
-nlohmann::json SceneFormat::Write(const std::vector<const SceneObject*>& roots, const ObjectIdLookup& outside) {
+nlohmann::json SceneFormat::Write(const std::vector<const SceneObject*>& roots,
+                                  const ObjectIdLookup& outside) {
     std::unordered_map<const SceneObject*, int64_t> ids;
     std::vector<const SceneObject*> order;
     std::function<void(const SceneObject&)> number = [&](const SceneObject& object) {
@@ -225,7 +235,8 @@ nlohmann::json SceneFormat::Write(const std::vector<const SceneObject*>& roots, 
         nlohmann::json components = nlohmann::json::array();
         for (Component* component : object->Components()) {
             const std::string type = component->TypeName();
-            if (type.empty() || (component == object->transform() && IsIdentity(*object->transform()))) continue;
+            if (type.empty() || (component == object->transform() && IsIdentity(*object->transform())))
+                continue;
             components.push_back({{"type", type},
                                   {"enabled", IsEnabled(*component)},
                                   {"fields", WriteFields(*component, lookup)}});

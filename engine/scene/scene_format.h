@@ -15,10 +15,9 @@
 // Main thread only (it creates scene objects).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/field_table.h"
 
@@ -29,12 +28,12 @@ class SceneObject;
 
 // A document whose structure is unusable: nothing was created.
 class SceneFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SceneFormat {
-public:
+  public:
     // Checks the whole document, then creates its objects (roots under
     // `parent` when given, else in the scene being built or the active scene),
     // adds their components, reads their fields and only then wakes the
@@ -56,7 +55,8 @@ public:
     // objects outside the written trees are written as null.
     // `outside` gives ids for objects outside the written trees (they must
     // not collide with 1..count); null writes such references as null.
-    static nlohmann::json Write(const std::vector<const SceneObject*>& roots, const ObjectIdLookup& outside = {});
+    static nlohmann::json Write(const std::vector<const SceneObject*>& roots,
+                                const ObjectIdLookup& outside = {});
     // Every root of `scene`.
     static nlohmann::json Write(const Scene& scene);
 };

@@ -55,15 +55,17 @@ struct SceneManager::Impl {
             if (scene.name == nameOrPath) return {scene.name, scene.buildIndex, scene.builder, mode, nullptr};
         }
         for (auto source = sources.rbegin(); source != sources.rend(); ++source) {
-            if (auto builder = (*source)(nameOrPath)) return {nameOrPath, -1, std::move(*builder), mode, nullptr};
+            if (auto builder = (*source)(nameOrPath))
+                return {nameOrPath, -1, std::move(*builder), mode, nullptr};
         }
-        throw std::invalid_argument(base::Format("Scene '{0}' is not known: no built-in scene or scene source has it",
-                                                 nameOrPath));
+        throw std::invalid_argument(
+            base::Format("Scene '{0}' is not known: no built-in scene or scene source has it", nameOrPath));
     }
 
     PendingLoad Resolve(int buildIndex, LoadSceneMode mode) const {
         for (const auto& scene : builtIns) {
-            if (scene.buildIndex == buildIndex) return {scene.name, scene.buildIndex, scene.builder, mode, nullptr};
+            if (scene.buildIndex == buildIndex)
+                return {scene.name, scene.buildIndex, scene.builder, mode, nullptr};
         }
         throw std::invalid_argument(base::Format("No built-in scene has the build index {0}", buildIndex));
     }
@@ -105,7 +107,8 @@ struct SceneManager::Impl {
             } catch (const std::exception& error) {
                 base::Debug::LogException(error);
             } catch (...) {
-                base::Debug::LogException(base::Format("unknown exception while building scene '{0}'", load.name));
+                base::Debug::LogException(
+                    base::Format("unknown exception while building scene '{0}'", load.name));
             }
             building = outer;
         }
@@ -159,7 +162,9 @@ void SceneManager::RegisterBuiltInScene(std::string name, int buildIndex, SceneB
     builtIns.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
-void SceneManager::AddSceneSource(SceneSource source) { _impl->sources.push_back(std::move(source)); }
+void SceneManager::AddSceneSource(SceneSource source) {
+    _impl->sources.push_back(std::move(source));
+}
 
 void SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) {
     _impl->LoadNowOrDeferred(_impl->Resolve(nameOrPath, mode));
@@ -173,7 +178,8 @@ void SceneManager::LoadScene(std::string name, SceneBuilder builder, LoadSceneMo
     _impl->LoadNowOrDeferred({std::move(name), -1, std::move(builder), mode, nullptr});
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& nameOrPath, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& nameOrPath,
+                                                             LoadSceneMode mode) {
     return _impl->Queue(_impl->Resolve(nameOrPath, mode));
 }
 
@@ -198,7 +204,9 @@ bool SceneManager::UnloadScene(Scene* scene) {
     return false;
 }
 
-Scene* SceneManager::activeScene() const { return _impl->active; }
+Scene* SceneManager::activeScene() const {
+    return _impl->active;
+}
 
 bool SceneManager::SetActiveScene(Scene* scene) {
     for (auto& candidate : _impl->loaded) {
@@ -223,7 +231,9 @@ Scene* SceneManager::GetSceneByName(const std::string& name) const {
     return nullptr;
 }
 
-Scene* SceneManager::persistentScene() const { return _impl->persistent.get(); }
+Scene* SceneManager::persistentScene() const {
+    return _impl->persistent.get();
+}
 
 std::vector<Scene*> SceneManager::SearchOrder() const {
     auto scenes = Scenes();
@@ -237,7 +247,9 @@ int SceneManager::AddSceneLoaded(SceneLoaded callback) {
     return id;
 }
 
-void SceneManager::RemoveSceneLoaded(int id) { _impl->loadedCallbacks.erase(id); }
+void SceneManager::RemoveSceneLoaded(int id) {
+    _impl->loadedCallbacks.erase(id);
+}
 
 Scene* SceneManager::CreationScene() const {
     if (_impl->building != nullptr) return _impl->building;
@@ -262,7 +274,9 @@ void SceneManager::RunDeferredLoads() {
     for (auto& load : loads) _impl->Perform(std::move(load));
 }
 
-void SceneManager::ReleaseRetired() { _impl->retired.clear(); }
+void SceneManager::ReleaseRetired() {
+    _impl->retired.clear();
+}
 
 void SceneManager::DestroyAll() {
     _impl->asyncLoads.clear();

@@ -39,7 +39,7 @@ using SceneBuilder = std::function<void(Scene& scene)>;
 using SceneSource = std::function<std::optional<SceneBuilder>(const std::string& nameOrPath)>;
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
@@ -55,7 +55,8 @@ public:
     void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& nameOrPath,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
     // Loads a scene named `name` made by `builder` (the asset layer's scene loads).
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name, SceneBuilder builder,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
@@ -91,7 +92,7 @@ public:
     // Engine side: destroys every object of every scene (engine shutdown).
     void DestroyAll();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -49,7 +49,8 @@ SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
     Engine& engine = Lifecycle::RequireEngine();
-    if (parent != nullptr && parent->IsDestroyed()) throw std::invalid_argument("the parent object was destroyed");
+    if (parent != nullptr && parent->IsDestroyed())
+        throw std::invalid_argument("the parent object was destroyed");
     auto object = std::make_shared<SceneObject>(std::move(name));
     SceneObject* created = object.get();
     if (parent != nullptr) {
@@ -196,8 +197,8 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) {
     if (isPath && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
     const size_t slash = nameOrPath.find('/');
     const std::string_view rootName = isPath ? nameOrPath.substr(0, slash) : nameOrPath;
-    const std::string_view rest = isPath && slash != std::string_view::npos ? nameOrPath.substr(slash + 1)
-                                                                            : std::string_view();
+    const std::string_view rest =
+        isPath && slash != std::string_view::npos ? nameOrPath.substr(slash + 1) : std::string_view();
     for (Scene* scene : engine->sceneManager().SearchOrder()) {
         for (SceneObject* root : scene->GetRootObjects()) {
             if (!root->activeInHierarchy()) continue;
@@ -214,7 +215,9 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) {
     return nullptr;
 }
 
-void SceneObject::DestroyNow() { Lifecycle::DestroyObject(*this); }
+void SceneObject::DestroyNow() {
+    Lifecycle::DestroyObject(*this);
+}
 
 std::vector<Component*> FindComponentsIf(bool includeInactive, bool (*matches)(const Component&)) {
     std::vector<Component*> found;

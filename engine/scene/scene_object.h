@@ -25,7 +25,7 @@ class Scene;
 class Transform;
 
 class SceneObject final : public Object {
-public:
+  public:
     // Creates an active object in the current engine: a root of the scene
     // being built when a scene load is building one, else of the active scene;
     // or a child of `parent`. Throws std::logic_error when no engine exists.
@@ -157,10 +157,10 @@ public:
     explicit SceneObject(std::string name);
     ~SceneObject() override;
 
-protected:
+  protected:
     void DestroyNow() override;
 
-private:
+  private:
     friend class Scene;
     friend class SceneManager;
     friend class Engine;

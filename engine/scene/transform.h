@@ -21,7 +21,7 @@
 namespace rovane::engine {
 
 class Transform final : public Component {
-public:
+  public:
     Vector3 localPosition;
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
@@ -63,7 +63,7 @@ public:
     // Made by SceneObject only (one per object); public for std::make_shared.
     Transform() = default;
 
-protected:
+  protected:
     // Refused with an error line: a transform goes with its object.
     void DestroyNow() override;
 };

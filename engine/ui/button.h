@@ -8,7 +8,7 @@
 namespace rovane::engine {
 
 class Button : public Behaviour {
-public:
+  public:
     bool interactable = true;
     UIEvent onClick;
 

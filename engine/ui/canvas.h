@@ -7,7 +7,7 @@
 namespace rovane::engine {
 
 class Canvas : public Behaviour {
-public:
+  public:
     int sortingOrder = 0;
 };
 

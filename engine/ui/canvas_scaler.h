@@ -9,7 +9,7 @@
 namespace rovane::engine {
 
 class CanvasScaler : public Behaviour {
-public:
+  public:
     Vector2 referenceResolution{800, 600};
 };
 

@@ -12,13 +12,13 @@
 namespace rovane::engine {
 
 class Dialog : public Behaviour {
-public:
+  public:
     // Gives the dialog a showing order later than every dialog shown before.
     void MarkShown();
     // 0 until first shown.
     int64_t shownSequence() const { return _shownSequence; }
 
-private:
+  private:
     int64_t _shownSequence = 0;
 };
 

@@ -67,7 +67,8 @@ void HeadlessRenderer::Render() {
     Prune();
     if (Engine* engine = Engine::Current()) {
         const Vector2 screen = UiLayout::ScreenSize();
-        _clicks.Update(engine->input(), static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)));
+        _clicks.Update(engine->input(), static_cast<int>(std::lround(screen.x)),
+                       static_cast<int>(std::lround(screen.y)));
     }
     const double now = RealTime();
     UiSnapshot snapshot = UiSnapshot::Take();
@@ -167,10 +168,13 @@ void HeadlessRenderer::AnswerDialog(const UiDialogView& dialog) {
     if (!choice) return;
     const UiButtonView& button = dialog.buttons[*choice];
     AnsweredDialog answered{dialog.title, dialog.content, button.caption, *choice == 0, gaveUp};
-    if (gaveUp) Write(base::Format("[dialog] no more automatic answers after {0} of this kind", _options.automaticAnswers));
+    if (gaveUp)
+        Write(base::Format("[dialog] no more automatic answers after {0} of this kind",
+                           _options.automaticAnswers));
     Write(base::Format("[dialog] answered {0}", button.caption));
     _answered.push_back(std::move(answered));
-    if (!button.button->Click()) Write(base::Format("[dialog] the button {0} does not accept presses", button.caption));
+    if (!button.button->Click())
+        Write(base::Format("[dialog] the button {0} does not accept presses", button.caption));
 }
 
 std::optional<size_t> HeadlessRenderer::Choose(const UiDialogView& dialog, bool& gaveUp) {

@@ -2,11 +2,10 @@
 // writes the UI model as plain lines. A label's text is written when it
 // changes: at once when it is changed through Text::SetText (the renderer
 // listens to every label it has drawn, so two messages set within one frame
-// are both written), and otherwise when a frame ends with another text. A text that begins like the last one written, up to its first
-// digit (a download's position and speed, a file counter), gets at most one
-// line per `messageInterval` seconds of the engine's real time, with its
-// latest value; a text with other words is written at once. A progress bar
-// is written when it crosses one of `progressSteps` steps. A dialog is
+// are both written), and otherwise when a frame ends with another text. A text that begins like the last one
+// written, up to its first digit (a download's position and speed, a file counter), gets at most one line per
+// `messageInterval` seconds of the engine's real time, with its latest value; a text with other words is
+// written at once. A progress bar is written when it crosses one of `progressSteps` steps. A dialog is
 // written when it is shown and answered at once by the policy: the first
 // button (Ok), the last button (No), or an answer read as one line of input
 // (Ask; at the end of input the last button is pressed). Automatic answers
@@ -59,7 +58,7 @@ struct HeadlessRendererOptions {
 };
 
 class HeadlessRenderer {
-public:
+  public:
     static constexpr int BAR_WIDTH = 20;
 
     explicit HeadlessRenderer(HeadlessRendererOptions options);
@@ -77,7 +76,7 @@ public:
     // "[#####---------------]  25%" for a normalised value.
     static std::string ProgressLine(float value, int width = BAR_WIDTH);
 
-private:
+  private:
     struct LabelState {
         Ref<Text> label;
         std::string written;

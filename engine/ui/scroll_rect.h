@@ -10,7 +10,7 @@
 namespace rovane::engine {
 
 class ScrollRect : public Behaviour {
-public:
+  public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
     bool horizontal = false;

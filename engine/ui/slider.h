@@ -9,7 +9,7 @@
 namespace rovane::engine {
 
 class Slider : public Behaviour {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool interactable = true;
@@ -22,7 +22,7 @@ public:
     // The value's position in the range, 0..1 (0 for an empty range).
     float normalizedValue() const;
 
-private:
+  private:
     float _value = 0;
 };
 

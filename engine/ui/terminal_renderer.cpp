@@ -173,8 +173,8 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
     std::string title = Fit(_options.title, width);
     const size_t titleWidth = DisplayWidth(title);
     const size_t left = (width - titleWidth) / 2;
-    lines[0] = std::string(INVERSE) + std::string(left, ' ') + title + std::string(width - titleWidth - left, ' ') +
-               std::string(RESET);
+    lines[0] = std::string(INVERSE) + std::string(left, ' ') + title +
+               std::string(width - titleWidth - left, ' ') + std::string(RESET);
     const Engine* engine = Engine::Current();
     const bool gameKeys = snapshot.dialogs.empty() && engine != nullptr && !engine->input().screenKeys;
     lines[static_cast<size_t>(rows) - 1] =
@@ -216,10 +216,11 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
                 if (!dialogShown) {
                     const int first = static_cast<int>(centred.size() - text.size()) + 1;
                     areas.push_back({static_cast<int>(row) + 1, first,
-                                     first + static_cast<int>(DisplayWidth(text)) - 1, element->button.button});
+                                     first + static_cast<int>(DisplayWidth(text)) - 1,
+                                     element->button.button});
                 }
-                lines[row++] = selected ? centred.substr(0, centred.size() - text.size()) + std::string(INVERSE) +
-                                              text + std::string(RESET)
+                lines[row++] = selected ? centred.substr(0, centred.size() - text.size()) +
+                                              std::string(INVERSE) + text + std::string(RESET)
                                         : centred;
                 break;
             }
@@ -253,8 +254,8 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
         auto boxLine = [&](const std::string& content, size_t contentWidth, bool centre) {
             const size_t pad = centre && inner > contentWidth ? (inner - contentWidth) / 2 : 0;
             const size_t after = inner > contentWidth + pad ? inner - contentWidth - pad : 0;
-            return std::string(boxLeft, ' ') + "\u2502 " + std::string(pad, ' ') + content + std::string(after, ' ') +
-                   " \u2502";
+            return std::string(boxLeft, ' ') + "\u2502 " + std::string(pad, ' ') + content +
+                   std::string(after, ' ') + " \u2502";
         };
         std::string horizontal;
         for (size_t i = 0; i + 2 < boxWidth; ++i) horizontal += "\u2500";
@@ -269,7 +270,8 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
         box.push_back(std::string(boxLeft, ' ') + "\u2514" + horizontal + "\u2518");
         const size_t available = static_cast<size_t>(rows) - 2;
         const size_t top = box.size() < available ? 1 + (available - box.size()) / 2 : 1;
-        for (size_t i = 0; i < box.size() && top + i + 1 < static_cast<size_t>(rows); ++i) lines[top + i] = box[i];
+        for (size_t i = 0; i < box.size() && top + i + 1 < static_cast<size_t>(rows); ++i)
+            lines[top + i] = box[i];
         // The button row: after the left edge, the frame and the centring pad.
         const size_t buttonLine = top + body.size() + 1;
         const size_t pad = inner > buttonRowWidth ? (inner - buttonRowWidth) / 2 : 0;
@@ -277,7 +279,8 @@ std::string TerminalRenderer::Compose(const UiSnapshot& snapshot, int columns, i
             for (size_t i = 0; i < buttonSpans.size(); ++i) {
                 const int first = static_cast<int>(boxLeft + 2 + pad + buttonSpans[i].first) + 1;
                 areas.push_back({static_cast<int>(buttonLine) + 1, first,
-                                 first + static_cast<int>(buttonSpans[i].second) - 1, dialog.buttons[i].button});
+                                 first + static_cast<int>(buttonSpans[i].second) - 1,
+                                 dialog.buttons[i].button});
             }
         }
     }

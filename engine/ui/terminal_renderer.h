@@ -47,7 +47,7 @@ struct TerminalRendererOptions {
 };
 
 class TerminalRenderer {
-public:
+  public:
     explicit TerminalRenderer(TerminalRendererOptions options);
     TerminalRenderer(const TerminalRenderer&) = delete;
     TerminalRenderer& operator=(const TerminalRenderer&) = delete;
@@ -62,7 +62,7 @@ public:
     // characters take two).
     static size_t DisplayWidth(std::string_view text);
 
-private:
+  private:
     using Key = ButtonSelection::Key;
     using KeyKind = ButtonSelection::KeyKind;
 

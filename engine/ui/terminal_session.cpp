@@ -53,12 +53,15 @@ extern "C" void RestoreAndRaise(int signal) {
 
 }  // namespace
 
-bool TerminalSession::IsTerminal(int fd) { return ::isatty(fd) == 1; }
+bool TerminalSession::IsTerminal(int fd) {
+    return ::isatty(fd) == 1;
+}
 
 TerminalSession::TerminalSession(int input, int output) : _input(input), _output(output) {
     if (active.load()) throw std::logic_error("a terminal session is already open");
     termios settings{};
-    if (::tcgetattr(input, &settings) != 0) throw std::system_error(errno, std::generic_category(), "tcgetattr");
+    if (::tcgetattr(input, &settings) != 0)
+        throw std::system_error(errno, std::generic_category(), "tcgetattr");
     saved.input = input;
     saved.output = output;
     saved.settings = settings;
@@ -68,7 +71,8 @@ TerminalSession::TerminalSession(int input, int output) : _input(input), _output
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(input, TCSAFLUSH, &raw) != 0) throw std::system_error(errno, std::generic_category(), "tcsetattr");
+    if (::tcsetattr(input, TCSAFLUSH, &raw) != 0)
+        throw std::system_error(errno, std::generic_category(), "tcsetattr");
     active.store(true);
 
     struct sigaction action {};
@@ -96,7 +100,9 @@ std::string TerminalSession::ReadAvailable() {
     return bytes;
 }
 
-void TerminalSession::Write(std::string_view bytes) { WriteAll(_output, bytes); }
+void TerminalSession::Write(std::string_view bytes) {
+    WriteAll(_output, bytes);
+}
 
 std::pair<int, int> TerminalSession::Size() const {
     winsize size{};

@@ -18,7 +18,7 @@
 namespace rovane::engine {
 
 class TerminalSession {
-public:
+  public:
     // Throws std::system_error when `input` is not a terminal.
     TerminalSession(int input, int output);
     ~TerminalSession();
@@ -39,7 +39,7 @@ public:
     static constexpr std::string_view ENTER = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[H\x1b[2J";
     static constexpr std::string_view LEAVE = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[?1049l";
 
-private:
+  private:
     int _input;
     int _output;
 };

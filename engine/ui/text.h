@@ -33,7 +33,7 @@ enum class TextAnchor : int32_t {
 };
 
 class Text : public Behaviour {
-public:
+  public:
     std::string text;
     int fontSize = 14;
     Color color;
@@ -47,7 +47,7 @@ public:
     // How many times SetText changed the text.
     uint64_t changeCount() const { return _changeCount; }
 
-private:
+  private:
     uint64_t _changeCount = 0;
 };
 

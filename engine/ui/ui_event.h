@@ -23,7 +23,7 @@ void LogListenerFailure(std::exception_ptr error);
 
 template <typename... A>
 class BasicUIEvent {
-public:
+  public:
     using Listener = std::function<void(A...)>;
 
     BasicUIEvent() = default;
@@ -62,7 +62,7 @@ public:
 
     size_t ListenerCount() const { return _listeners.size(); }
 
-private:
+  private:
     static void Call(const Listener& listener, A... arguments) {
         try {
             listener(arguments...);

@@ -100,7 +100,8 @@ class Builder {
         PixelRect clip = parentClip;
         if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
             const engine::Transform* moved = object.GetComponent<engine::Transform>();
-            const Vector2 offset = moved != nullptr ? Vector2{moved->localPosition.x, moved->localPosition.y} : Vector2{};
+            const Vector2 offset =
+                moved != nullptr ? Vector2{moved->localPosition.x, moved->localPosition.y} : Vector2{};
             frame = ChildFrame(parent, *rect, offset);
             if (_viewports.count(rect) != 0) clip = clip.Intersect(frame.InView());
         }

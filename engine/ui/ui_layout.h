@@ -14,8 +14,8 @@
 // only.
 #pragma once
 
-#include "engine/ui/ui_draw_list.h"
 #include "engine/math/vector2.h"
+#include "engine/ui/ui_draw_list.h"
 
 namespace rovane::engine {
 

@@ -20,8 +20,9 @@ std::vector<SceneObject*> UiModel::Roots() {
 std::vector<Dialog*> UiModel::ShownDialogs() {
     std::vector<Dialog*> dialogs = Visible<Dialog>();
     std::erase_if(dialogs, [](const Dialog* dialog) { return dialog->shownSequence() == 0; });
-    std::stable_sort(dialogs.begin(), dialogs.end(),
-                     [](const Dialog* a, const Dialog* b) { return a->shownSequence() < b->shownSequence(); });
+    std::stable_sort(dialogs.begin(), dialogs.end(), [](const Dialog* a, const Dialog* b) {
+        return a->shownSequence() < b->shownSequence();
+    });
     return dialogs;
 }
 

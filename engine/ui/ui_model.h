@@ -25,7 +25,7 @@
 namespace rovane::engine {
 
 class UiModel {
-public:
+  public:
     // Every visible T of every scene; empty when no engine exists.
     template <typename T>
     static std::vector<T*> Visible() {
@@ -50,7 +50,7 @@ public:
     // Grows with every change; equal values: nothing changed in between.
     static uint64_t revision() { return _revision.load(std::memory_order_relaxed); }
 
-private:
+  private:
     // Atomic only because documents may be read on any thread.
     static inline std::atomic<uint64_t> _revision{1};
 

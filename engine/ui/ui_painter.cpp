@@ -79,12 +79,14 @@ void UiPainter::PaintSprite(const UiDrawItem& item) {
             _sprites.erase(found);
         }
         const RgbaImage& pixels = item.sprite->pixels();
-        picture = SDL_CreateRGBSurfaceWithFormat(0, pixels.width(), pixels.height(), 32, SDL_PIXELFORMAT_RGBA32);
+        picture =
+            SDL_CreateRGBSurfaceWithFormat(0, pixels.width(), pixels.height(), 32, SDL_PIXELFORMAT_RGBA32);
         if (picture == nullptr) return;
         for (int y = 0; y < pixels.height(); ++y) {
-            std::memcpy(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch,
-                        pixels.bytes().data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width()) * 4,
-                        static_cast<size_t>(pixels.width()) * 4);
+            std::memcpy(
+                static_cast<uint8_t*>(picture->pixels) + y * picture->pitch,
+                pixels.bytes().data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width()) * 4,
+                static_cast<size_t>(pixels.width()) * 4);
         }
         SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
         _sprites[item.sprite.get()] = {item.sprite, picture};

@@ -23,9 +23,13 @@ float TopOf(const SceneObject& object) {
     return top;
 }
 
-bool OnButton(const SceneObject& object) { return object.GetComponentInParent<Button>() != nullptr; }
+bool OnButton(const SceneObject& object) {
+    return object.GetComponentInParent<Button>() != nullptr;
+}
 
-bool InDialog(const SceneObject& object) { return object.GetComponentInParent<Dialog>() != nullptr; }
+bool InDialog(const SceneObject& object) {
+    return object.GetComponentInParent<Dialog>() != nullptr;
+}
 
 UiButtonView ViewOf(Button& button) {
     UiButtonView view;

@@ -60,7 +60,7 @@ struct AnsweredDialog {
 };
 
 class UiSnapshot {
-public:
+  public:
     // The current engine's UI; empty when there is none.
     static UiSnapshot Take();
 

@@ -18,8 +18,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/button_selection.h"
 #include "engine/ui/ui_layout.h"
-#include "engine/ui/window_input.h"
 #include "engine/ui/ui_model.h"
+#include "engine/ui/window_input.h"
 
 namespace rovane::engine {
 
@@ -243,8 +243,8 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
     if (uiTexture != nullptr) SDL_QueryTexture(uiTexture, nullptr, nullptr, &textureWidth, &textureHeight);
     if (uiTexture == nullptr || textureWidth != frame->w || textureHeight != frame->h) {
         if (uiTexture != nullptr) SDL_DestroyTexture(uiTexture);
-        uiTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame->w,
-                                      frame->h);
+        uiTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      frame->w, frame->h);
         if (uiTexture == nullptr) return;
     }
     SDL_SetTextureBlendMode(uiTexture, overWorld ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -261,8 +261,8 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
     int right = -1;
     int bottom = -1;
     for (int y = 0; y < frame->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) +
-                                                            y * frame->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch);
         uint32_t* out = straight.data() + static_cast<size_t>(y) * static_cast<size_t>(frame->w);
         for (int x = 0; x < frame->w; ++x) {
             const uint32_t pixel = row[x];
@@ -277,7 +277,9 @@ void WindowRenderer::Impl::UploadUi(bool overWorld) {
                 out[x] = pixel;
                 continue;
             }
-            const auto channel = [a](uint32_t value) { return std::min<uint32_t>(255, (value * 255 + a / 2) / a); };
+            const auto channel = [a](uint32_t value) {
+                return std::min<uint32_t>(255, (value * 255 + a / 2) / a);
+            };
             out[x] = (a << 24) | (channel((pixel >> 16) & 0xFF) << 16) | (channel((pixel >> 8) & 0xFF) << 8) |
                      channel(pixel & 0xFF);
         }
@@ -351,7 +353,8 @@ void WindowRenderer::Impl::Compose(const WorldDrawList& frameWorld) {
         }
         SDL_RenderSetViewport(renderer, nullptr);
     }
-    if (uiTexture != nullptr && uiShown.w > 0 && uiShown.h > 0) SDL_RenderCopy(renderer, uiTexture, &uiShown, &uiShown);
+    if (uiTexture != nullptr && uiShown.w > 0 && uiShown.h > 0)
+        SDL_RenderCopy(renderer, uiTexture, &uiShown, &uiShown);
 }
 
 void WindowRenderer::Impl::Show(UiDrawList* laidOut, bool exposed) {
@@ -363,7 +366,8 @@ void WindowRenderer::Impl::Show(UiDrawList* laidOut, bool exposed) {
         frameWorld = WorldDrawList::Build({static_cast<float>(area.w), static_cast<float>(area.h)});
     }
     const bool overWorld = frameWorld.hasCamera;
-    const bool repaint = !painted || (laidOut != nullptr && !(*laidOut == shown)) || paintedOverWorld != overWorld;
+    const bool repaint =
+        !painted || (laidOut != nullptr && !(*laidOut == shown)) || paintedOverWorld != overWorld;
     if (repaint) {
         if (laidOut != nullptr) shown = std::move(*laidOut);
         painter.Paint(shown, overWorld);
@@ -497,7 +501,8 @@ bool WindowRenderer::QuitRequested() {
     while (SDL_PollEvent(&event) != 0) {
         quit = quit || event.type == SDL_QUIT ||
                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
-               (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE));
+               (event.type == SDL_KEYDOWN &&
+                (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE));
     }
     return quit;
 }
@@ -510,8 +515,10 @@ RgbaImage WindowRenderer::LastFrame() const {
     impl.Compose(impl.world);
     const auto [width, height] = impl.WindowPixels();
     RgbaImage image(width, height);
-    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.bytes().data(), width * 4) != 0) {
-        throw std::runtime_error(base::Format("cannot read the window's frame: {0}", OneLine(SDL_GetError())));
+    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.bytes().data(),
+                             width * 4) != 0) {
+        throw std::runtime_error(
+            base::Format("cannot read the window's frame: {0}", OneLine(SDL_GetError())));
     }
     return image;
 }

@@ -35,8 +35,8 @@ WindowViewEntry LoadEntry(const std::string& path) {
     }
     auto entry = reinterpret_cast<WindowViewEntry>(::dlsym(module, WINDOW_VIEW_ENTRY));
     if (entry == nullptr) {
-        throw std::runtime_error(base::Format("{0} has no {1}: it is not the window view's module", path,
-                                              WINDOW_VIEW_ENTRY));
+        throw std::runtime_error(
+            base::Format("{0} has no {1}: it is not the window view's module", path, WINDOW_VIEW_ENTRY));
     }
     loadedPath = path;
     loadedEntry = entry;
@@ -46,18 +46,18 @@ WindowViewEntry LoadEntry(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<WindowView> OpenWindowView(WindowRendererOptions options, const std::string& folder) {
-    const std::string path = (std::filesystem::path(folder.empty() ? ExecutableFolder() : folder) /
-                              WINDOW_VIEW_MODULE).string();
+    const std::string path =
+        (std::filesystem::path(folder.empty() ? ExecutableFolder() : folder) / WINDOW_VIEW_MODULE).string();
     WindowViewEntry entry = LoadEntry(path);
     std::unique_ptr<WindowView> view;
     std::string error;
     switch (entry(&options, &view, &error)) {
-    case WindowViewOpened::Yes:
-        return view;
-    case WindowViewOpened::NoDisplay:
-        throw NoDisplayError(error);
-    case WindowViewOpened::Failed:
-        break;
+        case WindowViewOpened::Yes:
+            return view;
+        case WindowViewOpened::NoDisplay:
+            throw NoDisplayError(error);
+        case WindowViewOpened::Failed:
+            break;
     }
     throw std::runtime_error(error);
 }

@@ -23,7 +23,8 @@ class RendererView final : public WindowView {
 }  // namespace rovane::engine
 
 extern "C" __attribute__((visibility("default"))) rovane::engine::WindowViewOpened RovaneOpenWindowView(
-    const rovane::engine::WindowRendererOptions* options, std::unique_ptr<rovane::engine::WindowView>* view, std::string* error) {
+    const rovane::engine::WindowRendererOptions* options, std::unique_ptr<rovane::engine::WindowView>* view,
+    std::string* error) {
     try {
         *view = std::make_unique<rovane::engine::RendererView>(*options);
         return rovane::engine::WindowViewOpened::Yes;

@@ -14,8 +14,8 @@ namespace rovane::engine {
 
 enum class WindowViewOpened { Yes, NoDisplay, Failed };
 
-using WindowViewEntry = WindowViewOpened (*)(const WindowRendererOptions* options, std::unique_ptr<WindowView>* view,
-                                             std::string* error);
+using WindowViewEntry = WindowViewOpened (*)(const WindowRendererOptions* options,
+                                             std::unique_ptr<WindowView>* view, std::string* error);
 
 inline constexpr const char* WINDOW_VIEW_ENTRY = "RovaneOpenWindowView";
 

@@ -18,9 +18,9 @@
 #include "engine/assets/json_asset.h"
 #include "engine/assets/text_asset.h"
 #include "script/api/asset_wrappers.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/script_asset_requests.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace rovane::script::api {
 namespace {
@@ -30,7 +30,8 @@ void Store(MonoString** storedType, MonoArray** bytes, const engine::Asset& asse
     MonoDomain* domain = mono_domain_get();
     MonoArray* array = mono_array_new(domain, mono_get_byte_class(), contents.size());
     if (!contents.empty()) std::memcpy(mono_array_addr(array, char, 0), contents.data(), contents.size());
-    mono_gc_wbarrier_generic_store(storedType, reinterpret_cast<MonoObject*>(detail::NewString(domain, type)));
+    mono_gc_wbarrier_generic_store(storedType,
+                                   reinterpret_cast<MonoObject*>(detail::NewString(domain, type)));
     mono_gc_wbarrier_generic_store(bytes, reinterpret_cast<MonoObject*>(array));
 }
 
@@ -42,7 +43,8 @@ std::shared_ptr<assets::AssetRequest> RequestOf(int64_t id) {
 
 }  // namespace
 
-void Rovane_Engine_Assets_LoadAsset(MonoString* path, MonoString* type, MonoString** storedType, MonoArray** bytes) {
+void Rovane_Engine_Assets_LoadAsset(MonoString* path, MonoString* type, MonoString** storedType,
+                                    MonoArray** bytes) {
     auto request = assets::Assets::LoadAsset(detail::ToUtf8(path), detail::ToUtf8(type));
     if (!request) throw ManagedError("System", "ArgumentException", "invalid path");
     // The asset is copied out below; the loader may unload it when nobody else holds it.
@@ -51,7 +53,8 @@ void Rovane_Engine_Assets_LoadAsset(MonoString* path, MonoString* type, MonoStri
         ~Reference() { request->Release(); }
     } reference{request};
     if (!request->error.empty()) throw ManagedError("System.IO", "FileNotFoundException", request->error);
-    if (!request->asset) throw ManagedError("System.IO", "FileNotFoundException", "no asset at " + request->url);
+    if (!request->asset)
+        throw ManagedError("System.IO", "FileNotFoundException", "no asset at " + request->url);
     Store(storedType, bytes, *request->asset);
 }
 
@@ -67,9 +70,13 @@ int64_t Rovane_Engine_Assets_LoadScene(MonoString* path, MonoBoolean additive) {
     return ScriptAssetRequests::Add(std::move(request), false);
 }
 
-MonoBoolean Rovane_Engine_AssetRequest_IsDone(int64_t id) { return RequestOf(id)->IsDone(); }
+MonoBoolean Rovane_Engine_AssetRequest_IsDone(int64_t id) {
+    return RequestOf(id)->IsDone();
+}
 
-float Rovane_Engine_AssetRequest_Progress(int64_t id) { return RequestOf(id)->Progress(); }
+float Rovane_Engine_AssetRequest_Progress(int64_t id) {
+    return RequestOf(id)->Progress();
+}
 
 MonoString* Rovane_Engine_AssetRequest_Error(int64_t id) {
     auto request = RequestOf(id);
@@ -84,6 +91,8 @@ MonoBoolean Rovane_Engine_AssetRequest_Result(int64_t id, MonoString** storedTyp
     return true;
 }
 
-void Rovane_Engine_AssetRequest_Release(int64_t id) { ScriptAssetRequests::Release(id); }
+void Rovane_Engine_AssetRequest_Release(int64_t id) {
+    ScriptAssetRequests::Release(id);
+}
 
 }  // namespace rovane::script::api

@@ -16,7 +16,7 @@ namespace rovane::script {
 class Domain;
 
 class AssetWrappers {
-public:
+  public:
     // The stored type and the bytes; ManagedError (FileNotFoundException) for
     // an asset kind that scripts cannot load.
     static std::pair<std::string, std::string> Contents(const engine::Asset& asset);

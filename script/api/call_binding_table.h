@@ -27,7 +27,8 @@ namespace rovane::script {
 // they must keep the plain layout of their managed structs.
 static_assert(std::is_trivially_copyable_v<engine::Vector2> && sizeof(engine::Vector2) == 2 * sizeof(float));
 static_assert(std::is_trivially_copyable_v<engine::Vector3> && sizeof(engine::Vector3) == 3 * sizeof(float));
-static_assert(std::is_trivially_copyable_v<engine::Quaternion> && sizeof(engine::Quaternion) == 4 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<engine::Quaternion> &&
+              sizeof(engine::Quaternion) == 4 * sizeof(float));
 static_assert(std::is_trivially_copyable_v<engine::Color> && sizeof(engine::Color) == 4 * sizeof(float));
 
 struct CallBinding {

@@ -5,17 +5,18 @@
 
 #include <cstdint>
 
-#include "script/binding/class_bind.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
+#include "script/binding/class_bind.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace rovane::script::binding_api {
 
 MonoString* ClassBind_AddClassOf(int64_t handle, MonoString* ns, MonoString* cls, MonoBoolean activeAfter,
                                  MonoBoolean useConstructor) {
     auto* binder = dynamic_cast<ClassBind*>(script::ObjectHandles::Resolve(handle));
-    if (binder == nullptr) throw script::ManagedError("System", "NullReferenceException", "the class binder does not exist");
+    if (binder == nullptr)
+        throw script::ManagedError("System", "NullReferenceException", "the class binder does not exist");
     ClassBindRecord record;
     record.Namespace = script::detail::ToUtf8(ns);
     record.Class = script::detail::ToUtf8(cls);

@@ -4,11 +4,11 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/reflection.h>
 
-#include "script/runtime/detail/api_classes.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_wrappers.h"
 #include "script/api/script_component_types.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace rovane::script {
 
@@ -17,7 +17,8 @@ engine::SceneObject& ComponentCalls::SceneObjectOf(MonoObject* instance) {
     if (detail::IsApiInstance(instance, "Rovane.Engine.SceneObject")) {
         object = ObjectWrappers::ResolveAs<engine::SceneObject>(instance);
     }
-    if (object == nullptr) throw ManagedError("System", "NullReferenceException", "the scene object does not exist");
+    if (object == nullptr)
+        throw ManagedError("System", "NullReferenceException", "the scene object does not exist");
     return *object;
 }
 
@@ -34,8 +35,10 @@ bool ComponentCalls::IsApiClass(MonoClass* klass) {
 MonoObject* ComponentCalls::AddNative(engine::SceneObject& object, MonoClass* type) {
     std::string name = detail::ClassFullName(type);
     const ScriptComponentType* component = IsApiClass(type) ? ScriptComponentTypes::Find(name) : nullptr;
-    if (component == nullptr) throw ManagedError("System", "ArgumentException", name + " is not a component type");
-    if (!component->add) throw ManagedError("System", "ArgumentException", name + " cannot be added by scripts");
+    if (component == nullptr)
+        throw ManagedError("System", "ArgumentException", name + " is not a component type");
+    if (!component->add)
+        throw ManagedError("System", "ArgumentException", name + " cannot be added by scripts");
     return ObjectWrappers::Get(mono_domain_get(), component->add(object));
 }
 

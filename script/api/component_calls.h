@@ -12,7 +12,7 @@
 namespace rovane::script {
 
 class ComponentCalls {
-public:
+  public:
     // The live scene object `instance` wraps; a NullReferenceException
     // (ManagedError) when it is no scene object or a destroyed one.
     static engine::SceneObject& SceneObjectOf(MonoObject* instance);

@@ -14,9 +14,15 @@
 
 namespace rovane::script::api {
 
-void Rovane_Engine_Debug_Log(MonoObject* message) { base::Debug::Log(detail::ObjectText(message)); }
-void Rovane_Engine_Debug_LogWarning(MonoObject* message) { base::Debug::LogWarning(detail::ObjectText(message)); }
-void Rovane_Engine_Debug_LogError(MonoObject* message) { base::Debug::LogError(detail::ObjectText(message)); }
+void Rovane_Engine_Debug_Log(MonoObject* message) {
+    base::Debug::Log(detail::ObjectText(message));
+}
+void Rovane_Engine_Debug_LogWarning(MonoObject* message) {
+    base::Debug::LogWarning(detail::ObjectText(message));
+}
+void Rovane_Engine_Debug_LogError(MonoObject* message) {
+    base::Debug::LogError(detail::ObjectText(message));
+}
 
 void Rovane_Engine_Debug_WriteException(MonoObject* exception) {
     if (exception == nullptr) return;
@@ -28,9 +34,17 @@ void Rovane_Engine_Debug_WriteException(MonoObject* exception) {
     }
 }
 
-float Rovane_Engine_Time_GetTime() { return engine::Time::time(); }
-float Rovane_Engine_Time_GetDeltaTime() { return engine::Time::deltaTime(); }
-float Rovane_Engine_Time_GetRealtimeSinceStartup() { return engine::Time::realtimeSinceStartup(); }
-int32_t Rovane_Engine_Time_GetFrameCount() { return engine::Time::frameCount(); }
+float Rovane_Engine_Time_GetTime() {
+    return engine::Time::time();
+}
+float Rovane_Engine_Time_GetDeltaTime() {
+    return engine::Time::deltaTime();
+}
+float Rovane_Engine_Time_GetRealtimeSinceStartup() {
+    return engine::Time::realtimeSinceStartup();
+}
+int32_t Rovane_Engine_Time_GetFrameCount() {
+    return engine::Time::frameCount();
+}
 
 }  // namespace rovane::script::api

@@ -13,14 +13,14 @@
 
 #include "assets/assets.h"
 #include "base/log.h"
-#include "engine/core/engine.h"
 #include "engine/assets/text_asset.h"
+#include "engine/core/engine.h"
+#include "script/api/managed_error.h"
+#include "script/api/script_events.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/domain.h"
-#include "script/api/managed_error.h"
 #include "script/runtime/native_callbacks.h"
 #include "script/runtime/runtime.h"
-#include "script/api/script_events.h"
 
 namespace rovane::script::api {
 namespace {

@@ -15,7 +15,7 @@ namespace rovane::script {
 
 template <typename T>
 class IdTable {
-public:
+  public:
     int64_t Add(T value) {
         std::lock_guard lock(_mutex);
         int64_t id = ++_lastId;
@@ -56,7 +56,7 @@ public:
         return _entries.size();
     }
 
-private:
+  private:
     mutable std::mutex _mutex;
     int64_t _lastId = 0;
     std::unordered_map<int64_t, T> _entries;

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "services/localization/localization.h"
-#include "services/localization/localized_text.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
+#include "script/runtime/detail/mono_support.h"
+#include "services/localization/localization.h"
+#include "services/localization/localized_text.h"
 
 namespace rovane::script::api {
 namespace {

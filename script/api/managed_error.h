@@ -11,14 +11,16 @@
 namespace rovane::script {
 
 class ManagedError : public std::runtime_error {
-public:
+  public:
     ManagedError(std::string classNamespace, std::string className, const std::string& message)
-        : std::runtime_error(message), _namespace(std::move(classNamespace)), _className(std::move(className)) {}
+        : std::runtime_error(message),
+          _namespace(std::move(classNamespace)),
+          _className(std::move(className)) {}
 
     const std::string& ClassNamespace() const { return _namespace; }
     const std::string& ClassName() const { return _className; }
 
-private:
+  private:
     std::string _namespace;
     std::string _className;
 };

@@ -15,7 +15,7 @@
 namespace rovane::script {
 
 class ObjectHandles {
-public:
+  public:
     // The handle for `object` (0 for null).
     static int64_t Handle(engine::Object* object);
     // The live object of `handle`, or null (unknown handle, destroyed object).

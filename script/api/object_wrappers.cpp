@@ -13,13 +13,13 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/scene/scene_object.h"
+#include "script/api/object_handles.h"
+#include "script/api/script_component_types.h"
 #include "script/runtime/cross_binding_instance.h"
 #include "script/runtime/detail/api_classes.h"
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/domain.h"
-#include "script/api/object_handles.h"
-#include "script/api/script_component_types.h"
 
 namespace rovane::script {
 namespace {
@@ -69,7 +69,8 @@ MonoObject* NewWrapper(MonoDomain* domain, MonoClass* klass) {
     MonoObject* made = mono_object_new(domain, klass);
     MonoMethod* constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
     if (constructor == nullptr) {
-        throw std::logic_error(base::Format("{0} has no parameterless constructor", detail::ClassFullName(klass)));
+        throw std::logic_error(
+            base::Format("{0} has no parameterless constructor", detail::ClassFullName(klass)));
     }
     MonoObject* failure = nullptr;
     mono_runtime_invoke(constructor, made, nullptr, &failure);
@@ -90,7 +91,8 @@ MonoObject* ObjectWrappers::Get(MonoDomain* domain, engine::Object* object) {
     Key key{domain, ObjectHandles::Handle(object)};
     {
         std::lock_guard lock(wrappersMutex);
-        if (auto found = wrappers.find(key); found != wrappers.end() && found->second.object.Get() == object) {
+        if (auto found = wrappers.find(key);
+            found != wrappers.end() && found->second.object.Get() == object) {
             return found->second.wrapper->Target();
         }
     }
@@ -108,7 +110,8 @@ MonoObject* ObjectWrappers::Get(MonoDomain* domain, engine::Object* object) {
 }
 
 void ObjectWrappers::Adopt(MonoObject* wrapper, engine::Object* object) {
-    if (wrapper == nullptr || object == nullptr) throw std::invalid_argument("a wrapper and an object are needed");
+    if (wrapper == nullptr || object == nullptr)
+        throw std::invalid_argument("a wrapper and an object are needed");
     Key key{mono_object_get_domain(wrapper), ObjectHandles::Handle(object)};
     detail::SetWrapperHandle(wrapper, key.id);
     std::lock_guard lock(wrappersMutex);

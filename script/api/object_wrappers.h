@@ -19,7 +19,7 @@
 namespace rovane::script {
 
 class ObjectWrappers {
-public:
+  public:
     // The wrapper of `object` in `domain` (made when there is none); null for null.
     // std::logic_error when the script API lacks the wrapper class.
     static MonoObject* Get(MonoDomain* domain, engine::Object* object);

@@ -21,9 +21,13 @@ std::shared_ptr<BufferExtension> ExtensionOf(int64_t id) {
 
 }  // namespace
 
-int64_t Rovane_Proto_BufferExtension_Create() { return ScriptExtensions::Create(); }
+int64_t Rovane_Proto_BufferExtension_Create() {
+    return ScriptExtensions::Create();
+}
 
-void Rovane_Proto_BufferExtension_Free(int64_t id) { ScriptExtensions::Free(id); }
+void Rovane_Proto_BufferExtension_Free(int64_t id) {
+    ScriptExtensions::Free(id);
+}
 
 MonoArray* Rovane_Proto_BufferExtension_Fields(int64_t id) {
     std::string_view fields = ExtensionOf(id)->Fields();
@@ -32,8 +36,12 @@ MonoArray* Rovane_Proto_BufferExtension_Fields(int64_t id) {
     return array;
 }
 
-int32_t Rovane_Proto_BufferExtension_Length(int64_t id) { return static_cast<int32_t>(ExtensionOf(id)->Fields().size()); }
+int32_t Rovane_Proto_BufferExtension_Length(int64_t id) {
+    return static_cast<int32_t>(ExtensionOf(id)->Fields().size());
+}
 
-void Rovane_Proto_BufferExtension_ClearFields(int64_t id) { ExtensionOf(id)->Clear(); }
+void Rovane_Proto_BufferExtension_ClearFields(int64_t id) {
+    ExtensionOf(id)->Clear();
+}
 
 }  // namespace rovane::script::api

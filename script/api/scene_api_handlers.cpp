@@ -9,38 +9,46 @@
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "assets/assets.h"
+#include "engine/assets/text_asset.h"
 #include "engine/core/component.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_format.h"
 #include "engine/scene/scene_object.h"
-#include "engine/assets/text_asset.h"
 #include "engine/scene/transform.h"
 #include "script/api/component_calls.h"
-#include "script/runtime/detail/handle_resolution.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_handles.h"
 #include "script/api/object_wrappers.h"
+#include "script/runtime/detail/handle_resolution.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace rovane::script::api {
 namespace {
 
-engine::SceneObject& SceneObjectOf(int64_t handle) { return detail::Resolve<engine::SceneObject>(handle, "scene object"); }
+engine::SceneObject& SceneObjectOf(int64_t handle) {
+    return detail::Resolve<engine::SceneObject>(handle, "scene object");
+}
 
-engine::Component& ComponentOf(int64_t handle) { return detail::Resolve<engine::Component>(handle, "component"); }
+engine::Component& ComponentOf(int64_t handle) {
+    return detail::Resolve<engine::Component>(handle, "component");
+}
 
-MonoObject* Wrapper(engine::Object* object) { return ObjectWrappers::Get(mono_domain_get(), object); }
+MonoObject* Wrapper(engine::Object* object) {
+    return ObjectWrappers::Get(mono_domain_get(), object);
+}
 
-MonoString* Text(const std::string& text) { return detail::NewString(mono_domain_get(), text); }
+MonoString* Text(const std::string& text) {
+    return detail::NewString(mono_domain_get(), text);
+}
 
 [[noreturn]] void ScriptClassesNeedTheSetUp(MonoClass* type) {
-    throw ManagedError("System", "NotSupportedException",
-                       detail::ClassFullName(type) + " is a script class: script components need the shell's set-up");
+    throw ManagedError(
+        "System", "NotSupportedException",
+        detail::ClassFullName(type) + " is a script class: script components need the shell's set-up");
 }
 
 // The copy's component that stands where `original` stands on its object:
@@ -59,32 +67,42 @@ engine::Component* Counterpart(const engine::Component& original, const engine::
 
 }  // namespace
 
-MonoBoolean Rovane_Engine_Object_IsAlive(int64_t handle) { return ObjectHandles::Resolve(handle) != nullptr; }
+MonoBoolean Rovane_Engine_Object_IsAlive(int64_t handle) {
+    return ObjectHandles::Resolve(handle) != nullptr;
+}
 
 MonoObject* Rovane_Engine_Object_InstantiateObject(int64_t handle) {
     engine::Object* original = ObjectHandles::Resolve(handle);
-    if (auto* object = dynamic_cast<engine::SceneObject*>(original)) return Wrapper(engine::Prefab::Instantiate(*object));
+    if (auto* object = dynamic_cast<engine::SceneObject*>(original))
+        return Wrapper(engine::Prefab::Instantiate(*object));
     auto* component = dynamic_cast<engine::Component*>(original);
-    if (component == nullptr) throw ManagedError("System", "NullReferenceException", "the object to copy does not exist");
+    if (component == nullptr)
+        throw ManagedError("System", "NullReferenceException", "the object to copy does not exist");
     engine::SceneObject* copy = engine::Prefab::Instantiate(*component->sceneObject());
     engine::Component* counterpart = Counterpart(*component, *copy);
     if (counterpart == nullptr) {
-        throw ManagedError("System", "ArgumentException", "the copy has no such component: only stored engine components are copied");
+        throw ManagedError("System", "ArgumentException",
+                           "the copy has no such component: only stored engine components are copied");
     }
     return Wrapper(counterpart);
 }
 
 MonoObject* Rovane_Engine_Object_InstantiateDocument(MonoString* document, MonoString* name) {
     nlohmann::json parsed = nlohmann::json::parse(detail::ToUtf8(document), nullptr, false);
-    if (parsed.is_discarded()) throw ManagedError("System", "ArgumentException", "the prefab " + detail::ToUtf8(name) + " is not JSON");
+    if (parsed.is_discarded())
+        throw ManagedError("System", "ArgumentException",
+                           "the prefab " + detail::ToUtf8(name) + " is not JSON");
     try {
         return Wrapper(engine::Prefab::Instantiate(parsed));
     } catch (const engine::SceneFormatError& error) {
-        throw ManagedError("System", "ArgumentException", "the prefab " + detail::ToUtf8(name) + ": " + error.what());
+        throw ManagedError("System", "ArgumentException",
+                           "the prefab " + detail::ToUtf8(name) + ": " + error.what());
     }
 }
 
-void Rovane_Engine_Object_DestroyObject(int64_t handle) { engine::Object::Destroy(ObjectHandles::Resolve(handle)); }
+void Rovane_Engine_Object_DestroyObject(int64_t handle) {
+    engine::Object::Destroy(ObjectHandles::Resolve(handle));
+}
 
 void Rovane_Engine_SceneObject_Create(MonoObject* self, MonoString* name) {
     ObjectWrappers::Adopt(self, engine::SceneObject::Create(detail::ToUtf8(name)));
@@ -94,19 +112,29 @@ MonoObject* Rovane_Engine_SceneObject_FindObject(MonoString* nameOrPath) {
     return Wrapper(engine::SceneObject::Find(detail::ToUtf8(nameOrPath)));
 }
 
-MonoString* Rovane_Engine_SceneObject_GetName(int64_t handle) { return Text(SceneObjectOf(handle).name); }
+MonoString* Rovane_Engine_SceneObject_GetName(int64_t handle) {
+    return Text(SceneObjectOf(handle).name);
+}
 
-void Rovane_Engine_SceneObject_SetName(int64_t handle, MonoString* name) { SceneObjectOf(handle).name = detail::ToUtf8(name); }
+void Rovane_Engine_SceneObject_SetName(int64_t handle, MonoString* name) {
+    SceneObjectOf(handle).name = detail::ToUtf8(name);
+}
 
-MonoObject* Rovane_Engine_SceneObject_GetTransform(int64_t handle) { return Wrapper(SceneObjectOf(handle).transform()); }
+MonoObject* Rovane_Engine_SceneObject_GetTransform(int64_t handle) {
+    return Wrapper(SceneObjectOf(handle).transform());
+}
 
-MonoBoolean Rovane_Engine_SceneObject_GetActiveSelf(int64_t handle) { return SceneObjectOf(handle).activeSelf(); }
+MonoBoolean Rovane_Engine_SceneObject_GetActiveSelf(int64_t handle) {
+    return SceneObjectOf(handle).activeSelf();
+}
 
 MonoBoolean Rovane_Engine_SceneObject_GetActiveInHierarchy(int64_t handle) {
     return SceneObjectOf(handle).activeInHierarchy();
 }
 
-void Rovane_Engine_SceneObject_SetActiveOf(int64_t handle, MonoBoolean value) { SceneObjectOf(handle).SetActive(value != 0); }
+void Rovane_Engine_SceneObject_SetActiveOf(int64_t handle, MonoBoolean value) {
+    SceneObjectOf(handle).SetActive(value != 0);
+}
 
 MonoObject* Rovane_Engine_SceneObject_AddComponentGeneric(MonoObject* instance, MonoArray* typeArguments) {
     engine::SceneObject& object = ComponentCalls::SceneObjectOf(instance);
@@ -131,13 +159,18 @@ MonoObject* Rovane_Engine_SceneObject_GetComponentNamed(int64_t handle, MonoStri
 MonoObject* Rovane_Engine_SceneObject_AddComponentNamed(int64_t handle, MonoString* typeName) {
     std::string type = detail::ToUtf8(typeName);
     engine::Component* added = SceneObjectOf(handle).AddComponent(type);
-    if (added == nullptr) throw ManagedError("System", "ArgumentException", "no component type named " + type);
+    if (added == nullptr)
+        throw ManagedError("System", "ArgumentException", "no component type named " + type);
     return Wrapper(added);
 }
 
-MonoObject* Rovane_Engine_Component_GetSceneObject(int64_t handle) { return Wrapper(ComponentOf(handle).sceneObject()); }
+MonoObject* Rovane_Engine_Component_GetSceneObject(int64_t handle) {
+    return Wrapper(ComponentOf(handle).sceneObject());
+}
 
-MonoString* Rovane_Engine_Component_GetTypeName(int64_t handle) { return Text(ComponentOf(handle).TypeName()); }
+MonoString* Rovane_Engine_Component_GetTypeName(int64_t handle) {
+    return Text(ComponentOf(handle).TypeName());
+}
 
 MonoString* Rovane_Engine_Assets_LoadText(MonoString* path) {
     auto request = assets::Assets::LoadAsset(detail::ToUtf8(path), "TextAsset");

@@ -40,6 +40,8 @@ void ScriptAssetRequests::Release(int64_t id) {
     }
 }
 
-size_t ScriptAssetRequests::Count() { return Table().Size(); }
+size_t ScriptAssetRequests::Count() {
+    return Table().Size();
+}
 
 }  // namespace rovane::script

@@ -15,7 +15,7 @@
 namespace rovane::script {
 
 class ScriptAssetRequests {
-public:
+  public:
     // `holdsReference`: the script owns one of the loader's references to it.
     static int64_t Add(std::shared_ptr<assets::AssetRequest> request, bool holdsReference);
     // Null for an unknown or released id.

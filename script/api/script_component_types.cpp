@@ -13,9 +13,9 @@
 #include "engine/rendering/camera.h"
 #include "engine/rendering/sprite_renderer.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
@@ -73,7 +73,8 @@ Registry& TheRegistry() {
 }  // namespace
 
 void ScriptComponentTypes::Add(ScriptComponentType type) {
-    if (type.apiName.empty() || !type.matches) throw std::invalid_argument("a component type needs a name and a test");
+    if (type.apiName.empty() || !type.matches)
+        throw std::invalid_argument("a component type needs a name and a test");
     Store(TheRegistry(), std::move(type));
 }
 
@@ -90,7 +91,8 @@ const ScriptComponentType& ScriptComponentTypes::WrapperTypeOf(const engine::Com
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     std::type_index key(typeid(component));
-    if (auto found = registry.wrapperByType.find(key); found != registry.wrapperByType.end()) return *found->second;
+    if (auto found = registry.wrapperByType.find(key); found != registry.wrapperByType.end())
+        return *found->second;
     const ScriptComponentType* best = nullptr;
     for (const ScriptComponentType& type : registry.types) {
         if (type.matches(component)) best = &type;
@@ -100,7 +102,8 @@ const ScriptComponentType& ScriptComponentTypes::WrapperTypeOf(const engine::Com
     return *best;
 }
 
-engine::Component* ScriptComponentTypes::FirstOf(const engine::SceneObject& object, const ScriptComponentType& type) {
+engine::Component* ScriptComponentTypes::FirstOf(const engine::SceneObject& object,
+                                                 const ScriptComponentType& type) {
     for (engine::Component* component : object.Components()) {
         if (type.matches(*component)) return component;
     }

@@ -27,7 +27,7 @@ struct ScriptComponentType {
 };
 
 class ScriptComponentTypes {
-public:
+  public:
     // `addable` false: scripts cannot add it (a type the engine adds itself).
     template <typename T>
     static void Register(std::string apiName, bool addable = true) {
@@ -42,11 +42,15 @@ public:
         if constexpr (std::is_same_v<T, engine::Component>) {
             type.matches = [](const engine::Component&) { return true; };
         } else {
-            type.matches = [](const engine::Component& component) { return dynamic_cast<const T*>(&component) != nullptr; };
+            type.matches = [](const engine::Component& component) {
+                return dynamic_cast<const T*>(&component) != nullptr;
+            };
         }
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
             if (addable) {
-                type.add = [](engine::SceneObject& object) -> engine::Component* { return object.AddComponent<T>(); };
+                type.add = [](engine::SceneObject& object) -> engine::Component* {
+                    return object.AddComponent<T>();
+                };
             }
         }
         return type;

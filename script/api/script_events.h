@@ -21,8 +21,8 @@
 
 #include "engine/core/object.h"
 #include "engine/ui/ui_event.h"
-#include "script/runtime/detail/value_marshal.h"
 #include "script/api/script_listeners.h"
+#include "script/runtime/detail/value_marshal.h"
 
 namespace rovane::script {
 
@@ -58,10 +58,13 @@ template <typename... A>
 class UIEventBinding : public IScriptEvent {
   public:
     UIEventBinding(engine::BasicUIEvent<A...>& event, engine::Object& owner)
-        : _event(event), _owner(owner.weak_from_this()), _listeners(std::make_shared<ScriptListeners<A...>>()) {
-        _forwarder = event.AddListener([listeners = std::weak_ptr<ScriptListeners<A...>>(_listeners)](A... arguments) {
-            if (auto alive = listeners.lock()) alive->Invoke(arguments...);
-        });
+        : _event(event),
+          _owner(owner.weak_from_this()),
+          _listeners(std::make_shared<ScriptListeners<A...>>()) {
+        _forwarder =
+            event.AddListener([listeners = std::weak_ptr<ScriptListeners<A...>>(_listeners)](A... arguments) {
+                if (auto alive = listeners.lock()) alive->Invoke(arguments...);
+            });
     }
     ~UIEventBinding() override {
         auto owner = _owner.lock();
@@ -72,7 +75,9 @@ class UIEventBinding : public IScriptEvent {
     bool RemoveListener(MonoObject* listener) override { return _listeners->RemoveListener(listener); }
     void RemoveAllListeners() override { _listeners->RemoveAllListeners(); }
     size_t ListenerCount() const override { return _listeners->Count(); }
-    void Invoke([[maybe_unused]] MonoObject* argument) override { _event.Invoke(EventArgument<A>(argument)...); }
+    void Invoke([[maybe_unused]] MonoObject* argument) override {
+        _event.Invoke(EventArgument<A>(argument)...);
+    }
 
   private:
     engine::BasicUIEvent<A...>& _event;

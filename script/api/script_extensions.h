@@ -15,7 +15,7 @@
 namespace rovane::script {
 
 class ScriptExtensions {
-public:
+  public:
     static int64_t Create();
     static void Free(int64_t id);
     // Null for an unknown id.

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "engine/core/enumerator.h"
+#include "script/api/id_table.h"
 #include "script/runtime/cross_binding_adaptor.h"
 #include "script/runtime/domain.h"
-#include "script/api/id_table.h"
 #include "script/runtime/runtime.h"
 
 namespace rovane::script {
@@ -39,7 +39,8 @@ int64_t ScriptRoutines::Start(engine::Behaviour& owner, const ScriptObject& enum
     Domain* domain = Runtime::Get().FindDomain(enumerator.Domain());
     auto adaptor = domain ? domain->FindCrossBindingAdaptor("System.Collections.IEnumerator") : nullptr;
     if (!adaptor) throw std::logic_error("the script domain has no adaptor for script iterators");
-    auto routine = std::dynamic_pointer_cast<engine::IEnumerator>(adaptor->CreateCLRInstance(*domain, enumerator));
+    auto routine =
+        std::dynamic_pointer_cast<engine::IEnumerator>(adaptor->CreateCLRInstance(*domain, enumerator));
     if (!routine) throw std::logic_error("the iterator adaptor made no engine routine");
     engine::RoutineHandle handle = owner.StartCoroutine(std::move(routine));
     if (!handle) return 0;

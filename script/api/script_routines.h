@@ -16,7 +16,7 @@
 namespace rovane::script {
 
 class ScriptRoutines {
-public:
+  public:
     // Starts `enumerator` as a routine of `owner`; 0 when nothing started (the
     // object is inactive: the engine logs why). std::logic_error when the
     // enumerator's domain has no iterator adaptor.

@@ -10,7 +10,7 @@ namespace rovane::script {
 class Domain;
 
 class ValueTypeBinder {
-public:
+  public:
     virtual ~ValueTypeBinder() = default;
     virtual void RegisterRedirections(Domain& domain) = 0;
 };

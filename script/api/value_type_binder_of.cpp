@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "base/format.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/api/managed_error.h"
+#include "script/runtime/detail/mono_support.h"
 
 namespace rovane::script {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "script/api/value_type_binder.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
-#include "script/api/value_type_binder.h"
 
 namespace rovane::script {
 

@@ -2,23 +2,23 @@
 
 #include <exception>
 #include <map>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "assets/assets.h"
 #include "base/log.h"
 #include "base/utf8.h"
-#include "script/api/binding_call_bindings.h"
-#include "script/binding/class_bind_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_table.h"
 #include "engine/core/timers.h"
+#include "script/api/asset_wrappers.h"
+#include "script/api/binding_call_bindings.h"
+#include "script/api/object_wrappers.h"
+#include "script/api/script_component_types.h"
+#include "script/binding/class_bind_support.h"
 #include "script/hotfix/behaviour_adapter.h"
 #include "script/hotfix/init.h"
 #include "script/hotfix/script_runtime_setup.h"
-#include "script/api/asset_wrappers.h"
-#include "script/api/object_wrappers.h"
-#include "script/api/script_component_types.h"
 #include "script/runtime/script_exception.h"
 #include "services/log.h"
 
@@ -62,7 +62,8 @@ std::optional<script::ScriptObject> ComponentFor(script::Domain& domain, const e
         return std::nullopt;
     }
     for (engine::Component* component : target.Components()) {
-        if (script::ScriptComponentTypes::WrapperTypeOf(*component).apiName.find(shortName) != std::string::npos) {
+        if (script::ScriptComponentTypes::WrapperTypeOf(*component).apiName.find(shortName) !=
+            std::string::npos) {
             return WrapperOf(domain, component);
         }
     }
@@ -249,8 +250,9 @@ bool ClassBind::IsTextKind(FieldType kind) {
 // Each member as BindField would bind it alone: a value that cannot be read
 // or assigned is logged and skipped, a property setter that throws ends the
 // pass. A Bool's text is stored in lower case once its member is reached.
-void ClassBind::BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run, const ClassBindSupport& support,
-                            const script::ScriptObject& instance, const std::string& typeName) {
+void ClassBind::BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run,
+                            const ClassBindSupport& support, const script::ScriptObject& instance,
+                            const std::string& typeName) {
     if (run.empty()) return;
     std::vector<std::string> lowered(run.size());
     std::vector<ClassBindSupport::MemberText> members;
@@ -270,14 +272,14 @@ void ClassBind::BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecor
         const ClassBindSupport::MemberResult& result = results[i];
         using Outcome = ClassBindSupport::Outcome;
         if (result.outcome == Outcome::ValueFailed) {
-            services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value +
-                                          "出错：" + result.failure->Message() + "，已跳过");
+            services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" +
+                                      field.value + "出错：" + result.failure->Message() + "，已跳过");
             continue;
         }
         record.SetBoundData(true);
         if (result.outcome == Outcome::AssignFailed) {
             services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" +
-                                          result.failure->Message() + "，已跳过");
+                                      result.failure->Message() + "，已跳过");
         } else if (result.outcome == Outcome::SetterThrew) {
             throw *result.failure;
         }
@@ -308,7 +310,7 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
                 auto component = ComponentFor(*Init::appdomain, *target, *memberType);
                 if (!component) {
                     services::Log::PrintWarning(MessageStart(name(), typeName, field.fieldName) + "找不到" +
-                                                    target->name + "上的" + memberType->Name() + "组件，已跳过");
+                                                target->name + "上的" + memberType->Name() + "组件，已跳过");
                     return;
                 }
                 value = *component;
@@ -316,7 +318,8 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
             }
             case FieldType::HotUpdateResource: {
                 auto request = assets::Assets::LoadAsset(field.value, "Object");
-                if (!request) throw std::runtime_error("the asset loader returned no request for " + field.value);
+                if (!request)
+                    throw std::runtime_error("the asset loader returned no request for " + field.value);
                 // A missing asset assigns none; the script keeps a copy, so the request goes.
                 if (request->asset) value = script::AssetWrappers::Wrap(*Init::appdomain, *request->asset);
                 request->Release();
@@ -326,8 +329,8 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
                 return;
         }
     } catch (const std::exception& error) {
-        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value + "出错：" +
-                                      ErrorText(error) + "，已跳过");
+        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "获取值" + field.value +
+                                  "出错：" + ErrorText(error) + "，已跳过");
         return;
     }
     record.SetBoundData(true);
@@ -336,8 +339,8 @@ void ClassBind::BindField(ClassBindRecord& record, ClassFieldRecord& field, cons
     try {
         assigned = support.SetField(instance, field.fieldName, value);
     } catch (const std::exception& error) {
-        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" + ErrorText(error) +
-                                      "，已跳过");
+        services::Log::PrintError(MessageStart(name(), typeName, field.fieldName) + "赋值出错：" +
+                                  ErrorText(error) + "，已跳过");
         return;
     }
     // Not caught: a failing property setter ends AddClass.
@@ -352,14 +355,16 @@ void ClassBind::RegisterType() {
                         Field<ClassFieldRecord>("value", &ClassFieldRecord::value),
                         Field<ClassFieldRecord>("sceneObject", &ClassFieldRecord::sceneObject)});
     engine::RegisterRecordType<ClassBindRecord>(
-        "_ClassBind",
-        {Field<ClassBindRecord>("Namespace", &ClassBindRecord::Namespace), Field<ClassBindRecord>("Class", &ClassBindRecord::Class),
-         Field<ClassBindRecord>("ActiveAfter", &ClassBindRecord::ActiveAfter),
-         Field<ClassBindRecord>("RequireBindFields", &ClassBindRecord::RequireBindFields),
-         Field<ClassBindRecord>("UseConstructor", &ClassBindRecord::UseConstructor),
-         engine::FieldAccessor<ClassBindRecord, std::vector<ClassFieldRecord>>(
-             "Fields", [](const ClassBindRecord& record) { return record.Fields.Items(); },
-             [](ClassBindRecord& record, std::vector<ClassFieldRecord> items) { record.Fields = FieldList(std::move(items)); })});
+        "_ClassBind", {Field<ClassBindRecord>("Namespace", &ClassBindRecord::Namespace),
+                       Field<ClassBindRecord>("Class", &ClassBindRecord::Class),
+                       Field<ClassBindRecord>("ActiveAfter", &ClassBindRecord::ActiveAfter),
+                       Field<ClassBindRecord>("RequireBindFields", &ClassBindRecord::RequireBindFields),
+                       Field<ClassBindRecord>("UseConstructor", &ClassBindRecord::UseConstructor),
+                       engine::FieldAccessor<ClassBindRecord, std::vector<ClassFieldRecord>>(
+                           "Fields", [](const ClassBindRecord& record) { return record.Fields.Items(); },
+                           [](ClassBindRecord& record, std::vector<ClassFieldRecord> items) {
+                               record.Fields = FieldList(std::move(items));
+                           })});
 
     // Entries may be null (an empty entry ends the pass), so the list is
     // read and written by hand around the record codec.

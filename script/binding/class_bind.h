@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "script/binding/class_bind_record.h"
 #include "engine/core/behaviour.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "script/binding/class_bind_record.h"
 #include "script/runtime/script_object.h"
 
 namespace rovane::script {
@@ -28,7 +28,7 @@ namespace rovane::script {
 class ClassBindSupport;
 
 class ClassBind : public engine::Behaviour {
-public:
+  public:
     // One empty entry until scene data replaces it.
     std::vector<std::shared_ptr<ClassBindRecord>> ScriptsToBind{nullptr};
 
@@ -63,7 +63,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     static engine::Scene* ActiveScene();
     void WaitForRuntime();
     // Bind(), with what escapes it logged as unhandled.
@@ -71,8 +71,9 @@ private:
     // The number, String and Bool kinds, filled from their texts.
     static bool IsTextKind(FieldType kind);
     // Binds the members of `run` (emptied) in one call into the script.
-    void BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run, const ClassBindSupport& support,
-                     const script::ScriptObject& instance, const std::string& typeName);
+    void BindTextRun(ClassBindRecord& record, std::vector<ClassFieldRecord*>& run,
+                     const ClassBindSupport& support, const script::ScriptObject& instance,
+                     const std::string& typeName);
     // A member of an object kind (a scene object, a component, an asset).
     void BindField(ClassBindRecord& record, ClassFieldRecord& field, const ClassBindSupport& support,
                    const script::ScriptObject& instance, const std::string& typeName);

@@ -27,7 +27,7 @@ struct ClassBindRecord {
     // `Class` alone when `Namespace` is empty, else "Namespace.Class".
     std::string FullName() const { return Namespace.empty() ? Class : Namespace + "." + Class; }
 
-private:
+  private:
     bool _boundData = false;
 };
 

@@ -112,24 +112,26 @@ MonoArray* ArrayOf(const std::unique_ptr<script::detail::GcHandle>& handle) {
 }
 
 // Clears an entry of a reference array: a null needs no write barrier.
-void ClearEntry(MonoArray* array, size_t index) { *mono_array_addr(array, MonoObject*, index) = nullptr; }
+void ClearEntry(MonoArray* array, size_t index) {
+    *mono_array_addr(array, MonoObject*, index) = nullptr;
+}
 
 // Marks that a call holds `busy`, for the call's length.
 class Holding {
-public:
+  public:
     explicit Holding(bool& busy) : _busy(busy) { _busy = true; }
     ~Holding() { _busy = false; }
     Holding(const Holding&) = delete;
     Holding& operator=(const Holding&) = delete;
 
-private:
+  private:
     bool& _busy;
 };
 
 }  // namespace
 
 ClassBindSupport::Plan& ClassBindSupport::PlanFor(const script::ScriptObject& instance,
-                                                 const std::vector<MemberText>& members) const {
+                                                  const std::vector<MemberText>& members) const {
     MonoClass* klass = mono_object_get_class(instance.Get());
     _key.assign(reinterpret_cast<const char*>(&klass), sizeof klass);
     for (const MemberText& member : members) {
@@ -176,8 +178,8 @@ void ClassBindSupport::Arrays::Make(MonoDomain* domain, size_t length) {
     capacity = length;
 }
 
-std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(const script::ScriptObject& instance,
-                                                                         const std::vector<MemberText>& members) const {
+std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(
+    const script::ScriptObject& instance, const std::vector<MemberText>& members) const {
     std::vector<MemberResult> results;
     if (members.empty()) return results;
     MonoDomain* domain = _domain.Native();

@@ -22,14 +22,14 @@
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
 #include "script/runtime/script_object.h"
-#include "script/runtime/script_type.h"
 #include "script/runtime/script_thunk.h"
+#include "script/runtime/script_type.h"
 #include "script/runtime/script_value.h"
 
 namespace rovane::script {
 
 class ClassBindSupport {
-public:
+  public:
     // std::runtime_error when the domain's script API lacks the support class.
     explicit ClassBindSupport(script::Domain& domain);
     // The support of `domain`, looked up once per domain (domains live for
@@ -41,11 +41,14 @@ public:
     script::ScriptObject ParseNumber(FieldType kind, const std::string& text) const;
     // The declared type of the field `name` of the instance's class, else of
     // its property; none when it has neither.
-    std::optional<script::ScriptType> MemberType(const script::ScriptObject& instance, const std::string& name) const;
+    std::optional<script::ScriptType> MemberType(const script::ScriptObject& instance,
+                                                 const std::string& name) const;
     // False when the class has no such field (or property); throws when the
     // assignment fails.
-    bool SetField(const script::ScriptObject& instance, const std::string& name, const script::Value& value) const;
-    bool SetProperty(const script::ScriptObject& instance, const std::string& name, const script::Value& value) const;
+    bool SetField(const script::ScriptObject& instance, const std::string& name,
+                  const script::Value& value) const;
+    bool SetProperty(const script::ScriptObject& instance, const std::string& name,
+                     const script::Value& value) const;
     // The text form of the field `name` (any visibility); null text as "".
     std::string FieldText(const script::ScriptObject& instance, const std::string& name) const;
 
@@ -57,7 +60,13 @@ public:
         const std::string* name;
         const std::string* text;
     };
-    enum class Outcome : int32_t { NoMember = 0, Assigned = 1, ValueFailed = 2, AssignFailed = 3, SetterThrew = 4 };
+    enum class Outcome : int32_t {
+        NoMember = 0,
+        Assigned = 1,
+        ValueFailed = 2,
+        AssignFailed = 3,
+        SetterThrew = 4
+    };
     struct MemberResult {
         Outcome outcome = Outcome::NoMember;
         // Why a value could not be read or assigned, or what a setter threw.
@@ -72,10 +81,11 @@ public:
     ClassBindSupport& operator=(const ClassBindSupport&) = delete;
     ~ClassBindSupport();
 
-private:
+  private:
     struct Plan;
     struct Arrays;
-    using ApplyThunk = script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, bool, MonoObject*, MonoObject*)>;
+    using ApplyThunk =
+        script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, bool, MonoObject*, MonoObject*)>;
 
     Plan& PlanFor(const script::ScriptObject& instance, const std::vector<MemberText>& members) const;
     // Call arrays of at least `count` entries, kept for the next call.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "script/binding/field_type.h"
 #include "engine/core/ref.h"
 #include "engine/scene/scene_object.h"
+#include "script/binding/field_type.h"
 
 namespace rovane::script {
 
@@ -24,7 +24,7 @@ struct ClassFieldRecord {
 };
 
 class FieldList {
-public:
+  public:
     FieldList() = default;
     FieldList(std::vector<ClassFieldRecord> items) : _items(std::move(items)) {}
 
@@ -35,7 +35,7 @@ public:
     std::vector<ClassFieldRecord>& Items() { return _items; }
     const std::vector<ClassFieldRecord>& Items() const { return _items; }
 
-private:
+  private:
     std::vector<ClassFieldRecord> _items;
 };
 

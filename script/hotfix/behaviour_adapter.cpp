@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
-#include "base/log.h"
+#include "script/api/object_wrappers.h"
 #include "script/runtime/detail/api_classes.h"
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/detail/mono_support.h"
-#include "script/api/object_wrappers.h"
 #include "script/runtime/runtime.h"
 
 namespace rovane::script {
@@ -23,7 +23,8 @@ namespace {
 MonoObject* NewCollision(MonoDomain* domain, const engine::Collision& collision) {
     MonoClass* klass = script::detail::ApiClass("Rovane.Engine.Collision");
     MonoMethod* constructor = klass ? mono_class_get_method_from_name(klass, ".ctor", 1) : nullptr;
-    if (constructor == nullptr) throw std::logic_error("the script API has no Rovane.Engine.Collision(Collider)");
+    if (constructor == nullptr)
+        throw std::logic_error("the script API has no Rovane.Engine.Collision(Collider)");
     script::detail::DomainScope scope(domain);
     MonoObject* made = mono_object_new(domain, klass);
     void* arguments[] = {script::ObjectWrappers::Get(domain, collision.collider)};
@@ -44,15 +45,20 @@ script::ScriptMethod FrameEventsMethod(script::Domain& appdomain, const char* na
 MonoObject* MethodObject(script::Domain& appdomain, const std::optional<script::AdaptedMethod>& method) {
     if (!method) return nullptr;
     script::detail::DomainScope scope(appdomain.Native());
-    return reinterpret_cast<MonoObject*>(mono_method_get_object(appdomain.Native(), method->Method().Native(), nullptr));
+    return reinterpret_cast<MonoObject*>(
+        mono_method_get_object(appdomain.Native(), method->Method().Native(), nullptr));
 }
 
 int32_t FrameEventIndex(engine::BehaviourEvents event) {
     switch (event) {
-        case engine::BehaviourEvents::FixedUpdate: return 0;
-        case engine::BehaviourEvents::Update: return 1;
-        case engine::BehaviourEvents::LateUpdate: return 2;
-        default: throw std::invalid_argument("frame batches run FixedUpdate, Update and LateUpdate only");
+        case engine::BehaviourEvents::FixedUpdate:
+            return 0;
+        case engine::BehaviourEvents::Update:
+            return 1;
+        case engine::BehaviourEvents::LateUpdate:
+            return 2;
+        default:
+            throw std::invalid_argument("frame batches run FixedUpdate, Update and LateUpdate only");
     }
 }
 
@@ -87,11 +93,14 @@ int32_t BehaviourAdapter::EventBatch::Register(const Adaptor& adaptor, const scr
                      MethodObject(_appdomain, adaptor._caches->mLateUpdateMethod));
 }
 
-void BehaviourAdapter::EventBatch::Unregister(int32_t slot) { _unregister(slot); }
+void BehaviourAdapter::EventBatch::Unregister(int32_t slot) {
+    _unregister(slot);
+}
 
 size_t BehaviourAdapter::EventBatch::Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count,
                                          const uint64_t& lifecycleChanges) {
-    return static_cast<size_t>(_run(FrameEventIndex(event), reinterpret_cast<int64_t>(cookies), static_cast<int32_t>(count),
+    return static_cast<size_t>(_run(FrameEventIndex(event), reinterpret_cast<int64_t>(cookies),
+                                    static_cast<int32_t>(count),
                                     reinterpret_cast<int64_t>(&lifecycleChanges)));
 }
 
@@ -143,7 +152,8 @@ void BehaviourAdapter::Adaptor::SetAppDomain(std::shared_ptr<script::Domain> app
     Bind();
 }
 
-void BehaviourAdapter::Adaptor::ReplaceILInstance(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance) {
+void BehaviourAdapter::Adaptor::ReplaceILInstance(std::shared_ptr<script::Domain> appdomain,
+                                                  script::ScriptObject instance) {
     const bool awaked = _awaked;
     Unbind();
     _appdomain = std::move(appdomain);
@@ -154,7 +164,8 @@ void BehaviourAdapter::Adaptor::ReplaceILInstance(std::shared_ptr<script::Domain
 
 void BehaviourAdapter::Adaptor::Bind() {
     if (!_instance || !_appdomain || _batch != nullptr) return;
-    auto* registration = dynamic_cast<BehaviourAdapter*>(_appdomain->FindCrossBindingAdaptor("Rovane.Engine.Behaviour").get());
+    auto* registration =
+        dynamic_cast<BehaviourAdapter*>(_appdomain->FindCrossBindingAdaptor("Rovane.Engine.Behaviour").get());
     if (registration == nullptr) return;  // a domain without the set-up: the engine calls each event
     EventBatch& batch = registration->BatchFor(*_appdomain);
     _batchSlot = batch.Register(*this, _instance);
@@ -184,25 +195,32 @@ void BehaviourAdapter::Adaptor::NoteDefinedEvents() {
             int parameters;
             BehaviourEvents flag;
         };
-        for (const Event& event : {Event{_caches->mFixedUpdateMethod, _caches->mFixedUpdateMethodGot, "FixedUpdate", 0, BehaviourEvents::FixedUpdate},
-                                   Event{_caches->mUpdateMethod, _caches->mUpdateMethodGot, "Update", 0, BehaviourEvents::Update},
-                                   Event{_caches->mLateUpdateMethod, _caches->mLateUpdateMethodGot, "LateUpdate", 0, BehaviourEvents::LateUpdate},
-                                   Event{_caches->mOnTriggerEnterMethod, _caches->mOnTriggerEnterMethodGot, "OnTriggerEnter", 1, BehaviourEvents::OnTriggerEnter},
-                                   Event{_caches->mOnTriggerStayMethod, _caches->mOnTriggerStayMethodGot, "OnTriggerStay", 1, BehaviourEvents::OnTriggerStay},
-                                   Event{_caches->mOnTriggerExitMethod, _caches->mOnTriggerExitMethodGot, "OnTriggerExit", 1, BehaviourEvents::OnTriggerExit},
-                                   Event{_caches->mOnCollisionEnterMethod, _caches->mOnCollisionEnterMethodGot, "OnCollisionEnter", 1,
-                                         BehaviourEvents::OnCollisionEnter},
-                                   Event{_caches->mOnCollisionStayMethod, _caches->mOnCollisionStayMethodGot, "OnCollisionStay", 1,
-                                         BehaviourEvents::OnCollisionStay},
-                                   Event{_caches->mOnCollisionExitMethod, _caches->mOnCollisionExitMethodGot, "OnCollisionExit", 1,
-                                         BehaviourEvents::OnCollisionExit}}) {
+        for (const Event& event :
+             {Event{_caches->mFixedUpdateMethod, _caches->mFixedUpdateMethodGot, "FixedUpdate", 0,
+                    BehaviourEvents::FixedUpdate},
+              Event{_caches->mUpdateMethod, _caches->mUpdateMethodGot, "Update", 0, BehaviourEvents::Update},
+              Event{_caches->mLateUpdateMethod, _caches->mLateUpdateMethodGot, "LateUpdate", 0,
+                    BehaviourEvents::LateUpdate},
+              Event{_caches->mOnTriggerEnterMethod, _caches->mOnTriggerEnterMethodGot, "OnTriggerEnter", 1,
+                    BehaviourEvents::OnTriggerEnter},
+              Event{_caches->mOnTriggerStayMethod, _caches->mOnTriggerStayMethodGot, "OnTriggerStay", 1,
+                    BehaviourEvents::OnTriggerStay},
+              Event{_caches->mOnTriggerExitMethod, _caches->mOnTriggerExitMethodGot, "OnTriggerExit", 1,
+                    BehaviourEvents::OnTriggerExit},
+              Event{_caches->mOnCollisionEnterMethod, _caches->mOnCollisionEnterMethodGot, "OnCollisionEnter",
+                    1, BehaviourEvents::OnCollisionEnter},
+              Event{_caches->mOnCollisionStayMethod, _caches->mOnCollisionStayMethodGot, "OnCollisionStay", 1,
+                    BehaviourEvents::OnCollisionStay},
+              Event{_caches->mOnCollisionExitMethod, _caches->mOnCollisionExitMethodGot, "OnCollisionExit", 1,
+                    BehaviourEvents::OnCollisionExit}}) {
             if (Lookup(event.method, event.got, event.name, event.parameters)) events |= event.flag;
         }
     }
     SetDefinedEvents(events);
 }
 
-const BehaviourAdapter::Adaptor::Cached& BehaviourAdapter::Adaptor::Lookup(Cached& method, bool& got, const char* name,
+const BehaviourAdapter::Adaptor::Cached& BehaviourAdapter::Adaptor::Lookup(Cached& method, bool& got,
+                                                                           const char* name,
                                                                            int parameterCount) {
     if (!got) {
         method = script::AdaptedMethod::Find(*_instanceType, name, parameterCount);
@@ -216,7 +234,8 @@ void BehaviourAdapter::Adaptor::Forward(Cached& method, bool& got, const char* n
     if (const Cached& found = Lookup(method, got, name, 0)) found->Call(_target);
 }
 
-void BehaviourAdapter::Adaptor::ForwardTrigger(Cached& method, bool& got, const char* name, engine::Collider& other) {
+void BehaviourAdapter::Adaptor::ForwardTrigger(Cached& method, bool& got, const char* name,
+                                               engine::Collider& other) {
     if (!Forwards()) return;
     if (const Cached& found = Lookup(method, got, name, 1)) {
         found->Call(_target, script::ObjectWrappers::Get(_instance.Domain(), &other));
@@ -226,7 +245,8 @@ void BehaviourAdapter::Adaptor::ForwardTrigger(Cached& method, bool& got, const 
 void BehaviourAdapter::Adaptor::ForwardCollision(Cached& method, bool& got, const char* name,
                                                  const engine::Collision& collision) {
     if (!Forwards()) return;
-    if (const Cached& found = Lookup(method, got, name, 1)) found->Call(_target, NewCollision(_instance.Domain(), collision));
+    if (const Cached& found = Lookup(method, got, name, 1))
+        found->Call(_target, NewCollision(_instance.Domain(), collision));
 }
 
 void BehaviourAdapter::Adaptor::Awake() {
@@ -246,16 +266,25 @@ void BehaviourAdapter::Adaptor::OnEnable() {
     if (_awaked) Forward(_caches->mOnEnableMethod, _caches->mOnEnableMethodGot, "OnEnable");
 }
 
-void BehaviourAdapter::Adaptor::Start() { Forward(_caches->mStartMethod, _caches->mStartMethodGot, "Start"); }
+void BehaviourAdapter::Adaptor::Start() {
+    Forward(_caches->mStartMethod, _caches->mStartMethodGot, "Start");
+}
 
-void BehaviourAdapter::Adaptor::Update() { Forward(_caches->mUpdateMethod, _caches->mUpdateMethodGot, "Update"); }
+void BehaviourAdapter::Adaptor::Update() {
+    Forward(_caches->mUpdateMethod, _caches->mUpdateMethodGot, "Update");
+}
 
-void BehaviourAdapter::Adaptor::FixedUpdate() { Forward(_caches->mFixedUpdateMethod, _caches->mFixedUpdateMethodGot, "FixedUpdate"); }
+void BehaviourAdapter::Adaptor::FixedUpdate() {
+    Forward(_caches->mFixedUpdateMethod, _caches->mFixedUpdateMethodGot, "FixedUpdate");
+}
 
-void BehaviourAdapter::Adaptor::LateUpdate() { Forward(_caches->mLateUpdateMethod, _caches->mLateUpdateMethodGot, "LateUpdate"); }
+void BehaviourAdapter::Adaptor::LateUpdate() {
+    Forward(_caches->mLateUpdateMethod, _caches->mLateUpdateMethodGot, "LateUpdate");
+}
 
 void BehaviourAdapter::Adaptor::OnTriggerEnter(engine::Collider& other) {
-    ForwardTrigger(_caches->mOnTriggerEnterMethod, _caches->mOnTriggerEnterMethodGot, "OnTriggerEnter", other);
+    ForwardTrigger(_caches->mOnTriggerEnterMethod, _caches->mOnTriggerEnterMethodGot, "OnTriggerEnter",
+                   other);
 }
 
 void BehaviourAdapter::Adaptor::OnTriggerStay(engine::Collider& other) {
@@ -267,19 +296,26 @@ void BehaviourAdapter::Adaptor::OnTriggerExit(engine::Collider& other) {
 }
 
 void BehaviourAdapter::Adaptor::OnCollisionEnter(const engine::Collision& collision) {
-    ForwardCollision(_caches->mOnCollisionEnterMethod, _caches->mOnCollisionEnterMethodGot, "OnCollisionEnter", collision);
+    ForwardCollision(_caches->mOnCollisionEnterMethod, _caches->mOnCollisionEnterMethodGot,
+                     "OnCollisionEnter", collision);
 }
 
 void BehaviourAdapter::Adaptor::OnCollisionStay(const engine::Collision& collision) {
-    ForwardCollision(_caches->mOnCollisionStayMethod, _caches->mOnCollisionStayMethodGot, "OnCollisionStay", collision);
+    ForwardCollision(_caches->mOnCollisionStayMethod, _caches->mOnCollisionStayMethodGot, "OnCollisionStay",
+                     collision);
 }
 
 void BehaviourAdapter::Adaptor::OnCollisionExit(const engine::Collision& collision) {
-    ForwardCollision(_caches->mOnCollisionExitMethod, _caches->mOnCollisionExitMethodGot, "OnCollisionExit", collision);
+    ForwardCollision(_caches->mOnCollisionExitMethod, _caches->mOnCollisionExitMethodGot, "OnCollisionExit",
+                     collision);
 }
 
-void BehaviourAdapter::Adaptor::OnDisable() { Forward(_caches->mOnDisableMethod, _caches->mOnDisableMethodGot, "OnDisable"); }
+void BehaviourAdapter::Adaptor::OnDisable() {
+    Forward(_caches->mOnDisableMethod, _caches->mOnDisableMethodGot, "OnDisable");
+}
 
-void BehaviourAdapter::Adaptor::OnDestroy() { Forward(_caches->mDestroyMethod, _caches->mDestroyMethodGot, "OnDestroy"); }
+void BehaviourAdapter::Adaptor::OnDestroy() {
+    Forward(_caches->mDestroyMethod, _caches->mDestroyMethodGot, "OnDestroy");
+}
 
 }  // namespace rovane::script

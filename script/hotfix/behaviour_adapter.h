@@ -35,15 +35,15 @@
 #include "engine/core/frame_batch.h"
 #include "script/runtime/adapted_method.h"
 #include "script/runtime/cross_binding_adaptor.h"
+#include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/script_method.h"
-#include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/script_thunk.h"
 
 namespace rovane::script {
 
 class BehaviourAdapter : public script::CrossBindingAdaptor {
-public:
+  public:
     class Adaptor;
     class EventBatch;
 
@@ -53,13 +53,13 @@ public:
     std::string BaseCLRType() const override { return "Rovane.Engine.Behaviour"; }
     std::string AdaptorType() const override { return "BehaviourAdapter.Adaptor"; }
     // A detached Adaptor (attached to no scene object) for the instance.
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 
     // The frame batch of the adaptors of `appdomain` (one domain per registration).
     EventBatch& BatchFor(script::Domain& appdomain);
 
-private:
+  private:
     std::unique_ptr<EventBatch> _batch;
 };
 
@@ -69,7 +69,7 @@ private:
 // cookie. Keeps the pass's order and hands the pass back after a lifecycle
 // change (engine/core/frame_batch.h). Main thread.
 class BehaviourAdapter::EventBatch : public engine::FrameBatch {
-public:
+  public:
     explicit EventBatch(script::Domain& appdomain);
     ~EventBatch() override;
 
@@ -79,7 +79,7 @@ public:
     size_t Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count,
                const uint64_t& lifecycleChanges) override;
 
-private:
+  private:
     script::Domain& _appdomain;
     script::ScriptThunk<int32_t(MonoObject*, MonoObject*, MonoObject*, MonoObject*)> _register;
     script::ScriptThunk<void(int32_t)> _unregister;
@@ -87,7 +87,7 @@ private:
 };
 
 class BehaviourAdapter::Adaptor : public engine::Behaviour, public script::CrossBindingInstance {
-public:
+  public:
     // Used when the engine adds the component; the instance comes later.
     Adaptor();
     Adaptor(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
@@ -133,7 +133,7 @@ public:
     // The instance's text form (see script::AdaptorText).
     std::string ToString() const { return script::AdaptorText(_instance); }
 
-private:
+  private:
     using Cached = std::optional<script::AdaptedMethod>;
     bool Forwards() const { return !_isRBehaviour && _isBehaviour && _instance; }
     const Cached& Lookup(Cached& method, bool& got, const char* name, int parameterCount);

@@ -8,7 +8,7 @@
 namespace rovane::script::ProjectAdapter {
 
 class ExampleAPI : public engine::Behaviour {
-public:
+  public:
     virtual void ExampleMethod() {}
 };
 

@@ -2,8 +2,8 @@
 
 namespace rovane::script::ProjectAdapter {
 
-std::shared_ptr<script::CrossBindingInstance> ExampleAPIAdapter::CreateCLRInstance(script::Domain& appdomain,
-                                                                                   const script::ScriptObject& instance) {
+std::shared_ptr<script::CrossBindingInstance> ExampleAPIAdapter::CreateCLRInstance(
+    script::Domain& appdomain, const script::ScriptObject& instance) {
     return std::make_shared<Adapter>(appdomain.shared_from_this(), instance);
 }
 

@@ -16,19 +16,19 @@
 namespace rovane::script::ProjectAdapter {
 
 class ExampleAPIAdapter : public script::CrossBindingAdaptor {
-public:
+  public:
     class Adapter;
 
     std::string BaseCLRType() const override { return "ProjectAdapter.ExampleAPI"; }
     std::string AdaptorType() const override { return "ProjectAdapter.ExampleAPIAdapter.Adapter"; }
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 
     static inline script::CrossBindingMethodInfo mExampleMethod{"ExampleMethod", 0};
 };
 
 class ExampleAPIAdapter::Adapter : public ExampleAPI, public script::CrossBindingInstance {
-public:
+  public:
     Adapter(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
@@ -37,7 +37,7 @@ public:
     void ExampleMethod() override;
     std::string ToString() const { return script::AdaptorText(_instance); }
 
-private:
+  private:
     std::shared_ptr<script::Domain> _appdomain;
     script::ScriptObject _instance;
 };

@@ -48,10 +48,13 @@ constexpr std::array<MemberInfo, MEMBER_COUNT> MEMBERS{{{"get_Message", 0},
                                                         {"GetObjectData", 2},
                                                         {"GetType", 0}}};
 
-MonoClass* CorlibClass(const char* space, const char* name) { return mono_class_from_name(mono_get_corlib(), space, name); }
+MonoClass* CorlibClass(const char* space, const char* name) {
+    return mono_class_from_name(mono_get_corlib(), space, name);
+}
 
 [[noreturn]] void WrongResult(const char* method, const char* expected) {
-    throw script::ManagedError("System", "InvalidCastException", std::string(method) + " did not return " + expected);
+    throw script::ManagedError("System", "InvalidCastException",
+                               std::string(method) + " did not return " + expected);
 }
 
 }  // namespace
@@ -62,8 +65,8 @@ struct ExceptionAdapter::Adaptor::Lookups {
     std::array<bool, MEMBER_COUNT> got{};
 };
 
-std::shared_ptr<script::CrossBindingInstance> ExceptionAdapter::CreateCLRInstance(script::Domain& appdomain,
-                                                                                  const script::ScriptObject& instance) {
+std::shared_ptr<script::CrossBindingInstance> ExceptionAdapter::CreateCLRInstance(
+    script::Domain& appdomain, const script::ScriptObject& instance) {
     return std::make_shared<Adaptor>(appdomain.shared_from_this(), instance);
 }
 
@@ -73,13 +76,14 @@ ExceptionAdapter::Adaptor::Adaptor(std::shared_ptr<script::Domain> appdomain, sc
       _instance(std::move(instance)),
       _lookups(std::make_shared<Lookups>()) {}
 
-std::optional<script::Value> ExceptionAdapter::Adaptor::CallMember(int member, const script::ValueList& arguments) const {
+std::optional<script::Value> ExceptionAdapter::Adaptor::CallMember(int member,
+                                                                   const script::ValueList& arguments) const {
     std::optional<script::AdaptedMethod> method;
     {
         std::lock_guard lock(_lookups->mutex);
         if (!_lookups->got[member]) {
-            _lookups->methods[member] =
-                script::AdaptedMethod::Find(_instance.Type(), MEMBERS[member].method, MEMBERS[member].parameters);
+            _lookups->methods[member] = script::AdaptedMethod::Find(_instance.Type(), MEMBERS[member].method,
+                                                                    MEMBERS[member].parameters);
             _lookups->got[member] = true;
         }
         method = _lookups->methods[member];
@@ -95,7 +99,8 @@ std::optional<std::string> ExceptionAdapter::Adaptor::Text(int member) const {
     WrongResult(MEMBERS[member].method, "a string");
 }
 
-std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::ObjectOf(int member, const char* className) const {
+std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::ObjectOf(int member,
+                                                                        const char* className) const {
     auto result = CallMember(member);
     if (!result || std::holds_alternative<std::monostate>(*result)) return std::nullopt;
     auto* object = std::get_if<script::ScriptObject>(&*result);
@@ -108,13 +113,16 @@ std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::ObjectOf(int memb
     return *object;
 }
 
-std::optional<std::string> ExceptionAdapter::Adaptor::Message() const { return Text(MESSAGE); }
+std::optional<std::string> ExceptionAdapter::Adaptor::Message() const {
+    return Text(MESSAGE);
+}
 
 std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::Data() const {
     auto result = CallMember(DATA);
     auto* object = result ? std::get_if<script::ScriptObject>(&*result) : nullptr;
     if (object == nullptr || !*object) return std::nullopt;
-    if (mono_object_isinst(object->Get(), CorlibClass("System.Collections", "IDictionary")) == nullptr) return std::nullopt;
+    if (mono_object_isinst(object->Get(), CorlibClass("System.Collections", "IDictionary")) == nullptr)
+        return std::nullopt;
     return *object;
 }
 
@@ -130,22 +138,37 @@ std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::TargetSite() cons
     return ObjectOf(TARGET_SITE, "System.Reflection.MethodBase");
 }
 
-std::optional<std::string> ExceptionAdapter::Adaptor::StackTrace() const { return Text(STACK_TRACE); }
+std::optional<std::string> ExceptionAdapter::Adaptor::StackTrace() const {
+    return Text(STACK_TRACE);
+}
 
-std::optional<std::string> ExceptionAdapter::Adaptor::HelpLink() const { return Text(GET_HELP_LINK); }
+std::optional<std::string> ExceptionAdapter::Adaptor::HelpLink() const {
+    return Text(GET_HELP_LINK);
+}
 
-void ExceptionAdapter::Adaptor::SetHelpLink(const std::string& value) const { CallMember(SET_HELP_LINK, {value}); }
+void ExceptionAdapter::Adaptor::SetHelpLink(const std::string& value) const {
+    CallMember(SET_HELP_LINK, {value});
+}
 
-std::optional<std::string> ExceptionAdapter::Adaptor::Source() const { return Text(GET_SOURCE); }
+std::optional<std::string> ExceptionAdapter::Adaptor::Source() const {
+    return Text(GET_SOURCE);
+}
 
-void ExceptionAdapter::Adaptor::SetSource(const std::string& value) const { CallMember(SET_SOURCE, {value}); }
+void ExceptionAdapter::Adaptor::SetSource(const std::string& value) const {
+    CallMember(SET_SOURCE, {value});
+}
 
-std::optional<std::string> ExceptionAdapter::Adaptor::ToString() const { return Text(TO_STRING); }
+std::optional<std::string> ExceptionAdapter::Adaptor::ToString() const {
+    return Text(TO_STRING);
+}
 
-void ExceptionAdapter::Adaptor::GetObjectData(const script::ScriptObject& info, const script::ScriptObject& context) const {
+void ExceptionAdapter::Adaptor::GetObjectData(const script::ScriptObject& info,
+                                              const script::ScriptObject& context) const {
     CallMember(GET_OBJECT_DATA, {info, context});
 }
 
-std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::GetType() const { return ObjectOf(GET_TYPE, "System.Type"); }
+std::optional<script::ScriptObject> ExceptionAdapter::Adaptor::GetType() const {
+    return ObjectOf(GET_TYPE, "System.Type");
+}
 
 }  // namespace rovane::script

@@ -28,17 +28,17 @@
 namespace rovane::script {
 
 class ExceptionAdapter : public script::CrossBindingAdaptor {
-public:
+  public:
     class Adaptor;
 
     std::string BaseCLRType() const override { return "System.Exception"; }
     std::string AdaptorType() const override { return "ExceptionAdapter.Adaptor"; }
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 };
 
 class ExceptionAdapter::Adaptor : public script::ScriptException, public script::CrossBindingInstance {
-public:
+  public:
     Adaptor(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
@@ -59,7 +59,7 @@ public:
     void GetObjectData(const script::ScriptObject& info, const script::ScriptObject& context) const;
     std::optional<script::ScriptObject> GetType() const;
 
-private:
+  private:
     struct Lookups;
     std::optional<script::Value> CallMember(int member, const script::ValueList& arguments = {}) const;
     std::optional<std::string> Text(int member) const;

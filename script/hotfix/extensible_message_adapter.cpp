@@ -1,7 +1,7 @@
 #include "script/hotfix/extensible_message_adapter.h"
 
-#include "script/runtime/runtime.h"
 #include "script/api/script_extensions.h"
+#include "script/runtime/runtime.h"
 
 namespace rovane::script {
 
@@ -19,7 +19,8 @@ std::shared_ptr<script::IExtensible> ExtensibleMessageAdapter::ExtensibleOf(void
     return std::dynamic_pointer_cast<script::IExtensible>(adaptor->CreateCLRInstance(*domain, *instance));
 }
 
-ExtensibleMessageAdapter::Adaptor::Adaptor(script::ScriptObject instance, std::shared_ptr<script::Domain> appdomain)
+ExtensibleMessageAdapter::Adaptor::Adaptor(script::ScriptObject instance,
+                                           std::shared_ptr<script::Domain> appdomain)
     : _instance(std::move(instance)),
       _appdomain(std::move(appdomain)),
       mGetExtensionObjectMethod(script::AdaptedMethod::Find(_instance.Type(), "GetExtensionObject", 1)) {}

@@ -21,13 +21,13 @@
 namespace rovane::script {
 
 class ExtensibleMessageAdapter : public script::CrossBindingAdaptor {
-public:
+  public:
     class Adaptor;
 
     std::string BaseCLRType() const override { return "Rovane.Proto.IExtensible"; }
     std::string AdaptorType() const override { return "ExtensibleMessageAdapter.Adaptor"; }
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 
     // The counterpart of the script instance `object` (a script::ScriptObject,
     // as the serialiser's handles of script instances hold) through its
@@ -36,7 +36,7 @@ public:
 };
 
 class ExtensibleMessageAdapter::Adaptor : public script::IExtensible, public script::CrossBindingInstance {
-public:
+  public:
     Adaptor(script::ScriptObject instance, std::shared_ptr<script::Domain> appdomain);
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
@@ -44,7 +44,7 @@ public:
 
     script::IExtension* GetExtensionObject(bool createIfMissing) override;
 
-private:
+  private:
     script::ScriptObject _instance;
     std::shared_ptr<script::Domain> _appdomain;
     std::optional<script::AdaptedMethod> mGetExtensionObjectMethod;

@@ -6,7 +6,7 @@
 namespace rovane::script {
 
 class HotFixLoadedHelper {
-public:
+  public:
     static void Init() {}
 };
 

@@ -25,20 +25,23 @@
 namespace rovane::script {
 
 class IAsyncStateMachineClassInheritanceAdaptor : public script::CrossBindingAdaptor {
-public:
+  public:
     class IAsyncStateMachineAdaptor;
 
     std::string BaseCLRType() const override { return "System.Runtime.CompilerServices.IAsyncStateMachine"; }
-    std::string AdaptorType() const override { return "IAsyncStateMachineClassInheritanceAdaptor.IAsyncStateMachineAdaptor"; }
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::string AdaptorType() const override {
+        return "IAsyncStateMachineClassInheritanceAdaptor.IAsyncStateMachineAdaptor";
+    }
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 
     // Makes the main-thread synchronisation context current on the calling thread in `appdomain`.
     static void InstallMainThreadContext(script::Domain& appdomain);
 };
 
-class IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAdaptor : public script::CrossBindingInstance {
-public:
+class IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAdaptor
+    : public script::CrossBindingInstance {
+  public:
     IAsyncStateMachineAdaptor(std::shared_ptr<script::Domain> appdomain, script::ScriptObject instance);
 
     const script::ScriptObject& ILInstance() const override { return _instance; }
@@ -48,7 +51,7 @@ public:
     void SetStateMachine(const script::ScriptObject& stateMachine);
     std::string ToString() const { return script::AdaptorText(_instance); }
 
-private:
+  private:
     std::shared_ptr<script::Domain> _appdomain;
     script::ScriptObject _instance;
     std::optional<script::AdaptedMethod> mMoveNextMethod;

@@ -13,7 +13,7 @@
 namespace rovane::script {
 
 class IRegisterHelper {
-public:
+  public:
     virtual ~IRegisterHelper() = default;
     virtual void Register(script::Domain& appdomain) = 0;
 };
@@ -24,7 +24,7 @@ namespace rovane::script {
 
 template <typename T>
 class RegisterHelper : public script::IRegisterHelper {
-public:
+  public:
     static inline std::unique_ptr<T> Instance;
 
     static void HelperRegister(script::Domain& appdomain) {

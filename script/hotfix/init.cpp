@@ -9,9 +9,9 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "engine/assets/text_asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_table.h"
-#include "engine/assets/text_asset.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
 #include "script/hotfix/hot_fix_loaded_helper.h"
@@ -26,8 +26,8 @@ using services::Log;
 Init::LoadOutcome Init::lastLoad;
 
 void Init::RegisterType() {
-    engine::RegisterComponentType<Init>("Init", {engine::Field<Init>("Key", &Init::Key),
-                                                 engine::Field<Init>("UsePdb", &Init::UsePdb)});
+    engine::RegisterComponentType<Init>(
+        "Init", {engine::Field<Init>("Key", &Init::Key), engine::Field<Init>("UsePdb", &Init::UsePdb)});
 }
 
 int Init::SecondsComponent(std::chrono::nanoseconds assemblyMinusSymbols) {
@@ -119,7 +119,8 @@ bool Init::ReadFromDevelopmentFolder() {
         auto assemblyTime = std::filesystem::last_write_time(dllPath, assemblyError);
         auto symbolsTime = std::filesystem::last_write_time(pdbPath, symbolsError);
         if (!assemblyError && !symbolsError && SymbolsFresh(assemblyTime - symbolsTime)) {
-            if (auto symbols = script::DLLMgr::FileToByte(pdbPath)) pdb = std::string(symbols->begin(), symbols->end());
+            if (auto symbols = script::DLLMgr::FileToByte(pdbPath))
+                pdb = std::string(symbols->begin(), symbols->end());
         }
     }
     return true;
@@ -170,10 +171,11 @@ void Init::OnHotFixLoaded() {
     }
     // A missing entry is not logged (the game simply does not start); the
     // outcome says so for whoever asks.
-    lastLoad = invoked ? LoadOutcome{LoadStage::Started, ""}
-                       : LoadOutcome{LoadStage::EntryMissing,
-                                     base::Format("the game assembly has no class {0} with a static method {1}()",
-                                                  ENTRY_TYPE, ENTRY_METHOD)};
+    lastLoad = invoked
+                   ? LoadOutcome{LoadStage::Started, ""}
+                   : LoadOutcome{LoadStage::EntryMissing,
+                                 base::Format("the game assembly has no class {0} with a static method {1}()",
+                                              ENTRY_TYPE, ENTRY_METHOD)};
     script::HotFixLoadedHelper::Init();
 }
 

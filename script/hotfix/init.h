@@ -31,7 +31,7 @@
 namespace rovane::script {
 
 class Init : public engine::Behaviour {
-public:
+  public:
     // How far a load came.
     enum class LoadStage {
         NotLoaded,         // no Load() yet
@@ -77,11 +77,12 @@ public:
     static constexpr const char* dllPath = "Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.dll";
     static constexpr const char* pdbPath = "Assets/HotUpdateResources/Dll/Hidden~/HotUpdateScripts.pdb";
     static constexpr const char* ASSET_NAME = "HotUpdateScripts.bytes";
-    static constexpr const char* SYMBOLS_ASSET_PATH = "Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes";
+    static constexpr const char* SYMBOLS_ASSET_PATH =
+        "Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes";
     static constexpr const char* ENTRY_TYPE = "HotUpdateScripts.Program";
     static constexpr const char* ENTRY_METHOD = "RunGame";
 
-private:
+  private:
     void LoadHotFixAssembly();
     void OnHotFixLoaded();
     bool ReadFromBundle();

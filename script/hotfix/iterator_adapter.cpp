@@ -8,11 +8,11 @@
 #include "base/log.h"
 #include "engine/core/async_operation.h"
 #include "engine/core/routine_scheduler.h"
-#include "script/runtime/detail/api_classes.h"
 #include "script/api/managed_error.h"
-#include "script/runtime/runtime.h"
 #include "script/api/script_asset_requests.h"
 #include "script/api/script_routines.h"
+#include "script/runtime/detail/api_classes.h"
+#include "script/runtime/runtime.h"
 
 namespace rovane::script {
 
@@ -20,12 +20,12 @@ namespace {
 
 // A wait until a script-started routine has ended (yielding its Coroutine).
 class RoutineEnd final : public engine::AsyncOperation {
-public:
+  public:
     explicit RoutineEnd(engine::RoutineHandle routine) : _routine(std::move(routine)) {}
     bool IsDone() const override { return !_routine.IsRunning(); }
     float Progress() const override { return IsDone() ? 1.0f : 0.0f; }
 
-private:
+  private:
     engine::RoutineHandle _routine;
 };
 
@@ -44,8 +44,8 @@ MonoClass* EnumeratorClass() {
 
 }  // namespace
 
-std::shared_ptr<script::CrossBindingInstance> IteratorAdapter::CreateCLRInstance(script::Domain& appdomain,
-                                                                                 const script::ScriptObject& instance) {
+std::shared_ptr<script::CrossBindingInstance> IteratorAdapter::CreateCLRInstance(
+    script::Domain& appdomain, const script::ScriptObject& instance) {
     return std::make_shared<Adaptor>(instance, appdomain.shared_from_this());
 }
 
@@ -61,7 +61,8 @@ IteratorAdapter::Adaptor::~Adaptor() {
     }
 }
 
-const IteratorAdapter::Adaptor::Cached& IteratorAdapter::Adaptor::Lookup(Cached& method, bool& got, const char* name,
+const IteratorAdapter::Adaptor::Cached& IteratorAdapter::Adaptor::Lookup(Cached& method, bool& got,
+                                                                         const char* name,
                                                                          const char* otherName) {
     if (!got) {
         script::ScriptType type = _instance.Type();
@@ -89,13 +90,15 @@ bool IteratorAdapter::Adaptor::MoveNext() {
 }
 
 script::Value IteratorAdapter::Adaptor::CurrentValue() {
-    const Cached& current =
-        Lookup(mCurrentMethod, mCurrentMethodGot, "get_Current", "System.Collections.IEnumerator.get_Current");
+    const Cached& current = Lookup(mCurrentMethod, mCurrentMethodGot, "get_Current",
+                                   "System.Collections.IEnumerator.get_Current");
     if (!current) return {};
     return current->Invoke(_instance);
 }
 
-engine::RoutineValue IteratorAdapter::Adaptor::Current() { return ToRoutineValue(CurrentValue()); }
+engine::RoutineValue IteratorAdapter::Adaptor::Current() {
+    return ToRoutineValue(CurrentValue());
+}
 
 engine::RoutineValue IteratorAdapter::Adaptor::ToRoutineValue(const script::Value& value) {
     // Null, texts and numbers mean nothing to a routine: the next frame.
@@ -106,18 +109,21 @@ engine::RoutineValue IteratorAdapter::Adaptor::ToRoutineValue(const script::Valu
         return engine::WaitForSeconds{FieldOf<float>(object, "Rovane.Engine.WaitForSeconds", "seconds")};
     }
     if (script::detail::IsApiInstance(object, "Rovane.Engine.Coroutine")) {
-        auto routine = script::ScriptRoutines::Find(FieldOf<int64_t>(object, "Rovane.Engine.Coroutine", "_id"));
+        auto routine =
+            script::ScriptRoutines::Find(FieldOf<int64_t>(object, "Rovane.Engine.Coroutine", "_id"));
         return std::shared_ptr<engine::AsyncOperation>(std::make_shared<RoutineEnd>(std::move(routine)));
     }
     if (script::detail::IsApiInstance(object, "Rovane.Engine.AssetRequest")) {
-        auto request = script::ScriptAssetRequests::Find(FieldOf<int64_t>(object, "Rovane.Engine.AssetRequest", "_id"));
+        auto request =
+            script::ScriptAssetRequests::Find(FieldOf<int64_t>(object, "Rovane.Engine.AssetRequest", "_id"));
         if (request) return std::shared_ptr<engine::AsyncOperation>(std::move(request));
         return std::monostate{};  // released: it was done
     }
     if (mono_object_isinst(object, EnumeratorClass()) != nullptr) {
         auto adaptor = _appdomain->FindCrossBindingAdaptor("System.Collections.IEnumerator");
         if (adaptor) {
-            auto nested = std::dynamic_pointer_cast<engine::IEnumerator>(adaptor->CreateCLRInstance(*_appdomain, *current));
+            auto nested = std::dynamic_pointer_cast<engine::IEnumerator>(
+                adaptor->CreateCLRInstance(*_appdomain, *current));
             if (nested) return nested;
         }
     }
@@ -130,7 +136,8 @@ void IteratorAdapter::Adaptor::Reset() {
 
 void IteratorAdapter::Adaptor::Dispose() {
     _running = false;
-    if (const Cached& dispose = Lookup(mDisposeMethod, mDisposeMethodGot, "Dispose", "System.IDisposable.Dispose")) {
+    if (const Cached& dispose =
+            Lookup(mDisposeMethod, mDisposeMethodGot, "Dispose", "System.IDisposable.Dispose")) {
         dispose->Call(_instance);
     }
 }

@@ -35,20 +35,21 @@
 namespace rovane::script {
 
 class IteratorAdapter : public script::CrossBindingAdaptor {
-public:
+  public:
     class Adaptor;
 
     std::string BaseCLRType() const override { return {}; }
     std::vector<std::string> BaseCLRTypes() const override {
-        return {"System.Collections.Generic.IEnumerator`1", "System.Collections.IEnumerator", "System.IDisposable"};
+        return {"System.Collections.Generic.IEnumerator`1", "System.Collections.IEnumerator",
+                "System.IDisposable"};
     }
     std::string AdaptorType() const override { return "IteratorAdapter.Adaptor"; }
-    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(script::Domain& appdomain,
-                                                                    const script::ScriptObject& instance) override;
+    std::shared_ptr<script::CrossBindingInstance> CreateCLRInstance(
+        script::Domain& appdomain, const script::ScriptObject& instance) override;
 };
 
 class IteratorAdapter::Adaptor : public engine::IEnumerator, public script::CrossBindingInstance {
-public:
+  public:
     Adaptor(script::ScriptObject instance, std::shared_ptr<script::Domain> appdomain);
     ~Adaptor() override;
     Adaptor(const Adaptor&) = delete;
@@ -66,7 +67,7 @@ public:
     script::Value CurrentValue();
     std::string ToString() const { return script::AdaptorText(_instance); }
 
-private:
+  private:
     using Cached = std::optional<script::AdaptedMethod>;
     const Cached& Lookup(Cached& method, bool& got, const char* name, const char* otherName);
     engine::RoutineValue ToRoutineValue(const script::Value& current);

@@ -33,7 +33,8 @@ using LookupKey = std::tuple<MonoClass*, MonoClass*, std::string, uint32_t>;
 // once per key (classes live as long as their domains, which live for the
 // process); none when `klass` has none.
 template <typename Accept>
-MonoMethod* LookUpMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters, Accept accept) {
+MonoMethod* LookUpMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters,
+                         Accept accept) {
     static std::mutex mutex;
     static std::map<LookupKey, MonoMethod*> found;
     LookupKey key(klass, also, name, parameters);
@@ -58,10 +59,12 @@ MonoMethod* LookUpMethod(MonoClass* klass, MonoClass* also, const char* name, ui
 
 // The same, required: std::logic_error when `klass` has no such method.
 template <typename Accept>
-MonoMethod* FindMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters, Accept accept) {
+MonoMethod* FindMethod(MonoClass* klass, MonoClass* also, const char* name, uint32_t parameters,
+                       Accept accept) {
     MonoMethod* method = LookUpMethod(klass, also, name, parameters, accept);
     if (method == nullptr) {
-        throw std::logic_error(base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
+        throw std::logic_error(
+            base::Format("{0} has no suitable {1}", script::detail::ClassFullName(klass), name));
     }
     return method;
 }
@@ -112,22 +115,26 @@ template <typename T>
 std::optional<T> ReadExactly(const std::string& text) {
     if (text.empty()) return std::nullopt;
     const size_t start = text[0] == '-' ? 1 : 0;
-    if (start >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.')) {
+    if (start >= text.size() ||
+        !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.')) {
         return std::nullopt;
     }
     T value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
 MonoObject* BoxedExactly(MonoClass* plain, const std::string& text) {
     switch (mono_type_get_type(mono_class_get_type(plain))) {
         case MONO_TYPE_R4:
-            if (auto value = ReadExactly<float>(text)) return mono_value_box(mono_domain_get(), plain, &*value);
+            if (auto value = ReadExactly<float>(text))
+                return mono_value_box(mono_domain_get(), plain, &*value);
             return nullptr;
         case MONO_TYPE_R8:
-            if (auto value = ReadExactly<double>(text)) return mono_value_box(mono_domain_get(), plain, &*value);
+            if (auto value = ReadExactly<double>(text))
+                return mono_value_box(mono_domain_get(), plain, &*value);
             return nullptr;
         default:
             return nullptr;
@@ -147,14 +154,15 @@ std::optional<std::string> InvariantText(MonoObject* value) {
         default:
             break;
     }
-    MonoMethod* method =
-        LookUpMethod(klass, nullptr, "ToString", 1, [](MonoMethod* m) { return IsFormatProvider(ParameterType(m, 0)); });
+    MonoMethod* method = LookUpMethod(klass, nullptr, "ToString", 1,
+                                      [](MonoMethod* m) { return IsFormatProvider(ParameterType(m, 0)); });
     MonoObject* text = nullptr;
     if (method != nullptr) {
         void* arguments[] = {InvariantCulture()};
         text = Invoke(method, arguments, value);
     } else {
-        static MonoMethod* const TO_STRING = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+        static MonoMethod* const TO_STRING =
+            mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
         text = Invoke(mono_object_get_virtual_method(value, TO_STRING), nullptr, value);
     }
     if (text == nullptr) return std::nullopt;
@@ -175,8 +183,8 @@ MonoObject* TryParse(MonoClass* plain, const std::string& text) {
     if (MonoObject* exact = BoxedExactly(plain, text)) return exact;
     MonoMethod* tryParse = FindMethod(plain, nullptr, "TryParse", 4, [plain](MonoMethod* m) {
         MonoType* out = ParameterType(m, 3);
-        return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2)) && mono_type_is_byref(out) &&
-               mono_class_from_mono_type(out) == plain;
+        return IsString(ParameterType(m, 0)) && IsFormatProvider(ParameterType(m, 2)) &&
+               mono_type_is_byref(out) && mono_class_from_mono_type(out) == plain;
     });
     MonoObject* result = mono_object_new(mono_domain_get(), plain);  // zeroed storage for the out value
     int32_t styles = DefaultStyles(plain);
@@ -187,20 +195,23 @@ MonoObject* TryParse(MonoClass* plain, const std::string& text) {
 }
 
 MonoObject* Protect(MonoClass* protectedType, MonoClass* plain, void* value) {
-    MonoMethod* convert = FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
-        return mono_class_from_mono_type(ParameterType(m, 0)) == plain &&
-               mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) ==
-                   protectedType;
-    });
+    MonoMethod* convert =
+        FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
+            return mono_class_from_mono_type(ParameterType(m, 0)) == plain &&
+                   mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) ==
+                       protectedType;
+        });
     void* arguments[] = {value};
     return Invoke(convert, arguments);
 }
 
 MonoObject* Unprotect(MonoClass* protectedType, MonoClass* plain, MonoObject* value) {
-    MonoMethod* convert = FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
-        return mono_class_from_mono_type(ParameterType(m, 0)) == protectedType &&
-               mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) == plain;
-    });
+    MonoMethod* convert =
+        FindMethod(protectedType, plain, "op_Implicit", 1, [protectedType, plain](MonoMethod* m) {
+            return mono_class_from_mono_type(ParameterType(m, 0)) == protectedType &&
+                   mono_class_from_mono_type(mono_signature_get_return_type(mono_method_signature(m))) ==
+                       plain;
+        });
     void* arguments[] = {mono_object_unbox(value)};
     return Invoke(convert, arguments);
 }

@@ -10,9 +10,9 @@
 #include <mono/metadata/object.h>
 
 #include "engine/math/quaternion.h"
-#include "script/hotfix/vector3_operands.h"
 #include "script/api/call_binding_table.h"
 #include "script/api/value_type_binder_of.h"
+#include "script/hotfix/vector3_operands.h"
 
 namespace rovane::script {
 

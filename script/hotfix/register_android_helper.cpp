@@ -7,9 +7,9 @@
 #include "engine/core/field_table.h"
 #include "engine/scene/scene_object.h"
 #include "script/hotfix/init.h"
-#include "script/runtime/cross_binding_instance.h"
 #include "script/json/json_mapper.h"
 #include "script/json/json_record.h"
+#include "script/runtime/cross_binding_instance.h"
 #include "script/runtime/script_method.h"
 
 namespace rovane::script {
@@ -51,7 +51,8 @@ void RegisterAndroidHelper::CallEngineAction(const std::string& args) {
         auto* carrier = dynamic_cast<script::CrossBindingInstance*>(behaviour);
         if (carrier == nullptr || !carrier->ILInstance()) continue;
         script::ScriptType instanceType = carrier->ILInstance().Type();
-        if (instanceType == *type || instanceType.IsSubclassOf(*type)) instances.push_back(carrier->ILInstance());
+        if (instanceType == *type || instanceType.IsSubclassOf(*type))
+            instances.push_back(carrier->ILInstance());
     }
 
     auto method = script::ScriptMethod::FindTakingTexts(*type, *model.methodName, 2);

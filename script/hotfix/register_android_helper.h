@@ -29,7 +29,7 @@ struct ArgsModel {
 };
 
 class RegisterAndroidHelper : public engine::Behaviour {
-public:
+  public:
     static constexpr const char* MESSAGE = "CallEngineAction";
 
     void CallEngineAction(const std::string& args);

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "base/log.h"
+#include "script/api/component_calls.h"
+#include "script/api/object_handles.h"
 #include "script/hotfix/behaviour_adapter.h"
 #include "script/hotfix/init.h"
-#include "script/api/component_calls.h"
 #include "script/runtime/detail/api_classes.h"
 #include "script/runtime/detail/mono_support.h"
-#include "script/api/object_handles.h"
 #include "services/log.h"
 
 namespace rovane::script {
@@ -70,22 +70,38 @@ MonoObject* RegisterCLRMethodRedirectionHelper::GetComponent(MonoObject* instanc
     return nullptr;
 }
 
-void RegisterCLRMethodRedirectionHelper::Log(MonoObject* message) { base::Debug::Log(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::LogWarning(MonoObject* message) { base::Debug::LogWarning(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::LogError(MonoObject* message) { base::Debug::LogError(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::Print(MonoObject* message) { services::Log::Print(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::PrintWarning(MonoObject* message) { services::Log::PrintWarning(WithStack(message)); }
-void RegisterCLRMethodRedirectionHelper::PrintError(MonoObject* message) { services::Log::PrintError(WithStack(message)); }
+void RegisterCLRMethodRedirectionHelper::Log(MonoObject* message) {
+    base::Debug::Log(WithStack(message));
+}
+void RegisterCLRMethodRedirectionHelper::LogWarning(MonoObject* message) {
+    base::Debug::LogWarning(WithStack(message));
+}
+void RegisterCLRMethodRedirectionHelper::LogError(MonoObject* message) {
+    base::Debug::LogError(WithStack(message));
+}
+void RegisterCLRMethodRedirectionHelper::Print(MonoObject* message) {
+    services::Log::Print(WithStack(message));
+}
+void RegisterCLRMethodRedirectionHelper::PrintWarning(MonoObject* message) {
+    services::Log::PrintWarning(WithStack(message));
+}
+void RegisterCLRMethodRedirectionHelper::PrintError(MonoObject* message) {
+    services::Log::PrintError(WithStack(message));
+}
 
 void RegisterCLRMethodRedirectionHelper::Register(script::Domain& appdomain) {
     using script::RedirectionHandler;
-    appdomain.RegisterMethodRedirection("Rovane.Engine.SceneObject::AddComponentGeneric", RedirectionHandler::Of(&AddComponent));
-    appdomain.RegisterMethodRedirection("Rovane.Engine.SceneObject::GetComponentGeneric", RedirectionHandler::Of(&GetComponent));
+    appdomain.RegisterMethodRedirection("Rovane.Engine.SceneObject::AddComponentGeneric",
+                                        RedirectionHandler::Of(&AddComponent));
+    appdomain.RegisterMethodRedirection("Rovane.Engine.SceneObject::GetComponentGeneric",
+                                        RedirectionHandler::Of(&GetComponent));
     appdomain.RegisterMethodRedirection("Rovane.Engine.Debug::Log", RedirectionHandler::Of(&Log));
-    appdomain.RegisterMethodRedirection("Rovane.Engine.Debug::LogWarning", RedirectionHandler::Of(&LogWarning));
+    appdomain.RegisterMethodRedirection("Rovane.Engine.Debug::LogWarning",
+                                        RedirectionHandler::Of(&LogWarning));
     appdomain.RegisterMethodRedirection("Rovane.Engine.Debug::LogError", RedirectionHandler::Of(&LogError));
     appdomain.RegisterMethodRedirection("Rovane.Core.Log::Print", RedirectionHandler::Of(&Print));
-    appdomain.RegisterMethodRedirection("Rovane.Core.Log::PrintWarning", RedirectionHandler::Of(&PrintWarning));
+    appdomain.RegisterMethodRedirection("Rovane.Core.Log::PrintWarning",
+                                        RedirectionHandler::Of(&PrintWarning));
     appdomain.RegisterMethodRedirection("Rovane.Core.Log::PrintError", RedirectionHandler::Of(&PrintError));
 }
 

@@ -26,7 +26,7 @@
 namespace rovane::script {
 
 class RegisterCLRMethodRedirectionHelper : public RegisterHelper<RegisterCLRMethodRedirectionHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override;
 
     static MonoObject* AddComponent(MonoObject* instance, MonoArray* typeArguments);

@@ -17,7 +17,8 @@ void RegisterCrossBindingAdaptorHelper::Register(script::Domain& appdomain) {
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<IAsyncStateMachineClassInheritanceAdaptor>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExceptionAdapter>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExtensibleMessageAdapter>());
-    appdomain.RegisterCrossBindingAdaptor(std::make_shared<rovane::script::ProjectAdapter::ExampleAPIAdapter>());
+    appdomain.RegisterCrossBindingAdaptor(
+        std::make_shared<rovane::script::ProjectAdapter::ExampleAPIAdapter>());
     IAsyncStateMachineClassInheritanceAdaptor::InstallMainThreadContext(appdomain);
 }
 

@@ -14,7 +14,7 @@
 namespace rovane::script {
 
 class RegisterCrossBindingAdaptorHelper : public RegisterHelper<RegisterCrossBindingAdaptorHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override;
 };
 

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "script/api/script_listeners.h"
 #include "script/hotfix/script_delegate_types.h"
 #include "script/runtime/delegate_forwarding.h"
 #include "script/runtime/delegate_target.h"
 #include "script/runtime/detail/mono_support.h"
-#include "script/api/script_listeners.h"
 #include "script/runtime/thread_attachment.h"
 
 namespace rovane::script {
@@ -61,7 +61,8 @@ std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::Sc
             }
             auto entry = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(thunk);
             return [wrapped, instance = direct->instance, entry, domain] {
-                RunDetached(domain, [&instance, entry](MonoException** failure) { entry(instance.Get(), failure); });
+                RunDetached(domain,
+                            [&instance, entry](MonoException** failure) { entry(instance.Get(), failure); });
             };
         }
     }
@@ -70,7 +71,8 @@ std::function<void()> RegisterDelegateConvertorHelper::Detached(const script::Sc
     auto entry = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(
         mono_method_get_unmanaged_thunk(mono_get_delegate_invoke(mono_object_get_class(target))));
     return [wrapped, entry, domain] {
-        RunDetached(domain, [&wrapped, entry](MonoException** failure) { entry(wrapped.Object().Get(), failure); });
+        RunDetached(domain,
+                    [&wrapped, entry](MonoException** failure) { entry(wrapped.Object().Get(), failure); });
     };
 }
 

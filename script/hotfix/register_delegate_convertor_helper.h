@@ -19,7 +19,7 @@
 namespace rovane::script {
 
 class RegisterDelegateConvertorHelper : public RegisterHelper<RegisterDelegateConvertorHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override;
 
     // The parameterless callback of the engine that runs `wrapped` detached.

@@ -10,7 +10,7 @@
 namespace rovane::script {
 
 class RegisterFunctionDelegateHelper : public RegisterHelper<RegisterFunctionDelegateHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override;
 };
 

@@ -145,7 +145,8 @@ const std::vector<RegisterJsonHelper::Registration>& RegisterJsonHelper::Registr
         for (const Row& row : rows) {
             script::JsonImporter importer = TextImporter(row.key, row.plain, row.rule);
             // The protected numbers also read JSON numbers (the plain float reads them itself).
-            script::JsonImporter numbers = row.rule == TextRule::ParseOrZero ? NumberImporter(importer) : nullptr;
+            script::JsonImporter numbers =
+                row.rule == TextRule::ParseOrZero ? NumberImporter(importer) : nullptr;
             made.push_back({row.key, TextExporter(row.plain), std::move(importer), std::move(numbers)});
         }
         return made;
@@ -158,8 +159,10 @@ void RegisterJsonHelper::RegisterWith(script::JsonMapper& mapper) {
         mapper.RegisterExporter(registration.typeKey, registration.exporter);
         mapper.RegisterImporter(script::JsonSourceKind::String, registration.typeKey, registration.importer);
         if (registration.numberImporter) {
-            mapper.RegisterImporter(script::JsonSourceKind::Integer, registration.typeKey, registration.numberImporter);
-            mapper.RegisterImporter(script::JsonSourceKind::Float, registration.typeKey, registration.numberImporter);
+            mapper.RegisterImporter(script::JsonSourceKind::Integer, registration.typeKey,
+                                    registration.numberImporter);
+            mapper.RegisterImporter(script::JsonSourceKind::Float, registration.typeKey,
+                                    registration.numberImporter);
         }
     }
 }

@@ -22,11 +22,11 @@
 namespace rovane::script {
 
 class RegisterJsonHelper : public RegisterHelper<RegisterJsonHelper> {
-public:
+  public:
     struct Registration {
         std::string typeKey;  // "float", "Rovane.Core.RInt", ...
         script::JsonExporter exporter;
-        script::JsonImporter importer;  // from a JSON string
+        script::JsonImporter importer;        // from a JSON string
         script::JsonImporter numberImporter;  // from a JSON number (the protected numbers), or empty
     };
 

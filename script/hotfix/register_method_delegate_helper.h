@@ -13,7 +13,7 @@
 namespace rovane::script {
 
 class RegisterMethodDelegateHelper : public RegisterHelper<RegisterMethodDelegateHelper> {
-public:
+  public:
     void Register(script::Domain& appdomain) override;
 };
 

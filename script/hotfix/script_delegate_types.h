@@ -46,7 +46,8 @@ struct ScriptDelegateTypes {
     static constexpr const char* SCENE_OBJECT = "Rovane.Engine.SceneObject";
     static constexpr const char* TRANSFORM = "Rovane.Engine.Transform";
     static constexpr const char* UI_BEHAVIOUR = "Rovane.Engine.EventSystems.UIBehaviour";
-    static constexpr const char* ENGINE_OBJECT_LIST = "System.Collections.Generic.List`1<Rovane.Engine.Object>";
+    static constexpr const char* ENGINE_OBJECT_LIST =
+        "System.Collections.Generic.List`1<Rovane.Engine.Object>";
     static constexpr const char* ENGINE_OBJECT_DICTIONARY =
         "System.Collections.Generic.IDictionary`2<System.String,Rovane.Engine.Object>";
     static constexpr const char* UNHANDLED_EXCEPTION_DATA = "System.UnhandledExceptionEventArgs";
@@ -76,23 +77,31 @@ struct ScriptDelegateTypes {
     using PageFinished = std::function<void(Object, int32_t, std::string)>;  // web view, status code, URL
     using MessageReceived = std::function<void(Object, Object)>;             // web view, message record
 
-    static constexpr const char* STRING_JSON_CALLBACK = "Rovane.Engine.Events.EventCallback<System.String,Rovane.Json.JsonObject>";
-    static constexpr const char* INT_JSON_CALLBACK = "Rovane.Engine.Events.EventCallback<System.Int32,Rovane.Json.JsonObject>";
+    static constexpr const char* STRING_JSON_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<System.String,Rovane.Json.JsonObject>";
+    static constexpr const char* INT_JSON_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<System.Int32,Rovane.Json.JsonObject>";
     static constexpr const char* INT_STRING_ARRAY_CALLBACK =
         "Rovane.Engine.Events.EventCallback<System.Int32,System.String,System.Object[]>";
-    static constexpr const char* INT_OBJECT_CALLBACK = "Rovane.Engine.Events.EventCallback<System.Int32,System.Object>";
+    static constexpr const char* INT_OBJECT_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<System.Int32,System.Object>";
     static constexpr const char* INSTANCE_COMPARISON = "System.Comparison<Rovane.Script.Instance>";
     static constexpr const char* INSTANCE_LIST_INT_LISTS_CALLBACK =
-        "Rovane.Engine.Events.EventCallback<List<Rovane.Script.Instance>,List<System.Int32>,List<System.Int32>,System.Int32>";
-    static constexpr const char* INT_INT_CALLBACK = "Rovane.Engine.Events.EventCallback<System.Int32,System.Int32>";
+        "Rovane.Engine.Events.EventCallback<List<Rovane.Script.Instance>,List<System.Int32>,List<System."
+        "Int32>,System.Int32>";
+    static constexpr const char* INT_INT_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<System.Int32,System.Int32>";
     static constexpr const char* INT_LIST_LIST_INT_CALLBACK =
         "Rovane.Engine.Events.EventCallback<System.Int32,List<List<System.Int32>>,System.Int32>";
-    static constexpr const char* INT_LIST_LIST_CALLBACK = "Rovane.Engine.Events.EventCallback<System.Int32,List<List<System.Int32>>>";
-    static constexpr const char* INSTANCE_LIST_CALLBACK = "Rovane.Engine.Events.EventCallback<List<Rovane.Script.Instance>>";
+    static constexpr const char* INT_LIST_LIST_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<System.Int32,List<List<System.Int32>>>";
+    static constexpr const char* INSTANCE_LIST_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<List<Rovane.Script.Instance>>";
     static constexpr const char* INT_COMPARISON = "System.Comparison<System.Int32>";
     static constexpr const char* INT_LIST_PREDICATE = "System.Predicate<List<System.Int32>>";
     static constexpr const char* INSTANCE_LIST_PREDICATE = "System.Predicate<List<Rovane.Script.Instance>>";
-    static constexpr const char* EVENT_DATA_CALLBACK = "Rovane.Engine.Events.EventCallback<Rovane.Engine.EventSystems.BaseEventData>";
+    static constexpr const char* EVENT_DATA_CALLBACK =
+        "Rovane.Engine.Events.EventCallback<Rovane.Engine.EventSystems.BaseEventData>";
     static constexpr const char* INT_LIST_COMPARISON = "System.Comparison<List<System.Int32>>";
     static constexpr const char* PAGE_FINISHED = "Rovane.Web.WebView.PageFinished";
     static constexpr const char* MESSAGE_RECEIVED = "Rovane.Web.WebView.MessageReceived";
@@ -100,7 +109,7 @@ struct ScriptDelegateTypes {
     // The native delegate types of the delegate convertor helper, by its table.
     using StringCallback = script::StringEventCallback;
     using BoolCallback = script::BoolEventCallback;
-    using WaitCallback = std::function<void(Object)>;            // the work item's state
+    using WaitCallback = std::function<void(Object)>;  // the work item's state
     using EventCallback = script::EventCallback;
     using FloatCallback = script::FloatEventCallback;
     using UnhandledExceptionHandler = std::function<void(Object, Object)>;  // sender, exception data

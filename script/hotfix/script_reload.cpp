@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "script/api/object_handles.h"
 #include "script/hotfix/behaviour_adapter.h"
 #include "script/hotfix/init.h"
 #include "script/hotfix/script_runtime_setup.h"
@@ -16,7 +17,6 @@
 #include "script/runtime/detail/api_classes.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/field_transfer.h"
-#include "script/api/object_handles.h"
 
 namespace rovane::script {
 

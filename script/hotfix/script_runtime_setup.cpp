@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "script/api/script_component_types.h"
+#include "script/api/service_call_bindings.h"
 #include "script/hotfix/init.h"
 #include "script/hotfix/register_clr_method_redirection_helper.h"
 #include "script/hotfix/register_cross_binding_adaptor_helper.h"
@@ -15,17 +17,15 @@
 #include "script/hotfix/register_method_delegate_helper.h"
 #include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/hotfix/script_delegate_types.h"
-#include "script/api/service_call_bindings.h"
-#include "services/localization/localized_text.h"
-#include "script/runtime/delegate_forwarding.h"
 #include "script/json/json_mapper.h"
-#include "script/serialization/native_type_name.h"
-#include "script/serialization/proto_serializer.h"
-#include "script/runtime/runtime.h"
-#include "script/api/script_component_types.h"
 #include "script/json/script_json_provider.h"
 #include "script/json/script_json_redirections.h"
+#include "script/runtime/delegate_forwarding.h"
+#include "script/runtime/runtime.h"
 #include "script/runtime/thread_attachment.h"
+#include "script/serialization/native_type_name.h"
+#include "script/serialization/proto_serializer.h"
+#include "services/localization/localized_text.h"
 
 namespace rovane::script {
 
@@ -53,7 +53,8 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
     script::Runtime::Get().InstallCallBindings(script::ServiceCallBindings());
     // The shell's component types that scripts name by API class (the engine's own are known already).
     script::ScriptComponentTypes::Register<services::LocalizedText>("Rovane.Core.LocalizedText");
-    for (const script::CallBindingTable* table : ExtraCallBindings()) script::Runtime::Get().InstallCallBindings(*table);
+    for (const script::CallBindingTable* table : ExtraCallBindings())
+        script::Runtime::Get().InstallCallBindings(*table);
 
     RegisterCrossBindingAdaptorHelper::HelperRegister(appdomain);
     RegisterCLRMethodRedirectionHelper::HelperRegister(appdomain);
@@ -74,7 +75,8 @@ void ScriptRuntimeSetup::InitializeScriptRuntime(script::Domain& appdomain) {
 
     script::InitializeCallBindings(appdomain, script::EngineCallBindings());
     script::InitializeCallBindings(appdomain, script::ServiceCallBindings());
-    for (const script::CallBindingTable* table : ExtraCallBindings()) script::InitializeCallBindings(appdomain, *table);
+    for (const script::CallBindingTable* table : ExtraCallBindings())
+        script::InitializeCallBindings(appdomain, *table);
 
     Init::Inited = true;
 }
@@ -110,29 +112,40 @@ void ScriptRuntimeSetup::RegisterDelegates(script::Domain& appdomain) {
 
     using script::Forwarding;
     using O = script::ScriptObject;
-    delegates.RegisterDelegateConvertor<T::StringJsonCallback>(T::STRING_JSON_CALLBACK, Forwarding<void, std::string, O>());
-    delegates.RegisterDelegateConvertor<T::IntJsonCallback>(T::INT_JSON_CALLBACK, Forwarding<void, int32_t, O>());
-    delegates.RegisterDelegateConvertor<T::IntStringArrayCallback>(T::INT_STRING_ARRAY_CALLBACK,
-                                                                   Forwarding<void, int32_t, std::string, O>());
-    delegates.RegisterDelegateConvertor<T::IntObjectCallback>(T::INT_OBJECT_CALLBACK, Forwarding<void, int32_t, O>());
-    delegates.RegisterDelegateConvertor<T::InstanceComparison>(T::INSTANCE_COMPARISON, Forwarding<int32_t, O, O>());
-    delegates.RegisterDelegateConvertor<T::InstanceListIntListsCallback>(T::INSTANCE_LIST_INT_LISTS_CALLBACK,
-                                                                         Forwarding<void, O, O, O, int32_t>());
-    delegates.RegisterDelegateConvertor<T::IntIntCallback>(T::INT_INT_CALLBACK, Forwarding<void, int32_t, int32_t>());
+    delegates.RegisterDelegateConvertor<T::StringJsonCallback>(T::STRING_JSON_CALLBACK,
+                                                               Forwarding<void, std::string, O>());
+    delegates.RegisterDelegateConvertor<T::IntJsonCallback>(T::INT_JSON_CALLBACK,
+                                                            Forwarding<void, int32_t, O>());
+    delegates.RegisterDelegateConvertor<T::IntStringArrayCallback>(
+        T::INT_STRING_ARRAY_CALLBACK, Forwarding<void, int32_t, std::string, O>());
+    delegates.RegisterDelegateConvertor<T::IntObjectCallback>(T::INT_OBJECT_CALLBACK,
+                                                              Forwarding<void, int32_t, O>());
+    delegates.RegisterDelegateConvertor<T::InstanceComparison>(T::INSTANCE_COMPARISON,
+                                                               Forwarding<int32_t, O, O>());
+    delegates.RegisterDelegateConvertor<T::InstanceListIntListsCallback>(
+        T::INSTANCE_LIST_INT_LISTS_CALLBACK, Forwarding<void, O, O, O, int32_t>());
+    delegates.RegisterDelegateConvertor<T::IntIntCallback>(T::INT_INT_CALLBACK,
+                                                           Forwarding<void, int32_t, int32_t>());
     delegates.RegisterDelegateConvertor<T::IntListListIntCallback>(T::INT_LIST_LIST_INT_CALLBACK,
                                                                    Forwarding<void, int32_t, O, int32_t>());
-    delegates.RegisterDelegateConvertor<T::IntListListCallback>(T::INT_LIST_LIST_CALLBACK, Forwarding<void, int32_t, O>());
-    delegates.RegisterDelegateConvertor<T::InstanceListCallback>(T::INSTANCE_LIST_CALLBACK, Forwarding<void, O>());
-    delegates.RegisterDelegateConvertor<T::IntComparison>(T::INT_COMPARISON, Forwarding<int32_t, int32_t, int32_t>());
+    delegates.RegisterDelegateConvertor<T::IntListListCallback>(T::INT_LIST_LIST_CALLBACK,
+                                                                Forwarding<void, int32_t, O>());
+    delegates.RegisterDelegateConvertor<T::InstanceListCallback>(T::INSTANCE_LIST_CALLBACK,
+                                                                 Forwarding<void, O>());
+    delegates.RegisterDelegateConvertor<T::IntComparison>(T::INT_COMPARISON,
+                                                          Forwarding<int32_t, int32_t, int32_t>());
     delegates.RegisterDelegateConvertor<T::IntListPredicate>(T::INT_LIST_PREDICATE, Forwarding<bool, O>());
-    delegates.RegisterDelegateConvertor<T::InstanceListPredicate>(T::INSTANCE_LIST_PREDICATE, Forwarding<bool, O>());
+    delegates.RegisterDelegateConvertor<T::InstanceListPredicate>(T::INSTANCE_LIST_PREDICATE,
+                                                                  Forwarding<bool, O>());
     delegates.RegisterDelegateConvertor<T::EventDataCallback>(T::EVENT_DATA_CALLBACK, Forwarding<void, O>());
-    delegates.RegisterDelegateConvertor<T::IntListComparison>(T::INT_LIST_COMPARISON, Forwarding<int32_t, O, O>());
-    delegates.RegisterDelegateConvertor<T::PageFinished>(T::PAGE_FINISHED, [](const script::ScriptDelegate& wrapped) {
-        return T::PageFinished([wrapped](O webView, int32_t statusCode, std::string url) {
-            wrapped.Invoke({webView, statusCode > 0, url});
+    delegates.RegisterDelegateConvertor<T::IntListComparison>(T::INT_LIST_COMPARISON,
+                                                              Forwarding<int32_t, O, O>());
+    delegates.RegisterDelegateConvertor<T::PageFinished>(
+        T::PAGE_FINISHED, [](const script::ScriptDelegate& wrapped) {
+            return T::PageFinished([wrapped](O webView, int32_t statusCode, std::string url) {
+                wrapped.Invoke({webView, statusCode > 0, url});
+            });
         });
-    });
     delegates.RegisterDelegateConvertor<T::MessageReceived>(T::MESSAGE_RECEIVED, Forwarding<void, O, O>());
 }
 

@@ -20,7 +20,7 @@
 namespace rovane::script {
 
 class ScriptRuntimeSetup {
-public:
+  public:
     static void InitializeScriptRuntime(script::Domain& appdomain);
 
     // Call bindings of the layers above the hot-fix host (the class binder's
@@ -41,7 +41,7 @@ public:
     // script::ScriptObject).
     static script::ProtoTypePtr ScriptInstanceType();
 
-private:
+  private:
     static void RegisterDelegates(script::Domain& appdomain);
 };
 

@@ -79,7 +79,9 @@ size_t PlainSize(int code) {
     }
 }
 
-std::string MonoTypeName(MonoClass* klass) { return detail::TypeText(klass); }
+std::string MonoTypeName(MonoClass* klass) {
+    return detail::TypeText(klass);
+}
 
 const char* PlainKey(int code) {
     switch (code) {

@@ -9,12 +9,12 @@
 #include <stdexcept>
 
 #include "base/format.h"
+#include "script/api/managed_error.h"
+#include "script/json/json_mapper.h"
+#include "script/json/script_json_provider.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/detail/value_marshal.h"
 #include "script/runtime/domain.h"
-#include "script/json/json_mapper.h"
-#include "script/api/managed_error.h"
-#include "script/json/script_json_provider.h"
 #include "script/runtime/script_object.h"
 
 namespace rovane::script {
@@ -30,13 +30,17 @@ std::map<MonoDomain*, Handlers> handlersByDomain;
 
 // The handlers of the process-wide mapper, for domains that registered none.
 class GlobalHandlers : public IJsonRedirectionSink {
-public:
+  public:
     GlobalHandlers() {
         ScriptJsonProvider::Install(JsonMapper::Global());
         JsonMapper::Global().RegisterRedirections(*this);
     }
-    void RedirectToJson(std::string_view, ToJsonHandler handler) override { handlers.toJson = std::move(handler); }
-    void RedirectToObject(std::string_view, ToObjectHandler handler) override { handlers.toObject = std::move(handler); }
+    void RedirectToJson(std::string_view, ToJsonHandler handler) override {
+        handlers.toJson = std::move(handler);
+    }
+    void RedirectToObject(std::string_view, ToObjectHandler handler) override {
+        handlers.toObject = std::move(handler);
+    }
     Handlers handlers;
 };
 
@@ -54,9 +58,9 @@ Handlers HandlersOfCurrentDomain() {
 // their mapper keys, anything else as the script type it names.
 std::string KeyOf(const std::string& typeName) {
     static const std::map<std::string, std::string, std::less<>> PLAIN = {
-        {"System.String", "string"}, {"System.Boolean", "bool"}, {"System.Int32", "int32"},
-        {"System.Int64", "int64"},   {"System.Single", "float"}, {"System.Double", "double"},
-        {"System.SByte", "int8"},    {"System.Byte", "uint8"},   {"System.Int16", "int16"},
+        {"System.String", "string"}, {"System.Boolean", "bool"},  {"System.Int32", "int32"},
+        {"System.Int64", "int64"},   {"System.Single", "float"},  {"System.Double", "double"},
+        {"System.SByte", "int8"},    {"System.Byte", "uint8"},    {"System.Int16", "int16"},
         {"System.UInt16", "uint16"}, {"System.UInt32", "uint32"}, {"System.UInt64", "uint64"}};
     auto found = PLAIN.find(typeName);
     return found == PLAIN.end() ? typeName : found->second;
@@ -72,19 +76,22 @@ MonoString* ToJsonCall(MonoObject* value) {
 MonoObject* ToObjectCall(MonoString* json, MonoString* typeName) {
     if (typeName == nullptr) throw ManagedError("System", "ArgumentNullException", "typeName");
     Handlers handlers = HandlersOfCurrentDomain();
-    return ScriptJsonProvider::ToManaged(mono_domain_get(),
-                                         handlers.toObject(KeyOf(detail::ToUtf8(typeName)), detail::ToUtf8(json)));
+    return ScriptJsonProvider::ToManaged(
+        mono_domain_get(), handlers.toObject(KeyOf(detail::ToUtf8(typeName)), detail::ToUtf8(json)));
 }
 
 MonoObject* ToObjectOfTypeCall(MonoString* json, MonoObject* type) {
     if (type == nullptr) throw ManagedError("System", "ArgumentNullException", "type");
     Handlers handlers = HandlersOfCurrentDomain();
-    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(type)));
+    MonoClass* klass =
+        mono_class_from_mono_type(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(type)));
     std::string key = ScriptJsonProvider::Shared()->KeyOf(klass);
-    MonoObject* made = ScriptJsonProvider::ToManaged(mono_domain_get(), handlers.toObject(key, detail::ToUtf8(json)));
+    MonoObject* made =
+        ScriptJsonProvider::ToManaged(mono_domain_get(), handlers.toObject(key, detail::ToUtf8(json)));
     if (made != nullptr && mono_object_isinst(made, klass) == nullptr) {
         throw ManagedError("System", "InvalidCastException",
-                           base::Format("the JSON mapper made a {0} for {1}", detail::ClassFullName(mono_object_get_class(made)), key));
+                           base::Format("the JSON mapper made a {0} for {1}",
+                                        detail::ClassFullName(mono_object_get_class(made)), key));
     }
     return made;
 }
@@ -110,9 +117,15 @@ void ScriptJsonRedirections::RedirectToObject(std::string_view method, ToObjectH
 namespace api {
 
 // Default handlers of the generated bindings: the process-wide mapper.
-MonoString* Rovane_Json_JsonMapper_ToJson(MonoObject* value) { return ToJsonCall(value); }
-MonoObject* Rovane_Json_JsonMapper_ToObject(MonoString* json, MonoString* typeName) { return ToObjectCall(json, typeName); }
-MonoObject* Rovane_Json_JsonMapper_ToObjectOfType(MonoString* json, MonoObject* type) { return ToObjectOfTypeCall(json, type); }
+MonoString* Rovane_Json_JsonMapper_ToJson(MonoObject* value) {
+    return ToJsonCall(value);
+}
+MonoObject* Rovane_Json_JsonMapper_ToObject(MonoString* json, MonoString* typeName) {
+    return ToObjectCall(json, typeName);
+}
+MonoObject* Rovane_Json_JsonMapper_ToObjectOfType(MonoString* json, MonoObject* type) {
+    return ToObjectOfTypeCall(json, type);
+}
 
 }  // namespace api
 }  // namespace rovane::script

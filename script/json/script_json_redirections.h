@@ -17,13 +17,13 @@ namespace rovane::script {
 class Domain;
 
 class ScriptJsonRedirections : public IJsonRedirectionSink {
-public:
+  public:
     explicit ScriptJsonRedirections(Domain& domain) : _domain(domain) {}
 
     void RedirectToJson(std::string_view method, ToJsonHandler handler) override;
     void RedirectToObject(std::string_view method, ToObjectHandler handler) override;
 
-private:
+  private:
     Domain& _domain;
 };
 

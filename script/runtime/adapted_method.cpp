@@ -15,7 +15,9 @@
 namespace rovane::script {
 namespace {
 
-ScriptObject Wrapped(MonoObject* object) { return ScriptObject::Wrap(object); }
+ScriptObject Wrapped(MonoObject* object) {
+    return ScriptObject::Wrap(object);
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ struct NameViewLess {
 
 }  // namespace
 
-std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
+std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::string_view name,
+                                                 int parameterCount) {
     // Every adaptor of a class asks the same questions: the answers are kept
     // per class and domain (a class of a shared image is in several domains;
     // classes never change, and domains live on).
@@ -52,18 +55,20 @@ std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::st
     static std::mutex mutex;
     static std::map<Key, std::optional<AdaptedMethod>, NameViewLess> found;
     const std::tuple<MonoDomain*, MonoClass*, std::string_view, int> asked{type.Domain(), type.Native(), name,
-                                                                          parameterCount};
+                                                                           parameterCount};
     {
         std::lock_guard lock(mutex);
         if (auto known = found.find(asked); known != found.end()) return known->second;
     }
     std::optional<AdaptedMethod> method = Search(type, name, parameterCount);
     std::lock_guard lock(mutex);
-    return found.emplace(Key{type.Domain(), type.Native(), std::string(name), parameterCount}, std::move(method))
+    return found
+        .emplace(Key{type.Domain(), type.Native(), std::string(name), parameterCount}, std::move(method))
         .first->second;
 }
 
-std::optional<AdaptedMethod> AdaptedMethod::Search(const ScriptType& type, std::string_view name, int parameterCount) {
+std::optional<AdaptedMethod> AdaptedMethod::Search(const ScriptType& type, std::string_view name,
+                                                   int parameterCount) {
     std::string key(name);
     const bool scriptOnly = IsScriptClass(type);
     for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
@@ -121,7 +126,8 @@ std::string AdaptorText(const ScriptObject& instance) {
     if (object == nullptr) return {};
     static MonoMethod* rootToString = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
     MonoMethod* resolved = mono_object_get_virtual_method(object, rootToString);
-    if (resolved == nullptr || IsScriptClass(ScriptType(mono_method_get_class(resolved), instance.Domain()))) {
+    if (resolved == nullptr ||
+        IsScriptClass(ScriptType(mono_method_get_class(resolved), instance.Domain()))) {
         return instance.ToString();
     }
     return instance.Type().FullName();

@@ -25,9 +25,10 @@
 namespace rovane::script {
 
 class AdaptedMethod {
-public:
+  public:
     // `parameterCount` -1 takes the first method of that name.
-    static std::optional<AdaptedMethod> Find(const ScriptType& type, std::string_view name, int parameterCount);
+    static std::optional<AdaptedMethod> Find(const ScriptType& type, std::string_view name,
+                                             int parameterCount);
 
     const ScriptMethod& Method() const { return _method; }
 
@@ -41,9 +42,10 @@ public:
     // The general call: arguments converted, the result as a Value.
     Value Invoke(const ScriptObject& target, const ValueList& arguments = {}) const;
 
-private:
+  private:
     explicit AdaptedMethod(ScriptMethod method);
-    static std::optional<AdaptedMethod> Search(const ScriptType& type, std::string_view name, int parameterCount);
+    static std::optional<AdaptedMethod> Search(const ScriptType& type, std::string_view name,
+                                               int parameterCount);
     ScriptMethod _method;
     std::shared_ptr<const ScriptThunk<void(MonoObject*)>> _noArguments;
     std::shared_ptr<const ScriptThunk<void(MonoObject*, MonoObject*)>> _oneObject;

@@ -22,7 +22,7 @@ namespace rovane::script {
 class Domain;
 
 class CrossBindingAdaptor {
-public:
+  public:
     virtual ~CrossBindingAdaptor() = default;
     // Full name of the single native type that script classes derive from;
     // empty when the adaptor adapts a list of interfaces instead.
@@ -32,7 +32,8 @@ public:
     // Name of the native adaptor class that stands for such script instances.
     virtual std::string AdaptorType() const = 0;
     // A new native counterpart of `instance` in `appdomain`.
-    virtual std::shared_ptr<CrossBindingInstance> CreateCLRInstance(Domain& appdomain, const ScriptObject& instance) = 0;
+    virtual std::shared_ptr<CrossBindingInstance> CreateCLRInstance(Domain& appdomain,
+                                                                    const ScriptObject& instance) = 0;
 };
 
 }  // namespace rovane::script

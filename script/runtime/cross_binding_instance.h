@@ -16,7 +16,7 @@ namespace rovane::script {
 class Domain;
 
 class CrossBindingInstance {
-public:
+  public:
     virtual ~CrossBindingInstance() = default;
     // The script instance; empty while none has been set.
     virtual const ScriptObject& ILInstance() const = 0;

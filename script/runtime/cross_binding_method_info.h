@@ -18,7 +18,7 @@
 namespace rovane::script {
 
 class CrossBindingMethodInfo {
-public:
+  public:
     CrossBindingMethodInfo(std::string name, int parameterCount)
         : _name(std::move(name)), _parameterCount(parameterCount) {}
     CrossBindingMethodInfo(const CrossBindingMethodInfo&) = delete;
@@ -38,7 +38,7 @@ public:
     }
     bool ShouldInvokeBase(const ScriptObject& instance) const { return !Resolve(instance).has_value(); }
 
-private:
+  private:
     std::string _name;
     int _parameterCount;
     mutable std::mutex _mutex;

@@ -46,7 +46,9 @@ std::vector<StackFrame> DebugService::Frames() const {
     return walk.frames;
 }
 
-std::string DebugService::GetStackTrace() const { return Describe(Frames()); }
+std::string DebugService::GetStackTrace() const {
+    return Describe(Frames());
+}
 
 std::string DebugService::Describe(const std::vector<StackFrame>& frames) {
     std::string text;

@@ -21,7 +21,7 @@ struct StackFrame {
 };
 
 class DebugService {
-public:
+  public:
     explicit DebugService(MonoDomain* domain) : _domain(domain) {}
 
     std::vector<StackFrame> Frames() const;
@@ -29,7 +29,7 @@ public:
     // Frames as GetStackTrace() shows them.
     static std::string Describe(const std::vector<StackFrame>& frames);
 
-private:
+  private:
     MonoDomain* _domain;
 };
 

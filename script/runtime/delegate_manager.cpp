@@ -35,7 +35,8 @@ bool DelegateManager::RegisterMethodDelegate(std::vector<std::string> parameterT
 }
 
 bool DelegateManager::RegisterFunctionDelegate(std::vector<std::string> parameterAndResultTypes) {
-    if (parameterAndResultTypes.empty()) throw std::invalid_argument("a function delegate signature needs its result type");
+    if (parameterAndResultTypes.empty())
+        throw std::invalid_argument("a function delegate signature needs its result type");
     std::lock_guard lock(_mutex);
     return Append(_functionSignatures, std::move(parameterAndResultTypes));
 }
@@ -68,9 +69,11 @@ bool DelegateManager::HasDelegateConvertor(std::string_view nativeType) const {
 void DelegateManager::CheckConvertorType(std::string_view nativeType, std::type_index function) const {
     auto info = _types.Find(nativeType);
     if (!info) throw std::invalid_argument(base::Format("{0} is not a registered native type", nativeType));
-    if (!info->isDelegate) throw std::invalid_argument(base::Format("{0} is not a delegate type", nativeType));
+    if (!info->isDelegate)
+        throw std::invalid_argument(base::Format("{0} is not a delegate type", nativeType));
     if (info->function != function) {
-        throw std::invalid_argument(base::Format("the convertor for {0} makes another function type", nativeType));
+        throw std::invalid_argument(
+            base::Format("the convertor for {0} makes another function type", nativeType));
     }
 }
 
@@ -82,16 +85,19 @@ std::any DelegateManager::CheckedConvertor(std::string_view nativeType, std::typ
     auto info = _types.Find(nativeType);
     std::lock_guard lock(_mutex);
     auto found = _convertors.find(nativeType);
-    if (found == _convertors.end()) throw std::invalid_argument(base::Format("no delegate convertor for {0}", nativeType));
+    if (found == _convertors.end())
+        throw std::invalid_argument(base::Format("no delegate convertor for {0}", nativeType));
     if (info->result) {
         std::vector<std::string> signature = info->parameters;
         signature.push_back(*info->result);
         if (!Contains(_functionSignatures, signature)) {
-            throw std::invalid_argument(base::Format("no function delegate signature registered for {0}", nativeType));
+            throw std::invalid_argument(
+                base::Format("no function delegate signature registered for {0}", nativeType));
         }
     } else if (!info->parameters.empty() && !Contains(_methodSignatures, info->parameters)) {
         // A parameterless action is wrapped without a registration.
-        throw std::invalid_argument(base::Format("no method delegate signature registered for {0}", nativeType));
+        throw std::invalid_argument(
+            base::Format("no method delegate signature registered for {0}", nativeType));
     }
     if (!HasSignatureOf(*info, wrapped)) {
         std::string actual = Joined(wrapped.ParameterTypes()) + " -> " + wrapped.ResultType();
@@ -111,7 +117,8 @@ bool DelegateManager::HasSignatureOf(const NativeTypeInfo& info, const ScriptDel
                                            Joined(info.parameters) + "->" + info.result.value_or(""));
     if (auto kept = _verdicts.find(key); kept != _verdicts.end()) return kept->second;
     const Domain* domain = Runtime::Get().FindDomain(mono_object_get_domain(object));
-    bool matches = domain != nullptr && detail::DelegateHasSignature(*domain, object, info.parameters, info.result);
+    bool matches =
+        domain != nullptr && detail::DelegateHasSignature(*domain, object, info.parameters, info.result);
     _verdicts.emplace(std::move(key), matches);
     return matches;
 }

@@ -35,7 +35,7 @@ namespace rovane::script {
 inline constexpr std::string_view INSTANCE_TYPE = "Rovane.Script.Instance";
 
 class DelegateManager {
-public:
+  public:
     explicit DelegateManager(const NativeTypeRegistry& types) : _types(types) {}
     DelegateManager(const DelegateManager&) = delete;
     DelegateManager& operator=(const DelegateManager&) = delete;
@@ -49,7 +49,8 @@ public:
     std::vector<std::vector<std::string>> FunctionDelegates() const;
 
     template <typename F>
-    void RegisterDelegateConvertor(std::string_view nativeType, std::function<F(const ScriptDelegate&)> convertor) {
+    void RegisterDelegateConvertor(std::string_view nativeType,
+                                   std::function<F(const ScriptDelegate&)> convertor) {
         CheckConvertorType(nativeType, std::type_index(typeid(F)));
         std::lock_guard lock(_mutex);
         _convertors.insert_or_assign(std::string(nativeType), std::any(std::move(convertor)));
@@ -69,9 +70,10 @@ public:
         return convertor(wrapped);
     }
 
-private:
+  private:
     void CheckConvertorType(std::string_view nativeType, std::type_index function) const;
-    std::any CheckedConvertor(std::string_view nativeType, std::type_index function, const ScriptDelegate& wrapped) const;
+    std::any CheckedConvertor(std::string_view nativeType, std::type_index function,
+                              const ScriptDelegate& wrapped) const;
     bool HasSignatureOf(const NativeTypeInfo& info, const ScriptDelegate& wrapped) const;
     const NativeTypeRegistry& _types;
     mutable std::mutex _mutex;

@@ -1,7 +1,7 @@
 #include "script/runtime/delegate_target.h"
 
-#include <mono/metadata/class.h>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 
 #include <cstdint>
@@ -17,8 +17,8 @@ MonoObject* PropertyValue(MonoObject* object, const char* name) {
     MonoProperty* property = mono_class_get_property_from_name(mono_object_get_class(object), name);
     if (property == nullptr) return nullptr;
     MonoObject* failure = nullptr;
-    MonoObject* value = mono_property_get_value(property, detail::InvokeTarget(mono_property_get_get_method(property), object),
-                                                 nullptr, &failure);
+    MonoObject* value = mono_property_get_value(
+        property, detail::InvokeTarget(mono_property_get_get_method(property), object), nullptr, &failure);
     return failure == nullptr ? value : nullptr;
 }
 
@@ -33,7 +33,8 @@ bool IsSingleCast(MonoObject* delegate) {
     if (list == nullptr) return false;
     MonoObject* failure = nullptr;
     MonoObject* targets = mono_runtime_invoke(list, delegate, nullptr, &failure);
-    return failure == nullptr && targets != nullptr && mono_array_length(reinterpret_cast<MonoArray*>(targets)) == 1;
+    return failure == nullptr && targets != nullptr &&
+           mono_array_length(reinterpret_cast<MonoArray*>(targets)) == 1;
 }
 
 }  // namespace
@@ -51,8 +52,8 @@ std::optional<DelegateTarget> DelegateTarget::Of(const ScriptDelegate& wrapped) 
     MonoObject* declaring = PropertyValue(info, "DeclaringType");
     if (method == nullptr || declaring == nullptr) return std::nullopt;
     if (BoolProperty(info, "IsVirtual", true) || BoolProperty(info, "IsGenericMethod", true) ||
-        BoolProperty(info, "ContainsGenericParameters", true) || BoolProperty(declaring, "IsGenericType", true) ||
-        BoolProperty(declaring, "IsValueType", true))
+        BoolProperty(info, "ContainsGenericParameters", true) ||
+        BoolProperty(declaring, "IsGenericType", true) || BoolProperty(declaring, "IsValueType", true))
         return std::nullopt;
     const bool isStatic = BoolProperty(info, "IsStatic", false);
     MonoObject* instance = PropertyValue(delegate, "Target");

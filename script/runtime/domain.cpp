@@ -26,7 +26,8 @@ namespace {
 std::atomic<int> loadCounter{0};
 
 [[noreturn]] void BadImage(const std::string& message) {
-    throw ScriptException("System.BadImageFormatException", message, "System.BadImageFormatException: " + message);
+    throw ScriptException("System.BadImageFormatException", message,
+                          "System.BadImageFormatException: " + message);
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ std::shared_ptr<Domain> Domain::Create(std::string_view name) {
         detail::DomainScope scope(native);
         domain->_api = mono_domain_assembly_open(native, api.c_str());
     }
-    if (domain->_api == nullptr) throw std::runtime_error(base::Format("the script API {0} could not be loaded", api));
+    if (domain->_api == nullptr)
+        throw std::runtime_error(base::Format("the script API {0} could not be loaded", api));
     detail::SetApiImage(mono_assembly_get_image(domain->_api));
     runtime.AddDomain(native, domain);
     return domain;
@@ -156,7 +158,9 @@ std::vector<ScriptAssembly> Domain::Assemblies() const {
     return assemblies;
 }
 
-ScriptAssembly Domain::ApiAssembly() const { return ScriptAssembly(_api, _native); }
+ScriptAssembly Domain::ApiAssembly() const {
+    return ScriptAssembly(_api, _native);
+}
 
 std::optional<ScriptType> Domain::FindType(std::string_view fullName) const {
     {
@@ -225,7 +229,8 @@ ScriptObject Domain::Instantiate(const ScriptType& type, bool runConstructor) {
     if (runConstructor && !type.IsValueType()) {
         MonoMethod* constructor = *known;
         if (constructor == nullptr) {
-            throw std::invalid_argument(base::Format("{0} has no parameterless constructor", type.FullName()));
+            throw std::invalid_argument(
+                base::Format("{0} has no parameterless constructor", type.FullName()));
         }
         MonoObject* failure = nullptr;
         mono_runtime_invoke(constructor, object, nullptr, &failure);
@@ -236,7 +241,8 @@ ScriptObject Domain::Instantiate(const ScriptType& type, bool runConstructor) {
 
 bool Domain::RegisterMethodRedirection(std::string_view method, RedirectionHandler handler) {
     const CallBindingEntry* entry = Runtime::Get().FindCallBinding(method);
-    if (entry == nullptr) throw std::invalid_argument(base::Format("the script API has no internal call {0}", method));
+    if (entry == nullptr)
+        throw std::invalid_argument(base::Format("the script API has no internal call {0}", method));
     if (entry->binding->signature != handler.Signature()) {
         throw std::invalid_argument(base::Format("the handler for {0} has another signature", method));
     }
@@ -281,14 +287,17 @@ bool Domain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> ad
     } else {
         types = adaptor->BaseCLRTypes();
     }
-    if (types.empty()) throw std::invalid_argument(base::Format("the adaptor {0} adapts no type", adaptor->AdaptorType()));
+    if (types.empty())
+        throw std::invalid_argument(base::Format("the adaptor {0} adapts no type", adaptor->AdaptorType()));
     bool kept = false;
     for (std::string& type : types) kept = _adaptors.emplace(std::move(type), adaptor).second || kept;
     if (kept) _adaptorOrder.push_back(std::move(adaptor));
     return kept;
 }
 
-std::vector<std::shared_ptr<CrossBindingAdaptor>> Domain::CrossBindingAdaptors() const { return _adaptorOrder; }
+std::vector<std::shared_ptr<CrossBindingAdaptor>> Domain::CrossBindingAdaptors() const {
+    return _adaptorOrder;
+}
 
 std::shared_ptr<CrossBindingAdaptor> Domain::FindCrossBindingAdaptor(std::string_view baseType) const {
     auto found = _adaptors.find(baseType);

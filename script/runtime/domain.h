@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/api/value_type_binder.h"
 #include "script/runtime/cross_binding_adaptor.h"
 #include "script/runtime/debug_service.h"
 #include "script/runtime/delegate_manager.h"
@@ -30,14 +31,13 @@
 #include "script/runtime/script_assembly.h"
 #include "script/runtime/script_object.h"
 #include "script/runtime/script_type.h"
-#include "script/api/value_type_binder.h"
 
 namespace rovane::script {
 
 struct CallBinding;
 
 class Domain : public std::enable_shared_from_this<Domain> {
-public:
+  public:
     // A new, empty domain with the script API loaded; starts the runtime on
     // first use. std::runtime_error when the API assembly cannot be loaded.
     static std::shared_ptr<Domain> Create(std::string_view name = "HotFix");
@@ -57,7 +57,8 @@ public:
     // symbol file when given. ScriptException (System.BadImageFormatException)
     // when the image is not an assembly or the symbols are not a symbol file
     // of this assembly; nothing is loaded then.
-    ScriptAssembly LoadAssembly(std::string_view image, std::optional<std::string_view> symbols = std::nullopt);
+    ScriptAssembly LoadAssembly(std::string_view image,
+                                std::optional<std::string_view> symbols = std::nullopt);
     // The same without copying the image: `image` lies in memory that `owner`
     // keeps, and the domain keeps `owner` once the assembly is loaded (the
     // runtime reads the image for as long as the domain lives). Symbols are
@@ -108,7 +109,7 @@ public:
     // The registered adaptors in registration order (each once).
     std::vector<std::shared_ptr<CrossBindingAdaptor>> CrossBindingAdaptors() const;
 
-private:
+  private:
     Domain(MonoDomain* native, std::string name);
     MonoAssembly* Load(std::string_view image, bool copy, std::optional<std::string_view> symbols);
     MonoDomain* _native;

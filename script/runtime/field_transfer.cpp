@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
+#include "script/api/object_wrappers.h"
 #include "script/runtime/detail/api_classes.h"
 #include "script/runtime/detail/gc_handle.h"
 #include "script/runtime/detail/mono_support.h"
 #include "script/runtime/domain.h"
-#include "script/api/object_wrappers.h"
 #include "script/runtime/runtime.h"
 
 namespace rovane::script {

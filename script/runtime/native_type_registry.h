@@ -37,7 +37,7 @@ struct FunctionShape<std::function<R(A...)>> {
 }  // namespace detail
 
 class NativeTypeRegistry {
-public:
+  public:
     // Registers (or re-registers) the delegate type `name` as the std::function
     // type F. The parameter list must match F's arity and `result` must be given
     // exactly when F returns something; std::invalid_argument otherwise.
@@ -46,7 +46,8 @@ public:
                               std::optional<std::string> result = std::nullopt) {
         using Shape = detail::FunctionShape<F>;
         if (parameters.size() != Shape::ARITY || result.has_value() != Shape::HAS_RESULT) {
-            throw std::invalid_argument("delegate type " + name + ": parameter list does not match its function type");
+            throw std::invalid_argument("delegate type " + name +
+                                        ": parameter list does not match its function type");
         }
         NativeTypeInfo info{name, true, std::type_index(typeid(F)), std::move(parameters), std::move(result)};
         Store(std::move(info));
@@ -57,7 +58,7 @@ public:
 
     std::optional<NativeTypeInfo> Find(std::string_view name) const;
 
-private:
+  private:
     void Store(NativeTypeInfo info);
     mutable std::mutex _mutex;
     std::unordered_map<std::string, NativeTypeInfo> _types;

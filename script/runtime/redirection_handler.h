@@ -11,7 +11,7 @@
 namespace rovane::script {
 
 class RedirectionHandler {
-public:
+  public:
     template <typename R, typename... A>
     static RedirectionHandler Of(R (*function)(A...)) {
         return RedirectionHandler(reinterpret_cast<void (*)()>(function), typeid(R(A...)));
@@ -23,7 +23,8 @@ public:
     // The function as its signature `Sig`; std::logic_error when it has another.
     template <typename Sig>
     Sig* As() const {
-        if (_signature != std::type_index(typeid(Sig))) throw std::logic_error("redirection handler of another signature");
+        if (_signature != std::type_index(typeid(Sig)))
+            throw std::logic_error("redirection handler of another signature");
         return reinterpret_cast<Sig*>(_function);
     }
 
@@ -31,8 +32,9 @@ public:
         return a._function == b._function && a._signature == b._signature;
     }
 
-private:
-    RedirectionHandler(void (*function)(), const std::type_info& signature) : _function(function), _signature(signature) {}
+  private:
+    RedirectionHandler(void (*function)(), const std::type_info& signature)
+        : _function(function), _signature(signature) {}
     void (*_function)();
     std::type_index _signature;
 };

@@ -33,11 +33,14 @@ std::unique_ptr<Runtime> instance;
 std::atomic<bool> started{false};
 std::atomic<bool> ended{false};
 
-bool HasApi(const std::string& folder) { return !folder.empty() && base::FileExists(folder + "/" + API_ASSEMBLY); }
+bool HasApi(const std::string& folder) {
+    return !folder.empty() && base::FileExists(folder + "/" + API_ASSEMBLY);
+}
 
 std::string FindManagedFolder(const std::string& configured) {
     if (!configured.empty()) return configured;
-    if (const char* fromEnvironment = std::getenv("ROVANE_MANAGED_DIR"); fromEnvironment && *fromEnvironment) {
+    if (const char* fromEnvironment = std::getenv("ROVANE_MANAGED_DIR");
+        fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
     std::error_code error;
@@ -75,7 +78,9 @@ Runtime& Runtime::Get() {
     return *instance;
 }
 
-bool Runtime::IsStarted() { return started; }
+bool Runtime::IsStarted() {
+    return started;
+}
 
 void Runtime::Shutdown() {
     std::lock_guard lock(startMutex);
@@ -92,8 +97,8 @@ void Runtime::Shutdown() {
 Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     _managedFolder = FindManagedFolder(settings.managedFolder);
     if (!HasApi(_managedFolder)) {
-        throw std::runtime_error(base::Format("the script API {0} was not found (managed folder \"{1}\")", API_ASSEMBLY,
-                                              _managedFolder));
+        throw std::runtime_error(base::Format("the script API {0} was not found (managed folder \"{1}\")",
+                                              API_ASSEMBLY, _managedFolder));
     }
     std::string searchPath = _managedFolder;
     if (_settings.mode == ExecutionMode::Interpreter) {
@@ -113,7 +118,8 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
     }
     mono_set_assemblies_path(searchPath.c_str());
     mono_config_parse(nullptr);
-    if (!_settings.debuggerAddress.empty()) DebuggerAgent::Configure(_settings.debuggerAddress, _settings.debugWait);
+    if (!_settings.debuggerAddress.empty())
+        DebuggerAgent::Configure(_settings.debuggerAddress, _settings.debugWait);
     if (_settings.debugSymbols || !_settings.debuggerAddress.empty()) mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     _root = mono_jit_init_version("Rovane", "v4.0.30319");
     if (_root == nullptr) throw std::runtime_error("the script runtime did not start");
@@ -127,7 +133,9 @@ Runtime::Runtime(const RuntimeSettings& settings) : _settings(settings) {
 
 Runtime::~Runtime() = default;
 
-std::string Runtime::ApiAssemblyPath() const { return _managedFolder + "/" + API_ASSEMBLY; }
+std::string Runtime::ApiAssemblyPath() const {
+    return _managedFolder + "/" + API_ASSEMBLY;
+}
 
 std::string Runtime::FindApiAssembly(const RuntimeSettings& settings) {
     return FindManagedFolder(settings.managedFolder) + "/" + API_ASSEMBLY;

@@ -29,7 +29,7 @@ namespace rovane::script {
 class Domain;
 
 class Runtime {
-public:
+  public:
     // std::logic_error once the runtime has started with other settings.
     static void Configure(const RuntimeSettings& settings);
     static Runtime& Get();
@@ -70,7 +70,7 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-private:
+  private:
     explicit Runtime(const RuntimeSettings& settings);
     RuntimeSettings _settings;
     std::string _managedFolder;

@@ -12,7 +12,9 @@ std::string ScriptAssembly::Name() const {
     return mono_assembly_name_get_name(mono_assembly_get_name(_assembly));
 }
 
-MonoImage* ScriptAssembly::Image() const { return mono_assembly_get_image(_assembly); }
+MonoImage* ScriptAssembly::Image() const {
+    return mono_assembly_get_image(_assembly);
+}
 
 std::vector<ScriptType> ScriptAssembly::DeclaredTypes() const {
     std::vector<ScriptType> types;

@@ -14,7 +14,7 @@
 namespace rovane::script {
 
 class ScriptAssembly {
-public:
+  public:
     ScriptAssembly(MonoAssembly* assembly, MonoDomain* domain) : _assembly(assembly), _domain(domain) {}
 
     std::string Name() const;
@@ -25,7 +25,7 @@ public:
     // A type by full name ("Namespace.Name", nested "Outer/Inner").
     std::optional<ScriptType> FindType(std::string_view fullName) const;
 
-private:
+  private:
     MonoAssembly* _assembly;
     MonoDomain* _domain;
 };

@@ -12,7 +12,7 @@
 namespace rovane::script {
 
 class ScriptDelegate {
-public:
+  public:
     ScriptDelegate() = default;
     // `target` must be a managed delegate; std::invalid_argument otherwise.
     explicit ScriptDelegate(ScriptObject target);
@@ -24,7 +24,7 @@ public:
 
     Value Invoke(const ValueList& arguments) const;
 
-private:
+  private:
     ScriptObject _target;
 };
 

@@ -53,6 +53,8 @@ void ScriptException::Throw(MonoObject* exception) {
     throw FromManaged(exception);
 }
 
-MonoObject* ScriptException::ManagedObject() const { return _exception ? _exception->Target() : nullptr; }
+MonoObject* ScriptException::ManagedObject() const {
+    return _exception ? _exception->Target() : nullptr;
+}
 
 }  // namespace rovane::script

@@ -22,7 +22,7 @@ class GcHandle;
 }
 
 class ScriptException : public std::runtime_error, public base::SelfDescribedError {
-public:
+  public:
     ScriptException(std::string typeName, std::string message, std::string fullText);
     static ScriptException FromManaged(MonoObject* exception);
     // Throws `exception` (not null) as native code sees it: for an exception of
@@ -36,7 +36,7 @@ public:
     // The managed exception object, or null when the failure was made natively.
     MonoObject* ManagedObject() const;
 
-private:
+  private:
     std::string _typeName;
     std::string _message;
     std::shared_ptr<detail::GcHandle> _exception;

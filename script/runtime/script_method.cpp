@@ -11,7 +11,8 @@
 
 namespace rovane::script {
 
-std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::string_view name, int parameterCount) {
+std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::string_view name,
+                                               int parameterCount) {
     std::string key(name);
     for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
         if (MonoMethod* method = mono_class_get_method_from_name(klass, key.c_str(), parameterCount)) {
@@ -22,17 +23,20 @@ std::optional<ScriptMethod> ScriptMethod::Find(const ScriptType& type, std::stri
 }
 
 std::optional<ScriptMethod> ScriptMethod::FindTakingTexts(const ScriptType& type, std::string_view name,
-                                                         int textCount) {
+                                                          int textCount) {
     for (MonoClass* klass = type.Native(); klass != nullptr; klass = mono_class_get_parent(klass)) {
         void* methods = nullptr;
         while (MonoMethod* method = mono_class_get_methods(klass, &methods)) {
             if (name != mono_method_get_name(method)) continue;
             MonoMethodSignature* signature = mono_method_signature(method);
-            if (signature == nullptr || static_cast<int>(mono_signature_get_param_count(signature)) != textCount) continue;
+            if (signature == nullptr ||
+                static_cast<int>(mono_signature_get_param_count(signature)) != textCount)
+                continue;
             bool texts = true;
             void* parameters = nullptr;
             while (MonoType* parameter = mono_signature_get_params(signature, &parameters)) {
-                if (mono_type_get_type(parameter) != MONO_TYPE_STRING || mono_type_is_byref(parameter)) texts = false;
+                if (mono_type_get_type(parameter) != MONO_TYPE_STRING || mono_type_is_byref(parameter))
+                    texts = false;
             }
             if (texts) return ScriptMethod(method, type.Domain());
         }
@@ -40,7 +44,9 @@ std::optional<ScriptMethod> ScriptMethod::FindTakingTexts(const ScriptType& type
     return std::nullopt;
 }
 
-std::string ScriptMethod::Name() const { return mono_method_get_name(_method); }
+std::string ScriptMethod::Name() const {
+    return mono_method_get_name(_method);
+}
 
 bool ScriptMethod::IsStatic() const {
     return (mono_method_get_flags(_method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
@@ -62,12 +68,14 @@ ScriptObject ScriptMethod::InvokeForObject(const ScriptObject& instance, const V
     if (!IsStatic()) {
         target = instance.Get();
         if (target == nullptr) throw std::invalid_argument(base::Format("{0} needs an instance", Name()));
-        if (MonoMethod* virtualMethod = mono_object_get_virtual_method(target, _method)) method = virtualMethod;
+        if (MonoMethod* virtualMethod = mono_object_get_virtual_method(target, _method))
+            method = virtualMethod;
     }
     detail::ArgumentPack pack(_domain, mono_method_signature(method), arguments);
     MonoObject* failure = nullptr;
     ScriptHeartbeat::Scope call(method);
-    MonoObject* result = mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
+    MonoObject* result =
+        mono_runtime_invoke(method, detail::InvokeTarget(method, target), pack.Pointers(), &failure);
     detail::ThrowIfManaged(failure);
     return ScriptObject::Wrap(result);
 }

@@ -16,13 +16,15 @@
 namespace rovane::script {
 
 class ScriptMethod {
-public:
+  public:
     // The method `name` declared by `type` or a base class, with
     // `parameterCount` parameters (-1: any count); none when there is none.
-    static std::optional<ScriptMethod> Find(const ScriptType& type, std::string_view name, int parameterCount = -1);
+    static std::optional<ScriptMethod> Find(const ScriptType& type, std::string_view name,
+                                            int parameterCount = -1);
     // The method `name` of `type` or a base class whose `textCount`
     // parameters are all texts, among any overloads of that name.
-    static std::optional<ScriptMethod> FindTakingTexts(const ScriptType& type, std::string_view name, int textCount);
+    static std::optional<ScriptMethod> FindTakingTexts(const ScriptType& type, std::string_view name,
+                                                       int textCount);
 
     std::string Name() const;
     bool IsStatic() const;
@@ -38,7 +40,7 @@ public:
     // stays boxed, keeping its exact type); empty for null or no result.
     ScriptObject InvokeForObject(const ScriptObject& instance, const ValueList& arguments = {}) const;
 
-private:
+  private:
     ScriptMethod(MonoMethod* method, MonoDomain* domain) : _method(method), _domain(domain) {}
     MonoMethod* _method;
     MonoDomain* _domain;

@@ -12,7 +12,9 @@ ScriptObject ScriptObject::Wrap(MonoObject* object) {
     return result;
 }
 
-MonoObject* ScriptObject::Get() const { return _handle ? _handle->Target() : nullptr; }
+MonoObject* ScriptObject::Get() const {
+    return _handle ? _handle->Target() : nullptr;
+}
 
 MonoDomain* ScriptObject::Domain() const {
     MonoObject* object = Get();

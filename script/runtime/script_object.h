@@ -17,20 +17,20 @@ class GcHandle;
 class ScriptType;
 
 class ScriptObject {
-public:
+  public:
     ScriptObject() = default;
     static ScriptObject Wrap(MonoObject* object);  // null gives an empty one
 
     MonoObject* Get() const;
     explicit operator bool() const { return _handle != nullptr; }
     MonoDomain* Domain() const;
-    ScriptType Type() const;  // the object's runtime class; the object must not be empty
+    ScriptType Type() const;       // the object's runtime class; the object must not be empty
     std::string ToString() const;  // managed ToString(); "" when empty
 
     // The same managed object (not managed Equals).
     friend bool operator==(const ScriptObject& a, const ScriptObject& b) { return a.Get() == b.Get(); }
 
-private:
+  private:
     std::shared_ptr<detail::GcHandle> _handle;
 };
 

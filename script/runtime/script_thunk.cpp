@@ -11,7 +11,8 @@ namespace {
 bool Matches(int expected, MonoType* type) {
     int code = mono_type_get_type(type);
     if (mono_type_is_byref(type)) return false;
-    if (expected == -1) return !mono_class_is_valuetype(mono_class_from_mono_type(type)) && code != MONO_TYPE_STRING;
+    if (expected == -1)
+        return !mono_class_is_valuetype(mono_class_from_mono_type(type)) && code != MONO_TYPE_STRING;
     if (expected == MONO_TYPE_STRING) return code == MONO_TYPE_STRING;
     return code == expected;
 }
@@ -24,8 +25,8 @@ void CheckThunkSignature(MonoMethod* method, int result, const std::vector<int>&
     bool isStatic = (mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
     if (!isStatic) {
         if (expected.empty() || expected.front() != -1) {
-            throw std::invalid_argument(base::Format("{0} is an instance method: its thunk takes the target first",
-                                                     mono_method_get_name(method)));
+            throw std::invalid_argument(base::Format(
+                "{0} is an instance method: its thunk takes the target first", mono_method_get_name(method)));
         }
         expected.erase(expected.begin());
     }
@@ -36,12 +37,14 @@ void CheckThunkSignature(MonoMethod* method, int result, const std::vector<int>&
     void* iterator = nullptr;
     for (int code : expected) {
         if (!Matches(code, mono_signature_get_params(signature, &iterator))) {
-            throw std::invalid_argument(base::Format("the thunk's parameter types do not match {0}", mono_method_get_name(method)));
+            throw std::invalid_argument(
+                base::Format("the thunk's parameter types do not match {0}", mono_method_get_name(method)));
         }
     }
     MonoType* returnType = mono_signature_get_return_type(signature);
     if (!Matches(result, returnType)) {
-        throw std::invalid_argument(base::Format("the thunk's result type does not match {0}", mono_method_get_name(method)));
+        throw std::invalid_argument(
+            base::Format("the thunk's result type does not match {0}", mono_method_get_name(method)));
     }
 }
 

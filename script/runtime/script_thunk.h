@@ -43,7 +43,7 @@ class ScriptThunk;
 
 template <typename R, typename... A>
 class ScriptThunk<R(A...)> {
-public:
+  public:
     static_assert(((detail::TypeCode<A>() != -2) && ...) && detail::TypeCode<R>() != -2,
                   "script thunks take int32_t, int64_t, float, double, bool, MonoString* or MonoObject*");
 
@@ -70,7 +70,7 @@ public:
         }
     }
 
-private:
+  private:
     using Entry = R (*)(A..., MonoException**);
     MonoDomain* _domain;
     MonoMethod* _method;

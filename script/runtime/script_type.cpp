@@ -26,18 +26,25 @@ std::string TypeName(MonoType* type) {
 
 Visibility FromAccess(uint32_t access) {
     switch (access) {
-        case MONO_FIELD_ATTR_PUBLIC: return Visibility::Public;
-        case MONO_FIELD_ATTR_FAMILY: return Visibility::Protected;
-        case MONO_FIELD_ATTR_ASSEMBLY: return Visibility::Internal;
-        case MONO_FIELD_ATTR_FAM_OR_ASSEM: return Visibility::ProtectedInternal;
-        default: return Visibility::Private;  // private, and protected-and-internal
+        case MONO_FIELD_ATTR_PUBLIC:
+            return Visibility::Public;
+        case MONO_FIELD_ATTR_FAMILY:
+            return Visibility::Protected;
+        case MONO_FIELD_ATTR_ASSEMBLY:
+            return Visibility::Internal;
+        case MONO_FIELD_ATTR_FAM_OR_ASSEM:
+            return Visibility::ProtectedInternal;
+        default:
+            return Visibility::Private;  // private, and protected-and-internal
     }
 }
 
-MonoObject* InstanceFor(const ScriptType& type, const ScriptObject& instance, bool isStatic, std::string_view member) {
+MonoObject* InstanceFor(const ScriptType& type, const ScriptObject& instance, bool isStatic,
+                        std::string_view member) {
     if (isStatic) return nullptr;
     MonoObject* object = instance.Get();
-    if (object == nullptr) throw std::invalid_argument(base::Format("{0}.{1} needs an instance", type.FullName(), member));
+    if (object == nullptr)
+        throw std::invalid_argument(base::Format("{0}.{1} needs an instance", type.FullName(), member));
     if (mono_object_isinst(object, type.Native()) == nullptr) {
         throw std::invalid_argument(base::Format("the instance is not a {0}", type.FullName()));
     }
@@ -51,13 +58,22 @@ MonoMethod* Accessor(MonoProperty* property) {
 
 }  // namespace
 
-std::string ScriptType::FullName() const { return detail::ClassFullName(_class); }
-std::string ScriptType::Name() const { return mono_class_get_name(_class); }
-std::string ScriptType::Namespace() const { return mono_class_get_namespace(_class); }
-bool ScriptType::IsValueType() const { return mono_class_is_valuetype(_class) != 0; }
+std::string ScriptType::FullName() const {
+    return detail::ClassFullName(_class);
+}
+std::string ScriptType::Name() const {
+    return mono_class_get_name(_class);
+}
+std::string ScriptType::Namespace() const {
+    return mono_class_get_namespace(_class);
+}
+bool ScriptType::IsValueType() const {
+    return mono_class_is_valuetype(_class) != 0;
+}
 
 ScriptObject ScriptType::ReflectionObject() const {
-    return ScriptObject::Wrap(reinterpret_cast<MonoObject*>(mono_type_get_object(_domain, mono_class_get_type(_class))));
+    return ScriptObject::Wrap(
+        reinterpret_cast<MonoObject*>(mono_type_get_object(_domain, mono_class_get_type(_class))));
 }
 
 std::optional<ScriptType> ScriptType::BaseType() const {
@@ -102,11 +118,11 @@ std::vector<MemberInfo> ScriptType::Properties() const {
             MemberInfo info;
             info.name = mono_property_get_name(property);
             MonoMethod* getter = mono_property_get_get_method(property);
-            info.typeName = getter ? TypeName(mono_signature_get_return_type(mono_method_signature(getter)))
-                                   : [&] {
-                                         void* params = nullptr;
-                                         return TypeName(mono_signature_get_params(signature, &params));
-                                     }();
+            info.typeName =
+                getter ? TypeName(mono_signature_get_return_type(mono_method_signature(getter))) : [&] {
+                    void* params = nullptr;
+                    return TypeName(mono_signature_get_params(signature, &params));
+                }();
             info.declaringType = detail::ClassFullName(klass);
             info.visibility = FromAccess(flags & MONO_METHOD_ATTR_ACCESS_MASK);
             info.isStatic = (flags & MONO_METHOD_ATTR_STATIC) != 0;
@@ -158,7 +174,8 @@ Value ScriptType::GetProperty(const ScriptObject& instance, std::string_view nam
     detail::DomainScope scope(_domain);
     MonoProperty* property = FindProperty(name);
     MonoMethod* getter = mono_property_get_get_method(property);
-    if (getter == nullptr) throw std::invalid_argument(base::Format("{0}.{1} cannot be read", FullName(), name));
+    if (getter == nullptr)
+        throw std::invalid_argument(base::Format("{0}.{1} cannot be read", FullName(), name));
     bool isStatic = (mono_method_get_flags(getter, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
     MonoObject* object = InstanceFor(*this, instance, isStatic, name);
     MonoObject* failure = nullptr;
@@ -171,7 +188,8 @@ void ScriptType::SetProperty(const ScriptObject& instance, std::string_view name
     detail::DomainScope scope(_domain);
     MonoProperty* property = FindProperty(name);
     MonoMethod* setter = mono_property_get_set_method(property);
-    if (setter == nullptr) throw std::invalid_argument(base::Format("{0}.{1} cannot be written", FullName(), name));
+    if (setter == nullptr)
+        throw std::invalid_argument(base::Format("{0}.{1} cannot be written", FullName(), name));
     bool isStatic = (mono_method_get_flags(setter, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
     MonoObject* object = InstanceFor(*this, instance, isStatic, name);
     detail::ArgumentPack arguments(_domain, mono_method_signature(setter), {value});

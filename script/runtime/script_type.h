@@ -26,7 +26,7 @@ struct MemberInfo {
 };
 
 class ScriptType {
-public:
+  public:
     ScriptType(MonoClass* klass, MonoDomain* domain) : _class(klass), _domain(domain) {}
 
     MonoClass* Native() const { return _class; }
@@ -57,7 +57,7 @@ public:
 
     friend bool operator==(const ScriptType& a, const ScriptType& b) { return a._class == b._class; }
 
-private:
+  private:
     MonoClassField* FindField(std::string_view name) const;
     MonoProperty* FindProperty(std::string_view name) const;
     MonoClass* _class;

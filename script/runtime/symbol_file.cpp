@@ -13,12 +13,13 @@ namespace {
 
 constexpr uint64_t MDB_MAGIC = 0x45e82623fd7fa614ULL;
 constexpr int32_t MDB_MAJOR_VERSION = 50;
-constexpr size_t HEADER_SIZE = 32;       // magic, major, minor, module id
+constexpr size_t HEADER_SIZE = 32;        // magic, major, minor, module id
 constexpr size_t OFFSET_TABLE_SIZE = 80;  // twenty 32-bit fields
 
 [[noreturn]] void Refuse(std::string_view why) {
     std::string message = base::Format("The symbol file cannot be used: {0}", why);
-    throw ScriptException("System.BadImageFormatException", message, "System.BadImageFormatException: " + message);
+    throw ScriptException("System.BadImageFormatException", message,
+                          "System.BadImageFormatException: " + message);
 }
 
 template <typename T>
@@ -43,7 +44,8 @@ std::string ModuleIdText(std::string_view bytes, size_t offset) {
 bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -72,7 +74,8 @@ void SymbolFile::Validate(std::string_view symbols, std::string_view moduleId) {
     // Counts against table sizes: compile units and sources 8 bytes an
     // entry, methods 12.
     if (field(3) < 0 || static_cast<int64_t>(field(3)) * 8 > field(5) || field(6) < 0 ||
-        static_cast<int64_t>(field(6)) * 8 > field(8) || field(9) < 0 || static_cast<int64_t>(field(9)) * 12 > field(11)) {
+        static_cast<int64_t>(field(6)) * 8 > field(8) || field(9) < 0 ||
+        static_cast<int64_t>(field(9)) * 12 > field(11)) {
         Refuse("the symbol file's tables are inconsistent");
     }
 }

@@ -10,7 +10,7 @@
 namespace rovane::script {
 
 class SymbolFile {
-public:
+  public:
     // Throws ScriptException (System.BadImageFormatException) saying why the
     // symbols cannot be used. `moduleId` is the assembly's module id as the
     // runtime prints it ("6FF977DE-6DAD-4E17-9925-EB1F14AF5442").

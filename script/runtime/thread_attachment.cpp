@@ -9,7 +9,9 @@ namespace rovane::script {
 namespace {
 // mono_thread_current() asserts on a thread that is not attached; the thread's
 // current domain is null exactly then.
-bool ThreadIsAttached() { return mono_domain_get() != nullptr; }
+bool ThreadIsAttached() {
+    return mono_domain_get() != nullptr;
+}
 }  // namespace
 
 ThreadAttachment::ThreadAttachment(MonoDomain* domain) {
@@ -21,6 +23,8 @@ ThreadAttachment::~ThreadAttachment() {
     if (_thread != nullptr) mono_thread_detach(_thread);
 }
 
-bool ThreadAttachment::IsThreadAttached() { return Runtime::IsStarted() && ThreadIsAttached(); }
+bool ThreadAttachment::IsThreadAttached() {
+    return Runtime::IsStarted() && ThreadIsAttached();
+}
 
 }  // namespace rovane::script

@@ -10,7 +10,7 @@
 namespace rovane::script {
 
 class ThreadAttachment {
-public:
+  public:
     explicit ThreadAttachment(MonoDomain* domain);
     ~ThreadAttachment();
     ThreadAttachment(const ThreadAttachment&) = delete;
@@ -20,7 +20,7 @@ public:
     bool Attached() const { return _thread != nullptr; }
     static bool IsThreadAttached();
 
-private:
+  private:
     MonoThread* _thread = nullptr;
 };
 

@@ -290,7 +290,8 @@ class ProtoRecord {
             if (values.empty()) return;
             if (IsPackable(kind)) {
                 ProtoWriter packed;
-                for (const auto& value : values) rovane::script::proto_detail::WriteScalar<E>(kind, value, packed);
+                for (const auto& value : values)
+                    rovane::script::proto_detail::WriteScalar<E>(kind, value, packed);
                 out.WriteTag(number, WireType::LengthDelimited);
                 out.WriteLengthDelimited(packed.Bytes());
             } else {
@@ -305,7 +306,8 @@ class ProtoRecord {
             auto& values = static_cast<T*>(object)->*member;
             if (IsPackable(kind) && wireType == WireType::LengthDelimited) {
                 ProtoReader packed(in.ReadLengthDelimited(), in.Depth());
-                while (!packed.AtEnd()) values.push_back(rovane::script::proto_detail::ReadScalar<E>(kind, packed));
+                while (!packed.AtEnd())
+                    values.push_back(rovane::script::proto_detail::ReadScalar<E>(kind, packed));
             } else {
                 values.push_back(rovane::script::proto_detail::ReadScalar<E>(kind, in));
             }
@@ -343,7 +345,8 @@ class ProtoRecord {
                 serializer.ReadMessageField(serializer.HandleOf(pointer), in);
             };
         } else {
-            static_assert(rovane::script::proto_detail::NativeMessage<F>, "this member type has no protocol-buffers form");
+            static_assert(rovane::script::proto_detail::NativeMessage<F>,
+                          "this member type has no protocol-buffers form");
             field.write = [member, number](const void* object, ProtoWriter& out,
                                            const ProtoSerializer& serializer) {
                 serializer.WriteMessageField(

@@ -6,9 +6,9 @@
 #include "assets/assets.h"
 #include "assets/assets_behaviour.h"
 #include "base/format.h"
+#include "engine/assets/text_asset.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
-#include "engine/assets/text_asset.h"
 #include "services/localization/localized_text.h"
 
 namespace rovane::services {

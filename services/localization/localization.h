@@ -19,7 +19,8 @@
 // is no table: the lookup gives the invalid-key text and the next one tries
 // again. A lookup that cannot be answered fails once; it stores the fallback
 // it chose but refreshes the texts only for a language the table has, so
-// failing refreshes never schedule one another. Static state only; main thread only, like the engine objects it refreshes.
+// failing refreshes never schedule one another. Static state only; main thread only, like the engine objects
+// it refreshes.
 #pragma once
 
 #include <functional>

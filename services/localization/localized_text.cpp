@@ -4,8 +4,8 @@
 
 #include "base/format.h"
 #include "engine/core/field_table.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/timers.h"
+#include "engine/scene/scene_object.h"
 #include "services/localization/localization.h"
 
 namespace rovane::services {

@@ -3,24 +3,24 @@
 // that does not read, an unknown component type or field, a value that does
 // not fit, a reference to a missing object, a sprite reference to a missing,
 // wrong or damaged file, a binding record naming a class the scripts lack, a
-// compile error, a version that is not above the published one) fails with exit 1, names the file and the place, and
-// publishes nothing.
+// compile error, a version that is not above the published one) fails with exit 1, names the file and the
+// place, and publishes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "engine/ui/rgba_image.h"
-#include "formats/utility.h"
-#include "formats/vfile.h"
 #include "formats/signed_statement.h"
 #include "formats/trusted_key.h"
+#include "formats/utility.h"
+#include "formats/vfile.h"
 #include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 
@@ -45,16 +45,19 @@ std::string RunnerNaming(const std::string& path) {
 }
 
 class BuildCommandTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
     }
 
     CommandResult Rovane(const std::vector<std::string>& arguments) { return RunRovane(arguments, settings); }
     std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
-    std::string Read(const std::string& relative) const { return base::ReadFile(Path(relative)).value_or(""); }
+    std::string Read(const std::string& relative) const {
+        return base::ReadFile(Path(relative)).value_or("");
+    }
     void Write(const std::string& relative, const std::string& text) const {
         fs::create_directories(fs::path(Path(relative)).parent_path());
         base::WriteFileAtomic(Path(relative), text);
@@ -75,9 +78,11 @@ public:
     // The scene with one more object "Greeter" that binds TitleGreeter and
     // fills members from `fields` (JSON object texts).
     std::string SceneWithGreeterFields(const std::string& fields) const {
-        return SceneWith(R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+        return SceneWith(
+            R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
             {"Namespace": "HotUpdateScripts", "Class": "TitleGreeter", "ActiveAfter": true, "RequireBindFields": true,
-             "UseConstructor": true, "Fields": [)" + fields + "]}]}}]}");
+             "UseConstructor": true, "Fields": [)" +
+            fields + "]}]}}]}");
     }
 
     base::TemporaryFolder folder{"rovane-build-test"};
@@ -101,7 +106,8 @@ TEST_F(BuildCommandTest, NewRefusesAFolderThatHoldsAnything) {
     ASSERT_EQ(Rovane({"new", "empty"}).exitCode, 0);
     ASSERT_EQ(Rovane({"new", "other"}).exitCode, 0);
     EXPECT_NE(Read("empty/hotfix.key"), Read("other/hotfix.key"));
-    EXPECT_NE(Read("empty/rovane.json").find("\"name\": \"empty\""), std::string::npos) << Read("empty/rovane.json");
+    EXPECT_NE(Read("empty/rovane.json").find("\"name\": \"empty\""), std::string::npos)
+        << Read("empty/rovane.json");
     EXPECT_NE(Read("empty/rovane.json").find("\"type\": \"HotUpdateScripts.Program\""), std::string::npos);
 }
 
@@ -113,7 +119,9 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
     };
     const Case cases[] = {
         {"not valid JSON",
-         [](BuildCommandTest& t) { t.Write(SCENE, "{\"objects\": [\n  {\"id\": 1, \"name\": \"A\",}\n]}\n"); },
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, "{\"objects\": [\n  {\"id\": 1, \"name\": \"A\",}\n]}\n");
+         },
          {std::string(SCENE) + ":2:", "not valid JSON"}},
         {"unknown component type",
          [](BuildCommandTest& t) {
@@ -122,22 +130,33 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
          {SCENE, "object 9 \"Score\"", "unknown component type \"Txet\" (did you mean Text?)"}},
         {"unknown field",
          [](BuildCommandTest& t) {
-             t.Write(PREFAB, R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Text", "fields": {"txt": "o"}}]}]})");
+             t.Write(
+                 PREFAB,
+                 R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Text", "fields": {"txt": "o"}}]}]})");
          },
          {PREFAB, "object 1 \"Coin\"", "component Text", "unknown field \"txt\" of Text"}},
         {"unknown field of the object's own transform",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Hero", "components": [{"type": "Transform", "fields": {"position": {"x": 1}}}]})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWith(
+                     R"({"id": 9, "name": "Hero", "components": [{"type": "Transform", "fields": {"position": {"x": 1}}}]})"));
          },
          {SCENE, "object 9 \"Hero\"", "unknown field \"position\" of Transform"}},
         {"value of the wrong kind",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Big", "components": [{"type": "Text", "fields": {"fontSize": "large"}}]})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWith(
+                     R"({"id": 9, "name": "Big", "components": [{"type": "Text", "fields": {"fontSize": "large"}}]})"));
          },
          {SCENE, "object 9 \"Big\"", "field fontSize (int): expected an integer"}},
         {"reference to a missing object",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "List", "components": [{"type": "ScrollRect", "fields": {"content": {"ref": 42}}}]})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWith(
+                     R"({"id": 9, "name": "List", "components": [{"type": "ScrollRect", "fields": {"content": {"ref": 42}}}]})"));
          },
          {SCENE, "field content refers to the object id 42"}},
         {"sprite reference to a missing file",
@@ -145,61 +164,96 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
              t.Write(SCENE, t.SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runer.png")));
          },
          {SCENE, "object 9 \"Runner\"", "component SpriteRenderer",
-          "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runer.png, which the project does not have"}},
+          "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runer.png, which the project "
+          "does not have"}},
         {"sprite reference to a text file",
          [](BuildCommandTest& t) {
              t.Write("game/Assets/HotUpdateResources/Sprites/Runner.txt", "not a picture");
              t.Write(SCENE, t.SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runner.txt")));
          },
-         {SCENE, "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runner.txt, which is a TextAsset, not a Sprite"}},
+         {SCENE,
+          "field sprite refers to the asset Assets/HotUpdateResources/Sprites/Runner.txt, which is a "
+          "TextAsset, not a Sprite"}},
         {"sprite reference to a damaged picture",
          [](BuildCommandTest& t) {
              t.Write(SPRITE, "\x89PNG\r\n\x1a\n and then nothing");
-             t.Write(PREFAB, R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Image", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}}}]}]})");
+             t.Write(
+                 PREFAB,
+                 R"({"objects": [{"id": 1, "name": "Coin", "components": [{"type": "Image", "fields": {"sprite": {"asset": "Assets/HotUpdateResources/Sprites/Runner.png", "type": "Sprite"}}}]}]})");
          },
-         {PREFAB, "component Image", "field sprite: the sprite Assets/HotUpdateResources/Sprites/Runner.png is no readable PNG"}},
+         {PREFAB, "component Image",
+          "field sprite: the sprite Assets/HotUpdateResources/Sprites/Runner.png is no readable PNG"}},
         {"sprite reference out of the project",
          [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWith(RunnerNaming("../outside.png"))); },
          {SCENE, "field sprite refers to the asset ../outside.png, which the project does not have"}},
         {"sprite renderer field of the wrong kind",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Runner", "components": [{"type": "SpriteRenderer", "fields": {"sortingOrder": "front"}}]})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWith(
+                     R"({"id": 9, "name": "Runner", "components": [{"type": "SpriteRenderer", "fields": {"sortingOrder": "front"}}]})"));
          },
          {SCENE, "field sortingOrder (int): expected an integer"}},
         {"unknown parent",
-         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Lost", "parent": 77})")); },
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Lost", "parent": 77})"));
+         },
          {SCENE, "the parent 77 is not in the document"}},
         {"unknown bound class",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWith(R"({"id": 9, "name": "Player", "parent": 1, "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+             t.Write(
+                 SCENE,
+                 t.SceneWith(
+                     R"({"id": 9, "name": "Player", "parent": 1, "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
                  {"Namespace": "HotUpdateScripts", "Class": "Program", "ActiveAfter": true, "RequireBindFields": false, "UseConstructor": true, "Fields": []},
                  {"Namespace": "HotUpdateScripts", "Class": "PlayerController", "ActiveAfter": true, "RequireBindFields": true, "UseConstructor": true, "Fields": []}]}}]})"));
          },
          {SCENE, "object 9 \"Canvas/Player\"", "ScriptsToBind[1]",
           "binds the class HotUpdateScripts.PlayerController, which the game assembly does not have"}},
         {"binding field of a member the class lacks",
-         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 12, "fieldName": "titel", "value": "Title"})")); },
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWithGreeterFields(
+                                R"({"fieldType": 12, "fieldName": "titel", "value": "Title"})"));
+         },
          {SCENE, "object 9 \"Greeter\"", "ScriptsToBind[0], Fields[0]",
           "field titel: HotUpdateScripts.TitleGreeter has no field or property titel"}},
         {"binding field whose kind is a name, not a number",
-         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": "Int", "fieldName": "_shown", "value": "1"})")); },
-         {SCENE, "ScriptsToBind[0], Fields[0]", "field fieldType: expected the number of a value kind", "found \"Int\""}},
+         [](BuildCommandTest& t) {
+             t.Write(SCENE, t.SceneWithGreeterFields(
+                                R"({"fieldType": "Int", "fieldName": "_shown", "value": "1"})"));
+         },
+         {SCENE, "ScriptsToBind[0], Fields[0]", "field fieldType: expected the number of a value kind",
+          "found \"Int\""}},
         {"binding field of a kind number that does not exist",
-         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 14, "fieldName": "_shown", "value": "1"})")); },
+         [](BuildCommandTest& t) {
+             t.Write(SCENE,
+                     t.SceneWithGreeterFields(R"({"fieldType": 14, "fieldName": "_shown", "value": "1"})"));
+         },
          {SCENE, "ScriptsToBind[0], Fields[0]", "there is no value kind 14"}},
         {"binding field whose value its kind cannot read",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 6, "fieldName": "_shown", "value": "0.5"}, {"fieldType": 6, "fieldName": "_shown", "value": "fast"})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWithGreeterFields(
+                     R"({"fieldType": 6, "fieldName": "_shown", "value": "0.5"}, {"fieldType": 6, "fieldName": "_shown", "value": "fast"})"));
          },
          {SCENE, "ScriptsToBind[0], Fields[1]", "field _shown: the value \"fast\" is no Float"}},
         {"binding field whose kind its member cannot hold",
-         [](BuildCommandTest& t) { t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 9, "fieldName": "_shown", "value": "x"})")); },
-         {SCENE, "ScriptsToBind[0], Fields[0]", "field _shown: a String value does not fit the member's type System.Single"}},
+         [](BuildCommandTest& t) {
+             t.Write(SCENE,
+                     t.SceneWithGreeterFields(R"({"fieldType": 9, "fieldName": "_shown", "value": "x"})"));
+         },
+         {SCENE, "ScriptsToBind[0], Fields[0]",
+          "field _shown: a String value does not fit the member's type System.Single"}},
         {"binding field referring to a missing object",
          [](BuildCommandTest& t) {
-             t.Write(SCENE, t.SceneWithGreeterFields(R"({"fieldType": 11, "fieldName": "title", "value": "", "sceneObject": {"ref": 42}})"));
+             t.Write(
+                 SCENE,
+                 t.SceneWithGreeterFields(
+                     R"({"fieldType": 11, "fieldName": "title", "value": "", "sceneObject": {"ref": 42}})"));
          },
-         {SCENE, "ScriptsToBind[0], Fields[0]", "field sceneObject refers to the object id 42, which the document does not have"}},
+         {SCENE, "ScriptsToBind[0], Fields[0]",
+          "field sceneObject refers to the object id 42, which the document does not have"}},
         {"compile error",
          [](BuildCommandTest& t) {
              std::string source = t.Read(PROGRAM);
@@ -229,7 +283,8 @@ TEST_F(BuildCommandTest, MistakesFailWithTheirFileAndPlaceAndPublishNothing) {
         c.spoil(*this);
         CommandResult result = Rovane({"build", "game", "--version", "1", "--out", "server"});
         EXPECT_EQ(result.exitCode, 1) << result.out;
-        for (const std::string& text : c.expected) EXPECT_NE(result.err.find(text), std::string::npos) << text << "\n" << result.err;
+        for (const std::string& text : c.expected)
+            EXPECT_NE(result.err.find(text), std::string::npos) << text << "\n" << result.err;
         EXPECT_NE(result.err.find("nothing was published"), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(Path("server"))) << "nothing is published";
     }
@@ -241,7 +296,10 @@ TEST_F(BuildCommandTest, AWorldWithACameraAndASpriteBuilds) {
     NewProject();
     fs::create_directories(fs::path(Path(SPRITE)).parent_path());
     engine::RgbaImage(4, 4, {255, 0, 0, 255}).WritePng(Path(SPRITE));
-    Write(SCENE, SceneWith(R"({"id": 10, "name": "Camera", "components": [{"type": "Camera", "fields": {"orthographicSize": 4, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]})"));
+    Write(
+        SCENE,
+        SceneWith(
+            R"({"id": 10, "name": "Camera", "components": [{"type": "Camera", "fields": {"orthographicSize": 4, "backgroundColor": {"r": 0, "g": 0, "b": 0.5, "a": 1}}}]})"));
     Write(SCENE, SceneWith(RunnerNaming("Assets/HotUpdateResources/Sprites/Runner.png")));
     CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
@@ -265,7 +323,10 @@ TEST_F(BuildCommandTest, ABindingRecordOfAnExistingClassBuilds) {
     EXPECT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 1);
 
-    Write(SCENE, SceneWith(R"({"id": 10, "name": "Enemy", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+    Write(
+        SCENE,
+        SceneWith(
+            R"({"id": 10, "name": "Enemy", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
         {"Namespace": "", "Class": "Program"}]}}]})"));
     CommandResult unbound = Rovane({"build", "game", "--version", "2", "--out", "server"});
     EXPECT_EQ(unbound.exitCode, 1);
@@ -285,7 +346,10 @@ TEST_F(BuildCommandTest, FieldRecordsThatFillTheirMembersBuild) {
     EXPECT_EQ(filled.exitCode, 0) << filled.err;
     // Without RequireBindFields the binder never reads the records.
     Write(SCENE, scene);
-    Write(SCENE, SceneWith(R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
+    Write(
+        SCENE,
+        SceneWith(
+            R"({"id": 9, "name": "Greeter", "components": [{"type": "ClassBind", "fields": {"ScriptsToBind": [
         {"Class": "TitleGreeter", "RequireBindFields": false, "Fields": [{"fieldType": 9, "fieldName": "gone", "value": "x"}]}]}}]})"));
     CommandResult unread = Rovane({"build", "game", "--version", "2", "--out", "server"});
     EXPECT_EQ(unread.exitCode, 0) << unread.err;
@@ -313,7 +377,8 @@ TEST_F(BuildCommandTest, AVersionNotAboveThePublishedOneIsRefusedUnlessForced) {
 
 TEST_F(BuildCommandTest, AnotherPlatformPublishesIntoItsOwnFolder) {
     NewProject();
-    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server", "--platform", "Android"});
+    CommandResult built =
+        Rovane({"build", "game", "--version", "1", "--out", "server", "--platform", "Android"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_TRUE(base::FileExists(Path("server/DLC/Android/ver")));
     EXPECT_FALSE(base::FileExists(Path("server/DLC/ver")));
@@ -326,15 +391,17 @@ TEST_F(BuildCommandTest, AnotherPlatformPublishesIntoItsOwnFolder) {
 TEST_F(BuildCommandTest, ASignedBuildPublishesItsStatementAndAnUnsignedOneTakesItAway) {
     NewProject();
     ASSERT_EQ(Rovane({"keygen", "--out", "release"}).exitCode, 0);
-    CommandResult built = Rovane({"build", "game", "--version", "1", "--out", "server", "--sign-key", "release.key"});
+    CommandResult built =
+        Rovane({"build", "game", "--version", "1", "--out", "server", "--sign-key", "release.key"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(built.out.find("signed version 1 with key"), std::string::npos) << built.out;
     auto statement = formats::SignedStatement::Open(Read("server/DLC/ver.sig"),
-                                                         formats::TrustedKey::LoadFile(Path("release.pub")));
+                                                    formats::TrustedKey::LoadFile(Path("release.pub")));
     EXPECT_NO_THROW(statement.CheckCovers(Read("server/DLC/ver")));
     EXPECT_EQ(statement.version, 1);
     // A key that is not there stops the build before anything is published.
-    CommandResult missing = Rovane({"build", "game", "--version", "2", "--out", "server", "--sign-key", "none.key"});
+    CommandResult missing =
+        Rovane({"build", "game", "--version", "2", "--out", "server", "--sign-key", "none.key"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(launcher::Versions::LoadVersion(Path("server/DLC/ver")), 1);
     // Unsigned: the earlier statement would vouch for other bytes, so it goes.
@@ -369,7 +436,8 @@ TEST_F(BuildCommandTest, ALinkOutOfTheProjectIsRefusedByNameAndOneInsideIsPublis
         CommandResult result = Rovane({"build", "game", "--version", "1", "--out", "server"});
         if (c.refused) {
             EXPECT_EQ(result.exitCode, 1) << result.out;
-            EXPECT_NE(result.err.find(link + " is a symbolic link that leads out of the project"), std::string::npos)
+            EXPECT_NE(result.err.find(link + " is a symbolic link that leads out of the project"),
+                      std::string::npos)
                 << result.err;
             EXPECT_FALSE(fs::exists(Path("server/DLC/ver"))) << "nothing is published";
             continue;
@@ -377,7 +445,8 @@ TEST_F(BuildCommandTest, ALinkOutOfTheProjectIsRefusedByNameAndOneInsideIsPublis
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(Read("server/DLC/res").find(Read("game/Assets/HotUpdateResources/TextAsset/Greeting.txt")),
                   std::string::npos);
-        EXPECT_NE(Read("server/DLC/res").find("Assets/HotUpdateResources/TextAsset/Linked.txt"), std::string::npos);
+        EXPECT_NE(Read("server/DLC/res").find("Assets/HotUpdateResources/TextAsset/Linked.txt"),
+                  std::string::npos);
     }
 }
 

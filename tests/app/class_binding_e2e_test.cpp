@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <regex>
 #include <string>
 
@@ -57,12 +56,13 @@ namespace HotUpdateScripts
 )cs";
 
 json Field(int type, const std::string& name, const std::string& value, json sceneObject = nullptr) {
-    return {{"fieldType", type}, {"fieldName", name}, {"value", value}, {"sceneObject", std::move(sceneObject)}};
+    return {
+        {"fieldType", type}, {"fieldName", name}, {"value", value}, {"sceneObject", std::move(sceneObject)}};
 }
 
 json Record(const std::string& cls, json fields) {
-    return {{"Namespace", "HotUpdateScripts"}, {"Class", cls}, {"ActiveAfter", true}, {"RequireBindFields", true},
-            {"UseConstructor", true}, {"Fields", std::move(fields)}};
+    return {{"Namespace", "HotUpdateScripts"}, {"Class", cls},           {"ActiveAfter", true},
+            {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", std::move(fields)}};
 }
 
 TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
@@ -92,19 +92,23 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
         Field(12, "label", "Canvas/Title.Text"),
         Field(13, "greeting", "Greeting.txt"),
     });
-    scene["objects"].push_back({{"id", 100},
-                                {"name", "Binder"},
-                                {"components", json::array({{{"type", "ClassBind"},
-                                                             {"fields", {{"ScriptsToBind", json::array({Record("Probe", fields),
-                                                                                                         Record("Hero", json::array())})}}}}})}});
+    scene["objects"].push_back(
+        {{"id", 100},
+         {"name", "Binder"},
+         {"components",
+          json::array({{{"type", "ClassBind"},
+                        {"fields",
+                         {{"ScriptsToBind",
+                           json::array({Record("Probe", fields), Record("Hero", json::array())})}}}}})}});
     base::WriteFileAtomic(scenePath, scene.dump(1));
     // The build checks the records against the compiled classes: the Short
     // record's 32-bit value would not fit the short member on a device.
     CommandResult refused = RunRovane({"build", "game", "--version", "1", "--out", "server"}, settings);
     EXPECT_EQ(refused.exitCode, 1) << refused.out;
-    EXPECT_NE(refused.err.find("ScriptsToBind[0], Fields[1]: field small: a Short value does not fit the member's "
-                               "type System.Int16"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.err.find("ScriptsToBind[0], Fields[1]: field small: a Short value does not fit the member's "
+                         "type System.Int16"),
+        std::string::npos)
         << refused.err;
 
     auto& stored = scene["objects"].back()["components"][0]["fields"]["ScriptsToBind"][0]["Fields"];
@@ -119,12 +123,13 @@ TEST(ClassBindingEndToEnd, ASceneBindsScriptClassesWithTheirValues) {
     const std::string banner = server.Output();
     ASSERT_TRUE(std::regex_search(banner, port, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"))) << banner;
 
-    CommandResult played = RunRovane({"run", "--project", "game", "--data", "device", "--play", "1", "--base-url",
-                                      "http://127.0.0.1:" + port[1].str() + "/DLC/"},
+    CommandResult played = RunRovane({"run", "--project", "game", "--data", "device", "--play", "1",
+                                      "--base-url", "http://127.0.0.1:" + port[1].str() + "/DLC/"},
                                      settings);
     EXPECT_EQ(played.exitCode, 0) << played.err << played.out;
-    EXPECT_NE(played.out.find("[Rovane] probe: count=-5 small=0 speed=2.5 price=19.90 title=Bound from the scene "
-                              "flag=True target=Title label=game greeting=Hello from the first version of the content."),
+    EXPECT_NE(played.out.find(
+                  "[Rovane] probe: count=-5 small=0 speed=2.5 price=19.90 title=Bound from the scene "
+                  "flag=True target=Title label=game greeting=Hello from the first version of the content."),
               std::string::npos)
         << played.out << played.err;
     EXPECT_NE(played.out.find("[Rovane] hero on Binder"), std::string::npos) << played.out;

@@ -34,13 +34,27 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     // replaces within one frame; the paced server makes the download last a
     // few speed samples.
     size_t at = 0;
-    for (const char* expected :
-         {"demo: device folder", "(fresh)", "Version: v1.0.0 res-1", "Copying files ", "Obtaining version information...",
-          "Checking the version information...", "\ndownloading...", "MB, speed：", "\n[##", "Update complete",
-          "Version: v1.0.0res2", "Initializing", "Loading the game scene", "[Rovane] HotUpdateScripts: RunGame",
-          "Rovane demo: Coin Run, second edition", "[Rovane] Coin Run: best score 0",
-          "[Rovane] Coin Run: Coin1 collected", "[Rovane] HotUpdateScripts: Runner reached Goal with score ",
-          "[Rovane] Coin Run: a new best score, ", "demo: downloaded 6 files", "demo: finished"}) {
+    for (const char* expected : {"demo: device folder",
+                                 "(fresh)",
+                                 "Version: v1.0.0 res-1",
+                                 "Copying files ",
+                                 "Obtaining version information...",
+                                 "Checking the version information...",
+                                 "\ndownloading...",
+                                 "MB, speed：",
+                                 "\n[##",
+                                 "Update complete",
+                                 "Version: v1.0.0res2",
+                                 "Initializing",
+                                 "Loading the game scene",
+                                 "[Rovane] HotUpdateScripts: RunGame",
+                                 "Rovane demo: Coin Run, second edition",
+                                 "[Rovane] Coin Run: best score 0",
+                                 "[Rovane] Coin Run: Coin1 collected",
+                                 "[Rovane] HotUpdateScripts: Runner reached Goal with score ",
+                                 "[Rovane] Coin Run: a new best score, ",
+                                 "demo: downloaded 6 files",
+                                 "demo: finished"}) {
         const size_t found = first.out.find(expected, at);
         ASSERT_NE(found, std::string::npos) << expected << " after offset " << at << "\n" << first.out;
         at = found;
@@ -49,8 +63,9 @@ TEST(DemoCommandTest, UpdatesOnceThenFindsEverythingCurrent) {
     // The key stays in the output folder, readable by the owner only, and is never printed.
     auto key = base::ReadFile(folder.Path() + "/hotfix.key");
     ASSERT_TRUE(key);
-    EXPECT_EQ(std::filesystem::status(folder.Path() + "/hotfix.key").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(folder.Path() + "/hotfix.key").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(first.out.find(base::Trim(*key)), std::string::npos);
 
     CommandResult second = RunRovane(demo);

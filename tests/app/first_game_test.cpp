@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -23,9 +23,9 @@
 #include "base/files.h"
 #include "engine/core/field_table.h"
 #include "formats/version_file.h"
+#include "launcher/versions.h"
 #include "script/hotfix/dll_mgr.h"
 #include "shell/app_setup.h"
-#include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 
 namespace rovane::app {
@@ -38,7 +38,9 @@ using rovane::test_support::CommandResult;
 using rovane::test_support::RunRovane;
 using rovane::test_support::RunSettings;
 
-std::string Readme() { return base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/README.md").value_or(""); }
+std::string Readme() {
+    return base::ReadFile(std::string(ROVANE_SOURCE_DIR) + "/README.md").value_or("");
+}
 
 // The README's section of that title, up to the next section of the same level.
 std::string Section(const std::string& text, const std::string& title) {
@@ -64,7 +66,8 @@ std::multiset<std::string> Sent(const std::string& serverLog) {
         std::string method, path;
         int status = 0;
         fields >> method >> path >> status;
-        if (method == "GET" && (status == 200 || status == 206)) files.insert(path.substr(path.rfind('/') + 1));
+        if (method == "GET" && (status == 200 || status == 206))
+            files.insert(path.substr(path.rfind('/') + 1));
     }
     return files;
 }
@@ -98,9 +101,10 @@ std::vector<std::string> VersionNames(const std::string& versionFile) {
 }
 
 class FirstGameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         // The guide's key comes from the project, never from the environment.
         settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::nullopt}};
@@ -108,7 +112,8 @@ protected:
 
     // Runs a guide command ("rovane ..."), with `extra` arguments after it.
     CommandResult Guide(const std::string& command, const std::vector<std::string>& extra = {}) {
-        EXPECT_NE(guide.find("\n" + command + "\n"), std::string::npos) << "the README's guide has: " << command;
+        EXPECT_NE(guide.find("\n" + command + "\n"), std::string::npos)
+            << "the README's guide has: " << command;
         std::vector<std::string> arguments = Split(command);
         arguments.erase(arguments.begin());  // "rovane"
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -169,7 +174,8 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     CommandResult play1 = Guide("rovane run --project mygame --data device --play 1", baseUrl);
     EXPECT_EQ(play1.err, "");
     EXPECT_NE(play1.out.find("[Rovane] mygame: the game starts"), std::string::npos) << play1.out;
-    EXPECT_NE(play1.out.find("[Rovane] mygame: Hello from the first version of the content."), std::string::npos);
+    EXPECT_NE(play1.out.find("[Rovane] mygame: Hello from the first version of the content."),
+              std::string::npos);
     // The template's script behaviour, bound to the title by the scene.
     EXPECT_NE(play1.out.find("[Rovane] mygame: Title shows \"mygame\""), std::string::npos) << play1.out;
     EXPECT_EQ(Sent(server.Output()), (std::multiset<std::string>{"ver", "res"})) << server.Output();
@@ -177,28 +183,35 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
 
     // A timeline holds the right arrow for half a second: the player's sprite
     // moves 2 units at 4 a second, and the save keeps where it stopped.
-    GuideEdit(R"(printf '%s\n' '{"t":0.2,"key":"RightArrow","down":true}' '{"t":0.7,"key":"RightArrow","down":false}' > steer.jsonl)");
-    base::WriteFileAtomic(Path("steer.jsonl"), "{\"t\":0.2,\"key\":\"RightArrow\",\"down\":true}\n"
-                                               "{\"t\":0.7,\"key\":\"RightArrow\",\"down\":false}\n");
-    CommandResult steered = Guide("rovane run --project mygame --data device --play 1 --input steer.jsonl", baseUrl);
+    GuideEdit(
+        R"(printf '%s\n' '{"t":0.2,"key":"RightArrow","down":true}' '{"t":0.7,"key":"RightArrow","down":false}' > steer.jsonl)");
+    base::WriteFileAtomic(Path("steer.jsonl"),
+                          "{\"t\":0.2,\"key\":\"RightArrow\",\"down\":true}\n"
+                          "{\"t\":0.7,\"key\":\"RightArrow\",\"down\":false}\n");
+    CommandResult steered =
+        Guide("rovane run --project mygame --data device --play 1 --input steer.jsonl", baseUrl);
     std::smatch stopped;
-    ASSERT_TRUE(std::regex_search(steered.out, stopped,
-                                  std::regex(R"(\[Rovane\] mygame: the player stopped at x (\S+), y (\S+) \(saved\))")))
+    ASSERT_TRUE(std::regex_search(
+        steered.out, stopped,
+        std::regex(R"(\[Rovane\] mygame: the player stopped at x (\S+), y (\S+) \(saved\))")))
         << steered.out;
     EXPECT_NEAR(Number(stopped[1].str()), 2.0, 0.3) << stopped[0];
     EXPECT_EQ(stopped[2].str(), "-1.0") << "only the horizontal axis was held";
     const std::string saves = base::ReadFile(Path("device/playerprefs.json")).value_or("");
     EXPECT_NE(saves.find("\"player.x\""), std::string::npos) << saves;
-    const std::string kept = "[Rovane] mygame: the player starts at x " + stopped[1].str() + ", y -1.0, kept from the last run";
+    const std::string kept =
+        "[Rovane] mygame: the player starts at x " + stopped[1].str() + ", y -1.0, kept from the last run";
 
     // One script and one text asset change.
     const std::string script = Path("mygame/Scripts/Program.cs");
     GuideEdit("sed -i 's/the game starts/the second version starts/' mygame/Scripts/Program.cs");
     std::string source = *base::ReadFile(script);
     ASSERT_NE(source.find("the game starts"), std::string::npos);
-    source.replace(source.find("the game starts"), std::string("the game starts").size(), "the second version starts");
+    source.replace(source.find("the game starts"), std::string("the game starts").size(),
+                   "the second version starts");
     base::WriteFileAtomic(script, source);
-    GuideEdit("echo \"Hello from the second version.\" > mygame/Assets/HotUpdateResources/TextAsset/Greeting.txt");
+    GuideEdit(
+        "echo \"Hello from the second version.\" > mygame/Assets/HotUpdateResources/TextAsset/Greeting.txt");
     base::WriteFileAtomic(Path("mygame/Assets/HotUpdateResources/TextAsset/Greeting.txt"),
                           "Hello from the second version.\n");
 
@@ -233,7 +246,8 @@ TEST_F(FirstGameTest, TheGuideTakesANewProjectToAPatchedSecondVersion) {
     EXPECT_EQ(files, (std::multiset<std::string>{"ver", "ver.deltas"})) << sent;
     EXPECT_EQ(patches, changed.size()) << sent;
     for (const std::string& name : changed)
-        EXPECT_NE(sent.find("GET /DLC/ver.d/patches/" + name + "/"), std::string::npos) << name << "\n" << sent;
+        EXPECT_NE(sent.find("GET /DLC/ver.d/patches/" + name + "/"), std::string::npos) << name << "\n"
+                                                                                        << sent;
     // The Linux platform's files lie in the base folder itself: no empty segment.
     EXPECT_NE(server.Output().find("GET /DLC/ver 200"), std::string::npos) << server.Output();
     EXPECT_EQ(server.Output().find("GET /DLC//"), std::string::npos) << server.Output();

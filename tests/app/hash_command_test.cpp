@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,8 +23,8 @@ TEST(HashCommandTest, PrintsHashAndNamePerFileInOrder) {
     rovane::test_support::WriteBytes(folder / "empty", "");
     auto result = RunRovane({"hash", folder / "abc", folder / "big", folder / "empty"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "352441c2  " + (folder / "abc") + "\n" + rovane::test_support::ReferenceHash(big) + "  " +
-                              (folder / "big") + "\n00000000  " + (folder / "empty") + "\n");
+    EXPECT_EQ(result.out, "352441c2  " + (folder / "abc") + "\n" + rovane::test_support::ReferenceHash(big) +
+                              "  " + (folder / "big") + "\n00000000  " + (folder / "empty") + "\n");
     EXPECT_EQ(result.err, "");
 }
 

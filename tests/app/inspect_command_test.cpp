@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/build/bundle_builder.h"
 #include "base/files.h"
-#include "tests/support/content_project.h"
 #include "tests/support/command_runner.h"
+#include "tests/support/content_project.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/build/bundle_builder.h"
 
 namespace rovane::app {
 
@@ -18,9 +18,10 @@ using rovane::test_support::RunRovane;
 using rovane::test_support::WriteBytes;
 
 class InspectCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         WriteBytes(_folder / "res", rovane::test_support::DataFileImage({a, b}));
         WriteBytes(_folder / "ver", rovane::test_support::VersionFileImage(1000, {a, b}));
     }
@@ -81,9 +82,10 @@ TEST_F(InspectCommandTest, SizesAreLenEverywhere) {
 }
 
 TEST_F(InspectCommandTest, ScenesAndPrefabsAsObjectTrees) {
-    WriteBytes(_folder / "Level.scene",
-               R"({"objects":[{"id":2,"name":"Hero","parent":1,"components":[{"type":"Text","fields":{"text":"hi"}}]},)"
-               R"({"id":1,"name":"World"}]})");
+    WriteBytes(
+        _folder / "Level.scene",
+        R"({"objects":[{"id":2,"name":"Hero","parent":1,"components":[{"type":"Text","fields":{"text":"hi"}}]},)"
+        R"({"id":1,"name":"World"}]})");
     json scene = Inspect(_folder / "Level.scene");
     EXPECT_EQ(scene["kind"], "scene");
     ASSERT_EQ(scene["objects"].size(), 1u);
@@ -120,7 +122,8 @@ TEST_F(InspectCommandTest, TwoVersionsShowWhatChanged) {
     PackedFile same{"sub/b.bundle", "bb"};
     PackedFile gone{"gone.bundle", "g"};
     WriteBytes(_folder / "v3/ver", rovane::test_support::VersionFileImage(7, {a, same, gone}));
-    WriteBytes(_folder / "v4/ver", rovane::test_support::VersionFileImage(8, {a, PackedFile{"sub/b.bundle", "BB"}}));
+    WriteBytes(_folder / "v4/ver",
+               rovane::test_support::VersionFileImage(8, {a, PackedFile{"sub/b.bundle", "BB"}}));
     json next = Inspect2(_folder / "v3/ver", _folder / "v4/ver");
     ASSERT_EQ(next["changed"].size(), 1u) << next.dump();
     EXPECT_EQ(next["changed"][0]["name"], "sub/b.bundle");
@@ -134,7 +137,8 @@ TEST_F(InspectCommandTest, TwoVersionsShowWhatChanged) {
     EXPECT_NE(lines.out.find("version 7 -> 8\n"), std::string::npos) << lines.out;
     EXPECT_NE(lines.out.find("changed  sub/b.bundle  2 -> 2 bytes\n"), std::string::npos) << lines.out;
     EXPECT_NE(lines.out.find("removed  gone.bundle\n"), std::string::npos) << lines.out;
-    EXPECT_NE(lines.out.find("a device on version 7 downloads 1 file, 2 bytes"), std::string::npos) << lines.out;
+    EXPECT_NE(lines.out.find("a device on version 7 downloads 1 file, 2 bytes"), std::string::npos)
+        << lines.out;
     EXPECT_EQ(RunRovane({"diff", _folder / "v3", _folder / "missing"}).exitCode, 1);
 }
 

@@ -27,7 +27,8 @@ using rovane::test_support::RunSettings;
 class KeyFileTest : public ::testing::Test {
   public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
         settings.timeout = std::chrono::seconds(120);

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "base/files.h"
-#include "tools/publish/signing_key.h"
 #include "formats/trusted_key.h"
 #include "tests/support/command_runner.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::app {
 

@@ -8,9 +8,9 @@
 #include <regex>
 #include <string>
 
-#include "tools/build/script_project.h"
 #include "base/files.h"
 #include "tests/support/command_runner.h"
+#include "tools/build/script_project.h"
 
 namespace rovane::app {
 
@@ -59,12 +59,12 @@ TEST(ScriptProjectTest, NamesTheScriptsFolderAndTheApiAsMsBuildReadsThem) {
     struct Case {
         const char* scripts;
         const char* api;
-        const char* compile;    // the Compile item
-        const char* property;   // RovaneEngineAssembly as written
+        const char* compile;   // the Compile item
+        const char* property;  // RovaneEngineAssembly as written
     };
     for (const Case& row : {
-             Case{"Scripts", "/games/rovane/managed/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",
-                  "/games/rovane/managed/Rovane.Engine.dll"},
+             Case{"Scripts", "/games/rovane/managed/Rovane.Engine.dll",
+                  R"(<Compile Include="Scripts\**\*.cs" />)", "/games/rovane/managed/Rovane.Engine.dll"},
              Case{"src/game/", "/games/a&b/Rovane.Engine.dll", R"(<Compile Include="src\game\**\*.cs" />)",
                   "/games/a&amp;b/Rovane.Engine.dll"},
              Case{"Scripts", "/games/<x>/Rovane.Engine.dll", R"(<Compile Include="Scripts\**\*.cs" />)",

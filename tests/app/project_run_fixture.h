@@ -28,7 +28,8 @@ using rovane::test_support::RunSettings;
 class ProjectRunTest : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::nullopt}};
         ASSERT_EQ(RunRovane({"new", "game"}, settings).exitCode, 0);

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
-#include <chrono>
 
 #include "base/files.h"
 #include "formats/sha256.h"
 #include "formats/signed_statement.h"
-#include "tools/publish/signing_key.h"
 #include "formats/trusted_key.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::app {
 
@@ -37,8 +37,8 @@ TEST(PublishCommandTest, PublishesEveryFileSortedWithRelativeNames) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string res = ReadBytes(folder / "res");
     EXPECT_EQ(res, rovane::test_support::DataFileImage({alpha, upper, nested, zeta}));
-    EXPECT_EQ(ReadBytes(folder / "ver"),
-              rovane::test_support::VersionFileImage(5, {PackedFile{"res", res}, alpha, upper, nested, zeta}));
+    EXPECT_EQ(ReadBytes(folder / "ver"), rovane::test_support::VersionFileImage(
+                                             5, {PackedFile{"res", res}, alpha, upper, nested, zeta}));
 }
 
 // Staged, the publication goes into its own folder and the folder it came
@@ -69,7 +69,8 @@ TEST(PublishCommandTest, AStagedPublicationLeavesTheFolderAndListsTheUploadOrder
     auto listed = RunRovane({"publish", folder / "src", "--version", "3", "--stage", folder / "signed",
                              "--sign-key", folder / "release.key", "--upload-order", "-", "--deltas", "0"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_NE(listed.out.find("dir/n.bundle\nzeta.bundle\nres\nver.sig\nver\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("dir/n.bundle\nzeta.bundle\nres\nver.sig\nver\n"), std::string::npos)
+        << listed.out;
 
     // A staging folder that holds something, or lies inside the folder, is refused.
     auto busy = RunRovane({"publish", folder / "src", "--version", "4", "--stage", folder / "stage"});
@@ -121,7 +122,8 @@ TEST(PublishCommandTest, DeltasPatchTheChangedFileForEachKeptVersion) {
 
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
     return names;
 }
 
@@ -175,7 +177,8 @@ TEST(PublishCommandTest, LinksOutOfTheFolderAreRefusedAndLinksInsideKept) {
         {"a file beside the link", "a.bundle", false},
         {"a file in a sub-folder", "dir/inner.bundle", false},
         {"a file outside", outside / "secret", true},
-        {"a relative way out", "../" + std::filesystem::path(outside.Path()).filename().string() + "/secret", true},
+        {"a relative way out", "../" + std::filesystem::path(outside.Path()).filename().string() + "/secret",
+         true},
         {"a system file", "/etc/passwd", true},
     };
     for (const Case& c : cases) {
@@ -186,12 +189,14 @@ TEST(PublishCommandTest, LinksOutOfTheFolderAreRefusedAndLinksInsideKept) {
         std::filesystem::create_symlink(c.target, folder + "/link.bundle");
         if (std::string(c.what) == "a relative way out") {
             // The way out leads to a copy of the secret beside the folder.
-            WriteBytes(root / std::filesystem::path(outside.Path()).filename().string() + "/secret", "outside");
+            WriteBytes(root / std::filesystem::path(outside.Path()).filename().string() + "/secret",
+                       "outside");
         }
         auto result = RunRovane({"publish", folder, "--version", "1"});
         if (c.refused) {
             EXPECT_EQ(result.exitCode, 1) << c.what;
-            EXPECT_NE(result.err.find("'link.bundle' in '" + folder + "' is a symbolic link that leads out of the folder"),
+            EXPECT_NE(result.err.find("'link.bundle' in '" + folder +
+                                      "' is a symbolic link that leads out of the folder"),
                       std::string::npos)
                 << c.what << ": " << result.err;
             EXPECT_FALSE(base::FileExists(folder + "/ver")) << c.what;
@@ -202,7 +207,8 @@ TEST(PublishCommandTest, LinksOutOfTheFolderAreRefusedAndLinksInsideKept) {
         PackedFile a{"a.bundle", "a"};
         PackedFile inner{"dir/inner.bundle", "inner"};
         PackedFile link{"link.bundle", ReadBytes(folder + "/" + c.target)};
-        EXPECT_EQ(ReadBytes(folder + "/res"), rovane::test_support::DataFileImage({a, inner, link})) << c.what;
+        EXPECT_EQ(ReadBytes(folder + "/res"), rovane::test_support::DataFileImage({a, inner, link}))
+            << c.what;
     }
 }
 
@@ -217,27 +223,30 @@ TEST(PublishCommandTest, FailuresAndUsage) {
 }
 
 int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 class SignedPublishTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         tools::SigningKey::Generate().SaveFiles(folder / "release");
         WriteBytes(folder / "out/a.bundle", "alpha");
         WriteBytes(folder / "out/sub/b.bundle", rovane::test_support::RandomContent(5000, 9));
     }
     formats::SignedStatement Statement() {
         return formats::SignedStatement::Open(ReadBytes(folder / "out/ver.sig"),
-                                                   formats::TrustedKey::LoadFile(folder / "release.pub"));
+                                              formats::TrustedKey::LoadFile(folder / "release.pub"));
     }
     base::TemporaryFolder folder;
 };
 
 TEST_F(SignedPublishTest, WritesAStatementThatCoversVerAndEveryFile) {
-    auto result = RunRovane({"publish", folder / "out", "--version", "3", "--sign-key", folder / "release.key"});
+    auto result =
+        RunRovane({"publish", folder / "out", "--version", "3", "--sign-key", folder / "release.key"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("signed version 3 with key"), std::string::npos) << result.out;
     auto statement = Statement();
@@ -248,7 +257,9 @@ TEST_F(SignedPublishTest, WritesAStatementThatCoversVerAndEveryFile) {
     // Thirty days by default.
     EXPECT_NEAR(static_cast<double>(statement.expires), static_cast<double>(Now() + 30 * 86400), 60.0);
     // Published again, the statement is not a file of the publication.
-    ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "4", "--sign-key", folder / "release.key"}).exitCode, 0);
+    ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "4", "--sign-key", folder / "release.key"})
+                  .exitCode,
+              0);
     EXPECT_EQ(Statement().files.size(), 3u);
     // Unsigned, the statement goes.
     ASSERT_EQ(RunRovane({"publish", folder / "out", "--version", "5"}).exitCode, 0);
@@ -261,14 +272,20 @@ TEST_F(SignedPublishTest, ExpiryTimesAreDurationsOrUtcDates) {
         int64_t expected;  // seconds since the epoch; below 1e9: from now
     };
     const Case cases[] = {
-        {"30d", 30 * 86400}, {"12h", 12 * 3600}, {"90m", 90 * 60}, {"3600s", 3600}, {"3600", 3600},
-        {"2030-01-01", 1893456000}, {"2030-01-01T12:00:00Z", 1893499200},
+        {"30d", 30 * 86400},
+        {"12h", 12 * 3600},
+        {"90m", 90 * 60},
+        {"3600s", 3600},
+        {"3600", 3600},
+        {"2030-01-01", 1893456000},
+        {"2030-01-01T12:00:00Z", 1893499200},
     };
     for (const Case& c : cases) {
-        auto result = RunRovane({"publish", folder / "out", "--version", "1", "--sign-key", folder / "release.key",
-                                 "--expires", c.text});
+        auto result = RunRovane({"publish", folder / "out", "--version", "1", "--sign-key",
+                                 folder / "release.key", "--expires", c.text});
         ASSERT_EQ(result.exitCode, 0) << c.text << result.err;
-        const double expected = c.expected < 1000000000 ? static_cast<double>(Now() + c.expected) : c.expected;
+        const double expected =
+            c.expected < 1000000000 ? static_cast<double>(Now() + c.expected) : c.expected;
         EXPECT_NEAR(static_cast<double>(Statement().expires), expected, 60.0) << c.text;
     }
 }

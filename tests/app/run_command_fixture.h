@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/files.h"
+#include "launcher/versions.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
-#include "tools/server/download_server.h"
-#include "launcher/versions.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::app::run_command {
 
@@ -56,7 +56,8 @@ inline size_t Lines(const std::string& text) {
 class RunCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         key = RandomKey();
         ::setenv(script::DLLMgr::KEY_VARIABLE, key.c_str(), 1);
         const std::string assembly = std::string(ROVANE_BINARY_DIR) + "/managed/HotUpdateScripts.dll";

@@ -30,7 +30,8 @@ TEST_F(RunCommandTest, FirstStartUpdatesStartsTheGameAndASecondStartDownloadsNot
     std::vector<std::string> fetched = TakeRequests();
     for (const std::string& name : content.changed) {
         bool seen = false;
-        for (const std::string& line : fetched) seen = seen || line.find("/" + name + " 20") != std::string::npos;
+        for (const std::string& line : fetched)
+            seen = seen || line.find("/" + name + " 20") != std::string::npos;
         EXPECT_TRUE(seen) << name;
     }
     EXPECT_EQ(launcher::Versions::LoadVersion(folder.Path() + "/device/DLC/ver"), 2);
@@ -51,16 +52,18 @@ TEST_F(RunCommandTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
     base::CreateDirectories(folder.Path() + "/work");
     rovane::test_support::RunSettings settings;
     settings.folder = folder.Path() + "/work";
-    CommandResult result = RunRovane({"run", "--base-url", BaseUrl(), "--data", "device-rel", "--shipped",
-                                      "../content/shipped", "--platform", "Android", "--ui", "headless",
-                                      "--play", "0"},
-                                     settings);
+    CommandResult result =
+        RunRovane({"run", "--base-url", BaseUrl(), "--data", "device-rel", "--shipped", "../content/shipped",
+                   "--platform", "Android", "--ui", "headless", "--play", "0"},
+                  settings);
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
-    EXPECT_NE(result.out.find("Copying files " + folder.Path() + "/work/device-rel/DLC/res"), std::string::npos)
+    EXPECT_NE(result.out.find("Copying files " + folder.Path() + "/work/device-rel/DLC/res"),
+              std::string::npos)
         << result.out;
     EXPECT_EQ(launcher::Versions::LoadVersion(folder.Path() + "/work/device-rel/DLC/ver"), 2);
     for (const std::string& line : TakeRequests())
-        EXPECT_EQ(line.find("/res "), std::string::npos) << "the data file came from the shipped files: " << line;
+        EXPECT_EQ(line.find("/res "), std::string::npos)
+            << "the data file came from the shipped files: " << line;
 }
 
 TEST_F(RunCommandTest, AMissingShippedFolderIsReported) {
@@ -95,12 +98,14 @@ TEST_F(RunCommandTest, ServerDownAndOkGivesUpAfterAFewRetriesWithTheReason) {
     CommandResult result = RunRovane(Arguments(DeadUrl(), "ok"), settings);
     ASSERT_NE(result.exitCode, -1) << "still retrying after a minute: " << result.out.substr(0, 2000);
     EXPECT_EQ(result.exitCode, 1) << result.out;
-    EXPECT_EQ(Count(result.out, "[dialog] Notice: Failed to obtain the server version. Procedure："), 4u) << result.out;
+    EXPECT_EQ(Count(result.out, "[dialog] Notice: Failed to obtain the server version. Procedure："), 4u)
+        << result.out;
     EXPECT_EQ(Count(result.out, "[dialog] answered RETRY"), 3u);
     EXPECT_EQ(Count(result.out, "[dialog] answered EXIT"), 1u);
     EXPECT_EQ(Lines(result.err), 1u) << result.err;
-    EXPECT_NE(result.err.find("gave up after 3 automatic answers to the dialog \"Notice: Failed to obtain the server "
-                              "version. Procedure："),
+    EXPECT_NE(result.err.find(
+                  "gave up after 3 automatic answers to the dialog \"Notice: Failed to obtain the server "
+                  "version. Procedure："),
               std::string::npos)
         << result.err;
 }
@@ -150,7 +155,9 @@ TEST(RunCommandUsage, BadOptionsAreRefused) {
         {{"run", "--frames", "3", "--seconds", "1"}, 2, "excludes"},
         {{"run", "--frames", "0"}, 2, "--frames"},
         {{"run", "--language", ""}, 2, "--language"},
-        {{"run", "--ui", "headless", "--platform", "Nowhere", "--frames", "1"}, 1, "unknown platform 'Nowhere'"},
+        {{"run", "--ui", "headless", "--platform", "Nowhere", "--frames", "1"},
+         1,
+         "unknown platform 'Nowhere'"},
     };
     for (const Case& c : cases) {
         CommandResult result = RunRovane(c.arguments);

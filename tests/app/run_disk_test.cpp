@@ -1,8 +1,8 @@
 // `rovane run` with its device folder on a small file system of its own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -10,9 +10,9 @@
 
 #include "base/files.h"
 #include "script/hotfix/dll_mgr.h"
-#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
 #include "tests/support/published_content.h"
+#include "tools/server/download_server.h"
 
 // Last: it defines names that other headers use.
 #include <sys/mount.h>
@@ -26,7 +26,8 @@ using rovane::test_support::RunRovane;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 
@@ -62,17 +63,19 @@ TEST(RunCommandDiskTest, AnUpdateThatDoesNotFitOnTheDiskIsReportedWithBothFigure
     settings.timeout = std::chrono::seconds(60);
     // A key, so that the run is not refused before it starts (the game is never reached).
     settings.environment = {{script::DLLMgr::KEY_VARIABLE, std::string("0123456789abcdef")}};
-    CommandResult result = RunRovane({"run", "--base-url", server.BaseUrl() + "DLC/", "--data", device, "--shipped",
-                                      content.shippedFolder, "--platform", "Android", "--ui", "headless", "--answer",
-                                      "ok", "--play", "0"},
-                                     settings);
+    CommandResult result = RunRovane(
+        {"run", "--base-url", server.BaseUrl() + "DLC/", "--data", device, "--shipped", content.shippedFolder,
+         "--platform", "Android", "--ui", "headless", "--answer", "ok", "--play", "0"},
+        settings);
     server.Stop();
     ASSERT_NE(result.exitCode, -1) << "still running after a minute";
     EXPECT_EQ(result.exitCode, 1) << result.out;
-    EXPECT_EQ(Count(result.out, "[dialog] Notice: Not enough free space for the update: it needs "), 4u) << result.out;
+    EXPECT_EQ(Count(result.out, "[dialog] Notice: Not enough free space for the update: it needs "), 4u)
+        << result.out;
     EXPECT_NE(result.out.find(" is free [RETRY] [EXIT]"), std::string::npos) << result.out;
-    EXPECT_NE(result.err.find("gave up after 3 automatic answers to the dialog \"Notice: Not enough free space"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("gave up after 3 automatic answers to the dialog \"Notice: Not enough free space"),
+        std::string::npos)
         << result.err;
     std::lock_guard lock(mutex);
     for (const std::string& line : requests) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::app {
 
@@ -29,9 +29,10 @@ using rovane::test_support::RunSettings;
 constexpr const char* PROGRAM = "game/Scripts/Program.cs";
 
 class RunFailuresTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
         settings.timeout = std::chrono::seconds(90);
@@ -72,8 +73,9 @@ public:
     std::vector<std::string> Run(const std::vector<std::string>& extra, const std::string& play = "300") {
         server = std::make_unique<tools::DownloadServer>(Path("server"));
         server->Start();
-        std::vector<std::string> arguments = {"run",        "--data", "device", "--ui", "headless",
-                                              "--base-url", server->BaseUrl() + "DLC/", "--play", play};
+        std::vector<std::string> arguments = {
+            "run",    "--data", "device", "--ui", "headless", "--base-url", server->BaseUrl() + "DLC/",
+            "--play", play};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
     }
@@ -91,7 +93,9 @@ TEST_F(RunFailuresTest, AGameThatCannotStartEndsTheRunAtOnceWithTheReason) {
         std::vector<std::string> reasons;  // texts of stderr
     };
     const Case cases[] = {
-        {"no key", [](RunFailuresTest& t) { t.Build(); }, {},
+        {"no key",
+         [](RunFailuresTest& t) { t.Build(); },
+         {},
          {"no key for the game assembly", "--key-file", "ROVANE_HOTFIX_KEY"}},
         {"wrong key",
          [](RunFailuresTest& t) {
@@ -100,19 +104,23 @@ TEST_F(RunFailuresTest, AGameThatCannotStartEndsTheRunAtOnceWithTheReason) {
          },
          {"--key-file", "wrong.key"},
          {"could not be decrypted", "--key-file", "ROVANE_HOTFIX_KEY"}},
-        {"missing entry", [](RunFailuresTest& t) { t.PublishWithoutEntry(); }, {"--project", "game"},
+        {"missing entry",
+         [](RunFailuresTest& t) { t.PublishWithoutEntry(); },
+         {"--project", "game"},
          {"the game assembly has no class HotUpdateScripts.Program with a static method RunGame()"}},
         {"throwing entry",
          [](RunFailuresTest& t) {
-             t.Edit(PROGRAM, "Log.Print(\"game: the game starts\");",
-                    "Log.Print(\"a note\\nof two lines\");\n            Fail(\"the level\\nhas two lines\");");
+             t.Edit(
+                 PROGRAM, "Log.Print(\"game: the game starts\");",
+                 "Log.Print(\"a note\\nof two lines\");\n            Fail(\"the level\\nhas two lines\");");
              t.Edit(PROGRAM, "        static void OnFirstFrame",
                     "        static void Fail(string why)\n        {\n            throw new "
                     "System.InvalidOperationException(why);\n        }\n\n        static void OnFirstFrame");
              t.Build();
          },
          {"--project", "game"},
-         {"the game's entry HotUpdateScripts.Program.RunGame threw System.InvalidOperationException: the level\n"
+         {"the game's entry HotUpdateScripts.Program.RunGame threw System.InvalidOperationException: the "
+          "level\n"
           "has two lines\n",
           "at HotUpdateScripts.Program.Fail", "in game/Scripts/Program.cs:",
           "at HotUpdateScripts.Program.RunGame () ", "game/Scripts/Program.cs:1"}},
@@ -143,7 +151,8 @@ TEST_F(RunFailuresTest, AGameThatCannotStartEndsTheRunAtOnceWithTheReason) {
         if (std::string(c.name) == "throwing entry") {
             // The log line of two lines shows whole, without its call stack.
             EXPECT_NE(result.out.find("[Rovane] a note\nof two lines\n"), std::string::npos) << result.out;
-            EXPECT_EQ(result.out.find("at HotUpdateScripts.Program:RunGame"), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("at HotUpdateScripts.Program:RunGame"), std::string::npos)
+                << result.out;
         }
     }
 }
@@ -164,10 +173,12 @@ TEST_F(RunFailuresTest, AProjectRunStartsWithItsKeyAndVerboseShowsTheLogCallStac
 TEST_F(RunFailuresTest, ARecursionWithoutEndNamesItsMethodAndOneOnlyReferredToIsHarmless) {
     ASSERT_EQ(Rovane({"new", "game"}).exitCode, 0);
     Edit(PROGRAM, "Log.Print(\"game: the game starts\");",
-         "Log.Print(\"game: the game starts\");\n            if (System.Environment.GetEnvironmentVariable(\"DEEPER\") "
+         "Log.Print(\"game: the game starts\");\n            if "
+         "(System.Environment.GetEnvironmentVariable(\"DEEPER\") "
          "!= null) Recurse(0);");
     Edit(PROGRAM, "        static void OnFirstFrame",
-         "        static int Recurse(int n) { return Recurse(n + 1) + 1; }\n\n        static void OnFirstFrame");
+         "        static int Recurse(int n) { return Recurse(n + 1) + 1; }\n\n        static void "
+         "OnFirstFrame");
     Build();
     for (const char* mode : {"interpreter", "jit"}) {
         SCOPED_TRACE(mode);

@@ -2,8 +2,8 @@
 // the game's log lines show in the full-screen view while it plays, and
 // Ctrl+X ends the run with a line that says the user quit ("q" is the game's
 // key in its scene).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::app {
 
@@ -28,7 +28,7 @@ using rovane::test_support::RunRovane;
 using rovane::test_support::RunSettings;
 
 class RunTerminalTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (child > 0) {
             ::kill(child, SIGKILL);
@@ -70,9 +70,9 @@ TEST_F(RunTerminalTest, TheGamesLinesShowWhileItPlaysAndCtrlXSaysTheUserQuit) {
     server.Start();
 
     std::string binary = rovane::test_support::RovaneBinary();
-    std::vector<std::string> arguments = {binary,       "run",  "--project", "game", "--data", "device",
-                                          "--ui",       "terminal", "--seconds", "300", "--base-url",
-                                          server.BaseUrl() + "DLC/"};
+    std::vector<std::string> arguments = {binary,      "run",    "--project",  "game",
+                                          "--data",    "device", "--ui",       "terminal",
+                                          "--seconds", "300",    "--base-url", server.BaseUrl() + "DLC/"};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

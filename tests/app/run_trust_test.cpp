@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/versions.h"
 #include "tests/app/run_command_fixture.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::app {
 
@@ -27,8 +27,7 @@ class RunTrustTest : public RunCommandTest {
         // The key pair as a publisher makes it.
         CommandResult made = RunRovane({"keygen", "--out", folder / "release"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        signingKey = std::make_unique<tools::SigningKey>(
-            tools::SigningKey::LoadFile(folder / "release.key"));
+        signingKey = std::make_unique<tools::SigningKey>(tools::SigningKey::LoadFile(folder / "release.key"));
         publish.signingKey = signingKey.get();
     }
     std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/server/download_server.h"
 #include "tests/support/command_runner.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::app {
 
@@ -36,7 +36,8 @@ constexpr const char* PROGRAM = "game/Scripts/Program.cs";
 class RunWatchdogTest : public ::testing::Test {
   public:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         settings.folder = folder.Path();
         settings.environment = {{"ROVANE_HOTFIX_KEY", std::nullopt}};
         settings.timeout = std::chrono::seconds(60);

@@ -20,7 +20,6 @@ extern char** environ;
 
 namespace rovane::app {
 
-
 namespace {
 
 const std::string ROVANE = std::string(ROVANE_BINARY_DIR) + "/rovane";
@@ -59,7 +58,8 @@ TEST_P(ServeCommandTest, ServesRangesUntilAStopSignal) {
     base::TemporaryFolder folder;
     base::WriteFileAtomic(folder / "ver", "0123456789");
     int port = rovane::test_support::PickFreePort();
-    pid_t pid = Spawn({ROVANE, "serve", folder.Path(), "--host", "127.0.0.1", "--port", std::to_string(port)});
+    pid_t pid =
+        Spawn({ROVANE, "serve", folder.Path(), "--host", "127.0.0.1", "--port", std::to_string(port)});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilServing(pid, port));
     {

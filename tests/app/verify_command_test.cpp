@@ -23,7 +23,8 @@ using rovane::test_support::WriteBytes;
 class VerifyCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary())) << "build the rovane target first";
+        ASSERT_TRUE(base::FileExists(rovane::test_support::RovaneBinary()))
+            << "build the rovane target first";
         for (int i = 0; i < 3; ++i)
             WriteBytes(server / base::Format("file{0}.bin", i),
                        rovane::test_support::RandomContent(20000 + i, 40 + i));

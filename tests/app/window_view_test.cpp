@@ -64,7 +64,7 @@ TEST(WindowViewCommand, ViewsThatDrawNoPicturesRefuseTheScreenshot) {
     for (const char* ui : {"headless", "terminal"}) {
         CommandResult result =
             rovane::test_support::RunRovane({"run", "--ui", ui, "--data", folder.Path(), "--frames", "1",
-                                        "--screenshot", folder.Path() + "/shot.png"});
+                                             "--screenshot", folder.Path() + "/shot.png"});
         EXPECT_EQ(result.exitCode, 2) << ui << result.err;
         EXPECT_EQ(Lines(result.err), 1u) << ui << result.err;
         EXPECT_NE(result.err.find("--screenshot needs --ui window"), std::string::npos) << ui << result.err;
@@ -85,12 +85,13 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsCoinRunAfterTheUpdate) {
     base::TemporaryFolder folder{"rovane-window-command"};
     const std::string shot = folder.Path() + "/game.png";
     CommandResult result =
-        rovane::test_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port", "0", "--rate",
-                                    "0", "--seconds", "0.5", "--screenshot", shot});
+        rovane::test_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port", "0",
+                                         "--rate", "0", "--seconds", "0.5", "--screenshot", shot});
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     EXPECT_NE(result.out.find("demo: downloaded 6 files"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[Rovane] HotUpdateScripts: RunGame"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("demo: steer the runner"), std::string::npos) << "the player steers in the window";
+    EXPECT_NE(result.out.find("demo: steer the runner"), std::string::npos)
+        << "the player steers in the window";
     EXPECT_EQ(result.out.find("downloading..."), std::string::npos) << "the window view writes no UI lines";
 
     const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
@@ -99,9 +100,12 @@ TEST(WindowViewCommand, TheDemosScreenshotShowsCoinRunAfterTheUpdate) {
     // The camera at (0, 1.2): the runner waits at x = -4 on the ground (its
     // body left of its eyes at 199, 438), the first coin at -1.5, the ground
     // below y = -0.5 (pixels from 477 down), the sky elsewhere.
-    EXPECT_TRUE(rovane::test_support::Close(frame.At(199, 438), {232, 72, 60, 255}, 12)) << frame.At(199, 438);
-    EXPECT_TRUE(rovane::test_support::Close(frame.At(452, 432), {236, 168, 30, 255}, 12)) << frame.At(452, 432);
-    EXPECT_TRUE(rovane::test_support::Close(frame.At(576, 600), {77, 158, 66, 255}, 12)) << frame.At(576, 600);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(199, 438), {232, 72, 60, 255}, 12))
+        << frame.At(199, 438);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(452, 432), {236, 168, 30, 255}, 12))
+        << frame.At(452, 432);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(576, 600), {77, 158, 66, 255}, 12))
+        << frame.At(576, 600);
     EXPECT_TRUE(rovane::test_support::Close(frame.At(700, 250), SKY, 12)) << frame.At(700, 250);
     // The HUD over it at the game screen's scale: the title 326 units above
     // the middle (pixels 14..47, right of the score), the score at the top left.
@@ -127,9 +131,9 @@ TEST(WindowViewCommand, TheDemoPlayedFromATimelineFollowsTheRunner) {
 {"t":2.05,"key":"Space","down":false}
 )");
     const std::string shot = folder.Path() + "/coin-run.png";
-    CommandResult result = rovane::test_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(), "--port",
-                                                       "0", "--rate", "0", "--seconds", "2.6", "--input", input,
-                                                       "--screenshot", shot});
+    CommandResult result = rovane::test_support::RunRovane({"demo", "--ui", "window", "--out", folder.Path(),
+                                                            "--port", "0", "--rate", "0", "--seconds", "2.6",
+                                                            "--input", input, "--screenshot", shot});
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     EXPECT_NE(result.out.find("[Rovane] Coin Run: Coin1 collected"), std::string::npos) << result.out;
     const engine::RgbaImage frame = engine::RgbaImage::ReadPng(shot);
@@ -137,7 +141,8 @@ TEST(WindowViewCommand, TheDemoPlayedFromATimelineFollowsTheRunner) {
     // The camera at x = 8: the goal (x = 12, two units high from the ground)
     // 4 units right of the middle, its pole at pixels 908..919.
     EXPECT_TRUE(rovane::test_support::Close(frame.At(913, 420), {92, 64, 44, 255}, 12)) << frame.At(913, 420);
-    EXPECT_TRUE(rovane::test_support::Close(frame.At(199, 438), SKY, 12)) << "the runner left its start" << frame.At(199, 438);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(199, 438), SKY, 12))
+        << "the runner left its start" << frame.At(199, 438);
     if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
         frame.WritePng(std::string(keep) + "/coin-run.png");
     }
@@ -164,8 +169,8 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
 ]}
 )";
     base::WriteFileAtomic(scenePath, scene);
-    CommandResult built =
-        rovane::test_support::RunRovane({"build", game, "--version", "1", "--out", folder.Path() + "/server"});
+    CommandResult built = rovane::test_support::RunRovane(
+        {"build", game, "--version", "1", "--out", folder.Path() + "/server"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string shot = folder.Path() + "/world.png";
     CommandResult run = rovane::test_support::RunRovane(
@@ -179,7 +184,8 @@ TEST(WindowViewCommand, AGamesSpriteIsDrawnThroughItsCameraAfterTheDownload) {
     // The template's camera: 5 units up and down from (0, 0), its background.
     const engine::Rgba background{41, 51, 77, 255};
     EXPECT_TRUE(rovane::test_support::Close(frame.At(284, 324), {255, 0, 0, 255})) << frame.At(284, 324);
-    EXPECT_TRUE(rovane::test_support::Close(frame.At(330, 324), background)) << "the transparent half" << frame.At(330, 324);
+    EXPECT_TRUE(rovane::test_support::Close(frame.At(330, 324), background))
+        << "the transparent half" << frame.At(330, 324);
     EXPECT_TRUE(rovane::test_support::Close(frame.At(240, 324), background)) << frame.At(240, 324);
     EXPECT_TRUE(rovane::test_support::Close(frame.At(900, 500), background)) << frame.At(900, 500);
 

@@ -33,11 +33,12 @@ class AssetLoaderTest : public ::testing::Test {
 
     // Two bundles: "ui.bundle" depends on "common.bundle".
     void WriteStandardContent() {
-        assets::test::WriteBundle(folder / "base", "common.bundle",
-                    {{"Assets/HotUpdateResources/TextAsset/Localization.csv", "TextAsset", "key,en\n"}});
+        assets::test::WriteBundle(
+            folder / "base", "common.bundle",
+            {{"Assets/HotUpdateResources/TextAsset/Localization.csv", "TextAsset", "key,en\n"}});
         assets::test::WriteBundle(folder / "base", "ui.bundle",
-                    {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "Title"},
-                     {"Assets/HotUpdateResources/UI/Menu.txt", "TextAsset", "Menu"}});
+                                  {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "Title"},
+                                   {"Assets/HotUpdateResources/UI/Menu.txt", "TextAsset", "Menu"}});
         assets::test::WriteManifestBundle(
             folder / "base",
             assets::test::MakeManifest(
@@ -175,7 +176,7 @@ TEST_F(AssetLoaderTest, AnEmptyPathIsRefused) {
 TEST_F(AssetLoaderTest, ALooseBundleInTheUpdatePathWinsOverTheShippedOne) {
     WriteStandardContent();
     assets::test::WriteBundle(folder / "update", "ui.bundle",
-                {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "New title"}});
+                              {{"Assets/HotUpdateResources/UI/Title.txt", "TextAsset", "New title"}});
     InitializeAndWait();
     EXPECT_EQ(TextOf(loader.LoadAsset("Assets/HotUpdateResources/UI/Title.txt", "TextAsset")), "New title");
     // The dependency has no loose copy and comes from the shipped folder.
@@ -274,8 +275,9 @@ TEST_F(AssetLoaderTest, ADamagedBundleFailsItsAssetsOnly) {
 TEST_F(AssetLoaderTest, DependencyCyclesAreCutAndEverythingUnloads) {
     assets::test::WriteBundle(folder / "base", "a.bundle", {{"Assets/A/a.txt", "TextAsset", "a"}});
     assets::test::WriteBundle(folder / "base", "b.bundle", {{"Assets/B/b.txt", "TextAsset", "b"}});
-    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"a.bundle", {"b.bundle"}, {"Assets/A/a.txt"}},
-                                                       {"b.bundle", {"a.bundle"}, {"Assets/B/b.txt"}}}));
+    assets::test::WriteManifestBundle(
+        folder / "base", assets::test::MakeManifest({{"a.bundle", {"b.bundle"}, {"Assets/A/a.txt"}},
+                                                     {"b.bundle", {"a.bundle"}, {"Assets/B/b.txt"}}}));
     InitializeAndWait();
     auto request = loader.LoadAsset("Assets/A/a.txt", "TextAsset");
     EXPECT_EQ(TextOf(request), "a");
@@ -286,10 +288,12 @@ TEST_F(AssetLoaderTest, DependencyCyclesAreCutAndEverythingUnloads) {
 }
 
 TEST_F(AssetLoaderTest, AnActiveVariantReplacesABundleOfTheSameBase) {
-    assets::test::WriteBundle(folder / "base", "art.sd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "small"}});
-    assets::test::WriteBundle(folder / "base", "art.hd.bundle", {{"Assets/Art/logo.txt", "TextAsset", "large"}});
-    Manifest manifest =
-        assets::test::MakeManifest({{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
+    assets::test::WriteBundle(folder / "base", "art.sd.bundle",
+                              {{"Assets/Art/logo.txt", "TextAsset", "small"}});
+    assets::test::WriteBundle(folder / "base", "art.hd.bundle",
+                              {{"Assets/Art/logo.txt", "TextAsset", "large"}});
+    Manifest manifest = assets::test::MakeManifest(
+        {{"art.sd.bundle", {}, {"Assets/Art/logo.txt"}}, {"art.hd.bundle", {}, {}}});
     for (const auto& variants : std::vector<std::vector<std::string>>{{}, {"hd"}, {"uhd", "sd"}}) {
         manifest.activeVariants = variants;
         assets::test::WriteManifestBundle(folder / "base", manifest);

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "assets/assets_behaviour.h"
-#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "engine/assets/text_asset.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "engine/assets/text_asset.h"
 #include "tests/support/content_project.h"
 #include "tests/support/log_search.h"
+#include "tools/build/bundle_builder.h"
 
 namespace rovane::assets {
 namespace {

@@ -67,7 +67,8 @@ inline Manifest MakeManifest(const std::vector<BundlePlan>& plans) {
 // Points `loader` at the bundle folders and runs Initialize to its end; the
 // manifest may load asynchronously (a bundle read finished by a frame).
 inline std::shared_ptr<AssetRequest> InitializeFrom(engine::Engine& engine, AssetLoader& loader,
-                                                    const std::string& basePath, const std::string& updatePath) {
+                                                    const std::string& basePath,
+                                                    const std::string& updatePath) {
     loader.basePath = basePath;
     loader.updatePath = updatePath;
     auto request = loader.Initialize();

@@ -40,10 +40,11 @@ class SceneAssetRequestTest : public ::testing::Test {
              {"Assets/Scenes/Hud.scene", "SceneAsset", R"({"objects":[{"id":1,"name":"Hud"}]})"},
              {"Assets/Scenes/Notes.txt", "TextAsset", "not a scene"}});
         assets::test::WriteManifestBundle(
-            folder.Path(), assets::test::MakeManifest({{"scenes.bundle",
-                                                   {},
-                                                   {"Assets/Scenes/Game.scene", "Assets/Scenes/Hud.scene",
-                                                    "Assets/Scenes/Notes.txt"}}}));
+            folder.Path(),
+            assets::test::MakeManifest(
+                {{"scenes.bundle",
+                  {},
+                  {"Assets/Scenes/Game.scene", "Assets/Scenes/Hud.scene", "Assets/Scenes/Notes.txt"}}}));
         auto init = loader.Initialize();
         loader.Update();
     }

@@ -16,10 +16,11 @@ using base::BinaryReader;
 using base::BinaryWriter;
 
 TEST(BinaryReaderTest, ReadsLittleEndianIntegers) {
-    std::string bytes("\xE8\x03\x00\x00"
-                      "\xFF\xFF\xFF\xFF"
-                      "\x01\x02\x03\x04\x05\x06\x07\x88",
-                      16);
+    std::string bytes(
+        "\xE8\x03\x00\x00"
+        "\xFF\xFF\xFF\xFF"
+        "\x01\x02\x03\x04\x05\x06\x07\x88",
+        16);
     BinaryReader reader(bytes);
     EXPECT_EQ(reader.ReadInt32(), 1000);
     EXPECT_EQ(reader.ReadInt32(), -1);
@@ -33,8 +34,8 @@ TEST(BinaryReaderTest, StringLengthPrefixes) {
         size_t length;
         std::string prefix;
     } cases[] = {
-        {0, std::string("\x00", 1)}, {1, "\x01"},          {127, "\x7F"},
-        {128, "\x80\x01"},           {16383, "\xFF\x7F"},  {16384, "\x80\x80\x01"},
+        {0, std::string("\x00", 1)}, {1, "\x01"},         {127, "\x7F"},
+        {128, "\x80\x01"},           {16383, "\xFF\x7F"}, {16384, "\x80\x80\x01"},
     };
     for (const auto& c : cases) {
         BinaryWriter writer;

@@ -1,8 +1,7 @@
 #include "base/binary_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
@@ -22,7 +21,8 @@ TEST(BinaryWriterTest, WritesLittleEndianIntegers) {
     writer.WriteInt32(1000);
     writer.WriteInt32(-2);
     writer.WriteInt64(0x0102030405060708);
-    EXPECT_EQ(writer.Bytes(), std::string("\xE8\x03\x00\x00\xFE\xFF\xFF\xFF\x08\x07\x06\x05\x04\x03\x02\x01", 16));
+    EXPECT_EQ(writer.Bytes(),
+              std::string("\xE8\x03\x00\x00\xFE\xFF\xFF\xFF\x08\x07\x06\x05\x04\x03\x02\x01", 16));
     EXPECT_EQ(writer.Position(), 16);
 }
 

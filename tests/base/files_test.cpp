@@ -76,7 +76,8 @@ TEST(FilesTest, ResolvesInsideFollowsLinksToWhereTheyLead) {
         {folder / "project/sub/../../project-other/file", false},
         {"/etc/passwd", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(base::ResolvesInside(c.path, folder / "project"), c.inside) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(base::ResolvesInside(c.path, folder / "project"), c.inside) << c.path;
     EXPECT_FALSE(base::ResolvesInside(folder / "project/sub/file", folder / "missing"));
 }
 

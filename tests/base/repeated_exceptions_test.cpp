@@ -15,7 +15,7 @@ namespace {
 using base::RepeatedExceptions;
 
 class RepeatedExceptionsTest : public ::testing::Test {
-protected:
+  protected:
     // Reports `text` at each of `times` (seconds), in order.
     void ReportAt(const std::string& text, const std::vector<double>& times) {
         for (double time : times) {
@@ -26,7 +26,8 @@ protected:
 
     double now = 0;
     std::vector<std::string> lines;
-    RepeatedExceptions filter{[this] { return now; }, [this](std::string_view line) { lines.emplace_back(line); }};
+    RepeatedExceptions filter{[this] { return now; },
+                              [this](std::string_view line) { lines.emplace_back(line); }};
 };
 
 TEST_F(RepeatedExceptionsTest, ARepeatIsCountedAndSummarisedOnceASecond) {
@@ -73,7 +74,8 @@ TEST_F(RepeatedExceptionsTest, WhatIsWrittenInFull) {
 TEST_F(RepeatedExceptionsTest, AnEndedBurstIsSummarisedByTheNextReport) {
     ReportAt("E: a", {0.0, 0.1, 0.2});
     ReportAt("E: b", {5.0});
-    EXPECT_EQ(lines, (std::vector<std::string>{"E: a", "(the exception was thrown 2 more times in 5.0 s: E: a)", "E: b"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "E: a", "(the exception was thrown 2 more times in 5.0 s: E: a)", "E: b"}));
 }
 
 }  // namespace

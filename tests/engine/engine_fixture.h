@@ -17,7 +17,7 @@
 namespace rovane::engine::test {
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest() { engine = MakeEngine(); }
 
     std::unique_ptr<engine::Engine> MakeEngine() {
@@ -55,7 +55,7 @@ inline RecorderSetup& NextRecorder() {
 
 // Appends "<label>.<Event>" to its journal for every life-cycle event.
 class Recorder : public engine::Behaviour {
-public:
+  public:
     Recorder() : journal(NextRecorder().journal), label(NextRecorder().label) {}
     std::vector<std::string>* journal;
     std::string label;

@@ -82,8 +82,9 @@ TEST(CRC32Test, CombineJoinsTheChecksumsOfTwoParts) {
     std::mt19937_64 random(99);
     std::vector<uint8_t> bytes(300000);
     for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    std::vector<std::pair<size_t, size_t>> cases = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {5, 3}, {0, 4096}, {4096, 0},
-                                                    {7, 65535}, {65536, 65537}, {100000, 200000}, {299999, 1}};
+    std::vector<std::pair<size_t, size_t>> cases = {{0, 0},         {0, 1},           {1, 0},     {1, 1},
+                                                    {5, 3},         {0, 4096},        {4096, 0},  {7, 65535},
+                                                    {65536, 65537}, {100000, 200000}, {299999, 1}};
     for (int i = 0; i < 50; ++i) {
         size_t a = random() % bytes.size();
         cases.emplace_back(a, random() % (bytes.size() - a + 1));
@@ -99,7 +100,8 @@ TEST(CRC32Test, CombineJoinsTheChecksumsOfTwoParts) {
     std::vector<uint8_t> zeros(1 << 20, 0);
     std::vector<uint8_t> whole = {'a', 'b', 'c'};
     whole.insert(whole.end(), zeros.begin(), zeros.end());
-    EXPECT_EQ(CRC32::Combine(CRC32::Compute(Bytes("abc")), CRC32::Compute(zeros), zeros.size()), BitwiseCrc(whole));
+    EXPECT_EQ(CRC32::Combine(CRC32::Compute(Bytes("abc")), CRC32::Compute(zeros), zeros.size()),
+              BitwiseCrc(whole));
 }
 
 // Every kernel must agree with the reference walk for any length, any
@@ -109,8 +111,9 @@ TEST(CRC32Test, AllKernelsAgreeOnRandomLengthsAndAlignments) {
     std::mt19937_64 random(12345);
     std::vector<uint8_t> buffer(70000 + 64);
     for (auto& b : buffer) b = static_cast<uint8_t>(random());
-    std::vector<size_t> lengths = {0, 1, 3, 7, 8, 15, 16, 17, 31, 63, 127, 128, 129, 255, 256, 257,
-                                   511, 512, 1023, 1024, 1025, 2047, 2048, 4095, 4096, 4097, 65536, 70000};
+    std::vector<size_t> lengths = {0,    1,    3,    7,    8,    15,   16,    17,   31,   63,
+                                   127,  128,  129,  255,  256,  257,  511,   512,  1023, 1024,
+                                   1025, 2047, 2048, 4095, 4096, 4097, 65536, 70000};
     for (int i = 0; i < 200; ++i) lengths.push_back(random() % 9000);
     auto kernels = detail::AvailableKernels();
     ASSERT_GE(kernels.size(), 2u);

@@ -11,28 +11,28 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/publish/publication_signer.h"
 #include "formats/sha256.h"
-#include "tools/publish/signing_key.h"
 #include "formats/trusted_key.h"
 #include "launcher/versions.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::formats {
 
 namespace {
 
-using tools::PublicationSigner;
 using formats::Sha256;
 using formats::SignedStatement;
-using tools::SigningKey;
 using formats::TrustedKey;
 using formats::TrustError;
 using launcher::Versions;
-using tools::VersionsBuilder;
 using rovane::test_support::PackedFile;
 using rovane::test_support::WriteBytes;
+using tools::PublicationSigner;
+using tools::SigningKey;
+using tools::VersionsBuilder;
 
 TEST(Sha256Test, MatchesThePublishedVectorsWholeAndInPieces) {
     EXPECT_EQ(Sha256::Of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -178,7 +178,8 @@ TEST_F(SignedStatementTest, AStatementChangedAfterSigningOrSignedByAnotherKeyIsR
         {"a digest", fileLine, "does not match its statement"},
         {"no final line end", unended, "not a signed statement"},
         {"a short signature", shortSignature, "not a signed statement"},
-        {"signed by another key", PublicationSigner::SignStatement(statement, other), "signed by another key"},
+        {"signed by another key", PublicationSigner::SignStatement(statement, other),
+         "signed by another key"},
         {"another key naming the trusted one", otherKeyNamingTrusted, "does not match its statement"},
         {"no statement at all", "hello\n", "not a signed statement"},
         {"empty", "", "not a signed statement"},
@@ -214,7 +215,8 @@ TEST_F(SignedStatementTest, AVersionFileThatIsNotTheSignedOneIsRefused) {
     };
     const std::vector<Case> cases = {
         {"one byte of ver", opened, changed, "SHA-256 differs"},
-        {"ver of another version", SignedStatement::Open(PublicationSigner::SignStatement(otherVersion, key), trusted),
+        {"ver of another version",
+         SignedStatement::Open(PublicationSigner::SignStatement(otherVersion, key), trusted),
          rovane::test_support::VersionFileImage(
              8, {PackedFile{"res", "res bytes"}, PackedFile{"dir/a b.bundle", "a"}}),
          "the version file says 8"},
@@ -229,8 +231,12 @@ TEST_F(SignedStatementTest, AVersionFileThatIsNotTheSignedOneIsRefused) {
         }
     }
     // A statement whose records differ from the bytes it hashes (a broken signer).
-    EXPECT_THROW(SignedStatement::Open(PublicationSigner::SignStatement(fewerFiles, key), trusted).CheckCovers(ver), TrustError);
-    EXPECT_THROW(SignedStatement::Open(PublicationSigner::SignStatement(otherLength, key), trusted).CheckCovers(ver), TrustError);
+    EXPECT_THROW(
+        SignedStatement::Open(PublicationSigner::SignStatement(fewerFiles, key), trusted).CheckCovers(ver),
+        TrustError);
+    EXPECT_THROW(
+        SignedStatement::Open(PublicationSigner::SignStatement(otherLength, key), trusted).CheckCovers(ver),
+        TrustError);
 }
 
 TEST_F(SignedStatementTest, ANameThatCannotStandOnOneLineIsNotSigned) {

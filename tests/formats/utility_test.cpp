@@ -63,7 +63,8 @@ TEST(UtilityTest, Md5Texts) {
     std::istringstream stream("abc");
     EXPECT_EQ(Utility::GetMD5Hash(stream), "900150983cd24fb0d6963f7d28e17f72");
     // Text is hashed as UTF-8 with invalid sequences as U+FFFD.
-    EXPECT_EQ(Utility::GetMD5Hash(std::string_view("\xFF")), Utility::GetMD5Hash(std::string_view("\xEF\xBF\xBD")));
+    EXPECT_EQ(Utility::GetMD5Hash(std::string_view("\xFF")),
+              Utility::GetMD5Hash(std::string_view("\xEF\xBF\xBD")));
 }
 
 TEST(UtilityTest, HashTextsCompareIgnoringCase) {

@@ -62,11 +62,13 @@ TEST(RecordIndexTest, ManyRecordsAddedOneByOneAreFoundAfterTheListMoved) {
     index.Add(records, records.size() - 1);
     EXPECT_EQ(index.size(), size_t(count));
     for (int i = 0; i < count; ++i) {
-        const VFile* found = index.Find(records, "assets_hotupdateresources_ui_" + std::to_string(i) + ".bundle");
+        const VFile* found =
+            index.Find(records, "assets_hotupdateresources_ui_" + std::to_string(i) + ".bundle");
         ASSERT_NE(found, nullptr) << i;
         EXPECT_EQ(found->len, i == 17 ? -17 : i);
     }
-    for (std::string_view absent : {"", "assets_hotupdateresources_ui_5000.bundle", "assets_hotupdateresources_ui_1"})
+    for (std::string_view absent :
+         {"", "assets_hotupdateresources_ui_5000.bundle", "assets_hotupdateresources_ui_1"})
         EXPECT_EQ(index.Find(records, absent), nullptr) << absent;
     index.clear();
     EXPECT_TRUE(index.empty());
@@ -100,7 +102,8 @@ TEST(RecordIndexTest, AddedRecordsAreFoundAndARebuildFollowsAMovedList) {
     index.Add(records, 1);
     EXPECT_EQ(index.Find(records, "x")->len, 2);
     // Growing the list moves its records: the index is made again.
-    for (int i = 0; i < 100; ++i) records.push_back(Record(std::string("r").append(std::to_string(i)), 10 + i));
+    for (int i = 0; i < 100; ++i)
+        records.push_back(Record(std::string("r").append(std::to_string(i)), 10 + i));
     index.Rebuild(records);
     EXPECT_EQ(index.size(), 102u);
     EXPECT_EQ(index.Find(records, "first-record-with-a-long-name")->len, 1);

@@ -28,7 +28,12 @@ TEST(VFileTest, NewRecordIsUnplaced) {
 TEST(VFileTest, StoredFormIsNameLenHash) {
     base::BinaryWriter writer;
     Record("a/b", 5, "352441c2").Serialize(writer);
-    EXPECT_EQ(writer.Bytes(), std::string("\x03" "a/b" "\x05\x00\x00\x00\x00\x00\x00\x00" "\x08" "352441c2", 21));
+    EXPECT_EQ(writer.Bytes(), std::string("\x03"
+                                          "a/b"
+                                          "\x05\x00\x00\x00\x00\x00\x00\x00"
+                                          "\x08"
+                                          "352441c2",
+                                          21));
     base::BinaryReader reader(writer.Bytes());
     VFile back;
     back.Deserialize(reader);
@@ -72,9 +77,21 @@ TEST(VFileTest, DamagedListsAreRefused) {
     } cases[] = {
         {"negative count", header(-1), false},
         {"count larger than the file", header(0x7FFFFFFF) + std::string(100, 'x'), true},
-        {"count one too many", header(2) + std::string("\x01" "a" "\0\0\0\0\0\0\0\0" "\x01" "h", 12), true},
+        {"count one too many",
+         header(2) + std::string("\x01"
+                                 "a"
+                                 "\0\0\0\0\0\0\0\0"
+                                 "\x01"
+                                 "h",
+                                 12),
+         true},
         {"negative length", negativeLength.Bytes(), false},
-        {"cut inside the length", header(1) + std::string("\x01" "a" "\0\0\0", 5), true},
+        {"cut inside the length",
+         header(1) + std::string("\x01"
+                                 "a"
+                                 "\0\0\0",
+                                 5),
+         true},
         {"no count", std::string("\x01\x00", 2), true},
     };
     for (const auto& c : cases) {

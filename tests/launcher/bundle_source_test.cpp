@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/assets/json_asset.h"
@@ -12,6 +11,7 @@
 #include "launcher/versions.h"
 #include "tests/support/asset_description.h"
 #include "tests/support/content_project.h"
+#include "tools/build/bundle_builder.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::launcher {
@@ -78,7 +78,8 @@ TEST_F(VersionsBundleSourceTest, ALooseFileInTheSaveFolderWinsOverTheDataFile) {
     loose.Add("Assets/HotUpdateResources/TextAsset/Nested/Credits.txt", "TextAsset", "loose credits");
     loose.WriteToFile(folder / "save/assets_hotupdateresources_textasset_nested.bundle");
     ASSERT_EQ(Initialize()->error, "");
-    EXPECT_EQ(rovane::test_support::DescribeAsset(runtime, "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"),
+    EXPECT_EQ(rovane::test_support::DescribeAsset(runtime,
+                                                  "Assets/HotUpdateResources/TextAsset/Nested/Credits.txt"),
               "text loose credits");
     EXPECT_EQ(
         runtime.loadedBundles().at("assets_hotupdateresources_textasset_nested.bundle")->assetBundle->path(),

@@ -14,9 +14,9 @@ namespace rovane::launcher {
 
 namespace {
 
-using launcher::ContentCheck;
 using formats::Sha256;
 using formats::Utility;
+using launcher::ContentCheck;
 
 std::span<const uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "base/files.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::launcher::test {
 namespace {
 
-using launcher::DataFileCheck;
-using tools::SigningKey;
-using launcher::VDisk;
 using formats::VFile;
+using launcher::DataFileCheck;
+using launcher::VDisk;
 using rovane::test_support::ReadBytes;
 using rovane::test_support::WriteBytes;
+using tools::SigningKey;
 
 class DataFileCheckTest : public LauncherE2ETest {
   public:
@@ -147,15 +147,13 @@ TEST_F(DataFileCheckTest, WithATrustedKeyTheSha256CatchesWhatTheCrcCannot) {
     const SigningKey key = SigningKey::Generate();
     rovane::test_support::PublishOptions options;
     options.signingKey = &key;
-    configure = [pem = key.PublicPem()](launcher::LauncherSettings& settings) {
-        settings.trustedKey = pem;
-    };
+    configure = [pem = key.PublicPem()](launcher::LauncherSettings& settings) { settings.trustedKey = pem; };
     InstallVersion2(options);
     const VFile& record = Record("filler_0005.bin");
     const std::string res = SavePath() + "res";
     WriteBytes(res, rovane::test_support::ForgeSameCrc(ReadBytes(res), static_cast<size_t>(record.offset),
-                                               static_cast<size_t>(record.len),
-                                               static_cast<size_t>(record.offset) + 7));
+                                                       static_cast<size_t>(record.len),
+                                                       static_cast<size_t>(record.offset) + 7));
     EXPECT_TRUE(Check().Check().damaged.empty());
     const auto result = Check(key.PublicPem()).Check();
     ASSERT_EQ(Names(result), (std::set<std::string>{"filler_0005.bin"}));

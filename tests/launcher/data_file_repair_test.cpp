@@ -15,9 +15,9 @@ namespace rovane::launcher {
 
 namespace {
 
+using formats::VFile;
 using launcher::DataFileRepair;
 using launcher::VDisk;
-using formats::VFile;
 using rovane::test_support::DataFileImage;
 using rovane::test_support::PackedFile;
 using rovane::test_support::RandomContent;

@@ -15,28 +15,32 @@
 #include "engine/net/web_requests.h"
 #include "formats/sha256.h"
 #include "formats/utility.h"
-#include "tools/server/download_server.h"
 #include "launcher/versions.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::launcher {
 
 namespace {
 
 using launcher::Download;
-using launcher::Versions;
 using launcher::VerifyBy;
+using launcher::Versions;
 using rovane::test_support::FaultServer;
 
-std::string Pattern(size_t size, unsigned seed) { return rovane::test_support::PatternBytes(size, seed); }
-std::string Hash(const std::string& bytes) { return rovane::test_support::HashText(bytes); }
+std::string Pattern(size_t size, unsigned seed) {
+    return rovane::test_support::PatternBytes(size, seed);
+}
+std::string Hash(const std::string& bytes) {
+    return rovane::test_support::HashText(bytes);
+}
 
 class DownloadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Versions::verifyBy = VerifyBy::Hash;
         base::CreateDirectories(save);
@@ -99,7 +103,8 @@ TEST_F(DownloadTest, FetchesIntoTheHashNamedTemporaryFileAndMovesItIntoPlace) {
     EXPECT_TRUE(log.Contains(base::LogLevel::Info, "ReceiveContentLength: 150000"));
     EXPECT_TRUE(log.Contains(base::LogLevel::Info, "Complete: a.bin tmp: " + temp));
     EXPECT_TRUE(log.Contains(base::LogLevel::Info, "Delete: " + temp + ", Save:" + save + "/a.bin"));
-    EXPECT_TRUE(log.Contains(base::LogLevel::Info, "Complete Download：" + url + ", completed Action<Download>"));
+    EXPECT_TRUE(
+        log.Contains(base::LogLevel::Info, "Complete Download：" + url + ", completed Action<Download>"));
     int64_t saved = 0;
     for (const auto& line : log.Lines(base::LogLevel::Info)) {
         std::string prefix = "File Saved: a.bin," + temp + " size: ";
@@ -194,7 +199,8 @@ TEST_F(DownloadTest, ABrokenConnectionKeepsTheBytesAndTheRestartResumes) {
     EXPECT_NE(download->error, "");
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(base::FileLength(download->tempPath()), 40000);
-    EXPECT_TRUE(log.Contains(base::LogLevel::Error, "Download Error: " + download->error + ", filename:a.bin"));
+    EXPECT_TRUE(
+        log.Contains(base::LogLevel::Error, "Download Error: " + download->error + ", filename:a.bin"));
 
     download->Start();
     Run(*download);
@@ -216,7 +222,8 @@ TEST_F(DownloadTest, AStopKeepsThePartialFileWithoutVerifying) {
     EXPECT_EQ(base::FileLength(download->tempPath()), 50000);
     EXPECT_FALSE(base::FileExists(save + "/a.bin"));
     EXPECT_TRUE(completions.empty());
-    EXPECT_FALSE(log.Contains(base::LogLevel::Info, "Delete: " + download->tempPath() + ", Save:" + save + "/a.bin"));
+    EXPECT_FALSE(
+        log.Contains(base::LogLevel::Info, "Delete: " + download->tempPath() + ", Save:" + save + "/a.bin"));
 
     download->Start();
     Run(*download);
@@ -287,7 +294,9 @@ struct HttpFailureCase {
     std::string error;
 };
 
-std::ostream& operator<<(std::ostream& out, const HttpFailureCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const HttpFailureCase& param) {
+    return out << param.name;
+}
 
 class DownloadHttpFailureTest : public DownloadTest, public ::testing::WithParamInterface<HttpFailureCase> {};
 
@@ -298,17 +307,18 @@ TEST_P(DownloadHttpFailureTest, TheStatusIsTheErrorAndThePartialFileIsDropped) {
     download->Start();
     Run(*download);
     EXPECT_EQ(download->error, GetParam().error);
-    EXPECT_TRUE(log.Contains(base::LogLevel::Error, "Download Error: " + GetParam().error + ", filename:a.bin"));
+    EXPECT_TRUE(
+        log.Contains(base::LogLevel::Error, "Download Error: " + GetParam().error + ", filename:a.bin"));
     EXPECT_FALSE(base::FileExists(download->tempPath()));
     EXPECT_TRUE(completions.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, DownloadHttpFailureTest,
-    ::testing::Values(HttpFailureCase{"NotFound", FaultServer::Fault::NotFound, "HTTP/1.1 404 Not Found"},
-                      HttpFailureCase{"ServerError", FaultServer::Fault::ServerError,
-                                      "HTTP/1.1 500 Internal Server Error"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Statuses, DownloadHttpFailureTest,
+                         ::testing::Values(HttpFailureCase{"NotFound", FaultServer::Fault::NotFound,
+                                                           "HTTP/1.1 404 Not Found"},
+                                           HttpFailureCase{"ServerError", FaultServer::Fault::ServerError,
+                                                           "HTTP/1.1 500 Internal Server Error"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(DownloadTest, ACompleteTemporaryFileNeedsNoRequest) {
     auto download = Make();
@@ -319,8 +329,8 @@ TEST_F(DownloadTest, ACompleteTemporaryFileNeedsNoRequest) {
     EXPECT_TRUE(SavedIs(content));
     EXPECT_EQ(completions.size(), 1u);
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(log.Contains(base::LogLevel::Info,
-                             base::Format("Complete Download：{0}, size:{1}", server.Url("a.bin"), content.size())));
+    EXPECT_TRUE(log.Contains(base::LogLevel::Info, base::Format("Complete Download：{0}, size:{1}",
+                                                                server.Url("a.bin"), content.size())));
 }
 
 TEST_F(DownloadTest, InHashModeTheHashMessageReplacesALengthMessage) {
@@ -420,9 +430,11 @@ TEST_F(DownloadTest, EachFailureSaysItsKind) {
              download.writeFault = [](const Download& d, size_t) { return d.position >= 30000 ? ENOSPC : 0; };
          },
          DownloadFailure::DiskFull, true},
-        {"quota exceeded", [](Download& download) { download.writeFault = [](const Download&, size_t) { return EDQUOT; }; },
+        {"quota exceeded",
+         [](Download& download) { download.writeFault = [](const Download&, size_t) { return EDQUOT; }; },
          DownloadFailure::DiskFull, true},
-        {"failing device", [](Download& download) { download.writeFault = [](const Download&, size_t) { return EIO; }; },
+        {"failing device",
+         [](Download& download) { download.writeFault = [](const Download&, size_t) { return EIO; }; },
          DownloadFailure::File, true},
         {"no room for the final file", [&](Download&) { base::CreateDirectories(save + "/a.bin/occupied"); },
          DownloadFailure::File, true},
@@ -438,7 +450,8 @@ TEST_F(DownloadTest, EachFailureSaysItsKind) {
         EXPECT_EQ(download->failure, c.kind) << c.what << ": " << download->error;
         EXPECT_EQ(base::FileExists(download->tempPath()), c.keepsTheTemporaryFile) << c.what;
         if (c.kind == DownloadFailure::DiskFull) {
-            EXPECT_NE(download->error.find("Cannot write " + download->tempPath()), std::string::npos) << download->error;
+            EXPECT_NE(download->error.find("Cannot write " + download->tempPath()), std::string::npos)
+                << download->error;
         }
         EXPECT_TRUE(completions.empty()) << c.what;
         // A fresh start clears the failure.
@@ -471,7 +484,9 @@ struct UnsafeCase {
     std::string hash;
 };
 
-std::ostream& operator<<(std::ostream& out, const UnsafeCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const UnsafeCase& param) {
+    return out << param.name;
+}
 
 class DownloadUnsafeTest : public DownloadTest, public ::testing::WithParamInterface<UnsafeCase> {};
 

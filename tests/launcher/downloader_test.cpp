@@ -15,12 +15,12 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/net/web_requests.h"
-#include "tests/engine/engine_fixture.h"
-#include "launcher/mirror_list.h"
+#include "engine/scene/scene_object.h"
 #include "formats/sha256.h"
+#include "launcher/mirror_list.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/log_search.h"
@@ -36,7 +36,7 @@ using rovane::test_support::HashText;
 using rovane::test_support::PatternBytes;
 
 class DownloaderTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         base::CreateDirectories(save);
         server.Start();
@@ -57,8 +57,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             server.Put(FileName(i), Content(i));
             downloader->AddDownload(server.Url(FileName(i)), FileName(i), save + "/" + FileName(i),
-                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()), {}, nullptr, {},
-                                    i < droppable);
+                                    HashText(Content(i)), static_cast<int64_t>(Content(i).size()), {},
+                                    nullptr, {}, i < droppable);
         }
     }
 
@@ -77,7 +77,8 @@ protected:
     }
     int Running() const {
         int running = 0;
-        for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id) running += Runs(id);
+        for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id)
+            running += Runs(id);
         return running;
     }
     bool Runs(int32_t id) const {
@@ -118,7 +119,8 @@ TEST_F(DownloaderTest, FiveRecordsRunThreeAtATimeAndEachSuccessQueuesTheNext) {
     downloader->StartDownload();
     Step();
     std::vector<bool> running;
-    for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id) running.push_back(Runs(id));
+    for (int32_t id = 0; id < static_cast<int32_t>(downloader->records().size()); ++id)
+        running.push_back(Runs(id));
     EXPECT_EQ(running, (std::vector<bool>{true, true, true, false, false}));
 
     ASSERT_TRUE(StepUntil([&] { return downloader->finishedIndex() == 3; }));
@@ -158,7 +160,8 @@ TEST_F(DownloaderTest, TheNextRecordStartsFromTheCompletionNotAtTheNextFrame) {
     const int64_t frames = engine->frameCount();
     auto* requests = engine::WebRequests::Current();
     ASSERT_NE(requests, nullptr);
-    for (int round = 0; round < 500 && finishedCalls == 0; ++round) requests->Wait(std::chrono::milliseconds(10));
+    for (int round = 0; round < 500 && finishedCalls == 0; ++round)
+        requests->Wait(std::chrono::milliseconds(10));
     EXPECT_EQ(finishedCalls, 1);
     EXPECT_EQ(engine->frameCount(), frames);
     EXPECT_EQ(finishedOn, mainThread);
@@ -172,7 +175,8 @@ TEST_F(DownloaderTest, TheNextRecordStartsFromTheCompletionNotAtTheNextFrame) {
 TEST_F(DownloaderTest, TheFinishedFileIsCheckedWithoutReadingItAgain) {
     const std::string big = PatternBytes(8 << 20, 5);
     server.Put("big.bin", big);
-    downloader->AddDownload(server.Url("big.bin"), "big.bin", save + "/big.bin", HashText(big), int64_t(big.size()));
+    downloader->AddDownload(server.Url("big.bin"), "big.bin", save + "/big.bin", HashText(big),
+                            int64_t(big.size()));
     const std::string already = PatternBytes(8 << 20, 6);
     base::WriteFileAtomic(save + "/" + HashText(already), already);
     downloader->AddDownload(server.Url("never.bin"), "already.bin", save + "/already.bin", HashText(already),
@@ -235,7 +239,8 @@ TEST_F(DownloaderTest, RecordsBeyondTheWindowKeepTheirOrderBytesAndTotals) {
     }
     for (int i = 2; i < 6; ++i) {
         const std::string start = base::Format("Start Download：{0}, size:{1}", Url(i), i == 4 ? 5000 : 0);
-        EXPECT_LT(LineIndex("Complete Download：" + Url(i - 1) + ", completed Action<Download>"), LineIndex(start))
+        EXPECT_LT(LineIndex("Complete Download：" + Url(i - 1) + ", completed Action<Download>"),
+                  LineIndex(start))
             << i;
     }
     EXPECT_EQ(finishedCalls, 0);
@@ -297,7 +302,9 @@ struct RestartCase {
     std::string error;  // the logged failure; empty: any
 };
 
-std::ostream& operator<<(std::ostream& out, const RestartCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const RestartCase& param) {
+    return out << param.name;
+}
 
 class DownloaderRestartTest : public DownloaderTest, public ::testing::WithParamInterface<RestartCase> {};
 
@@ -315,13 +322,14 @@ TEST_P(DownloaderRestartTest, AFailedRecordIsRestartedUntilItSucceeds) {
     EXPECT_EQ(log.Count("Retry Download：" + Url(1)), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, DownloaderRestartTest,
-    ::testing::Values(RestartCase{"NotFound", FaultServer::Fault::NotFound, "HTTP/1.1 404 Not Found"},
-                      RestartCase{"ServerError", FaultServer::Fault::ServerError, "HTTP/1.1 500 Internal Server Error"},
-                      RestartCase{"WrongContent", FaultServer::Fault::WrongContent, ""},
-                      RestartCase{"Cut", FaultServer::Fault::CutAfter, ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Failures, DownloaderRestartTest,
+                         ::testing::Values(RestartCase{"NotFound", FaultServer::Fault::NotFound,
+                                                       "HTTP/1.1 404 Not Found"},
+                                           RestartCase{"ServerError", FaultServer::Fault::ServerError,
+                                                       "HTTP/1.1 500 Internal Server Error"},
+                                           RestartCase{"WrongContent", FaultServer::Fault::WrongContent, ""},
+                                           RestartCase{"Cut", FaultServer::Fault::CutAfter, ""}),
+                         [](const auto& info) { return info.param.name; });
 
 struct DropCase {
     std::string name;
@@ -329,7 +337,9 @@ struct DropCase {
     bool dropped;  // else retried like any record, until it succeeds
 };
 
-std::ostream& operator<<(std::ostream& out, const DropCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const DropCase& param) {
+    return out << param.name;
+}
 
 class DownloaderDropTest : public DownloaderTest, public ::testing::WithParamInterface<DropCase> {};
 
@@ -348,16 +358,16 @@ TEST_P(DownloaderDropTest, ADroppableRecordIsDroppedWhenNoRetryCanMendIt) {
     EXPECT_EQ(server.RequestsFor(FileName(0)).size(), GetParam().dropped ? 1u : 2u);
     EXPECT_EQ(base::FileExists(save + "/" + FileName(0)), !GetParam().dropped);
     EXPECT_TRUE(base::ReadFile(save + "/" + FileName(1)) == Content(1));
-    const int64_t unfetched = GetParam().fault == FaultServer::Fault::NotFound ? int64_t(Content(0).size()) : 0;
+    const int64_t unfetched =
+        GetParam().fault == FaultServer::Fault::NotFound ? int64_t(Content(0).size()) : 0;
     EXPECT_EQ(downloader->size, whole - unfetched);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, DownloaderDropTest,
-    ::testing::Values(DropCase{"NotFound", FaultServer::Fault::NotFound, true},
-                      DropCase{"WrongContent", FaultServer::Fault::WrongContent, true},
-                      DropCase{"Cut", FaultServer::Fault::CutAfter, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Failures, DownloaderDropTest,
+                         ::testing::Values(DropCase{"NotFound", FaultServer::Fault::NotFound, true},
+                                           DropCase{"WrongContent", FaultServer::Fault::WrongContent, true},
+                                           DropCase{"Cut", FaultServer::Fault::CutAfter, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(DownloaderTest, AFailedVerificationRestartsFromByteZero) {
     AddFiles(1);
@@ -388,9 +398,8 @@ TEST_F(DownloaderTest, StopAndRestartResumeFromTheTemporaryFiles) {
     server.Inject(FileName(0), FaultServer::Fault::StallAfter, 1, 5000);
     server.Inject(FileName(1), FaultServer::Fault::StallAfter, 1, 6000);
     downloader->StartDownload();
-    ASSERT_TRUE(StepUntil([&] {
-        return downloader->Position(0) == 5000 && downloader->Position(1) == 6000;
-    }));
+    ASSERT_TRUE(
+        StepUntil([&] { return downloader->Position(0) == 5000 && downloader->Position(1) == 6000; }));
     auto before = downloader->InWindow(0);
     ASSERT_NE(before, nullptr);
     downloader->Stop();
@@ -445,8 +454,10 @@ TEST_F(DownloaderTest, RecordsWithTheSameContentInOneFolderBothFinish) {
     std::string content = PatternBytes(30000, 9);
     server.Put("first.bin", content);
     server.Put("second.bin", content);
-    downloader->AddDownload(server.Url("first.bin"), "first.bin", save + "/first.bin", HashText(content), 30000);
-    downloader->AddDownload(server.Url("second.bin"), "second.bin", save + "/second.bin", HashText(content), 30000);
+    downloader->AddDownload(server.Url("first.bin"), "first.bin", save + "/first.bin", HashText(content),
+                            30000);
+    downloader->AddDownload(server.Url("second.bin"), "second.bin", save + "/second.bin", HashText(content),
+                            30000);
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] { return finishedCalls == 1; }, 500));
     EXPECT_TRUE(base::ReadFile(save + "/first.bin") == content);
@@ -466,7 +477,8 @@ TEST_F(DownloaderTest, AddDownloadCountsOnlyTheMissingBytesAndRefusesUnsafeTarge
     EXPECT_EQ(downloader->records()[1].name(), "b");
     EXPECT_THROW(downloader->AddDownload("http://x/", "../../evil", save + "/../../evil", "00000000", 1),
                  std::invalid_argument);
-    EXPECT_THROW(downloader->AddDownload("http://x/", "c", save + "/c", "../escape", 1), std::invalid_argument);
+    EXPECT_THROW(downloader->AddDownload("http://x/", "c", save + "/c", "../escape", 1),
+                 std::invalid_argument);
     EXPECT_EQ(downloader->records().size(), 2u);
 }
 
@@ -744,7 +756,8 @@ TEST_F(DownloaderTest, AFullDiskKeepsTheWrittenBytesAndResumesWhenThereIsRoom) {
     downloader->StartDownload();
     ASSERT_TRUE(StepUntil([&] { return !troubles.empty(); }, 5000));
     EXPECT_EQ(troubles[0].failure, launcher::DownloadFailure::DiskFull);
-    EXPECT_NE(troubles[0].error.find("Cannot write " + save + "/" + HashText(content) + ": No space left on device"),
+    EXPECT_NE(troubles[0].error.find("Cannot write " + save + "/" + HashText(content) +
+                                     ": No space left on device"),
               std::string::npos)
         << troubles[0].error;
     const std::string temporary = save + "/" + HashText(content);
@@ -769,11 +782,20 @@ struct DisplayCase {
 
 TEST(DownloaderDisplayTest, FormatsSizesAndSpeeds) {
     const DisplayCase cases[] = {
-        {1536, false, "1.00KB"},        {1536, true, "1.50KB/s"},       {1023, false, "1023.00B"},
-        {1048576, false, "1.00MB"},     {0, false, "0.00B"},            {1024, false, "1.00KB"},
-        {2047, false, "1.00KB"},        {1048575, false, "1023.00KB"},  {1572864, false, "1.50MB"},
-        {1023.5, true, "1023.50B/s"},   {1048576, true, "1.00MB/s"},    {0, true, "0.00B/s"},
-        {3.0 * 1048576 / 4, true, "768.00KB/s"}, {1e10, false, "9536.74MB"},
+        {1536, false, "1.00KB"},
+        {1536, true, "1.50KB/s"},
+        {1023, false, "1023.00B"},
+        {1048576, false, "1.00MB"},
+        {0, false, "0.00B"},
+        {1024, false, "1.00KB"},
+        {2047, false, "1.00KB"},
+        {1048575, false, "1023.00KB"},
+        {1572864, false, "1.50MB"},
+        {1023.5, true, "1023.50B/s"},
+        {1048576, true, "1.00MB/s"},
+        {0, true, "0.00B/s"},
+        {3.0 * 1048576 / 4, true, "768.00KB/s"},
+        {1e10, false, "9536.74MB"},
     };
     for (const auto& c : cases) {
         std::string text = c.isSpeed ? Downloader::GetDisplaySpeed(static_cast<float>(c.value))
@@ -783,7 +805,7 @@ TEST(DownloaderDisplayTest, FormatsSizesAndSpeeds) {
 }
 
 class DownloaderMirrorTest : public DownloaderTest {
-protected:
+  protected:
     void SetUp() override {
         DownloaderTest::SetUp();
         second.Start();
@@ -814,7 +836,8 @@ TEST_F(DownloaderMirrorTest, ARecordThatFailsOnOneMirrorIsFetchedFromTheNextAndA
     EXPECT_EQ(second.Requests().size(), 6u);
     EXPECT_TRUE(mirrors->Skipped(0));
     // Each record names the mirror that served it.
-    for (const auto& record : downloader->records()) EXPECT_EQ(downloader->Url(record), second.Url(std::string(record.name())));
+    for (const auto& record : downloader->records())
+        EXPECT_EQ(downloader->Url(record), second.Url(std::string(record.name())));
 }
 
 TEST_F(DownloaderMirrorTest, AFileRefusedOnEveryMirrorStopsTheManagerOnce) {
@@ -904,9 +927,10 @@ TEST_P(DownloaderFloorTest, ATransferUnderTheFloorIsGivenUpUnlessTheCapHoldsItDo
     // Twelve seconds on the manual clock: two windows and more.
     for (int frame = 0; frame < 600; ++frame) Step();
     EXPECT_GT(downloader->Position(0), 0);
-    EXPECT_EQ(rovane::test_support::LogHas(log, base::LogLevel::Error,
-                                  "The transfer is too slow: under 4096 bytes per second for 5 seconds"),
-              GetParam().givenUp);
+    EXPECT_EQ(
+        rovane::test_support::LogHas(log, base::LogLevel::Error,
+                                     "The transfer is too slow: under 4096 bytes per second for 5 seconds"),
+        GetParam().givenUp);
     server.Stop();
 }
 

@@ -18,12 +18,12 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "engine/scene/scene_object.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::launcher::test {
 namespace {
@@ -187,9 +187,7 @@ TEST_P(HostingCacheTest, ThroughAnHourLongCacheTheNextVersionArrivesExact) {
     rovane::test_support::PublishOptions options;
     if (signedMode) {
         options.signingKey = &key;
-        configure = [this](launcher::LauncherSettings& settings) {
-            settings.trustedKey = key.PublicPem();
-        };
+        configure = [this](launcher::LauncherSettings& settings) { settings.trustedKey = key.PublicPem(); };
     }
     Publish(options);
     rovane::test_support::NginxServer origin(content.serverFolder, GuideServerBlock());

@@ -5,11 +5,11 @@
 
 #include "base/binary_reader.h"
 #include "base/format.h"
-#include "script/hotfix/crypto_helper.h"
 #include "launcher/downloader.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
+#include "script/hotfix/crypto_helper.h"
 
 namespace rovane::launcher::test {
 
@@ -53,8 +53,8 @@ std::unique_ptr<rovane::test_support::LauncherHarness> LauncherE2ETest::Launch(i
 }
 
 std::unique_ptr<rovane::test_support::LauncherHarness> LauncherE2ETest::LaunchHeld(int fillers,
-                                                                          const std::string& held,
-                                                                          int64_t holdAt) {
+                                                                                   const std::string& held,
+                                                                                   int64_t holdAt) {
     rovane::test_support::PublishOptions options;
     options.fillerFiles = fillers;
     options.fillerSize = 64 * 1024;
@@ -69,7 +69,8 @@ std::unique_ptr<rovane::test_support::LauncherHarness> LauncherE2ETest::LaunchHe
     return launcher;
 }
 
-int64_t LauncherE2ETest::ReceivedOf(rovane::test_support::LauncherHarness& launcher, const std::string& name) {
+int64_t LauncherE2ETest::ReceivedOf(rovane::test_support::LauncherHarness& launcher,
+                                    const std::string& name) {
     auto* downloader = launcher.downloader();
     if (downloader == nullptr) return 0;
     const auto& records = downloader->records();

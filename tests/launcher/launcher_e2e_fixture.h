@@ -53,7 +53,7 @@ class LauncherE2ETest : public ::testing::Test {
     // at a time) until that transfer has delivered its bytes; null (with a
     // failure) when it never gets there.
     std::unique_ptr<rovane::test_support::LauncherHarness> LaunchHeld(int fillers, const std::string& held,
-                                                             int64_t holdAt);
+                                                                      int64_t holdAt);
     // Bytes the download of `name` holds so far (0 when it is not queued).
     static int64_t ReceivedOf(rovane::test_support::LauncherHarness& launcher, const std::string& name);
     // Runs until the game scene is loaded.

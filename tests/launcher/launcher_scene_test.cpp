@@ -21,7 +21,7 @@ using launcher::LauncherScene;
 using launcher::LauncherSettings;
 
 class LauncherSceneTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     ~LauncherSceneTest() override { launcher::MessageBox::Dispose(); }
 };
 
@@ -65,7 +65,8 @@ TEST_F(LauncherSceneTest, StoresTheStallTime) {
 
 TEST_F(LauncherSceneTest, StoresTheRateFloor) {
     LauncherSettings settings = LauncherScene::Defaults();
-    EXPECT_FLOAT_EQ(settings.minBytesPerSecond, static_cast<float>(launcher::RateFloor::MIN_BYTES_PER_SECOND));
+    EXPECT_FLOAT_EQ(settings.minBytesPerSecond,
+                    static_cast<float>(launcher::RateFloor::MIN_BYTES_PER_SECOND));
     EXPECT_FLOAT_EQ(settings.slowTime, static_cast<float>(launcher::RateFloor::SLOW_TIME));
     settings.baseURL = "http://127.0.0.1:1/DLC/";
     settings.minBytesPerSecond = 1000;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/assets/built_in_resources.h"
-#include "engine/scene/scene.h"
 #include "engine/core/routine.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_model.h"
 #include "tests/engine/engine_fixture.h"
@@ -24,7 +24,7 @@ using launcher::EventId;
 using launcher::MessageBox;
 
 class MessageBoxTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     ~MessageBoxTest() override { MessageBox::Dispose(); }
 
     static void Press(const std::shared_ptr<MessageBox>& box, const char* path) {
@@ -47,7 +47,8 @@ TEST_F(MessageBoxTest, TwoDialogsShownInTurnAreTwoBoxesInShowingOrder) {
     EXPECT_EQ(first->sceneObject()->FindChild("Title")->GetComponent<engine::Text>()->text, "Error");
     EXPECT_EQ(first->sceneObject()->FindChild("Content/Text")->GetComponent<engine::Text>()->text,
               "The download failed.");
-    EXPECT_EQ(first->sceneObject()->FindChild("Buttons/Ok/Text")->GetComponent<engine::Text>()->text, "Retry");
+    EXPECT_EQ(first->sceneObject()->FindChild("Buttons/Ok/Text")->GetComponent<engine::Text>()->text,
+              "Retry");
     EXPECT_EQ(first->sceneObject()->FindChild("Buttons/No/Text")->GetComponent<engine::Text>()->text, "Quit");
     EXPECT_TRUE(first->sceneObject()->activeSelf());
     EXPECT_TRUE(first->MoveNext());
@@ -233,7 +234,8 @@ TEST_F(MessageBoxTest, DisposeDestroysEveryBoxAndItsObject) {
     pooled->Close();
     auto shown = MessageBox::Show("B", "b", "Ok", "No");
     auto third = MessageBox::Show("C", "c", "Ok", "No");
-    engine::Ref<engine::SceneObject> objects[] = {pooled->sceneObject(), shown->sceneObject(), third->sceneObject()};
+    engine::Ref<engine::SceneObject> objects[] = {pooled->sceneObject(), shown->sceneObject(),
+                                                  third->sceneObject()};
     MessageBox::Dispose();
     EXPECT_TRUE(MessageBox::Showed().empty());
     EXPECT_TRUE(MessageBox::Hidden().empty());

@@ -22,13 +22,13 @@ struct ListenerLog : launcher::INetworkMonitorListener {
 
 // A listener that is an engine component, as the update controller is.
 class ListenerBehaviour : public engine::Behaviour, public launcher::INetworkMonitorListener {
-public:
+  public:
     void OnReachablityChanged(InternetReachability reachability) override { heard.push_back(reachability); }
     std::vector<InternetReachability> heard;
 };
 
 class NetworkMonitorTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         engine->application().SetReachabilityProbe(probe);
         object = engine::SceneObject::Create("Updater");
@@ -70,8 +70,9 @@ TEST_F(NetworkMonitorTest, AtMostOneReportPerSampleAndChangesBetweenReachableKin
     Frame(0.1);  // 0.1 s after the last sample: not yet
     Set(InternetReachability::ReachableViaLocalAreaNetwork);
     for (int i = 0; i < 4; ++i) Frame(0.1);  // the sample sees the value at its time only
-    EXPECT_EQ(listener->heard, (std::vector<InternetReachability>{InternetReachability::ReachableViaCarrierDataNetwork,
-                                                                  InternetReachability::ReachableViaLocalAreaNetwork}));
+    EXPECT_EQ(listener->heard,
+              (std::vector<InternetReachability>{InternetReachability::ReachableViaCarrierDataNetwork,
+                                                 InternetReachability::ReachableViaLocalAreaNetwork}));
 }
 
 TEST_F(NetworkMonitorTest, AChangeAndBackWithinOneIntervalIsNotReported) {
@@ -94,7 +95,8 @@ TEST_F(NetworkMonitorTest, WithoutAListenerChangesAreTrackedAndALaterListenerHea
     EXPECT_TRUE(listener->heard.empty());
     Set(InternetReachability::ReachableViaCarrierDataNetwork);
     for (int i = 0; i < 6; ++i) Frame(0.1);
-    EXPECT_EQ(listener->heard, std::vector<InternetReachability>{InternetReachability::ReachableViaCarrierDataNetwork});
+    EXPECT_EQ(listener->heard,
+              std::vector<InternetReachability>{InternetReachability::ReachableViaCarrierDataNetwork});
 }
 
 TEST_F(NetworkMonitorTest, AChangeWhileStoppedIsReportedSampleTimeAfterRestart) {

@@ -17,25 +17,25 @@
 
 #include "base/files.h"
 #include "engine/assets/asset_bundle.h"
+#include "formats/delta_index.h"
+#include "formats/sha256.h"
+#include "launcher/decrypted_bundle.h"
 #include "script/hotfix/crypto_helper.h"
 #include "script/hotfix/dll_mgr.h"
-#include "launcher/decrypted_bundle.h"
-#include "formats/delta_index.h"
-#include "tools/publish/patch_maker.h"
-#include "formats/sha256.h"
 #include "tests/support/child_test.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/patch_maker.h"
 
 namespace rovane::launcher {
 
 namespace {
 
 using formats::DeltaIndex;
-using launcher::PatchApplier;
-using tools::PatchMaker;
 using formats::Sha256;
+using launcher::PatchApplier;
 using rovane::test_support::HashText;
 using rovane::test_support::PatternBytes;
+using tools::PatchMaker;
 
 constexpr const char* CHILD_FOLDER = "ROVANE_PATCH_CHILD_FOLDER";
 constexpr size_t LARGE = 96 << 20;
@@ -240,7 +240,7 @@ TEST_F(PatchApplierTest, ALargeFileIsPatchedWithBoundedMemory) {
     patch.resize(size);
     Write("p.patch", patch);
     rovane::test_support::ChildTest child("PatchApplierChild.DISABLED_AppliesALargeFileWithLittleMemory",
-                                 {{CHILD_FOLDER, folder.Path()}});
+                                          {{CHILD_FOLDER, folder.Path()}});
     ASSERT_TRUE(child.started());
     const int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
@@ -253,7 +253,7 @@ TEST_F(PatchApplierTest, AKillWhileApplyingLeavesNoLooseFileAndTheNextRunInstall
     Write("old.bin", pair.oldBytes);
     Write("p.patch", PatchMaker::Make(pair.oldBytes, pair.newBytes));
     rovane::test_support::ChildTest child("PatchApplierChild.DISABLED_KilledWhileApplying",
-                                 {{CHILD_FOLDER, folder.Path()}});
+                                          {{CHILD_FOLDER, folder.Path()}});
     ASSERT_TRUE(child.started());
     const int status = child.Wait();
     ASSERT_TRUE(WIFSIGNALED(status));

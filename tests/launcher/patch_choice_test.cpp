@@ -15,9 +15,9 @@ namespace rovane::launcher {
 namespace {
 
 using formats::DeltaIndex;
+using formats::VFile;
 using launcher::PatchChoice;
 using launcher::VDisk;
-using formats::VFile;
 using rovane::test_support::HashText;
 using rovane::test_support::PatternBytes;
 

@@ -11,29 +11,29 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "tools/publish/publication_signer.h"
 #include "formats/sha256.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/data_file_fixture.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::launcher {
 
 namespace {
 
-using tools::PublicationSigner;
-using launcher::PublicationTrust;
 using formats::SignedStatement;
-using tools::SigningKey;
 using formats::TrustedKey;
 using formats::TrustError;
+using launcher::PublicationTrust;
 using launcher::VDisk;
 using launcher::Versions;
-using tools::VersionsBuilder;
 using rovane::test_support::WriteBytes;
+using tools::PublicationSigner;
+using tools::SigningKey;
+using tools::VersionsBuilder;
 
 constexpr int64_t NOW = 1800000000;
 

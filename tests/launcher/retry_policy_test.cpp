@@ -13,8 +13,10 @@ namespace {
 using launcher::RetryPolicy;
 
 class RetryPolicyTest : public ::testing::Test {
-protected:
-    RetryPolicy Make(uint64_t seed = 7) { return RetryPolicy([this] { return now; }, seed); }
+  protected:
+    RetryPolicy Make(uint64_t seed = 7) {
+        return RetryPolicy([this] { return now; }, seed);
+    }
     double now = 50.0;
 };
 

@@ -18,15 +18,16 @@ namespace {
 
 // Notes the texts that reach its object's "CallEngineAction".
 class Receiver : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string>* heard = nullptr;
     void Awake() override {
-        RegisterMessage(script::RegisterAndroidHelper::MESSAGE, [this](const std::string& text) { heard->push_back(text); });
+        RegisterMessage(script::RegisterAndroidHelper::MESSAGE,
+                        [this](const std::string& text) { heard->push_back(text); });
     }
 };
 
 class StartupMessagesTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     StartupMessagesTest() {
         script::Init::Inited = false;
         auto* object = engine::SceneObject::Create("Bridge");

@@ -10,20 +10,20 @@
 #include <optional>
 #include <string>
 
-#include "engine/scene/scene_format.h"
+#include "base/files.h"
 #include "engine/core/time.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/scene/scene_format.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "base/files.h"
-#include "engine/platform/android_bridge.h"
-#include "shell/app_setup.h"
 #include "launcher/background_adapter.h"
 #include "launcher/launcher_scene.h"
 #include "launcher/message_box.h"
 #include "launcher/scroll_content.h"
 #include "launcher/updater.h"
 #include "launcher/versions.h"
+#include "shell/app_setup.h"
 #include "tests/engine/engine_fixture.h"
 #include "tools/publish/versions_builder.h"
 
@@ -34,8 +34,8 @@ namespace {
 using engine::SceneObject;
 using launcher::BackgroundAdapter;
 using launcher::ScrollContent;
-using launcher::UpdateScreen;
 using launcher::Updater;
+using launcher::UpdateScreen;
 using launcher::Versions;
 using tools::VersionsBuilder;
 
@@ -46,7 +46,7 @@ engine::RectTransform* Rect(SceneObject* object, float width, float height) {
 }
 
 class ScrollContentTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     // A scroll view with a viewport of `viewportHeight` and content of `contentHeight`.
     ScrollContent* Build(float contentHeight, float viewportHeight, float speed, bool ownViewport = true) {
         SceneObject* view = SceneObject::Create("Notice");
@@ -142,7 +142,7 @@ TEST_F(ScrollContentTest, StoredFieldsAreReadFromAScene) {
 }
 
 class BackgroundAdapterTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     // A canvas of the given size with a scaler, and a background below it.
     BackgroundAdapter* Build(engine::Vector2 canvasSize, engine::Vector2 reference) {
         canvas = SceneObject::Create("Canvas");
@@ -168,10 +168,8 @@ TEST_F(BackgroundAdapterTest, ScalesByTheLargerRatioOfCanvasToReference) {
     };
     const Case cases[] = {
         {{2560, 720}, {1280, 720}, 2.0f},  // twice the reference width, equal height
-        {{1280, 1440}, {1280, 720}, 2.0f},
-        {{1920, 1080}, {1280, 720}, 1.5f},
-        {{640, 360}, {1280, 720}, 0.5f},
-        {{1000, 1000}, {1280, 720}, 1000.0f / 720.0f},
+        {{1280, 1440}, {1280, 720}, 2.0f}, {{1920, 1080}, {1280, 720}, 1.5f},
+        {{640, 360}, {1280, 720}, 0.5f},   {{1000, 1000}, {1280, 720}, 1000.0f / 720.0f},
         {{1280, 720}, {1280, 720}, 1.0f},
     };
     for (const Case& c : cases) {
@@ -228,14 +226,15 @@ TEST_F(BackgroundAdapterTest, NothingChangesWithoutAScalerOrRectangles) {
             EXPECT_EQ(own->localScale, (engine::Vector3{1, 1, 1})) << c.name;
         }
         if (c.canvasRect) {
-            EXPECT_EQ(root->GetComponent<engine::RectTransform>()->localScale, (engine::Vector3{1, 1, 1})) << c.name;
+            EXPECT_EQ(root->GetComponent<engine::RectTransform>()->localScale, (engine::Vector3{1, 1, 1}))
+                << c.name;
         }
         engine::Object::Destroy(root);
     }
 }
 
 class UpdateScreenTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     UpdateScreenTest() { shell::AppSetup::RegisterTypes(); }
     ~UpdateScreenTest() override { engine->androidBridge().ClearCalls(); }
 

@@ -82,9 +82,7 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
         ASSERT_EQ(window->size(), (std::pair<int, int>{960, 540}));
     }
 
-    launcher::UpdateScreen* Screen() const {
-        return engine::FindObjectOfType<launcher::UpdateScreen>();
-    }
+    launcher::UpdateScreen* Screen() const { return engine::FindObjectOfType<launcher::UpdateScreen>(); }
     Rgba ScreenBackground() const {
         return ToRgba(
             engine::SceneObject::Find("UpdateScreen/Background")->GetComponent<engine::Image>()->color);
@@ -100,8 +98,8 @@ class UpdateScreenWindowTest : public LauncherE2ETest {
     }
     // The progress fill's width along the bar's middle row.
     int FillWidth(const engine::RgbaImage& frame) const {
-        return rovane::test_support::RunLength(frame, PROGRESS_BAR.x0, (PROGRESS_BAR.y0 + PROGRESS_BAR.y1) / 2,
-                                       ToRgba(theme.fill));
+        return rovane::test_support::RunLength(frame, PROGRESS_BAR.x0,
+                                               (PROGRESS_BAR.y0 + PROGRESS_BAR.y1) / 2, ToRgba(theme.fill));
     }
     engine::Dialog* ShownDialog() const {
         auto dialogs = engine::UiModel::ShownDialogs();
@@ -135,8 +133,9 @@ TEST_F(UpdateScreenWindowTest, MidDownloadTheFillMatchesTheProgressAndAfterwards
     const int filled = FillWidth(held);
     EXPECT_NEAR(filled, progress * 800, 3) << "progress " << progress;
     // The rest of the bar is its track, and it ends where the bar does.
-    EXPECT_EQ(filled + rovane::test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)),
-              800);
+    EXPECT_EQ(
+        filled + rovane::test_support::RunLength(held, PROGRESS_BAR.x0 + filled, 490, ToRgba(theme.track)),
+        800);
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x0 - 1, 490), ScreenBackground()));
     EXPECT_TRUE(Close(held.At(PROGRESS_BAR.x1, 490), ScreenBackground()));
     // The download message in its rectangle, centred; nothing else on its rows.

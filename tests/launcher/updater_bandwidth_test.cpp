@@ -61,8 +61,9 @@ TEST_P(UpdaterBandwidthTest, AFourMegabyteUpdateAtOneMegabytePerSecondTakesAbout
     const double toGame = std::chrono::duration<double>(Clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
     RecordProperty("to_game", std::to_string(toGame));
-    std::printf("%d connection(s): 4 MiB at 1 MiB/s downloaded in %.2f s (%.2f s from the start to the game)\n",
-                connections, seconds, toGame);
+    std::printf(
+        "%d connection(s): 4 MiB at 1 MiB/s downloaded in %.2f s (%.2f s from the start to the game)\n",
+        connections, seconds, toGame);
     ExpectDeviceHoldsVersion2();
     EXPECT_EQ(mostRunning, connections);
     EXPECT_GE(seconds, 3.5);

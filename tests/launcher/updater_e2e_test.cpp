@@ -9,12 +9,12 @@
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
 #include "engine/scene/scene_object.h"
+#include "formats/utility.h"
+#include "formats/version_file.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
 #include "launcher/step.h"
 #include "launcher/updater.h"
-#include "formats/utility.h"
-#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/log_search.h"
@@ -72,7 +72,8 @@ TEST_F(LauncherE2ETest, AFailedMergeLeavesTheDownloadsAsLooseFilesAndVersion2Pla
     EXPECT_TRUE(log.Contains(base::LogLevel::Exception, "injected failure of the rebuild"));
     EXPECT_NE(engine::SceneObject::Find(PublishedContent::V2_MARKER), nullptr);
     for (const std::string& name : content.changed) {
-        EXPECT_EQ(base::ReadFile(SavePath() + name), base::ReadFile(content.platformFolder + "/" + name)) << name;
+        EXPECT_EQ(base::ReadFile(SavePath() + name), base::ReadFile(content.platformFolder + "/" + name))
+            << name;
         EXPECT_FALSE(base::FileExists(TemporaryPath(name))) << name;
     }
 }
@@ -140,7 +141,8 @@ TEST_F(LauncherE2ETest, ShippedLooseFilesAreCopiedOneByOneAndTheMissingDataFileI
     std::vector<std::string> copying;
     for (const auto& message : listener.messages)
         if (message.rfind("Copying files", 0) == 0) copying.push_back(message);
-    EXPECT_EQ(copying, (std::vector<std::string>{"Copying files：0/3", "Copying files：1/3", "Copying files：2/3"}));
+    EXPECT_EQ(copying,
+              (std::vector<std::string>{"Copying files：0/3", "Copying files：1/3", "Copying files：2/3"}));
     ASSERT_GE(listener.progress.size(), 3u);
     EXPECT_EQ(std::vector<float>(listener.progress.begin(), listener.progress.begin() + 3),
               (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f}));
@@ -500,7 +502,8 @@ TEST_F(LauncherE2ETest, ADamagedServerRecordShowsTheLoadFailureAndRetries) {
     EXPECT_EQ(dialog->ContentText(), "Failed to load the version file. Procedure");
     EXPECT_EQ(dialog->OkText(), "retry");
     EXPECT_EQ(dialog->NoText(), "exit");
-    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
+    EXPECT_TRUE(
+        rovane::test_support::LogHas(log, base::LogLevel::Error, "the server's version file cannot be read"));
     // The damaged record replaced nothing: a fresh device still has no "ver".
     EXPECT_FALSE(base::FileExists(SavePath() + "ver"));
     EXPECT_EQ(launcher->updater()->step(), Step::Versions);

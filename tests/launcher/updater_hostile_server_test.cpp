@@ -14,11 +14,11 @@
 #include "engine/scene/scene_object.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/updater.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/log_search.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::launcher::test {
 namespace {

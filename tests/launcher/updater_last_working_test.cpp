@@ -16,12 +16,12 @@
 
 #include "base/files.h"
 #include "engine/scene/scene_object.h"
-#include "script/hotfix/crypto_helper.h"
-#include "script/hotfix/init.h"
 #include "launcher/content_recovery.h"
 #include "launcher/message_box.h"
 #include "launcher/updater.h"
 #include "launcher/versions.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/init.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/child_test.h"
 #include "tests/support/log_search.h"
@@ -65,7 +65,8 @@ class UpdaterLastWorkingTest : public LauncherE2ETest {
                 dialogs.push_back(dialog->ContentText());
                 dialog->HandleEvent(EventId::Ok);
             }
-            return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started;
+            return launcher.GameSceneLoaded() &&
+                   script::Init::lastLoad.stage == script::Init::LoadStage::Started;
         })) << "the game never started";
     }
     // Version 2 of the sample game installed and started.
@@ -115,7 +116,8 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
         EXPECT_NE(dialogs[0].find("The previous content, version 2, is played again."), std::string::npos);
         EXPECT_TRUE(rovane::test_support::LogHas(
             log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame of an edition that cannot start"));
-        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Error, "The new content did not start: "));
+        EXPECT_TRUE(
+            rovane::test_support::LogHas(log, base::LogLevel::Error, "The new content did not start: "));
         EXPECT_TRUE(log.Contains(base::LogLevel::Warning, "Back to version 2: version 3 did not start"));
         EXPECT_TRUE(base::FileExists(SavePath() + "ver.failed"));
     }
@@ -132,7 +134,8 @@ TEST_F(UpdaterLastWorkingTest, AVersionThatDoesNotStartGivesWayToTheLastOneThatD
         EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver"}));
         EXPECT_FALSE(rovane::test_support::LogHas(
             log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame of an edition that cannot start"));
-        EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame\n"));
+        EXPECT_TRUE(
+            rovane::test_support::LogHas(log, base::LogLevel::Info, "[Rovane] HotUpdateScripts: RunGame\n"));
     }
 
     // Version 4 is installed and played.
@@ -151,7 +154,8 @@ TEST_F(UpdaterLastWorkingTest, WithoutRecoveryAVersionThatDoesNotStartStaysInsta
     PlayVersion2();
     rovane::test_support::PublishVersion(content, root / "content", 3, broken);
     auto launcher = Launch();
-    ASSERT_TRUE(launcher->RunUntil([&] { return script::Init::lastLoad.stage == script::Init::LoadStage::EntryThrew; }));
+    ASSERT_TRUE(launcher->RunUntil(
+        [&] { return script::Init::lastLoad.stage == script::Init::LoadStage::EntryThrew; }));
     launcher->RunFrames(10);
     EXPECT_EQ(launcher::Versions::LoadVersion(SavePath() + "ver"), 3);
     EXPECT_NE(engine::SceneObject::Find(rovane::test_support::EditionMarker(3)), nullptr);
@@ -180,7 +184,10 @@ TEST(LauncherLastWorkingChild, DISABLED_Run) {
     };
     // Runs until it dies; a game that starts means the return never came.
     launcher.RunUntil(
-        [&] { return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started; },
+        [&] {
+            return launcher.GameSceneLoaded() &&
+                   script::Init::lastLoad.stage == script::Init::LoadStage::Started;
+        },
         1000000);
     std::_Exit(3);
 }
@@ -195,10 +202,10 @@ TEST_P(UpdaterLastWorkingKillTest, AKillDuringTheReturnLeavesAPairThatTheNextSta
     rovane::test_support::PublishVersion(content, root / "content", 3, broken);
     {
         rovane::test_support::ChildTest child("LauncherLastWorkingChild.DISABLED_Run",
-                                     {{CHILD_BASE_URL, BaseUrl()},
-                                      {CHILD_SHIPPED, content.shippedFolder},
-                                      {CHILD_DATA, device},
-                                      {CHILD_DIE_AT_STEP, std::to_string(GetParam())}});
+                                              {{CHILD_BASE_URL, BaseUrl()},
+                                               {CHILD_SHIPPED, content.shippedFolder},
+                                               {CHILD_DATA, device},
+                                               {CHILD_DIE_AT_STEP, std::to_string(GetParam())}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die in the return (status " << status << ")";

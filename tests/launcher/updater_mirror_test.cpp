@@ -30,7 +30,8 @@ class UpdaterMirrorTest : public LauncherE2ETest {
         rovane::test_support::HoldingServer dead(content.serverFolder);
         const int deadPort = dead.Start();
         dead.Stop();
-        return rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", deadPort));
+        return rovane::test_support::PublishedContent::BaseUrl(
+            base::Format("http://127.0.0.1:{0}/", deadPort));
     }
     void UseMirrors(std::vector<std::string> urls) {
         configure = [urls](launcher::LauncherSettings& settings) {
@@ -72,8 +73,9 @@ TEST_F(UpdaterMirrorTest, ARecordThatFailsOnOneMirrorGoesOnWithTheNextAndAFailin
     std::filesystem::copy_file(content.platformFolder + "/ver", partialPlatform + "/ver");
     rovane::test_support::HoldingServer first(partial);
     const int firstPort = first.Start();
-    UseMirrors({rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", firstPort)),
-                BaseUrl()});
+    UseMirrors(
+        {rovane::test_support::PublishedContent::BaseUrl(base::Format("http://127.0.0.1:{0}/", firstPort)),
+         BaseUrl()});
     auto launcher = Launch(1);
     bool skipped = false;
     ASSERT_TRUE(launcher->RunUntil([&] {

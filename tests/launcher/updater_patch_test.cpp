@@ -20,14 +20,11 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "formats/delta_index.h"
-#include "tools/publish/delta_publication.h"
+#include "formats/version_file.h"
 #include "launcher/downloader.h"
 #include "launcher/message_box.h"
-#include "tools/publish/publication_signer.h"
-#include "tools/publish/signing_key.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
-#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/support/child_test.h"
 #include "tests/support/crc_forgery.h"
@@ -35,6 +32,9 @@
 #include "tests/support/launcher_harness.h"
 #include "tests/support/log_search.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/delta_publication.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::launcher {
@@ -43,9 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using formats::DeltaIndex;
-using tools::DeltaPublication;
-using launcher::VDisk;
 using formats::VFile;
+using launcher::VDisk;
+using tools::DeltaPublication;
 using Fault = rovane::test_support::FaultServer::Fault;
 using rovane::test_support::HashText;
 using rovane::test_support::PatternBytes;
@@ -222,7 +222,8 @@ TEST_P(UpdaterPatchTest, EndsWithTheServersDataFileFetchingPatchesOrTheWholeFile
     if (*c.logged) {
         EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Warning, c.logged)) << c.logged;
     } else {
-        EXPECT_FALSE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "patch")) << "a patch was not used";
+        EXPECT_FALSE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "patch"))
+            << "a patch was not used";
     }
     // The side file's 404 (a server without patches) is no warning, nor is its fetch an error.
     EXPECT_FALSE(rovane::test_support::LogHas(log, base::LogLevel::Error, DeltaIndex::FILE_NAME));
@@ -296,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Served& faults, Path served, Path file, Path) {
                                   // Other bytes of the same length and CRC: only the signed SHA-256 tells.
                                   const std::string bytes = *base::ReadFile(file);
-                                  const std::string forged =
-                                      rovane::test_support::ForgeSameCrc(bytes, 0, bytes.size(), bytes.size() / 2);
+                                  const std::string forged = rovane::test_support::ForgeSameCrc(
+                                      bytes, 0, bytes.size(), bytes.size() / 2);
                                   ASSERT_NE(forged, bytes);
                                   faults.Put(served, forged);
                               },
@@ -330,7 +331,8 @@ TEST(UpdaterPatchBaseTest, ABaseThatGoesWhileItsPatchDownloadsBringsTheWholeFile
     faults.Stop();
     EXPECT_TRUE(base::ReadFile(device + "/DLC/res") == base::ReadFile(root / "server/res"));
     EXPECT_FALSE(faults.RequestsFor(std::string("DLC/Android/") + BUNDLE).empty());
-    EXPECT_TRUE(rovane::test_support::LogHas(log, base::LogLevel::Warning, "the device no longer holds its base"));
+    EXPECT_TRUE(
+        rovane::test_support::LogHas(log, base::LogLevel::Warning, "the device no longer holds its base"));
 }
 
 // A child that updates the device of `root` and is killed (SIGKILL) once the
@@ -352,7 +354,7 @@ TEST(UpdaterPatchKillTest, AKillWhileAPatchIsAppliedLeavesADeviceThatTheNextRunC
     PrepareDevice(root.Path(), device, 1);
     {
         rovane::test_support::ChildTest child("UpdaterPatchChild.DISABLED_KilledWhileAPatchIsApplied",
-                                     {{CHILD_ROOT, root.Path()}});
+                                              {{CHILD_ROOT, root.Path()}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);

@@ -11,10 +11,10 @@
 
 #include "base/files.h"
 #include "engine/scene/scene_object.h"
+#include "formats/version_file.h"
 #include "launcher/message_box.h"
 #include "launcher/step.h"
 #include "launcher/updater.h"
-#include "formats/version_file.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 
@@ -22,11 +22,13 @@ namespace rovane::launcher::test {
 namespace {
 
 namespace fs = std::filesystem;
-using launcher::Step;
 using formats::VersionFile;
+using launcher::Step;
 using rovane::test_support::PublishedContent;
 
-bool Played(const char* marker) { return engine::SceneObject::Find(marker) != nullptr; }
+bool Played(const char* marker) {
+    return engine::SceneObject::Find(marker) != nullptr;
+}
 
 struct DamageCase {
     const char* name;
@@ -58,7 +60,9 @@ TEST_P(DamagedDataFileTest, IsFetchedWholeAgain) {
     EXPECT_EQ(base::ReadFile(SavePath() + "res"), base::ReadFile(content.platformFolder + "/res"));
 }
 
-void Truncate(const std::string& path, size_t size) { fs::resize_file(path, size); }
+void Truncate(const std::string& path, size_t size) {
+    fs::resize_file(path, size);
+}
 
 void Overwrite(const std::string& path, size_t at, const std::string& bytes) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -187,8 +191,9 @@ TEST_F(LauncherE2ETest, AStaleCopyOfTheShippedRecordIsNotCompared) {
     auto launcher = Launch();
     RunToGame(*launcher);
     EXPECT_FALSE(log.Contains("Local is newer, no need update"));
-    EXPECT_TRUE(log.Contains(base::LogLevel::Error,
-                             "Offline mode need to copy the assets manually, no assets detected, game can not running"));
+    EXPECT_TRUE(log.Contains(
+        base::LogLevel::Error,
+        "Offline mode need to copy the assets manually, no assets detected, game can not running"));
     EXPECT_FALSE(base::FileExists(SavePath() + "ver.tmp"));
     EXPECT_TRUE(Played(PublishedContent::V2_MARKER));
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"ver", "res"}));
@@ -199,7 +204,8 @@ struct LeftoverFiguresCase {
     double heldShare;  // of each changed file, in other bytes, left as its temporary file
 };
 
-class LeftoverFiguresTest : public LauncherE2ETest, public ::testing::WithParamInterface<LeftoverFiguresCase> {};
+class LeftoverFiguresTest : public LauncherE2ETest,
+                            public ::testing::WithParamInterface<LeftoverFiguresCase> {};
 
 // Temporary files that fail their check are fetched again from byte 0; the
 // progress shown stays within 0..1 and no figure goes negative, also when
@@ -210,7 +216,8 @@ TEST_P(LeftoverFiguresTest, ProgressStaysWithinZeroAndOne) {
     base::CreateDirectories(SavePath());
     for (const std::string& name : content.changed) {
         std::string bytes = rovane::test_support::PublishedBytes(content, name);
-        bytes.resize(static_cast<size_t>(std::ceil(static_cast<double>(bytes.size()) * GetParam().heldShare)));
+        bytes.resize(
+            static_cast<size_t>(std::ceil(static_cast<double>(bytes.size()) * GetParam().heldShare)));
         for (char& c : bytes) c = static_cast<char>(c ^ 0x33);
         base::WriteFileAtomic(TemporaryPath(name), bytes);
     }

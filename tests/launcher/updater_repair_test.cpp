@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "base/files.h"
-#include "script/hotfix/crypto_helper.h"
-#include "script/hotfix/init.h"
 #include "launcher/updater.h"
 #include "launcher/vdisk.h"
+#include "script/hotfix/crypto_helper.h"
+#include "script/hotfix/init.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/data_file_fixture.h"
 
 namespace rovane::launcher::test {
 namespace {
 
-using launcher::VDisk;
 using formats::VFile;
+using launcher::VDisk;
 using rovane::test_support::ReadBytes;
 using rovane::test_support::WriteBytes;
 
@@ -197,8 +197,10 @@ std::string Encrypted(const std::string& assembly) {
 class LauncherAssemblyRepairTest : public LauncherE2ETest {
   protected:
     bool Started(rovane::test_support::LauncherHarness& launcher) {
-        return launcher.RunUntil(
-            [&] { return launcher.GameSceneLoaded() && script::Init::lastLoad.stage == script::Init::LoadStage::Started; });
+        return launcher.RunUntil([&] {
+            return launcher.GameSceneLoaded() &&
+                   script::Init::lastLoad.stage == script::Init::LoadStage::Started;
+        });
     }
 };
 

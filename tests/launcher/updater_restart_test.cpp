@@ -31,11 +31,13 @@ constexpr const char* CHILD_DIE_AT_COPY = "ROVANE_TEST_CHILD_DIE_AT_COPY";
 // A launcher run in a child process, killed by the test (or by itself).
 class ChildLauncher : public rovane::test_support::ChildTest {
   public:
-    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data, int dieAtCopy)
-        : rovane::test_support::ChildTest("LauncherChildProcess.DISABLED_Run", {{CHILD_BASE_URL, baseUrl},
-                                                                         {CHILD_SHIPPED, shipped},
-                                                                         {CHILD_DATA, data},
-                                                                         {CHILD_DIE_AT_COPY, std::to_string(dieAtCopy)}}) {}
+    ChildLauncher(const std::string& baseUrl, const std::string& shipped, const std::string& data,
+                  int dieAtCopy)
+        : rovane::test_support::ChildTest("LauncherChildProcess.DISABLED_Run",
+                                          {{CHILD_BASE_URL, baseUrl},
+                                           {CHILD_SHIPPED, shipped},
+                                           {CHILD_DATA, data},
+                                           {CHILD_DIE_AT_COPY, std::to_string(dieAtCopy)}}) {}
 };
 
 // The child's entry: selected only by the filter above.

@@ -73,7 +73,8 @@ TEST_P(SpaceShortageTest, TooLittleFreeSpaceIsADialogBeforeAnyDownload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SpaceShortageTest,
-                         ::testing::Values(ShortageCase{"Retry", EventId::Ok}, ShortageCase{"Exit", EventId::No}),
+                         ::testing::Values(ShortageCase{"Retry", EventId::Ok},
+                                           ShortageCase{"Exit", EventId::No}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The disk fills up while the files arrive: after a few paced retries the

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/files.h"
-#include "engine/platform/application.h"
 #include "engine/core/engine.h"
+#include "engine/platform/application.h"
 #include "launcher/step.h"
 
 namespace rovane::launcher {

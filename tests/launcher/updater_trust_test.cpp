@@ -15,26 +15,26 @@
 #include <vector>
 
 #include "base/files.h"
-#include "launcher/message_box.h"
-#include "tools/publish/publication_signer.h"
-#include "launcher/publication_trust.h"
 #include "formats/sha256.h"
-#include "tools/publish/signing_key.h"
-#include "launcher/updater.h"
 #include "formats/utility.h"
+#include "launcher/message_box.h"
+#include "launcher/publication_trust.h"
+#include "launcher/updater.h"
 #include "launcher/vdisk.h"
 #include "launcher/versions.h"
 #include "tests/launcher/launcher_e2e_fixture.h"
 #include "tests/support/crc_forgery.h"
 #include "tests/support/log_search.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::launcher::test {
 namespace {
 
 using launcher::EventId;
+using rovane::test_support::PublishedContent;
 using tools::PublicationSigner;
 using tools::SigningKey;
-using rovane::test_support::PublishedContent;
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"OlderThanTheInstalledVersion",
                               [](UpdaterTrustTest& test) {
                                   rovane::test_support::PublishVersion(test.content, test.root / "content", 1,
-                                                              test.options);
+                                                                       test.options);
                               },
                               "older than version 2"},
                       Refusal{"AssemblyBundleForgedWithTheSameLengthAndCrc",
@@ -201,12 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   const std::string path =
                                       test.content.platformFolder + "/" + test.AssemblyBundle();
                                   const std::string real = *base::ReadFile(path);
-                                  const std::string forged =
-                                      rovane::test_support::ForgeSameCrc(real, 0, real.size(), real.size() / 2);
+                                  const std::string forged = rovane::test_support::ForgeSameCrc(
+                                      real, 0, real.size(), real.size() / 2);
                                   // The forgery passes the checks of length and CRC-32.
                                   ASSERT_NE(forged, real);
                                   ASSERT_EQ(forged.size(), real.size());
-                                  ASSERT_EQ(rovane::test_support::Crc32Of(forged), rovane::test_support::Crc32Of(real));
+                                  ASSERT_EQ(rovane::test_support::Crc32Of(forged),
+                                            rovane::test_support::Crc32Of(real));
                                   base::WriteFileAtomic(path, forged);
                               },
                               "SHA-256"}),
@@ -254,10 +255,10 @@ TEST_F(UpdaterTrustTest, ShippedFilesWithoutAStatementAreNotUsedUnderATrustedKey
     StartServer();
     auto launcher = Launch();
     RunToGame(*launcher);
-    EXPECT_TRUE(
-        rovane::test_support::LogHas(log, base::LogLevel::Error,
-                            "The files shipped with the app are not used: the files shipped with the app "
-                            "carry no signed statement"));
+    EXPECT_TRUE(rovane::test_support::LogHas(
+        log, base::LogLevel::Error,
+        "The files shipped with the app are not used: the files shipped with the app "
+        "carry no signed statement"));
     EXPECT_FALSE(log.Contains("OnMessage:Copying files"));
     ExpectDeviceHoldsVersion2();
     std::vector<std::string> fetched = Fetched();

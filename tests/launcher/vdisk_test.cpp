@@ -1,7 +1,6 @@
 #include "launcher/vdisk.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -16,18 +15,18 @@ namespace rovane::launcher {
 
 namespace {
 
-using launcher::VDisk;
 using formats::VFile;
+using launcher::VDisk;
 using rovane::test_support::DataFileImage;
 using rovane::test_support::PackedFile;
 using rovane::test_support::RandomContent;
+using rovane::test_support::ReadBytes;
 using rovane::test_support::RecordOf;
 using rovane::test_support::RecordsOf;
-using rovane::test_support::ReadBytes;
 using rovane::test_support::WriteBytes;
 
 class VDiskTest : public ::testing::Test {
-protected:
+  protected:
     std::string Path(const std::string& name) const { return _folder / name; }
 
     // Writes `files` as the data file "res" and loads it into `disk`.
@@ -58,8 +57,8 @@ TEST_F(VDiskTest, EmptyDataFileIsFourZeroBytes) {
 TEST_F(VDiskTest, LoadPlacesRecordsInIndexOrder) {
     MakeOldDataFile({a, b, c});
     ASSERT_EQ(disk.files.size(), 3u);
-    int64_t indexEnd = int64_t(DataFileImage({a, b, c}).size() - a.content.size() - b.content.size() -
-                               c.content.size());
+    int64_t indexEnd =
+        int64_t(DataFileImage({a, b, c}).size() - a.content.size() - b.content.size() - c.content.size());
     EXPECT_EQ(disk.ContentStart(), indexEnd);
     EXPECT_EQ(disk.name, Path("res"));
     std::string image = ReadBytes(Path("res"));
@@ -144,8 +143,8 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
     std::string hugeLength = DataFileImage({PackedFile{"x", "abc", "00000000"}});
     hugeLength.replace(3, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x3F", 8));
     // Lengths whose sum overflows a 64-bit total must not wrap around the check.
-    std::string overflowing = DataFileImage({PackedFile{"x", std::string(10, 'x'), "00000000"},
-                                             PackedFile{"y", "", "00000000"}});
+    std::string overflowing =
+        DataFileImage({PackedFile{"x", std::string(10, 'x'), "00000000"}, PackedFile{"y", "", "00000000"}});
     overflowing.replace(overflowing.find("y") + 1, 8, std::string("\xFB\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
     std::string garbage = RandomContent(5000, 9);
     for (const std::string* image : {&noCount, &hugeCount, &negativeCount, &cutIndex, &cutContents, &trailing,
@@ -171,7 +170,8 @@ TEST_F(VDiskTest, DamagedDataFilesAreErrorsAndLeaveTheDiskAsItWas) {
 
 TEST_F(VDiskTest, SaveMatchesTheLayoutAndLeavesLooseFiles) {
     for (const auto& file : {a, b, c}) WriteBytes(Path(file.name), file.content);
-    for (const auto& file : {a, b, c}) disk.AddFile(file.name, int64_t(file.content.size()), RecordOf(file).hash);
+    for (const auto& file : {a, b, c})
+        disk.AddFile(file.name, int64_t(file.content.size()), RecordOf(file).hash);
     disk.name = Path("res");
     disk.Save();
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({a, b, c}));
@@ -271,7 +271,8 @@ TEST_F(VDiskTest, TheReplacedDataFileAndLargeLooseFilesAreReleased) {
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
             std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-            if (!error && target.rfind(_folder.Path(), 0) == 0 && target.find("(deleted)") != std::string::npos)
+            if (!error && target.rfind(_folder.Path(), 0) == 0 &&
+                target.find("(deleted)") != std::string::npos)
                 return true;
         }
         return false;
@@ -291,7 +292,8 @@ TEST_F(VDiskTest, ManySmallDownloadsArePackedInOrderAndRemovedInOrder) {
     for (int i = 0; i < 700; ++i) {
         // Empty files, small ones and, now and then, one the kernel copies.
         const size_t size = i % 97 == 0 ? 70000 + size_t(i) : i % 50 == 0 ? 0 : 1 + size_t(i * 37 % 20000);
-        downloads.push_back({"many/f" + std::to_string(i) + ".bundle", RandomContent(size, 1000 + uint64_t(i))});
+        downloads.push_back(
+            {"many/f" + std::to_string(i) + ".bundle", RandomContent(size, 1000 + uint64_t(i))});
         WriteBytes(Path(downloads.back().name), downloads.back().content);
     }
     disk.Update(Path("res"), RecordsOf(downloads), {disk.files[0], disk.files[2]});
@@ -320,7 +322,8 @@ TEST_F(VDiskTest, StagedDownloadsArePackedFromWhereTheyLie) {
     WriteBytes(Path(d.name), d.content);
     disk.Update(Path("res"), RecordsOf({newB, d}), disk.files, {Path("staged-b"), ""});
     EXPECT_EQ(ReadBytes(Path("res")), DataFileImage({newB, d, a, c}));
-    for (const char* gone : {"staged-b", "b.bundle", "d.bundle"}) EXPECT_FALSE(base::FileExists(Path(gone))) << gone;
+    for (const char* gone : {"staged-b", "b.bundle", "d.bundle"})
+        EXPECT_FALSE(base::FileExists(Path(gone))) << gone;
     EXPECT_TRUE(_log.Contains("Delete:" + Path("staged-b")));
     EXPECT_TRUE(_log.Contains("Delete:" + Path("b.bundle")));
     // One that is the data file itself is refused, and nothing changes.

@@ -15,21 +15,21 @@ namespace rovane::launcher {
 
 namespace {
 
+using formats::VFile;
 using launcher::VerifyBy;
 using launcher::Versions;
-using tools::VersionsBuilder;
-using formats::VFile;
 using rovane::test_support::DataFileImage;
 using rovane::test_support::PackedFile;
 using rovane::test_support::RandomContent;
-using rovane::test_support::RecordOf;
 using rovane::test_support::ReadBytes;
+using rovane::test_support::RecordOf;
 using rovane::test_support::ReferenceHash;
 using rovane::test_support::VersionFileImage;
 using rovane::test_support::WriteBytes;
+using tools::VersionsBuilder;
 
 class VersionsTest : public ::testing::Test {
-protected:
+  protected:
     VersionsTest() { Versions::Reset(); }
     ~VersionsTest() override { Versions::Reset(); }
     std::string Path(const std::string& name) const { return _folder / name; }
@@ -103,7 +103,8 @@ TEST_F(VersionsTest, LoadVersionsErrorsReachTheCaller) {
         {"truncated record", good.substr(0, good.size() - 3)},
         {"count larger than the file", std::string("\x03\0\0\0\xFF\xFF\0\0", 8) + good.substr(8)},
         {"string length that does not fit", std::string("\x03\0\0\0\x01\0\0\0\xFF\xFF\xFF\x7F", 12)},
-        {"escaping name", VersionFileImage(3, {PackedFile{"../" + base::FinalComponent(outside.Path()) + "/d/x", "1"}})},
+        {"escaping name",
+         VersionFileImage(3, {PackedFile{"../" + base::FinalComponent(outside.Path()) + "/d/x", "1"}})},
         {"absolute name", VersionFileImage(3, {PackedFile{outside / "d/x", "1"}})},
     };
     PackedFile previous{"previous.bundle", "p"};
@@ -147,7 +148,8 @@ TEST_F(VersionsTest, IsNewCases) {
         bool isNew;
     } cases[] = {
         {"res listed in the base list, any length", Path("res"), 1, "nothing", VerifyBy::Hash, false},
-        {"base list match, no loose file", Path(shipped.name), 7, upper(hashOf(shipped)), VerifyBy::Hash, false},
+        {"base list match, no loose file", Path(shipped.name), 7, upper(hashOf(shipped)), VerifyBy::Hash,
+         false},
         {"base list length differs", Path(shipped.name), 8, hashOf(shipped), VerifyBy::Hash, true},
         {"disk match without loose file", Path(packed.name), 14, hashOf(packed), VerifyBy::Hash, false},
         {"disk match ignoring case", Path(packed.name), 14, upper(hashOf(packed)), VerifyBy::Hash, false},
@@ -156,8 +158,10 @@ TEST_F(VersionsTest, IsNewCases) {
         {"no file at all", Path("none.bundle"), 1, "00000000", VerifyBy::Hash, true},
         {"loose file of another length", Path(loose.name), 99, hashOf(loose), VerifyBy::Hash, true},
         {"loose file matching", Path(loose.name), 13, hashOf(loose), VerifyBy::Hash, false},
-        {"right length, other content, Size", Path(loose.name), 13, ReferenceHash(sameLength), VerifyBy::Size, false},
-        {"right length, other content, Hash", Path(loose.name), 13, ReferenceHash(sameLength), VerifyBy::Hash, true},
+        {"right length, other content, Size", Path(loose.name), 13, ReferenceHash(sameLength), VerifyBy::Size,
+         false},
+        {"right length, other content, Hash", Path(loose.name), 13, ReferenceHash(sameLength), VerifyBy::Hash,
+         true},
     };
     for (const auto& test : cases) {
         Versions::verifyBy = test.verifyBy;
@@ -176,7 +180,8 @@ TEST_F(VersionsTest, BuildVersionsWritesBothFiles) {
     for (const auto& file : {a, b, c}) EXPECT_TRUE(base::FileExists(Path(file.name)));
     EXPECT_EQ(Versions::LoadVersion(Path("ver")), 12);
 
-    EXPECT_THROW(VersionsBuilder::Build(_folder.Path(), {"a.bundle", "missing.bundle"}, 13), std::system_error);
+    EXPECT_THROW(VersionsBuilder::Build(_folder.Path(), {"a.bundle", "missing.bundle"}, 13),
+                 std::system_error);
     EXPECT_THROW(VersionsBuilder::Build(_folder.Path(), {"../x"}, 13), base::InvalidDataError);
 }
 

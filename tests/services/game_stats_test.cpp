@@ -19,7 +19,7 @@ namespace {
 using services::GameStats;
 
 class GameStatsTest : public ::testing::Test {
-protected:
+  protected:
     GameStatsTest() {
         engine::EngineOptions options;
         options.clock = clock;

@@ -73,8 +73,7 @@ TEST(LogTest, CapturedExceptionPointerIsWrittenLikeTheException) {
     }
     Log::PrintError(caught);
     EXPECT_EQ(log.Lines(base::LogLevel::Error),
-              (std::vector<std::string>{"[Rovane Error] Key length",
-                                        "[Rovane Error] unknown exception"}));
+              (std::vector<std::string>{"[Rovane Error] Key length", "[Rovane Error] unknown exception"}));
 }
 
 }  // namespace

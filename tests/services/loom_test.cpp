@@ -4,6 +4,7 @@
 #include "services/loom.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <any>
 #include <condition_variable>
@@ -13,16 +14,15 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/net/reachability_probe.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "engine/core/time.h"
 
 namespace rovane::services {
 
@@ -42,7 +42,7 @@ std::unique_ptr<engine::Engine> MakeEngine(std::shared_ptr<engine::ManualClock> 
 }
 
 class LoomTest : public ::testing::Test {
-protected:
+  protected:
     LoomTest() {
         engine = MakeEngine(clock, folder);
         // A dispatcher placed in the scene announces itself.
@@ -205,7 +205,8 @@ TEST_F(LoomTest, AThrowingActionIsLoggedAndTheRestOfItsFrameStillRuns) {
         EXPECT_EQ(journal, expected);
         const auto exceptions = log.Lines(base::LogLevel::Exception);
         ASSERT_EQ(exceptions.size(), 2u);
-        for (const auto& line : exceptions) EXPECT_NE(line.find("queued work failed"), std::string::npos) << line;
+        for (const auto& line : exceptions)
+            EXPECT_NE(line.find("queued work failed"), std::string::npos) << line;
 
         Loom::QueueOnMainThread(Note("next frame"), {});
         Frame();
@@ -361,9 +362,11 @@ TEST(LoomInitializeTest, WorkQueuedFromAnotherThreadBeforeAnyDispatcherIsNotLost
                 auto engine = MakeEngine(clock, folder);
                 std::thread::id ranOn;
                 std::thread([&] {
-                    Loom::QueueOnMainThread([&](const std::any& param) {
-                        if (std::any_cast<int>(param) == 42) ranOn = std::this_thread::get_id();
-                    }, 42);
+                    Loom::QueueOnMainThread(
+                        [&](const std::any& param) {
+                            if (std::any_cast<int>(param) == 42) ranOn = std::this_thread::get_id();
+                        },
+                        42);
                 }).join();
                 failures += Loom::initialized.load() ? 1 : 0;  // creation waits for the main thread
                 for (int i = 0; i < 3; ++i) {

@@ -134,7 +134,9 @@ CommandResult Run(const std::vector<std::string>& arguments, const std::string* 
 
 }  // namespace
 
-CommandResult RunRovane(const std::vector<std::string>& arguments) { return Run(arguments, nullptr); }
+CommandResult RunRovane(const std::vector<std::string>& arguments) {
+    return Run(arguments, nullptr);
+}
 
 CommandResult RunRovane(const std::vector<std::string>& arguments, const std::string& input) {
     return Run(arguments, &input);
@@ -203,6 +205,5 @@ int BackgroundRovane::Stop() {
     }
     return _exitCode;
 }
-
 
 }  // namespace rovane::test_support

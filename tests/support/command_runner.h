@@ -47,7 +47,7 @@ CommandResult RunRovane(const std::vector<std::string>& arguments, const RunSett
 // `rovane` running in the background (a server), its output collected in a
 // file. Stop() ends it with SIGTERM and returns its exit code.
 class BackgroundRovane {
-public:
+  public:
     BackgroundRovane(const std::vector<std::string>& arguments, const RunSettings& settings);
     ~BackgroundRovane();
     BackgroundRovane(const BackgroundRovane&) = delete;
@@ -60,7 +60,7 @@ public:
     // SIGTERM, then its exit code.
     int Stop();
 
-private:
+  private:
     pid_t _pid = -1;
     std::string _outputPath;
     int _exitCode = -1;

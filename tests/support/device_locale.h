@@ -49,16 +49,17 @@ inline ::testing::AssertionResult PassesUnderLocale(const std::string& test, con
     if (!registered) return ::testing::AssertionFailure() << "this program has no test " << test;
     locale_t installed = newlocale(LC_ALL_MASK, locale.locale, static_cast<locale_t>(0));
     if (installed == static_cast<locale_t>(0)) {
-        return ::testing::AssertionFailure() << "the locale " << locale.locale
-                                             << " is not installed (scripts/setup.sh generates it)";
+        return ::testing::AssertionFailure()
+               << "the locale " << locale.locale << " is not installed (scripts/setup.sh generates it)";
     }
     freelocale(installed);
-    ChildTest child(test, {{"LANG", locale.locale}, {"LC_ALL", locale.locale}, {"ROVANE_TEST_CULTURE", locale.culture}});
+    ChildTest child(
+        test, {{"LANG", locale.locale}, {"LC_ALL", locale.locale}, {"ROVANE_TEST_CULTURE", locale.culture}});
     if (!child.started()) return ::testing::AssertionFailure() << "could not start " << test;
     const int status = child.Wait();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << test << " failed under " << locale.locale << " (wait status " << status
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << test << " failed under " << locale.locale << " (wait status " << status << ")";
 }
 
 }  // namespace rovane::test_support

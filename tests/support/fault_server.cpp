@@ -32,7 +32,9 @@ void FaultServer::SetClock(std::function<double()> now) {
     _now = std::move(now);
 }
 
-FaultServer::~FaultServer() { Stop(); }
+FaultServer::~FaultServer() {
+    Stop();
+}
 
 void FaultServer::Put(const std::string& path, std::string content) {
     std::lock_guard lock(_mutex);
@@ -57,7 +59,9 @@ std::vector<FaultServer::Seen> FaultServer::RequestsFor(const std::string& path)
     return matching;
 }
 
-std::string FaultServer::BaseUrl() const { return base::Format("http://127.0.0.1:{0}/", _port); }
+std::string FaultServer::BaseUrl() const {
+    return base::Format("http://127.0.0.1:{0}/", _port);
+}
 
 int FaultServer::Start() {
     if (_host.isRunning()) return _port;
@@ -72,9 +76,10 @@ int FaultServer::Start() {
             const size_t question = request.target.find('?');
             std::optional<std::string> cacheControl;
             if (request.has_header("Cache-Control")) cacheControl = request.get_header_value("Cache-Control");
-            _seen.push_back(Seen{request.method, path, rangeHeader,
-                                 question == std::string::npos ? std::string() : request.target.substr(question + 1),
-                                 cacheControl, request.remote_port});
+            _seen.push_back(
+                Seen{request.method, path, rangeHeader,
+                     question == std::string::npos ? std::string() : request.target.substr(question + 1),
+                     cacheControl, request.remote_port});
             auto file = _files.find(path);
             if (file == _files.end()) {
                 response.status = 404;
@@ -138,7 +143,8 @@ int FaultServer::Start() {
             response.set_header("Content-Range", base::Format("bytes {0}-{1}/{2}", offset, size - 1, size));
         }
         std::string body = content.substr(static_cast<size_t>(offset));
-        bool cut = injection && (injection->fault == Fault::CutAfter || injection->fault == Fault::StallAfter);
+        bool cut =
+            injection && (injection->fault == Fault::CutAfter || injection->fault == Fault::StallAfter);
         bool stall = cut && injection->fault == Fault::StallAfter;
         size_t sendable = cut ? std::min(body.size(), static_cast<size_t>(injection->cutAfter)) : body.size();
         if (body.empty()) {
@@ -149,40 +155,39 @@ int FaultServer::Start() {
         if (injection && injection->fault == Fault::Trickle) {
             // One byte each second of the clock, until the client or the server goes.
             auto next = std::make_shared<double>(0);
-            response.set_content_provider(
-                shared->size(), "application/octet-stream",
-                [this, shared, next](size_t at, size_t, httplib::DataSink& sink) {
-                    while (true) {
-                        {
-                            std::lock_guard lock(_mutex);
-                            if (_releasing) return false;
-                            const double now = _now();
-                            if (*next == 0) *next = now;
-                            if (now >= *next) {
-                                *next += 1;
-                                break;
-                            }
-                        }
-                        if (!sink.is_writable()) return false;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                    return sink.write(shared->data() + at, 1);
-                });
+            response.set_content_provider(shared->size(), "application/octet-stream",
+                                          [this, shared, next](size_t at, size_t, httplib::DataSink& sink) {
+                                              while (true) {
+                                                  {
+                                                      std::lock_guard lock(_mutex);
+                                                      if (_releasing) return false;
+                                                      const double now = _now();
+                                                      if (*next == 0) *next = now;
+                                                      if (now >= *next) {
+                                                          *next += 1;
+                                                          break;
+                                                      }
+                                                  }
+                                                  if (!sink.is_writable()) return false;
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                              }
+                                              return sink.write(shared->data() + at, 1);
+                                          });
             return;
         }
-        response.set_content_provider(shared->size(), "application/octet-stream",
-                                      [this, shared, sendable, stall](size_t at, size_t length,
-                                                                      httplib::DataSink& sink) {
-                                          if (at >= sendable) {
-                                              if (stall) {
-                                                  std::unique_lock lock(_mutex);
-                                                  _released.wait(lock, [this] { return _releasing; });
-                                              }
-                                              return false;
-                                          }
-                                          size_t count = std::min(length, sendable - at);
-                                          return sink.write(shared->data() + at, count);
-                                      });
+        response.set_content_provider(
+            shared->size(), "application/octet-stream",
+            [this, shared, sendable, stall](size_t at, size_t length, httplib::DataSink& sink) {
+                if (at >= sendable) {
+                    if (stall) {
+                        std::unique_lock lock(_mutex);
+                        _released.wait(lock, [this] { return _releasing; });
+                    }
+                    return false;
+                }
+                size_t count = std::min(length, sendable - at);
+                return sink.write(shared->data() + at, count);
+            });
     });
     _port = _host.Start("127.0.0.1", 0);
     return _port;

@@ -28,7 +28,7 @@
 namespace rovane::test_support {
 
 class FaultServer {
-public:
+  public:
     enum class Fault {
         CutAfter,
         StallAfter,
@@ -74,7 +74,7 @@ public:
     std::vector<Seen> Requests() const;
     std::vector<Seen> RequestsFor(const std::string& path) const;
 
-private:
+  private:
     struct Injection {
         Fault fault;
         int times;

@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/net/reachability_probe.h"
 #include "engine/net/web_requests.h"
+#include "engine/platform/application.h"
 #include "launcher/launcher_scene.h"
 
 namespace rovane::launcher {

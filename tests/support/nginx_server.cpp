@@ -103,19 +103,28 @@ bool Accepts(int port) {
 NginxServer::NginxServer(std::string folder, std::string serverBlock)
     : _folder(std::filesystem::absolute(folder).string()), _serverBlock(std::move(serverBlock)) {}
 
-NginxServer::~NginxServer() { Stop(); }
+NginxServer::~NginxServer() {
+    Stop();
+}
 
-std::string NginxServer::BaseUrl() const { return base::Format("http://127.0.0.1:{0}/", _port); }
+std::string NginxServer::BaseUrl() const {
+    return base::Format("http://127.0.0.1:{0}/", _port);
+}
 
-std::string NginxServer::ErrorLog() const { return base::ReadFile(_prefix / "error.log").value_or(""); }
+std::string NginxServer::ErrorLog() const {
+    return base::ReadFile(_prefix / "error.log").value_or("");
+}
 
-std::string NginxServer::AccessLog() const { return base::ReadFile(_prefix / "access.log").value_or(""); }
+std::string NginxServer::AccessLog() const {
+    return base::ReadFile(_prefix / "access.log").value_or("");
+}
 
 bool NginxServer::TryStart(int port) {
     std::string config = _prefix / "nginx.conf";
     base::WriteFileAtomic(config, Configuration(_prefix.Path(), _folder, port, _serverBlock));
     std::string output = _prefix / "output.log";
-    std::vector<std::string> arguments = {BINARY, "-p", _prefix.Path(), "-c", config, "-e", _prefix / "error.log"};
+    std::vector<std::string> arguments = {BINARY, "-p", _prefix.Path(),       "-c",
+                                          config, "-e", _prefix / "error.log"};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -123,7 +132,8 @@ bool NginxServer::TryStart(int port) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     int spawned = posix_spawn(&pid, BINARY, &actions, nullptr, argv.data(), environ);

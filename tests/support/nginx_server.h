@@ -16,7 +16,7 @@
 namespace rovane::test_support {
 
 class NginxServer {
-public:
+  public:
     static constexpr const char* BINARY = "/usr/sbin/nginx";
 
     explicit NginxServer(std::string folder, std::string serverBlock = {});
@@ -35,7 +35,7 @@ public:
     // The access log of a server block of the test's own ("" otherwise).
     std::string AccessLog() const;
 
-private:
+  private:
     bool TryStart(int port);
     std::string ErrorLog() const;
 

@@ -8,13 +8,13 @@
 #include <random>
 #include <stdexcept>
 
-#include "tools/build/bundle_builder.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "tools/publish/publication_signer.h"
 #include "formats/utility.h"
 #include "launcher/versions.h"
+#include "tools/build/bundle_builder.h"
+#include "tools/publish/publication_signer.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::test_support {
@@ -104,12 +104,12 @@ std::vector<std::string> BuildVersion(const std::string& work, int version, cons
     }
     tools::VersionsBuilder::Build(out, names, version);
     if (options.signingKey != nullptr) {
-        const int64_t expires =
-            options.expires != 0
-                ? options.expires
-                : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                          .count() +
-                      365 * 86400;
+        const int64_t expires = options.expires != 0
+                                    ? options.expires
+                                    : std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                              .count() +
+                                          365 * 86400;
         tools::PublicationSigner::Sign(out, *options.signingKey, expires);
     }
     return names;
@@ -168,9 +168,12 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options)
     return content;
 }
 
-std::string EditionMarker(int version) { return base::Format("Edition{0}", version); }
+std::string EditionMarker(int version) {
+    return base::Format("Edition{0}", version);
+}
 
-void PublishVersion(PublishedContent& content, const std::string& root, int version, const PublishOptions& options) {
+void PublishVersion(PublishedContent& content, const std::string& root, int version,
+                    const PublishOptions& options) {
     const std::string work = root + "/work";
     const std::string out = base::Format("{0}/v{1}", work, version);
     base::RemoveAll(out);

@@ -53,10 +53,10 @@ struct PublishedContent {
     // The scene path the launcher is given (found below the scene search path).
     static constexpr const char* GAME_SCENE = "Game.scene";
 
-    std::string shippedFolder;                   // the app's shipped files: ver and res of version 1
-    std::string v1Folder;                        // version 1 as built: its loose files beside its ver and res
-    std::string serverFolder;                    // the folder to serve; the base URL is its "/DLC/"
-    std::string platformFolder;                  // where version 2 lies: serverFolder + "/DLC/" + platform
+    std::string shippedFolder;              // the app's shipped files: ver and res of version 1
+    std::string v1Folder;                   // version 1 as built: its loose files beside its ver and res
+    std::string serverFolder;               // the folder to serve; the base URL is its "/DLC/"
+    std::string platformFolder;             // where version 2 lies: serverFolder + "/DLC/" + platform
     std::vector<formats::VFile> shipped;    // records of version 1's "ver"
     std::vector<formats::VFile> published;  // records of version 2's "ver"
     // Version 2's file names (records 1..N-1) whose content differs from
@@ -75,7 +75,8 @@ PublishedContent Publish(const std::string& root, const PublishOptions& options 
 // "Edition<version>" and other phrases; the game assembly is
 // `options.assemblyV2`) on the server in place of what it published, and
 // updates `content` (published, changed, files).
-void PublishVersion(PublishedContent& content, const std::string& root, int version, const PublishOptions& options = {});
+void PublishVersion(PublishedContent& content, const std::string& root, int version,
+                    const PublishOptions& options = {});
 
 // The scene child that version `version` (3 or more) adds.
 std::string EditionMarker(int version);

@@ -70,9 +70,13 @@ void PushKey(uint32_t window, int32_t key, bool shift) {
     PushKeyEvent(window, key, false, shift, false);
 }
 
-void PushKeyDown(uint32_t window, int32_t key, bool repeat) { PushKeyEvent(window, key, true, false, repeat); }
+void PushKeyDown(uint32_t window, int32_t key, bool repeat) {
+    PushKeyEvent(window, key, true, false, repeat);
+}
 
-void PushKeyUp(uint32_t window, int32_t key) { PushKeyEvent(window, key, false, false, false); }
+void PushKeyUp(uint32_t window, int32_t key) {
+    PushKeyEvent(window, key, false, false, false);
+}
 
 int32_t ArrowKey(char direction) {
     switch (direction) {

@@ -45,7 +45,8 @@ nlohmann::json InspectBundle(const std::string& path) {
         nlohmann::json asset = {
             {"name", entry.name}, {"type", entry.type}, {"offset", entry.offset}, {"len", entry.length}};
         if (entry.type == engine::AssetTypes::SCENE || entry.type == engine::AssetTypes::PREFAB) {
-            auto document = std::dynamic_pointer_cast<engine::JsonAsset>(bundle->LoadAsset(entry.name, entry.type));
+            auto document =
+                std::dynamic_pointer_cast<engine::JsonAsset>(bundle->LoadAsset(entry.name, entry.type));
             if (document) asset["objects"] = ObjectTree(document->document());
         }
         view["assets"].push_back(std::move(asset));

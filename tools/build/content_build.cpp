@@ -10,13 +10,13 @@
 #include <random>
 #include <stdexcept>
 
-#include "tools/build/bundle_builder.h"
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/utility.h"
-#include "script/hotfix/crypto_helper.h"
 #include "launcher/versions.h"
+#include "script/hotfix/crypto_helper.h"
+#include "tools/build/bundle_builder.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::tools {
@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr size_t KEY_LENGTH = 16;
 
-[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
+[[noreturn]] void Fail(const std::string& why) {
+    throw std::runtime_error(why);
+}
 
 // Copies the files of the project `from` that its bundles would hold into
 // `to`, replacing files of the same name; a link inside the project is copied
@@ -58,7 +60,8 @@ std::vector<std::string> PackContent(const ContentVersion& content, const std::s
         Overlay(source, stage);
         const fs::path rules = fs::path(source) / tools::BundleBuilder::RULES_FILE;
         if (fs::is_regular_file(rules)) {
-            fs::copy_file(rules, stage / tools::BundleBuilder::RULES_FILE, fs::copy_options::overwrite_existing);
+            fs::copy_file(rules, stage / tools::BundleBuilder::RULES_FILE,
+                          fs::copy_options::overwrite_existing);
         }
     }
     for (const auto& [path, bytes] : content.generated) {
@@ -92,7 +95,8 @@ std::string EncryptFile(const std::string& path, const std::string& key) {
 }
 
 std::string CreateKeyFile(const std::string& path) {
-    static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<size_t> pick(0, ALPHABET.size() - 1);
     std::string key;
@@ -118,7 +122,8 @@ std::string ReadKeyFile(const std::string& path) {
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
     if (type == fs::file_type::not_found) Fail(base::Format("the key file {0} does not exist", path));
-    if (type == fs::file_type::directory) Fail(base::Format("the key file {0} is a folder, not a key file", path));
+    if (type == fs::file_type::directory)
+        Fail(base::Format("the key file {0} is a folder, not a key file", path));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail(base::Format("the key file {0} cannot be read: {1}", path, std::strerror(errno)));
     ::close(fd);

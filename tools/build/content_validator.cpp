@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 #include "assets/asset_kind.h"
 #include "base/files.h"
@@ -85,7 +84,8 @@ std::vector<std::string> ComponentTypeNames() {
         const engine::TypeInfo* info = engine::FieldTable::Find(name);
         if (info != nullptr && info->IsComponent()) names.push_back(name);
     }
-    if (engine::FieldTable::Find(ContentValidator::BINDER_TYPE) == nullptr) names.push_back(ContentValidator::BINDER_TYPE);
+    if (engine::FieldTable::Find(ContentValidator::BINDER_TYPE) == nullptr)
+        names.push_back(ContentValidator::BINDER_TYPE);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -96,7 +96,7 @@ bool IsReferenceKind(engine::FieldKind kind) {
 
 // Checks one document, collecting "FILE: PLACE: what" lines.
 class DocumentCheck {
-public:
+  public:
     // `project`: the folder that asset references are looked up in; empty:
     // they are not checked.
     DocumentCheck(const ContentValidator& validator, std::string file, std::vector<std::string>& problems,
@@ -127,15 +127,16 @@ public:
             auto components = object.find("components");
             if (components == object.end() || components->is_null()) continue;
             for (size_t j = 0; j < components->size(); ++j) {
-                CheckComponent((*components)[j],
-                               base::Format("object {0} \"{1}\" (objects[{2}]), component {3} (components[{4}])",
-                                            object["id"].get<int64_t>(), path, i,
-                                            (*components)[j]["type"].get<std::string>(), j));
+                CheckComponent(
+                    (*components)[j],
+                    base::Format("object {0} \"{1}\" (objects[{2}]), component {3} (components[{4}])",
+                                 object["id"].get<int64_t>(), path, i,
+                                 (*components)[j]["type"].get<std::string>(), j));
             }
         }
     }
 
-private:
+  private:
     void Report(const std::string& place, const std::string& what) {
         _problems.push_back(base::Format("{0}: {1}: {2}", _file, place, what));
     }
@@ -159,12 +160,14 @@ private:
         for (size_t steps = 0; current != nullptr && steps <= byId.size(); ++steps) {
             names.push_back(current->value("name", std::string()));
             auto parent = current->find("parent");
-            const int64_t parentId = parent != current->end() && parent->is_number_integer() ? parent->get<int64_t>() : 0;
+            const int64_t parentId =
+                parent != current->end() && parent->is_number_integer() ? parent->get<int64_t>() : 0;
             auto found = byId.find(parentId);
             current = parentId != 0 && found != byId.end() ? found->second : nullptr;
         }
         std::string path;
-        for (auto name = names.rbegin(); name != names.rend(); ++name) path += (path.empty() ? "" : "/") + *name;
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            path += (path.empty() ? "" : "/") + *name;
         return path;
     }
 
@@ -199,16 +202,16 @@ private:
         for (const auto& [name, value] : fields.items()) {
             const engine::FieldInfo* field = info.FindField(name);
             if (field == nullptr) {
-                Report(place, base::Format("unknown field \"{0}\" of {1}{2}; its fields: {3}", name, info.name,
-                                           Suggestion(name, known), Joined(known)));
+                Report(place, base::Format("unknown field \"{0}\" of {1}{2}; its fields: {3}", name,
+                                           info.name, Suggestion(name, known), Joined(known)));
                 continue;
             }
             if (owner != nullptr) {
                 try {
                     field->read(owner, value, nullptr);
                 } catch (const engine::FieldError& error) {
-                    Report(place, base::Format("field {0} ({1}): {2}", name, engine::FieldKindName(field->kind),
-                                               error.what()));
+                    Report(place, base::Format("field {0} ({1}): {2}", name,
+                                               engine::FieldKindName(field->kind), error.what()));
                     continue;
                 }
             }
@@ -229,14 +232,15 @@ private:
         std::optional<std::string> bytes;
         if (inside) bytes = base::ReadFile((fs::path(_project) / relative).string());
         if (!bytes) {
-            Report(place, base::Format("field {0} refers to the asset {1}, which the project does not have", field.name,
-                                       path));
+            Report(place, base::Format("field {0} refers to the asset {1}, which the project does not have",
+                                       field.name, path));
             return;
         }
         const std::optional<std::string> stored = assets::AssetKind::TypeFor(path, *bytes);
         if (!stored || !engine::Asset::TypeMatches(*stored, wanted)) {
-            Report(place, base::Format("field {0} refers to the asset {1}, which is a {2}, not a {3}", field.name, path,
-                                       stored ? *stored : std::string("data asset without a class"), wanted));
+            Report(place,
+                   base::Format("field {0} refers to the asset {1}, which is a {2}, not a {3}", field.name,
+                                path, stored ? *stored : std::string("data asset without a class"), wanted));
             return;
         }
         if (*stored == engine::AssetTypes::SPRITE) {
@@ -254,8 +258,9 @@ private:
             auto id = reference.find("ref");
             if (id == reference.end() || !id->is_number_integer()) return;
             if (_ids.count(id->get<int64_t>()) == 0) {
-                Report(place, base::Format("field {0} refers to the object id {1}, which the document does not have",
-                                           field.name, id->get<int64_t>()));
+                Report(place,
+                       base::Format("field {0} refers to the object id {1}, which the document does not have",
+                                    field.name, id->get<int64_t>()));
             }
         };
         if (IsReferenceKind(field.kind)) check(value);
@@ -278,7 +283,8 @@ private:
         auto records = fields.find(ContentValidator::BINDER_FIELD);
         if (records == fields.end()) return;
         if (!records->is_array()) {
-            Report(place, base::Format("field {0}: expected an array of binding records", ContentValidator::BINDER_FIELD));
+            Report(place, base::Format("field {0}: expected an array of binding records",
+                                       ContentValidator::BINDER_FIELD));
             return;
         }
         for (size_t i = 0; i < records->size(); ++i) {
@@ -290,11 +296,12 @@ private:
             }
             for (const auto& [name, value] : record.items()) {
                 if (!Contains(recordFields, name)) {
-                    Report(at, base::Format("unknown field \"{0}\" of a binding record{1}; its fields: {2}", name,
-                                            Suggestion(name, recordFields), Joined(recordFields)));
+                    Report(at, base::Format("unknown field \"{0}\" of a binding record{1}; its fields: {2}",
+                                            name, Suggestion(name, recordFields), Joined(recordFields)));
                 } else if ((name == "Namespace" || name == "Class") && !value.is_string()) {
                     Report(at, base::Format("field {0}: expected a string", name));
-                } else if ((name == "ActiveAfter" || name == "RequireBindFields" || name == "UseConstructor") &&
+                } else if ((name == "ActiveAfter" || name == "RequireBindFields" ||
+                            name == "UseConstructor") &&
                            !value.is_boolean()) {
                     Report(at, base::Format("field {0}: expected true or false", name));
                 } else if (name == "Fields" && !value.is_array()) {
@@ -315,11 +322,12 @@ private:
             auto nameSpace = record.find("Namespace");
             auto className = record.find("Class");
             // A record without a namespace has the default one.
-            const std::string ns = nameSpace == record.end()    ? "HotUpdateScripts"
-                                   : nameSpace->is_string() ? nameSpace->get<std::string>()
-                                                            : std::string();
-            const std::string cls = className != record.end() && className->is_string() ? className->get<std::string>()
-                                                                                        : std::string();
+            const std::string ns = nameSpace == record.end() ? "HotUpdateScripts"
+                                   : nameSpace->is_string()  ? nameSpace->get<std::string>()
+                                                             : std::string();
+            const std::string cls = className != record.end() && className->is_string()
+                                        ? className->get<std::string>()
+                                        : std::string();
             if (cls.empty()) {
                 Report(at, "the binding record names no class (\"Class\" is empty)");
                 continue;
@@ -350,19 +358,21 @@ private:
         if (sceneObject != field.end() && sceneObject->is_object()) {
             auto id = sceneObject->find("ref");
             if (id != sceneObject->end() && id->is_number_integer() && _ids.count(id->get<int64_t>()) == 0) {
-                Report(at, base::Format("field sceneObject refers to the object id {0}, which the document does not "
-                                        "have",
-                                        id->get<int64_t>()));
+                Report(at, base::Format(
+                               "field sceneObject refers to the object id {0}, which the document does not "
+                               "have",
+                               id->get<int64_t>()));
             }
         }
         auto kind = field.find("fieldType");
         auto name = field.find("fieldName");
         auto value = field.find("value");
         if (kind == field.end() || !kind->is_number_integer()) {
-            Report(at, base::Format("field fieldType: expected the number of a value kind (0 Short, 1 UShort, 2 Int, "
-                                    "3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double, 9 String, 10 Bool, "
-                                    "11 SceneObject, 12 EngineComponent, 13 HotUpdateResource), found {0}",
-                                    kind == field.end() ? std::string("nothing") : kind->dump()));
+            Report(at, base::Format(
+                           "field fieldType: expected the number of a value kind (0 Short, 1 UShort, 2 Int, "
+                           "3 UInt, 4 Long, 5 ULong, 6 Float, 7 Decimal, 8 Double, 9 String, 10 Bool, "
+                           "11 SceneObject, 12 EngineComponent, 13 HotUpdateResource), found {0}",
+                           kind == field.end() ? std::string("nothing") : kind->dump()));
             return;
         }
         if (name == field.end() || !name->is_string()) {
@@ -380,7 +390,8 @@ private:
             Report(at, base::Format("field fieldType: there is no value kind {0} (0 to 13)", number));
             return;
         }
-        if (auto problem = _validator.checkField(full, name->get<std::string>(), static_cast<int>(number), text)) {
+        if (auto problem =
+                _validator.checkField(full, name->get<std::string>(), static_cast<int>(number), text)) {
             Report(at, base::Format("field {0}: {1}", name->get<std::string>(), *problem));
         }
     }
@@ -398,7 +409,8 @@ std::string ContentValidator::BoundClassName(const std::string& nameSpace, const
     return nameSpace.empty() ? className : nameSpace + "." + className;
 }
 
-std::vector<std::string> ContentValidator::CheckDocument(const std::string& shownPath, const std::string& text) const {
+std::vector<std::string> ContentValidator::CheckDocument(const std::string& shownPath,
+                                                         const std::string& text) const {
     std::vector<std::string> problems;
     DocumentCheck(*this, shownPath, problems).Run(text);
     return problems;
@@ -408,7 +420,8 @@ std::vector<std::string> ContentValidator::CheckProject(const std::string& proje
     const fs::path assetsFolder = fs::path(projectFolder) / "Assets";
     std::vector<std::string> documents;
     if (fs::is_directory(assetsFolder)) {
-        for (auto it = fs::recursive_directory_iterator(assetsFolder); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(assetsFolder);
+             it != fs::recursive_directory_iterator(); ++it) {
             const std::string leaf = it->path().filename().string();
             if (!leaf.empty() && leaf.front() == '.') {
                 if (it->is_directory()) it.disable_recursion_pending();

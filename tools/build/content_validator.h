@@ -29,7 +29,7 @@
 namespace rovane::tools {
 
 class ContentValidator {
-public:
+  public:
     static constexpr const char* BINDER_TYPE = "ClassBind";
     static constexpr const char* BINDER_FIELD = "ScriptsToBind";
 

@@ -4,12 +4,12 @@
 #include <map>
 #include <random>
 
-#include "tools/build/content_build.h"
-#include "tools/build/sprite_pictures.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "script/hotfix/dll_mgr.h"
 #include "launcher/versions.h"
+#include "script/hotfix/dll_mgr.h"
+#include "tools/build/content_build.h"
+#include "tools/build/sprite_pictures.h"
 
 namespace rovane::tools {
 
@@ -22,14 +22,16 @@ using formats::VFile;
 // version 2 overlays its changes and adds the generated noise table) into
 // `out`; returns the packed names.
 std::vector<std::string> BuildVersion(const DemoContentOptions& options, const std::string& work, int version,
-                                      const std::string& assembly, const std::string& key, const std::string& out) {
+                                      const std::string& assembly, const std::string& key,
+                                      const std::string& out) {
     ContentVersion content;
     content.version = version;
     content.sources.push_back((fs::path(options.samplesFolder) / "project").string());
     for (const auto& [path, bytes] : DemoSprites()) content.generated[path] = bytes;
     if (version > 1) {
         content.sources.push_back((fs::path(options.samplesFolder) / "v2").string());
-        content.generated[DemoContent::NOISE_PATH] = NoiseBytes(DemoContent::NOISE_SIZE, DemoContent::NOISE_SEED);
+        content.generated[DemoContent::NOISE_PATH] =
+            NoiseBytes(DemoContent::NOISE_SIZE, DemoContent::NOISE_SEED);
     }
     content.generated[std::string(script::DLLMgr::ENCRYPTED_PATH)] = EncryptFile(assembly, key);
     return PackContent(content, base::Format("{0}/project_v{1}", work, version), out);
@@ -81,8 +83,9 @@ DemoContent BuildDemoContent(const DemoContentOptions& options) {
     content.shippedFolder = out + "/shipped";
     Publish(v1, {ver, res}, content.shippedFolder);
     content.serverFolder = out + "/server";
-    const std::string platform = content.serverFolder + "/DLC" +
-                                 (options.platformFolder.empty() ? std::string() : "/" + options.platformFolder);
+    const std::string platform =
+        content.serverFolder + "/DLC" +
+        (options.platformFolder.empty() ? std::string() : "/" + options.platformFolder);
     fs::remove_all(content.serverFolder);
     published.push_back(ver);
     published.push_back(res);
@@ -96,7 +99,8 @@ DemoContent BuildDemoContent(const DemoContentOptions& options) {
     std::vector<VFile> records = ReadVersionRecords(platform + "/" + ver);
     for (size_t i = 1; i < records.size(); ++i) {
         auto old = shippedHashes.find(records[i].name);
-        if (old == shippedHashes.end() || old->second != records[i].hash) content.changed.push_back(records[i].name);
+        if (old == shippedHashes.end() || old->second != records[i].hash)
+            content.changed.push_back(records[i].name);
     }
     content.files = records.empty() ? 0 : records.size() - 1;
     return content;

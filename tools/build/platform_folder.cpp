@@ -7,7 +7,9 @@
 
 namespace rovane::tools {
 
-std::string HostPlatformName() { return std::string(engine::PlatformName(engine::HostPlatform())); }
+std::string HostPlatformName() {
+    return std::string(engine::PlatformName(engine::HostPlatform()));
+}
 
 engine::RuntimePlatform RequirePlatform(const std::string& name) {
     auto platform = engine::ParsePlatform(name);

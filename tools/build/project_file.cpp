@@ -1,13 +1,12 @@
 #include "tools/build/project_file.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/build/platform_folder.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "tools/build/platform_folder.h"
 
 namespace rovane::tools {
 
@@ -30,8 +29,8 @@ ProjectFile ProjectFile::Read(const std::string& folder) {
     const std::string file = (std::filesystem::path(folder) / FILE_NAME).string();
     auto bytes = base::ReadFile(file);
     if (!bytes) {
-        throw std::runtime_error(base::Format("{0} is not a game project: it has no {1} (make one with rovane new)",
-                                              folder, FILE_NAME));
+        throw std::runtime_error(base::Format(
+            "{0} is not a game project: it has no {1} (make one with rovane new)", folder, FILE_NAME));
     }
     ordered_json document;
     try {
@@ -77,12 +76,9 @@ ProjectFile ProjectFile::Read(const std::string& folder) {
 }
 
 std::string ProjectFile::Text() const {
-    ordered_json document = {{"name", name},
-                             {"platform", Platform()},
-                             {"keyFile", keyFile},
-                             {"entry", {{"type", entryType}, {"method", entryMethod}}},
-                             {"scripts", scripts},
-                             {"symbols", symbols}};
+    ordered_json document = {{"name", name},       {"platform", Platform()},
+                             {"keyFile", keyFile}, {"entry", {{"type", entryType}, {"method", entryMethod}}},
+                             {"scripts", scripts}, {"symbols", symbols}};
     return document.dump(2) + "\n";
 }
 
@@ -91,6 +87,8 @@ std::string ProjectFile::KeyPath() const {
     return (std::filesystem::path(folder) / keyFile).string();
 }
 
-std::string ProjectFile::Platform() const { return platform.empty() ? HostPlatformName() : platform; }
+std::string ProjectFile::Platform() const {
+    return platform.empty() ? HostPlatformName() : platform;
+}
 
 }  // namespace rovane::tools

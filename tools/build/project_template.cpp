@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/format.h"
 #include "tools/build/framework_sources.h"
 #include "tools/build/project_file.h"
 #include "tools/build/sprite_pictures.h"
-#include "base/format.h"
 
 namespace rovane::tools {
 
@@ -26,7 +26,8 @@ std::string CSharpText(const std::string& text) {
 
 ordered_json Rect(float x, float y, float width, float height) {
     return {{"type", "RectTransform"},
-            {"fields", {{"anchoredPosition", {{"x", x}, {"y", y}}}, {"sizeDelta", {{"x", width}, {"y", height}}}}}};
+            {"fields",
+             {{"anchoredPosition", {{"x", x}, {"y", y}}}, {"sizeDelta", {{"x", width}, {"y", height}}}}}};
 }
 
 ordered_json Label(const std::string& text, int fontSize) {
@@ -46,8 +47,9 @@ std::string Document(const std::vector<ordered_json>& objects) {
 // to that object's Text.
 ordered_json TitleGreeterBinding() {
     ordered_json field = {{"fieldType", 12}, {"fieldName", "title"}, {"value", "${this}"}};
-    ordered_json record = {{"Namespace", "HotUpdateScripts"}, {"Class", "TitleGreeter"},  {"ActiveAfter", true},
-                           {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", {field}}};
+    ordered_json record = {
+        {"Namespace", "HotUpdateScripts"}, {"Class", "TitleGreeter"}, {"ActiveAfter", true},
+        {"RequireBindFields", true},       {"UseConstructor", true},  {"Fields", {field}}};
     return {{"type", "ClassBind"}, {"fields", {{"ScriptsToBind", {record}}}}};
 }
 
@@ -56,8 +58,9 @@ ordered_json TitleGreeterBinding() {
 ordered_json PlayerMoverBinding() {
     ordered_json speed = {{"fieldType", 6}, {"fieldName", "speed"}, {"value", "4"}};
     ordered_json label = {{"fieldType", 12}, {"fieldName", "label"}, {"value", "Canvas/Tag.Text"}};
-    ordered_json record = {{"Namespace", "HotUpdateScripts"}, {"Class", "PlayerMover"},  {"ActiveAfter", true},
-                           {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", {speed, label}}};
+    ordered_json record = {
+        {"Namespace", "HotUpdateScripts"}, {"Class", "PlayerMover"}, {"ActiveAfter", true},
+        {"RequireBindFields", true},       {"UseConstructor", true}, {"Fields", {speed, label}}};
     return {{"type", "ClassBind"}, {"fields", {{"ScriptsToBind", {record}}}}};
 }
 
@@ -70,7 +73,8 @@ std::string GameScene(const std::string& name) {
         {{"id", 1},
          {"name", "Canvas"},
          {"components",
-          {Rect(0, 0, 1280, 720), {{"type", "Canvas"}, {"fields", {{"sortingOrder", 0}}}},
+          {Rect(0, 0, 1280, 720),
+           {{"type", "Canvas"}, {"fields", {{"sortingOrder", 0}}}},
            {{"type", "CanvasScaler"}, {"fields", {{"referenceResolution", {{"x", 1280}, {"y", 720}}}}}}}}},
         {{"id", 2},
          {"name", "Title"},
@@ -90,7 +94,8 @@ std::string GameScene(const std::string& name) {
           {Position(0, 0, -10),
            {{"type", "Camera"},
             {"fields",
-             {{"orthographicSize", 5}, {"backgroundColor", {{"r", 0.16}, {"g", 0.2}, {"b", 0.3}, {"a", 1}}}}}}}}},
+             {{"orthographicSize", 5},
+              {"backgroundColor", {{"r", 0.16}, {"g", 0.2}, {"b", 0.3}, {"a", 1}}}}}}}}},
         {{"id", 31},
          {"name", "Player"},
          {"components",
@@ -263,7 +268,8 @@ Build and publish version 1 into a server folder, serve it, run it on a fresh de
 
 }  // namespace
 
-std::map<std::string, std::string> ProjectTemplate::Files(const std::string& name, const std::string& platform) {
+std::map<std::string, std::string> ProjectTemplate::Files(const std::string& name,
+                                                          const std::string& platform) {
     ProjectFile project;
     project.name = name;
     project.platform = platform;

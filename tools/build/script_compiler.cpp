@@ -5,10 +5,10 @@
 #include <regex>
 #include <sstream>
 
-#include "tools/build/child_process.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "formats/utility.h"
+#include "tools/build/child_process.h"
 
 namespace rovane::tools {
 
@@ -47,7 +47,9 @@ std::string InputsHash(const std::vector<std::string>& arguments, const std::vec
 
 // mcs names a folder in -pathmap as KEY=VALUE[,KEY=VALUE]: such characters
 // in a folder name cannot be mapped.
-bool Mappable(const std::string& text) { return text.find_first_of(",=") == std::string::npos; }
+bool Mappable(const std::string& text) {
+    return text.find_first_of(",=") == std::string::npos;
+}
 
 }  // namespace
 
@@ -55,12 +57,13 @@ std::string ScriptCompiler::Diagnostic(const std::string& compilerLine) {
     static const std::regex FORM(R"(^(.+)\((\d+),(\d+)\): (error|warning) (CS\d+): (.*)$)");
     std::smatch match;
     if (!std::regex_match(compilerLine, match, FORM)) return compilerLine;
-    return base::Format("{0}:{1}:{2}: {3} {4}: {5}", match[1].str(), match[2].str(), match[3].str(), match[4].str(),
-                        match[5].str(), match[6].str());
+    return base::Format("{0}:{1}:{2}: {3} {4}: {5}", match[1].str(), match[2].str(), match[3].str(),
+                        match[4].str(), match[5].str(), match[6].str());
 }
 
 ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::vector<std::string>* warnings) {
-    const std::string shownScripts = (fs::path(options.projectFolder) / options.scriptsFolder).generic_string();
+    const std::string shownScripts =
+        (fs::path(options.projectFolder) / options.scriptsFolder).generic_string();
     ScriptBuild build;
     build.sources = Sources(shownScripts, shownScripts);
     if (build.sources.empty()) {
@@ -70,13 +73,15 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
     build.assembly = options.outputFolder + "/" + ASSEMBLY_NAME + ".dll";
     build.symbols = build.assembly + ".mdb";
 
-    std::vector<std::string> arguments = {options.compiler, "-nologo", "-debug", "-target:library",
-                                          "-out:" + build.assembly, "-r:" + options.apiAssembly};
+    std::vector<std::string> arguments = {
+        options.compiler,           "-nologo", "-debug", "-target:library", "-out:" + build.assembly,
+        "-r:" + options.apiAssembly};
     // Symbol files name sources as given here (relative to this process's
     // folder), stacks then name them as the user names the project.
     const std::string absoluteProject = fs::absolute(options.projectFolder).lexically_normal().string();
     const std::string shownProject = fs::path(options.projectFolder).lexically_normal().generic_string();
-    if (fs::path(options.projectFolder).is_relative() && Mappable(absoluteProject) && Mappable(shownProject)) {
+    if (fs::path(options.projectFolder).is_relative() && Mappable(absoluteProject) &&
+        Mappable(shownProject)) {
         std::string key = absoluteProject;
         while (key.size() > 1 && key.back() == '/') key.pop_back();
         std::string value = shownProject;
@@ -87,7 +92,8 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
 
     const std::string stampPath = options.outputFolder + "/" + STAMP_FILE;
     const std::string stamp = InputsHash(arguments, build.sources, options.apiAssembly);
-    if (base::ReadFile(stampPath) == stamp && base::FileExists(build.assembly) && base::FileExists(build.symbols)) {
+    if (base::ReadFile(stampPath) == stamp && base::FileExists(build.assembly) &&
+        base::FileExists(build.symbols)) {
         build.reused = true;
         return build;
     }
@@ -116,7 +122,8 @@ ScriptBuild ScriptCompiler::Compile(const ScriptCompileOptions& options, std::ve
         }
     }
     if (compiled.exitCode != 0 || !base::FileExists(build.assembly)) {
-        if (errors.empty()) errors.push_back(compiled.output.empty() ? "the compiler failed" : compiled.output);
+        if (errors.empty())
+            errors.push_back(compiled.output.empty() ? "the compiler failed" : compiled.output);
         if (errorCount == 0) errorCount = 1;  // the compiler failed without saying where
         // The summary is made before the errors move into the exception.
         std::string summary = base::Format("the scripts in {0} did not compile ({1} {2})", shownScripts,

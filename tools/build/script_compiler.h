@@ -24,7 +24,7 @@ struct ScriptBuild {
 
 // The compiler failed: `diagnostics` are its errors (and warnings) as above.
 class ScriptCompileError : public std::runtime_error {
-public:
+  public:
     ScriptCompileError(std::string summary, std::vector<std::string> diagnostics)
         : std::runtime_error(std::move(summary)), diagnostics(std::move(diagnostics)) {}
     std::vector<std::string> diagnostics;
@@ -33,18 +33,19 @@ public:
 struct ScriptCompileOptions {
     std::string projectFolder;  // as the user named it (relative or absolute)
     std::string scriptsFolder = "Scripts";
-    std::string outputFolder;   // where the assembly, symbols and the stamp go
-    std::string apiAssembly;    // Rovane.Engine.dll
+    std::string outputFolder;  // where the assembly, symbols and the stamp go
+    std::string apiAssembly;   // Rovane.Engine.dll
     std::string compiler = "mcs";
 };
 
 class ScriptCompiler {
-public:
+  public:
     static constexpr const char* ASSEMBLY_NAME = "HotUpdateScripts";
 
     // Throws ScriptCompileError when the compiler reports errors (or cannot
     // run), std::runtime_error when there are no sources.
-    static ScriptBuild Compile(const ScriptCompileOptions& options, std::vector<std::string>* warnings = nullptr);
+    static ScriptBuild Compile(const ScriptCompileOptions& options,
+                               std::vector<std::string>* warnings = nullptr);
 
     // One compiler line in the form above; the line itself when it is not a
     // diagnostic.

@@ -30,7 +30,8 @@ class Painter {
     void Each(Inside inside, Rgba colour) {
         for (int y = 0; y < _image.height(); ++y) {
             for (int x = 0; x < _image.width(); ++x) {
-                if (inside(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) _image.Set(x, y, colour);
+                if (inside(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f))
+                    _image.Set(x, y, colour);
             }
         }
     }
@@ -61,9 +62,13 @@ std::string Character(Rgba body, Rgba feet) {
 
 }  // namespace
 
-std::string SpritePictures::Runner() { return Character({232, 72, 60, 255}, {250, 200, 60, 255}); }
+std::string SpritePictures::Runner() {
+    return Character({232, 72, 60, 255}, {250, 200, 60, 255});
+}
 
-std::string SpritePictures::Player() { return Character({60, 130, 230, 255}, {240, 240, 240, 255}); }
+std::string SpritePictures::Player() {
+    return Character({60, 130, 230, 255}, {240, 240, 240, 255});
+}
 
 std::string SpritePictures::Coin() {
     Painter paint(32, 32);
@@ -83,7 +88,8 @@ std::string SpritePictures::Goal() {
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 5; ++column) {
             const Rgba colour = (row + column) % 2 == 0 ? Rgba{30, 30, 40, 255} : WHITE;
-            paint.Box(10.0f + 4.0f * column, 6.0f + 4.0f * row, 14.0f + 4.0f * column, 10.0f + 4.0f * row, colour);
+            paint.Box(10.0f + 4.0f * column, 6.0f + 4.0f * row, 14.0f + 4.0f * column, 10.0f + 4.0f * row,
+                      colour);
         }
     }
     return paint.Png();

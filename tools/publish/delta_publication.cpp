@@ -11,13 +11,13 @@
 #include "base/format.h"
 #include "base/utf8.h"
 #include "formats/crc32.h"
-#include "launcher/decrypted_bundle.h"
-#include "tools/publish/patch_maker.h"
 #include "formats/record_paths.h"
 #include "formats/sha256.h"
 #include "formats/utility.h"
 #include "formats/version_file.h"
+#include "launcher/decrypted_bundle.h"
 #include "launcher/versions.h"
+#include "tools/publish/patch_maker.h"
 
 namespace rovane::tools {
 namespace {
@@ -119,7 +119,8 @@ bool DeltaPublication::IsDeltaFile(const std::string& name) {
     const std::string folder = std::string(FOLDER) + "/";
     const std::string side = formats::DeltaIndex::FILE_NAME;
     return name.rfind(folder, 0) == 0 || name == side || name == side + ".writing" ||
-           name.rfind(side + ".tmp", 0) == 0 || name == side + std::string(launcher::Versions::PUBLISHING_SUFFIX);
+           name.rfind(side + ".tmp", 0) == 0 ||
+           name == side + std::string(launcher::Versions::PUBLISHING_SUFFIX);
 }
 
 void DeltaPublication::SeedStage(const std::string& from, const std::string& stage) {
@@ -131,10 +132,12 @@ void DeltaPublication::SeedStage(const std::string& from, const std::string& sta
 
 std::vector<std::string> DeltaPublication::Files(const std::string& server) {
     std::vector<std::string> files;
-    if (base::FileExists(Join(server, formats::DeltaIndex::FILE_NAME))) files.emplace_back(formats::DeltaIndex::FILE_NAME);
+    if (base::FileExists(Join(server, formats::DeltaIndex::FILE_NAME)))
+        files.emplace_back(formats::DeltaIndex::FILE_NAME);
     if (!base::DirectoryExists(DeltaFolder(server))) return files;
     for (const auto& entry : fs::recursive_directory_iterator(DeltaFolder(server)))
-        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(server).generic_string());
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(server).generic_string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -180,8 +183,9 @@ void DeltaPublication::KeepPublished(const std::string& published, const std::st
 }
 
 formats::DeltaIndex DeltaPublication::Make(const std::string& content, const std::string& server,
-                                  const Options& options) {
-    const formats::VersionFile target = formats::VersionFile::ReadFile(Join(content, launcher::Versions::Filename));
+                                           const Options& options) {
+    const formats::VersionFile target =
+        formats::VersionFile::ReadFile(Join(content, launcher::Versions::Filename));
     formats::DeltaIndex index;
     index.version = target.version;
     if (options.deltas <= 0) return index;
@@ -270,7 +274,9 @@ std::vector<DeltaPublication::DevicePlan> DeltaPublication::Plans(const std::str
     const std::string verPath = Join(server, launcher::Versions::Filename);
     if (!base::FileExists(verPath)) return plans;
     const formats::VersionFile current = formats::VersionFile::ReadFile(verPath);
-    const formats::DeltaIndex index = formats::DeltaIndex::ReadFile(Join(server, formats::DeltaIndex::FILE_NAME)).value_or(formats::DeltaIndex{});
+    const formats::DeltaIndex index =
+        formats::DeltaIndex::ReadFile(Join(server, formats::DeltaIndex::FILE_NAME))
+            .value_or(formats::DeltaIndex{});
     for (const auto& [version, ver] : History(server)) {
         if (version >= current.version) continue;
         std::map<std::string, const formats::VFile*> before;

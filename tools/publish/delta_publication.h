@@ -65,7 +65,8 @@ class DeltaPublication {
     // `content`, from the last `options.deltas` versions kept in `server`,
     // into `server`/ver.d/patches, and returns the side file's contents
     // (written by the caller). Throws std::runtime_error.
-    static formats::DeltaIndex Make(const std::string& content, const std::string& server, const Options& options);
+    static formats::DeltaIndex Make(const std::string& content, const std::string& server,
+                                    const Options& options);
     // After the new "ver" is in place in `server`: keeps its content and
     // removes the versions, bases and patches that are no longer needed
     // (with K = 0 the side file and FOLDER go).

@@ -8,15 +8,15 @@
 #include "formats/delta_index.h"
 #include "formats/record_paths.h"
 #include "formats/sha256.h"
-#include "tools/publish/signing_key.h"
 #include "formats/utility.h"
 #include "formats/version_file.h"
 #include "launcher/versions.h"
+#include "tools/publish/signing_key.h"
 
 namespace rovane::tools {
 
-formats::SignedStatement PublicationSigner::Sign(const std::string& folder, const SigningKey& key, int64_t expires,
-                                        const std::string& patchFolder) {
+formats::SignedStatement PublicationSigner::Sign(const std::string& folder, const SigningKey& key,
+                                                 int64_t expires, const std::string& patchFolder) {
     const std::string verPath = formats::detail::JoinRecordPath(folder, launcher::Versions::Filename);
     auto verBytes = base::ReadFile(verPath);
     if (!verBytes) throw std::runtime_error(base::Format("Cannot read {0}", verPath));
@@ -41,8 +41,8 @@ formats::SignedStatement PublicationSigner::Sign(const std::string& folder, cons
     const std::string deltasPath = formats::detail::JoinRecordPath(folder, formats::DeltaIndex::FILE_NAME);
     if (auto deltas = base::ReadFile(deltasPath)) {
         const formats::DeltaIndex index = formats::DeltaIndex::Parse(*deltas);
-        statement.deltas.push_back(
-            {formats::Sha256::Of(*deltas), static_cast<int64_t>(deltas->size()), formats::DeltaIndex::FILE_NAME});
+        statement.deltas.push_back({formats::Sha256::Of(*deltas), static_cast<int64_t>(deltas->size()),
+                                    formats::DeltaIndex::FILE_NAME});
         for (const auto& record : index.records) {
             for (const auto& patch : record.patches) {
                 const std::string path =
@@ -66,7 +66,8 @@ formats::SignedStatement PublicationSigner::Sign(const std::string& folder, cons
     return statement;
 }
 
-std::string PublicationSigner::SignStatement(const formats::SignedStatement& statement, const SigningKey& signer) {
+std::string PublicationSigner::SignStatement(const formats::SignedStatement& statement,
+                                             const SigningKey& signer) {
     formats::SignedStatement signedCopy = statement;
     signedCopy.key = signer.Fingerprint();
     std::string text = signedCopy.Text();

@@ -24,7 +24,7 @@ class PublicationSigner {
     // patch it lists are covered too; the patches are read below
     // `patchFolder` (empty: `folder`) and must have the listed SHA-256.
     static formats::SignedStatement Sign(const std::string& folder, const SigningKey& key, int64_t expires,
-                                const std::string& patchFolder = {});
+                                         const std::string& patchFolder = {});
     // The whole statement file: its Text() with `key` set to the signer's
     // fingerprint, and the signature line. Throws std::invalid_argument for a
     // name that cannot stand on one line.

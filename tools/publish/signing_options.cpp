@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "base/format.h"
-#include "tools/publish/publication_signer.h"
 #include "formats/signed_statement.h"
+#include "tools/publish/publication_signer.h"
 #include "tools/publish/signing_key.h"
 
 namespace rovane::tools {

@@ -15,7 +15,8 @@
 
 namespace rovane::tools {
 
-void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std::string>& bundles, int32_t version) {
+void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std::string>& bundles,
+                            int32_t version) {
     std::string verPath = formats::detail::JoinRecordPath(outputPath, launcher::Versions::Filename);
     std::string resPath = formats::detail::JoinRecordPath(outputPath, launcher::Versions::Dataname);
     // Everything that can be refused is checked before the published files
@@ -24,8 +25,9 @@ void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std
     for (const auto& bundle : bundles) {
         formats::detail::CheckRecordName(bundle, verPath);
         if (!base::IsValidUtf8(bundle))
-            throw base::InvalidDataError(base::Format("Refused the file name '{0}' in '{1}': it is not UTF-8.",
-                                                      base::SanitizeUtf8(bundle), outputPath));
+            throw base::InvalidDataError(
+                base::Format("Refused the file name '{0}' in '{1}': it is not UTF-8.",
+                             base::SanitizeUtf8(bundle), outputPath));
     }
     launcher::VDisk disk;
     for (const auto& bundle : bundles) {
@@ -56,9 +58,11 @@ void VersionsBuilder::Build(const std::string& outputPath, const std::vector<std
         // The data file first: a reader of the old "ver" meanwhile finds a
         // "res" that fails its check and fetches again, never a stale pair.
         if (std::rename(resNew.c_str(), resPath.c_str()) != 0)
-            throw std::system_error(errno, std::generic_category(), base::Format("Could not replace '{0}'", resPath));
+            throw std::system_error(errno, std::generic_category(),
+                                    base::Format("Could not replace '{0}'", resPath));
         if (std::rename(verNew.c_str(), verPath.c_str()) != 0)
-            throw std::system_error(errno, std::generic_category(), base::Format("Could not replace '{0}'", verPath));
+            throw std::system_error(errno, std::generic_category(),
+                                    base::Format("Could not replace '{0}'", verPath));
     } catch (...) {
         base::RemoveAll(resNew);
         base::RemoveAll(verNew);

@@ -18,7 +18,8 @@ class VersionsBuilder {
     // anything is written; both files are written beside the published ones
     // (name + Versions::PUBLISHING_SUFFIX) and replace them only when
     // complete, so a failure leaves the published "ver" and "res" as they were.
-    static void Build(const std::string& outputPath, const std::vector<std::string>& bundles, int32_t version);
+    static void Build(const std::string& outputPath, const std::vector<std::string>& bundles,
+                      int32_t version);
 };
 
 }  // namespace rovane::tools

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "tools/reload/inotify_watcher.h"
-#include "tools/build/project_template.h"
 #include "assets/assets.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "script/hotfix/script_reload.h"
 #include "script/runtime/runtime.h"
+#include "tools/build/project_template.h"
+#include "tools/reload/inotify_watcher.h"
 
 namespace rovane::tools {
 
@@ -124,8 +124,8 @@ void LiveReload::Load(Compiled& compiled) {
     }
     const auto start = std::chrono::steady_clock::now();
     try {
-        script::ScriptReload::Outcome outcome =
-            script::ScriptReload::Reload(*image, symbols ? std::optional<std::string_view>(*symbols) : std::nullopt);
+        script::ScriptReload::Outcome outcome = script::ScriptReload::Reload(
+            *image, symbols ? std::optional<std::string_view>(*symbols) : std::nullopt);
         ++_reloads;
         const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         _options.say(base::Format(

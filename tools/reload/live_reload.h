@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/reload/file_watcher.h"
 #include "tools/build/project_file.h"
 #include "tools/build/script_compiler.h"
+#include "tools/reload/file_watcher.h"
 
 namespace rovane::tools {
 

@@ -31,12 +31,12 @@ constexpr int SLICE_MILLISECONDS = 100;
 // the task hands the connection to the lobby (process_and_close_socket), so
 // accepting never waits. Its shutdown ends the serving.
 class HandOver final : public httplib::TaskQueue {
-public:
+  public:
     explicit HandOver(std::function<void()> stop) : _stop(std::move(stop)) {}
     void enqueue(std::function<void()> fn) override { fn(); }
     void shutdown() override { _stop(); }
 
-private:
+  private:
     std::function<void()> _stop;
 };
 
@@ -49,7 +49,7 @@ double Seconds(time_t seconds, time_t microseconds) {
 // SIGPIPE and note the status of the answer. `stopping` says when the server
 // is going away.
 class ConnectionStream final : public httplib::Stream {
-public:
+  public:
     ConnectionStream(int socket, double readTimeout, double writeTimeout, std::string bytes,
                      std::function<bool()> stopping)
         : _socket(socket),
@@ -117,18 +117,20 @@ public:
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         sockaddr_storage address{};
         socklen_t length = sizeof(address);
-        if (::getpeername(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) Describe(address, ip, port);
+        if (::getpeername(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            Describe(address, ip, port);
     }
 
     void get_local_ip_and_port(std::string& ip, int& port) const override {
         sockaddr_storage address{};
         socklen_t length = sizeof(address);
-        if (::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) Describe(address, ip, port);
+        if (::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            Describe(address, ip, port);
     }
 
     socket_t socket() const override { return _socket; }
 
-private:
+  private:
     static void Describe(const sockaddr_storage& address, std::string& ip, int& port) {
         char text[INET6_ADDRSTRLEN] = {};
         if (address.ss_family == AF_INET) {
@@ -154,15 +156,17 @@ private:
     // Waits up to `seconds` (and not past `due`) for `events`, in slices that
     // notice a stopping server.
     bool Wait(short events, double seconds, std::optional<SteadyClock::time_point> due) const {
-        auto end = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                            std::chrono::duration<double>(seconds));
+        auto end = SteadyClock::now() +
+                   std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
         if (due) end = std::min(end, *due);
         while (true) {
             if (_stopping()) return false;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
             if (left < 0) return false;
             pollfd descriptor{_socket, events, 0};
-            int ready = ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left, SLICE_MILLISECONDS)));
+            int ready =
+                ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left, SLICE_MILLISECONDS)));
             if (ready < 0 && errno != EINTR) return false;
             if (ready > 0) return (descriptor.revents & (POLLERR | POLLNVAL)) == 0;
         }
@@ -188,7 +192,9 @@ ConnectionServer::ConnectionServer() {
     };
 }
 
-ConnectionServer::~ConnectionServer() { StopServing(); }
+ConnectionServer::~ConnectionServer() {
+    StopServing();
+}
 
 void ConnectionServer::WidenBacklog() {
     // Listening again on a listening socket only changes its queue length.
@@ -211,7 +217,8 @@ void ConnectionServer::StartServing() {
     settings.headLimit = requestHeadLimit;
     settings.capacity = LobbyCapacity();
     _lobby = std::make_unique<ConnectionLobby>(
-        settings, [this](int socket, std::string bytes, size_t served) { Queue(socket, std::move(bytes), served); });
+        settings,
+        [this](int socket, std::string bytes, size_t served) { Queue(socket, std::move(bytes), served); });
 }
 
 void ConnectionServer::StopServing() {

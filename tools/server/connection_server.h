@@ -31,7 +31,7 @@
 namespace rovane::tools {
 
 class ConnectionServer final : public httplib::Server {
-public:
+  public:
     static constexpr size_t MAX_CONNECTIONS = 1024;
     // The most connections that wait in the lobby (fewer when the process may
     // open fewer descriptors).
@@ -48,7 +48,7 @@ public:
     // After binding, before listening: the longest queue of pending connections.
     void WidenBacklog();
 
-private:
+  private:
     struct Ready {
         int socket;
         std::string bytes;

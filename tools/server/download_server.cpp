@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // samples its speed every half second.
 size_t PieceSizeFor(int64_t bytesPerSecond) {
     if (bytesPerSecond <= 0) return DownloadServer::PIECE_SIZE;
-    return static_cast<size_t>(std::clamp<int64_t>(bytesPerSecond / 16, 1,
-                                                   static_cast<int64_t>(DownloadServer::PIECE_SIZE)));
+    return static_cast<size_t>(
+        std::clamp<int64_t>(bytesPerSecond / 16, 1, static_cast<int64_t>(DownloadServer::PIECE_SIZE)));
 }
 
 struct ByteRange {
@@ -161,7 +161,8 @@ struct DownloadServer::Handler : std::enable_shared_from_this<DownloadServer::Ha
         std::error_code error;
         fs::path candidate = fs::weakly_canonical(root / relative, error);
         if (error) return 404;
-        auto [rootEnd, candidateIt] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
+        auto [rootEnd, candidateIt] =
+            std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
         if (rootEnd != root.end()) return 403;
         if (!fs::is_regular_file(candidate, error)) return 404;
         return candidate;
@@ -215,7 +216,8 @@ struct DownloadServer::Handler : std::enable_shared_from_this<DownloadServer::Ha
         auto start = std::make_shared<std::optional<double>>();
         response.set_content_provider(
             static_cast<size_t>(length), "application/octet-stream",
-            [self = shared_from_this(), file, offset, pieceSize, start](size_t at, size_t left, httplib::DataSink& sink) {
+            [self = shared_from_this(), file, offset, pieceSize, start](size_t at, size_t left,
+                                                                        httplib::DataSink& sink) {
                 if (!self->WaitUntilDue(*start, static_cast<int64_t>(at))) return false;
                 std::vector<char> piece(std::min(left, pieceSize));
                 if (fseeko(file.get(), static_cast<off_t>(offset) + static_cast<off_t>(at), SEEK_SET) != 0) {
@@ -230,9 +232,13 @@ struct DownloadServer::Handler : std::enable_shared_from_this<DownloadServer::Ha
 
 DownloadServer::DownloadServer(std::string folder) : _folder(std::move(folder)) {}
 
-DownloadServer::~DownloadServer() { Stop(); }
+DownloadServer::~DownloadServer() {
+    Stop();
+}
 
-std::string DownloadServer::BaseUrl() const { return base::Format("http://{0}:{1}/", _host, _port); }
+std::string DownloadServer::BaseUrl() const {
+    return base::Format("http://{0}:{1}/", _host, _port);
+}
 
 int DownloadServer::Start(const std::string& host, int port) {
     if (_server.isRunning()) throw std::logic_error("The download server is already running");
@@ -259,17 +265,17 @@ int DownloadServer::Start(const std::string& host, int port) {
     // "bytes=5-2") with 416 before any route runs. Such a header is to be
     // ignored and the whole file sent (RFC 9110, 14.2); our own 416 for a
     // range past the end carries Content-Range and stays as it is.
-    server.set_error_handler(httplib::Server::HandlerWithResponse([served](const httplib::Request& request,
-                                                                           httplib::Response& response) {
-        if (response.status != 416 || response.has_header("Content-Range")) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        auto& unparsed = const_cast<httplib::Request&>(request);
-        unparsed.ranges.clear();
-        unparsed.headers.erase("Range");
-        served->Serve(request, response);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [served](const httplib::Request& request, httplib::Response& response) {
+            if (response.status != 416 || response.has_header("Content-Range")) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            auto& unparsed = const_cast<httplib::Request&>(request);
+            unparsed.ranges.clear();
+            unparsed.headers.erase("Range");
+            served->Serve(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     if (Logger logger = _logger) {
         server.set_logger([logger](const httplib::Request& request, const httplib::Response& response) {
             std::string line = base::Format("{0} {1} {2}", request.method, request.path, response.status);

@@ -34,7 +34,7 @@
 namespace rovane::tools {
 
 class DownloadServer {
-public:
+  public:
     // One line per answered request: method, path, status and the range asked for.
     using Logger = std::function<void(const std::string& line)>;
 
@@ -83,7 +83,7 @@ public:
     // "http://host:port/"
     std::string BaseUrl() const;
 
-private:
+  private:
     struct Handler;
     struct StopSignal;
 

@@ -12,11 +12,17 @@
 
 namespace rovane::tools {
 
-HttpServerHost::HttpServerHost() : _requestHeadLimit(ConnectionServer::DEFAULT_REQUEST_HEAD_LIMIT) { Reset(); }
+HttpServerHost::HttpServerHost() : _requestHeadLimit(ConnectionServer::DEFAULT_REQUEST_HEAD_LIMIT) {
+    Reset();
+}
 
-HttpServerHost::~HttpServerHost() { Stop(); }
+HttpServerHost::~HttpServerHost() {
+    Stop();
+}
 
-httplib::Server& HttpServerHost::server() { return *_server; }
+httplib::Server& HttpServerHost::server() {
+    return *_server;
+}
 
 void HttpServerHost::Reset() {
     _server = std::make_unique<ConnectionServer>();

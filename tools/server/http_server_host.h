@@ -20,7 +20,7 @@ namespace rovane::tools {
 class ConnectionServer;
 
 class HttpServerHost {
-public:
+  public:
     HttpServerHost();
     ~HttpServerHost();
     HttpServerHost(const HttpServerHost&) = delete;
@@ -40,7 +40,7 @@ public:
 
     bool isRunning() const { return _running; }
 
-private:
+  private:
     void Reset();
 
     std::unique_ptr<ConnectionServer> _server;

@@ -33,9 +33,13 @@ int32_t HandleOffset() {
 
 }  // namespace
 
-void SetApiImage(MonoImage* image) { apiImage.store(image); }
+void SetApiImage(MonoImage* image) {
+    apiImage.store(image);
+}
 
-MonoImage* ApiImage() { return apiImage.load(); }
+MonoImage* ApiImage() {
+    return apiImage.load();
+}
 
 MonoClass* ApiClass(std::string_view fullName) {
     MonoImage* image = ApiImage();

@@ -18,10 +18,18 @@
 
 namespace rovane::script::detail {
 
-inline void Out(engine::Color* target, const engine::Color& value) { *target = {value.r, value.g, value.b, value.a}; }
-inline engine::Color In(const engine::Color* value) { return {value->r, value->g, value->b, value->a}; }
-inline void Out(engine::Vector2* target, const engine::Vector2& value) { *target = {value.x, value.y}; }
-inline engine::Vector2 In(const engine::Vector2* value) { return {value->x, value->y}; }
+inline void Out(engine::Color* target, const engine::Color& value) {
+    *target = {value.r, value.g, value.b, value.a};
+}
+inline engine::Color In(const engine::Color* value) {
+    return {value->r, value->g, value->b, value->a};
+}
+inline void Out(engine::Vector2* target, const engine::Vector2& value) {
+    *target = {value.x, value.y};
+}
+inline engine::Vector2 In(const engine::Vector2* value) {
+    return {value->x, value->y};
+}
 
 inline MonoString* SpritePath(const engine::AssetReference& sprite) {
     return sprite.empty() ? nullptr : NewString(mono_domain_get(), sprite.path);

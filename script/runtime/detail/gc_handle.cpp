@@ -13,6 +13,8 @@ GcHandle::~GcHandle() {
     if (Runtime::IsStarted()) mono_gchandle_free(_handle);
 }
 
-MonoObject* GcHandle::Target() const { return mono_gchandle_get_target(_handle); }
+MonoObject* GcHandle::Target() const {
+    return mono_gchandle_get_target(_handle);
+}
 
 }  // namespace rovane::script::detail

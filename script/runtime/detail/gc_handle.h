@@ -11,7 +11,7 @@
 namespace rovane::script::detail {
 
 class GcHandle {
-public:
+  public:
     explicit GcHandle(MonoObject* target, bool pinned = false);
     ~GcHandle();
     GcHandle(const GcHandle&) = delete;
@@ -19,7 +19,7 @@ public:
 
     MonoObject* Target() const;
 
-private:
+  private:
     uint32_t _handle;
 };
 

@@ -15,7 +15,9 @@ namespace rovane::script::detail {
 template <typename T>
 T& Resolve(int64_t handle, const char* what) {
     auto* object = dynamic_cast<T*>(ObjectHandles::Resolve(handle));
-    if (object == nullptr) throw ManagedError("System", "NullReferenceException", std::string("the ") + what + " does not exist");
+    if (object == nullptr)
+        throw ManagedError("System", "NullReferenceException",
+                           std::string("the ") + what + " does not exist");
     return *object;
 }
 

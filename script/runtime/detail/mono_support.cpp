@@ -32,7 +32,8 @@ bool EncodeUtf8(const mono_unichar2* units, size_t length, std::string& out) {
             continue;
         }
         if (unit >= 0xD800 && unit <= 0xDFFF) {
-            if (unit > 0xDBFF || i + 1 == length || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+            if (unit > 0xDBFF || i + 1 == length || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
             const uint32_t point = 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00);
             *at++ = static_cast<char>(0xF0 | (point >> 18));
             *at++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
@@ -149,7 +150,8 @@ std::string UnreadableExceptionText(MonoObject* exception, MonoObject* failure) 
 }
 
 void* InvokeTarget(MonoMethod* method, MonoObject* object) {
-    if (object != nullptr && mono_class_is_valuetype(mono_method_get_class(method))) return mono_object_unbox(object);
+    if (object != nullptr && mono_class_is_valuetype(mono_method_get_class(method)))
+        return mono_object_unbox(object);
     return object;
 }
 
@@ -177,6 +179,8 @@ DomainScope::~DomainScope() {
     }
 }
 
-uint64_t DomainScope::SwitchesOnThisThread() { return switches; }
+uint64_t DomainScope::SwitchesOnThisThread() {
+    return switches;
+}
 
 }  // namespace rovane::script::detail

@@ -13,7 +13,7 @@
 
 namespace rovane::script::detail {
 
-std::string ToUtf8(MonoString* text);             // null → ""
+std::string ToUtf8(MonoString* text);  // null → ""
 MonoString* NewString(MonoDomain* domain, std::string_view text);
 // NewString for code that managed code called (an internal call's handler),
 // whose thread may allocate without the state change NewString makes: a long
@@ -29,7 +29,7 @@ std::string ObjectText(MonoObject* object);
 std::string UnreadableExceptionText(MonoObject* exception, MonoObject* failure);
 // "the message could not be read (Failure: why)".
 std::string UnreadableMessage(MonoObject* failure);
-std::string ClassFullName(MonoClass* klass);      // "Namespace.Name", nested as "Outer/Inner"
+std::string ClassFullName(MonoClass* klass);  // "Namespace.Name", nested as "Outer/Inner"
 // The class as the runtime names a type, type arguments included
 // ("System.Collections.Generic.List<System.Int32>").
 std::string TypeText(MonoClass* klass);
@@ -44,7 +44,7 @@ void ThrowIfManaged(MonoObject* exception);
 // Makes `domain` the calling thread's current domain until the scope ends
 // (nothing to do, and nothing to undo, when it is current already).
 class DomainScope {
-public:
+  public:
     explicit DomainScope(MonoDomain* domain);
     ~DomainScope();
     DomainScope(const DomainScope&) = delete;
@@ -54,7 +54,7 @@ public:
     // count one each), for checks that a call switched nothing.
     static uint64_t SwitchesOnThisThread();
 
-private:
+  private:
     MonoDomain* _previous;  // null when no switch was made
 };
 

@@ -14,8 +14,15 @@ namespace {
 
 bool IsIntegerCode(int code) {
     switch (code) {
-        case MONO_TYPE_I1: case MONO_TYPE_U1: case MONO_TYPE_I2: case MONO_TYPE_U2: case MONO_TYPE_CHAR:
-        case MONO_TYPE_I4: case MONO_TYPE_U4: case MONO_TYPE_I8: case MONO_TYPE_U8:
+        case MONO_TYPE_I1:
+        case MONO_TYPE_U1:
+        case MONO_TYPE_I2:
+        case MONO_TYPE_U2:
+        case MONO_TYPE_CHAR:
+        case MONO_TYPE_I4:
+        case MONO_TYPE_U4:
+        case MONO_TYPE_I8:
+        case MONO_TYPE_U8:
             return true;
         default:
             return false;
@@ -47,10 +54,14 @@ MonoObject* BoxPrimitive(MonoDomain* domain, const Value& value) {
         MonoBoolean raw = *v;
         return mono_value_box(domain, mono_get_boolean_class(), &raw);
     }
-    if (auto* v = std::get_if<int32_t>(&value)) return mono_value_box(domain, mono_get_int32_class(), const_cast<int32_t*>(v));
-    if (auto* v = std::get_if<int64_t>(&value)) return mono_value_box(domain, mono_get_int64_class(), const_cast<int64_t*>(v));
-    if (auto* v = std::get_if<float>(&value)) return mono_value_box(domain, mono_get_single_class(), const_cast<float*>(v));
-    if (auto* v = std::get_if<double>(&value)) return mono_value_box(domain, mono_get_double_class(), const_cast<double*>(v));
+    if (auto* v = std::get_if<int32_t>(&value))
+        return mono_value_box(domain, mono_get_int32_class(), const_cast<int32_t*>(v));
+    if (auto* v = std::get_if<int64_t>(&value))
+        return mono_value_box(domain, mono_get_int64_class(), const_cast<int64_t*>(v));
+    if (auto* v = std::get_if<float>(&value))
+        return mono_value_box(domain, mono_get_single_class(), const_cast<float*>(v));
+    if (auto* v = std::get_if<double>(&value))
+        return mono_value_box(domain, mono_get_double_class(), const_cast<double*>(v));
     return nullptr;
 }
 
@@ -107,21 +118,24 @@ void* Slot::Prepare(MonoDomain* domain, MonoType* target, const Value& value) {
 ArgumentPack::ArgumentPack(MonoDomain* domain, MonoMethodSignature* signature, const ValueList& arguments) {
     uint32_t count = mono_signature_get_param_count(signature);
     if (count != arguments.size()) {
-        throw std::invalid_argument(base::Format("the method takes {0} arguments, {1} given", count, arguments.size()));
+        throw std::invalid_argument(
+            base::Format("the method takes {0} arguments, {1} given", count, arguments.size()));
     }
     _slots.resize(count);
     _pointers.resize(count);
     void* iterator = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         MonoType* type = mono_signature_get_params(signature, &iterator);
-        if (mono_type_is_byref(type)) throw std::invalid_argument("ref and out parameters cannot be passed from native code");
+        if (mono_type_is_byref(type))
+            throw std::invalid_argument("ref and out parameters cannot be passed from native code");
         _pointers[i] = _slots[i].Prepare(domain, type, arguments[i]);
     }
 }
 
 MonoObject* ToObject(MonoDomain* domain, const Value& value) {
     if (std::holds_alternative<std::monostate>(value)) return nullptr;
-    if (auto* text = std::get_if<std::string>(&value)) return reinterpret_cast<MonoObject*>(NewString(domain, *text));
+    if (auto* text = std::get_if<std::string>(&value))
+        return reinterpret_cast<MonoObject*>(NewString(domain, *text));
     if (auto* object = std::get_if<ScriptObject>(&value)) return object->Get();
     return BoxPrimitive(domain, value);
 }
@@ -131,26 +145,41 @@ Value FromObject(MonoObject* object) {
     MonoClass* klass = mono_object_get_class(object);
     MonoType* type = mono_class_get_type(klass);
     int code = mono_type_get_type(type);
-    if (code == MONO_TYPE_VALUETYPE && mono_class_is_enum(klass)) code = mono_type_get_type(mono_class_enum_basetype(klass));
+    if (code == MONO_TYPE_VALUETYPE && mono_class_is_enum(klass))
+        code = mono_type_get_type(mono_class_enum_basetype(klass));
     if (!mono_class_is_valuetype(klass)) {
         if (code == MONO_TYPE_STRING) return ToUtf8(reinterpret_cast<MonoString*>(object));
         return ScriptObject::Wrap(object);
     }
     void* data = mono_object_unbox(object);
     switch (code) {
-        case MONO_TYPE_BOOLEAN: return *static_cast<MonoBoolean*>(data) != 0;
-        case MONO_TYPE_I1: return static_cast<int32_t>(*static_cast<int8_t*>(data));
-        case MONO_TYPE_U1: return static_cast<int32_t>(*static_cast<uint8_t*>(data));
-        case MONO_TYPE_I2: return static_cast<int32_t>(*static_cast<int16_t*>(data));
-        case MONO_TYPE_U2: case MONO_TYPE_CHAR: return static_cast<int32_t>(*static_cast<uint16_t*>(data));
-        case MONO_TYPE_I4: return *static_cast<int32_t*>(data);
-        case MONO_TYPE_U4: return static_cast<int64_t>(*static_cast<uint32_t*>(data));
-        case MONO_TYPE_I8: return *static_cast<int64_t*>(data);
-        case MONO_TYPE_U8: return static_cast<int64_t>(*static_cast<uint64_t*>(data));
-        case MONO_TYPE_R4: return *static_cast<float*>(data);
-        case MONO_TYPE_R8: return *static_cast<double*>(data);
-        case MONO_TYPE_STRING: return ToUtf8(reinterpret_cast<MonoString*>(object));
-        default: return ScriptObject::Wrap(object);
+        case MONO_TYPE_BOOLEAN:
+            return *static_cast<MonoBoolean*>(data) != 0;
+        case MONO_TYPE_I1:
+            return static_cast<int32_t>(*static_cast<int8_t*>(data));
+        case MONO_TYPE_U1:
+            return static_cast<int32_t>(*static_cast<uint8_t*>(data));
+        case MONO_TYPE_I2:
+            return static_cast<int32_t>(*static_cast<int16_t*>(data));
+        case MONO_TYPE_U2:
+        case MONO_TYPE_CHAR:
+            return static_cast<int32_t>(*static_cast<uint16_t*>(data));
+        case MONO_TYPE_I4:
+            return *static_cast<int32_t*>(data);
+        case MONO_TYPE_U4:
+            return static_cast<int64_t>(*static_cast<uint32_t*>(data));
+        case MONO_TYPE_I8:
+            return *static_cast<int64_t*>(data);
+        case MONO_TYPE_U8:
+            return static_cast<int64_t>(*static_cast<uint64_t*>(data));
+        case MONO_TYPE_R4:
+            return *static_cast<float*>(data);
+        case MONO_TYPE_R8:
+            return *static_cast<double*>(data);
+        case MONO_TYPE_STRING:
+            return ToUtf8(reinterpret_cast<MonoString*>(object));
+        default:
+            return ScriptObject::Wrap(object);
     }
 }
 

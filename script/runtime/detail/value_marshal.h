@@ -19,10 +19,10 @@ namespace rovane::script::detail {
 // field calls take for the target type: a pointer to the raw value for value
 // types, the object itself (possibly null) for reference types.
 class Slot {
-public:
+  public:
     void* Prepare(MonoDomain* domain, MonoType* target, const Value& value);
 
-private:
+  private:
     union {
         int64_t integer;
         double real;
@@ -34,11 +34,11 @@ private:
 
 // The argument array for a method signature.
 class ArgumentPack {
-public:
+  public:
     ArgumentPack(MonoDomain* domain, MonoMethodSignature* signature, const ValueList& arguments);
     void** Pointers() { return _pointers.empty() ? nullptr : _pointers.data(); }
 
-private:
+  private:
     std::vector<Slot> _slots;
     std::vector<void*> _pointers;
 };

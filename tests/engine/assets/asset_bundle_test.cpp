@@ -7,9 +7,9 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/assets/data_asset.h"
-#include "engine/core/engine.h"
 #include "engine/assets/scene_asset.h"
 #include "engine/assets/text_asset.h"
+#include "engine/core/engine.h"
 #include "tests/support/log_search.h"
 
 namespace rovane::engine {
@@ -297,7 +297,8 @@ TEST(BundleWriterTest, FilesAddedByPathAreStreamedIntoTheBundle) {
     inMemory.Add("Assets/large.bin", "TextAsset", large);
     fromFiles.AddFile("Assets/empty.bin", "TextAsset", folder / "empty.bin");
     inMemory.Add("Assets/empty.bin", "TextAsset", "");
-    EXPECT_EQ(fromFiles.WriteToFile(folder / "b.bundle"), AssetBundle::HEADER_SIZE + 3 * 20 + 12 + 16 + 16 + 3 * 9 + 1 + 300000);
+    EXPECT_EQ(fromFiles.WriteToFile(folder / "b.bundle"),
+              AssetBundle::HEADER_SIZE + 3 * 20 + 12 + 16 + 16 + 3 * 9 + 1 + 300000);
     EXPECT_EQ(base::ReadFile(folder / "b.bundle"), inMemory.ToBytes());
     EXPECT_EQ(fromFiles.ToBytes(), inMemory.ToBytes());
     auto bundle = AssetBundle::LoadFromFile(folder / "b.bundle");

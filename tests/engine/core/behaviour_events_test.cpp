@@ -15,12 +15,12 @@ using engine::SceneObject;
 using Journal = std::vector<std::string>;
 
 class OnlyUpdate : public engine::Behaviour {
-public:
+  public:
     void Update() override {}
 };
 
 class TouchOnly : public engine::Behaviour {
-public:
+  public:
     void OnTriggerEnter(engine::Collider&) override {}
     void OnCollisionExit(const engine::Collision&) override {}
 };
@@ -28,7 +28,7 @@ public:
 class FromRecorder : public Recorder {};
 
 class HiddenUpdate : public engine::Behaviour {
-private:
+  private:
     void Update() override {}
 };
 
@@ -66,7 +66,7 @@ TEST(BehaviourEventsTest, ATypeDefinesTheEventsItOverrides) {
 
 // A recorder whose events can be changed from outside.
 class Switchable : public Recorder {
-public:
+  public:
     using Behaviour::SetDefinedEvents;
     // Applied to the targets from inside this behaviour's Update (once).
     std::vector<std::pair<Switchable*, BehaviourEvents>> changes;
@@ -77,7 +77,7 @@ public:
 };
 
 class BehaviourEventsEngineTest : public EngineTest {
-protected:
+  protected:
     // The Update and LateUpdate lines of one frame.
     Journal FrameUpdates() {
         journal.clear();
@@ -185,7 +185,7 @@ TEST_F(BehaviourEventsEngineTest, BehavioursEnabledLaterStartInCreationOrder) {
 
 // Destroys its victim at once from its Start.
 class StartKiller : public Switchable {
-public:
+  public:
     SceneObject* victim = nullptr;
     void Start() override {
         Switchable::Start();

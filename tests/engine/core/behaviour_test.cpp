@@ -61,7 +61,8 @@ TEST_F(BehaviourTest, InactiveObjectsAndDisabledBehavioursGetNoFrameEvents) {
     EXPECT_EQ(journal, (Journal{"sleeping.Awake", "sleeping.OnEnable"}));
     journal.clear();
     Frame(0.02);
-    EXPECT_EQ(journal, (Journal{"sleeping.Start", "sleeping.FixedUpdate", "sleeping.Update", "sleeping.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (Journal{"sleeping.Start", "sleeping.FixedUpdate", "sleeping.Update", "sleeping.LateUpdate"}));
     journal.clear();
     parent->SetActive(false);
     EXPECT_EQ(journal, (Journal{"sleeping.OnDisable"}));
@@ -91,7 +92,7 @@ TEST_F(BehaviourTest, ActivationReachesEveryDescendantOnceInTreeOrder) {
 
 // Destroys other objects and itself from inside Update.
 class Destroyer : public Recorder {
-public:
+  public:
     std::vector<SceneObject*> victims;
     bool immediate = false;
     void Update() override {
@@ -124,19 +125,21 @@ TEST_F(BehaviourTest, DestroyingAndCreatingDuringTheUpdatePassIsSafe) {
 
         if (immediate) {
             // The victims' events run at once; the third never updates.
-            EXPECT_EQ(journal, (Journal{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable",
-                                        "third.Awake", "third.OnEnable", "first.Start", "second.Start",
-                                        "third.Start", "first.FixedUpdate", "second.FixedUpdate",
-                                        "third.FixedUpdate", "first.Update", "first.OnDisable", "first.OnDestroy",
-                                        "third.OnDisable", "third.OnDestroy", "second.Update", "second.LateUpdate"}));
+            EXPECT_EQ(journal,
+                      (Journal{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable",
+                               "third.Awake", "third.OnEnable", "first.Start", "second.Start", "third.Start",
+                               "first.FixedUpdate", "second.FixedUpdate", "third.FixedUpdate", "first.Update",
+                               "first.OnDisable", "first.OnDestroy", "third.OnDisable", "third.OnDestroy",
+                               "second.Update", "second.LateUpdate"}));
         } else {
-            EXPECT_EQ(journal, (Journal{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable",
-                                        "third.Awake", "third.OnEnable", "first.Start", "second.Start",
-                                        "third.Start", "first.FixedUpdate", "second.FixedUpdate",
-                                        "third.FixedUpdate", "first.Update", "second.Update", "third.Update",
-                                        "first.LateUpdate", "second.LateUpdate", "third.LateUpdate",
-                                        "first.OnDisable", "first.OnDestroy", "third.OnDisable",
-                                        "third.OnDestroy"}));
+            EXPECT_EQ(
+                journal,
+                (Journal{"first.Awake",       "first.OnEnable",    "second.Awake",       "second.OnEnable",
+                         "third.Awake",       "third.OnEnable",    "first.Start",        "second.Start",
+                         "third.Start",       "first.FixedUpdate", "second.FixedUpdate", "third.FixedUpdate",
+                         "first.Update",      "second.Update",     "third.Update",       "first.LateUpdate",
+                         "second.LateUpdate", "third.LateUpdate",  "first.OnDisable",    "first.OnDestroy",
+                         "third.OnDisable",   "third.OnDestroy"}));
         }
         EXPECT_EQ(SceneObject::Find("First"), nullptr);
         EXPECT_NE(SceneObject::Find("Second"), nullptr);
@@ -181,7 +184,7 @@ TEST_F(BehaviourTest, DestroyingOneComponentLeavesTheObject) {
 }
 
 class Throwing : public engine::Behaviour {
-public:
+  public:
     int updates = 0;
     void Update() override {
         ++updates;

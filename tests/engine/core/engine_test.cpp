@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/physics/box_collider.h"
 #include "engine/core/routine.h"
-#include "engine/scene/scene_object.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/core/time.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace rovane::engine::test {
@@ -19,7 +19,7 @@ namespace {
 using engine::SceneObject;
 
 class StepCounter : public engine::Behaviour {
-public:
+  public:
     int steps = 0;
     std::vector<float> stepDeltas;
     void FixedUpdate() override {
@@ -29,7 +29,7 @@ public:
 };
 
 class EngineLoopTest : public EngineTest {
-protected:
+  protected:
     // A new engine on a clock that skips no idle time: it moves only when a
     // test's I/O source advances it inside Wait, so the loop must wait there.
     void UseClockThatMovesOnlyInWaits() {
@@ -50,8 +50,8 @@ protected:
 TEST_F(EngineLoopTest, RunsWholeFixedStepsForTheRealTimeThatPassed) {
     struct Case {
         double advance;
-        int steps;      // in this frame
-        int total;      // since the start
+        int steps;  // in this frame
+        int total;  // since the start
     };
     // Step 0.02 s. The frame before the table starts the counter (no steps yet).
     const Case cases[] = {
@@ -99,7 +99,7 @@ TEST_F(EngineLoopTest, RunForPacesFramesAtTheTargetRateWithoutRealWaiting) {
 
 // Asks for the next frame at once in the frames listed, and notes when each frame ran.
 class FrameRequester : public engine::Behaviour {
-public:
+  public:
     std::vector<int64_t> requestIn;
     std::vector<double> frameTimes;
     void Update() override {
@@ -126,7 +126,7 @@ TEST_F(EngineLoopTest, ARequestedFrameStartsAtOnceAndPacingCountsFromIt) {
 TEST_F(EngineLoopTest, ARequestFromInsideTheWaitBetweenFramesEndsTheWait) {
     // A source whose wait runs a completion (as a finished transfer's) that asks for a frame.
     class CompletingSource : public engine::IoSource {
-    public:
+      public:
         engine::Engine* engine = nullptr;
         std::shared_ptr<engine::ManualClock> clock;
         int waits = 0;
@@ -155,7 +155,7 @@ TEST_F(EngineLoopTest, ARequestFromInsideTheWaitBetweenFramesEndsTheWait) {
 }
 
 class Quitter : public engine::Behaviour {
-public:
+  public:
     int updates = 0;
     void Update() override {
         if (++updates == 3) engine::Application::Current().Quit();
@@ -178,7 +178,7 @@ TEST_F(EngineLoopTest, RunForSecondsStopsOnceThatMuchClockTimePassed) {
 
 // Records how the loop services it.
 class FakeIoSource : public engine::IoSource {
-public:
+  public:
     int polls = 0;
     std::atomic<int> wakeups{0};
     std::vector<std::chrono::nanoseconds> waits;
@@ -224,7 +224,7 @@ TEST_F(EngineLoopTest, WorkPostedFromAnotherThreadRunsAtTheStartOfTheNextFrame) 
     });
     poster.join();
     class First : public engine::Behaviour {
-    public:
+      public:
         std::vector<std::string>* order = nullptr;
         void Update() override { order->push_back("update"); }
     };
@@ -240,7 +240,7 @@ TEST_F(EngineLoopTest, TheRendererHookRunsLastInEveryFrame) {
     int renders = 0;
     int updatesAtRender = -1;
     class Counter : public engine::Behaviour {
-    public:
+      public:
         int updates = 0;
         void LateUpdate() override { ++updates; }
     };
@@ -275,7 +275,7 @@ engine::Routine NoteFrames(std::vector<int64_t>* frames) {
 }
 
 class RoutineStarter : public engine::Behaviour {
-public:
+  public:
     enum class From { Start, Update, LateUpdate };
     From from = From::Start;
     std::vector<int64_t> frames;
@@ -283,7 +283,7 @@ public:
     void Update() override { Begin(From::Update); }
     void LateUpdate() override { Begin(From::LateUpdate); }
 
-private:
+  private:
     void Begin(From now) {
         if (now != from || _started) return;
         _started = true;
@@ -320,7 +320,7 @@ TEST_F(EngineLoopTest, ARoutineResumesInTheFrameAfterTheOneThatStartedIt) {
 // Contacts reach a behaviour only after its Start, also when it was made in
 // the frame before and touches something at the first physics step.
 class StartThenContacts : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string>* journal = nullptr;
     void Start() override { journal->push_back("Start"); }
     void OnTriggerEnter(engine::Collider&) override { journal->push_back("TriggerEnter"); }

@@ -20,16 +20,18 @@ using Journal = std::vector<std::string>;
 // Calls each behaviour's event as the pass would, stopping after a change;
 // notes the runs of Update it was given.
 class CallingBatch : public engine::FrameBatch {
-public:
+  public:
     std::vector<engine::Behaviour*> byCookie;
     std::vector<size_t> runs;
     bool fail = false;
 
-    size_t Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count, const uint64_t& changes) override {
+    size_t Run(engine::BehaviourEvents event, const int32_t* cookies, size_t count,
+               const uint64_t& changes) override {
         using engine::BehaviourEvents;
-        void (engine::Behaviour::*call)() = event == BehaviourEvents::Update        ? &engine::Behaviour::Update
-                                            : event == BehaviourEvents::FixedUpdate ? &engine::Behaviour::FixedUpdate
-                                                                                    : &engine::Behaviour::LateUpdate;
+        void (engine::Behaviour::*call)() = event == BehaviourEvents::Update ? &engine::Behaviour::Update
+                                            : event == BehaviourEvents::FixedUpdate
+                                                ? &engine::Behaviour::FixedUpdate
+                                                : &engine::Behaviour::LateUpdate;
         if (event == BehaviourEvents::Update) runs.push_back(count);
         if (fail) throw std::runtime_error("the batch failed");
         const uint64_t before = changes;
@@ -43,7 +45,7 @@ public:
 
 // A recorder whose Update may act on other behaviours.
 class Batched : public Recorder {
-public:
+  public:
     std::function<void()> onUpdate;
     void Update() override {
         Recorder::Update();
@@ -57,7 +59,7 @@ public:
 };
 
 class FrameBatchTest : public EngineTest {
-protected:
+  protected:
     Batched* AddBatched(const std::string& label) {
         auto* behaviour = AddRecorder<Batched>(*engine::SceneObject::Create(label), journal, label);
         behaviour->JoinBatch(batch);
@@ -72,7 +74,8 @@ protected:
         Frame();
         Journal updates;
         for (const std::string& entry : journal) {
-            if (entry.size() > 7 && entry.compare(entry.size() - 7, 7, ".Update") == 0) updates.push_back(entry);
+            if (entry.size() > 7 && entry.compare(entry.size() - 7, 7, ".Update") == 0)
+                updates.push_back(entry);
         }
         return updates;
     }
@@ -126,7 +129,8 @@ TEST_F(FrameBatchTest, AFailingRunIsLoggedAndThePassGoesOnAfterIt) {
     batch.runs.clear();
     EXPECT_EQ(Updates(), (Journal{"n.Update"}));
     EXPECT_EQ(batch.runs, (std::vector<size_t>{2}));
-    EXPECT_TRUE(log.Contains(base::LogLevel::Exception, base::ExceptionText(std::runtime_error("the batch failed"))));
+    EXPECT_TRUE(
+        log.Contains(base::LogLevel::Exception, base::ExceptionText(std::runtime_error("the batch failed"))));
 }
 
 TEST_F(FrameBatchTest, LeavingTheBatchReturnsTheBehaviourToThePlainPass) {

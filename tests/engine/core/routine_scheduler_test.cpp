@@ -4,8 +4,8 @@
 
 #include "base/log.h"
 #include "engine/core/routine.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/timers.h"
+#include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace rovane::engine::test {
@@ -43,7 +43,7 @@ Routine Outer(Journal* journal, int innerSteps) {
 class Host : public engine::Behaviour {};
 
 class RoutineTest : public EngineTest {
-protected:
+  protected:
     Host* host = SceneObject::Create("Host")->AddComponent<Host>();
 };
 
@@ -100,7 +100,7 @@ TEST_F(RoutineTest, DoesNotStartOnAnInactiveObject) {
 
 // An operation that a test completes by hand.
 class ManualOperation : public engine::AsyncOperation {
-public:
+  public:
     bool done = false;
     bool IsDone() const override { return done; }
     float Progress() const override { return done ? 1.0f : 0.5f; }
@@ -158,7 +158,8 @@ TEST_F(RoutineTest, AnExceptionIsLoggedAndEndsTheRoutineWithItsParents) {
     Frame();
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_EQ(journal, (Journal{"failing released"}));
-    EXPECT_TRUE(log.Contains(base::LogLevel::Exception, base::ExceptionText(std::runtime_error("routine failed"))));
+    EXPECT_TRUE(
+        log.Contains(base::LogLevel::Exception, base::ExceptionText(std::runtime_error("routine failed"))));
 }
 
 TEST_F(RoutineTest, ExceptionsComeOutOfMoveNextForWrappersToCatch) {
@@ -192,7 +193,7 @@ TEST_F(RoutineTest, ARoutineCanStopItselfSafely) {
 
 // A hand-written enumerator, as a dialog implements one: running while visible.
 class Dialog : public engine::IEnumerator {
-public:
+  public:
     bool visible = true;
     int advances = 0;
     bool MoveNext() override {

@@ -20,20 +20,28 @@ TEST(ReachabilityProbeTest, ADefaultRouteThroughAnInterfaceThatIsUpMeansReachabl
     };
     const Case cases[] = {
         {"", {}, InternetReachability::NotReachable},
-        {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", {"eth0"},
+        {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {"eth0"},
          InternetReachability::ReachableViaLocalAreaNetwork},
-        {"wlan0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", {},
+        {"wlan0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {},
          InternetReachability::NotReachable},  // interface down
-        {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", {"eth0"},
+        {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {"eth0"},
          InternetReachability::NotReachable},  // route not up
-        {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", {"eth0"},
+        {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+         {"eth0"},
          InternetReachability::NotReachable},  // only a local subnet
-        {"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", {"lo"}, InternetReachability::NotReachable},
-        {"rmnet0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", {"rmnet0"},
+        {"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {"lo"},
+         InternetReachability::NotReachable},
+        {"rmnet0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {"rmnet0"},
          InternetReachability::ReachableViaCarrierDataNetwork},
         {"rmnet0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
          "wlan0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-         {"rmnet0", "wlan0"}, InternetReachability::ReachableViaLocalAreaNetwork},
+         {"rmnet0", "wlan0"},
+         InternetReachability::ReachableViaLocalAreaNetwork},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.routes);

@@ -17,11 +17,11 @@
 #include "engine/net/download_handler_file.h"
 #include "engine/net/web_request_async_operation.h"
 #include "engine/net/web_requests.h"
-#include "tools/server/download_server.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/web_pump.h"
+#include "tools/server/download_server.h"
 
 namespace rovane::engine {
 
@@ -34,7 +34,7 @@ using rovane::test_support::PumpUntil;
 // Records every receiver call; can refuse a piece, throw, or abort its own
 // request when a piece arrives.
 class RecordingHandler : public engine::DownloadHandler {
-public:
+  public:
     enum class OnPiece { Accept, Refuse, Throw, AbortRequest };
 
     bool ReceiveData(const uint8_t* data, int dataLength) override {
@@ -42,9 +42,12 @@ public:
         body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(dataLength));
         if (request) errorsSeen.push_back(request->error());
         switch (onPiece) {
-            case OnPiece::Accept: return true;
-            case OnPiece::Refuse: return false;
-            case OnPiece::Throw: throw std::runtime_error("disk on fire");
+            case OnPiece::Accept:
+                return true;
+            case OnPiece::Refuse:
+                return false;
+            case OnPiece::Throw:
+                throw std::runtime_error("disk on fire");
             case OnPiece::AbortRequest:
                 request->Abort();
                 return true;
@@ -68,7 +71,9 @@ public:
     std::vector<std::string> errorsSeen;
 };
 
-std::string Pattern(size_t size, unsigned seed = 7) { return rovane::test_support::PatternBytes(size, seed); }
+std::string Pattern(size_t size, unsigned seed = 7) {
+    return rovane::test_support::PatternBytes(size, seed);
+}
 
 struct Fetch {
     std::shared_ptr<WebRequest> request;
@@ -87,7 +92,7 @@ Fetch Send(std::shared_ptr<WebRequest> request, engine::WebRequests& system) {
 // The same folder served by our development server and by nginx: the client
 // must behave the same against both.
 class WebRequestServersTest : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         base::WriteFileAtomic(folder / "data.bin", content);
         base::WriteFileAtomic(folder / "empty.bin", "");
@@ -185,7 +190,7 @@ TEST_P(WebRequestServersTest, ManyRequestsAtOnceAllFinish) {
 INSTANTIATE_TEST_SUITE_P(Servers, WebRequestServersTest, ::testing::Values("download_server", "nginx"));
 
 class WebRequestFaultTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server.Put("file", content);
         server.Start();
@@ -398,7 +403,9 @@ struct FileCase {
     std::string expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const FileCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const FileCase& param) {
+    return out << param.name;
+}
 
 class FileUrlTest : public ::testing::TestWithParam<FileCase> {};
 

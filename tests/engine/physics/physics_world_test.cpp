@@ -7,12 +7,12 @@
 #include <set>
 
 #include "base/format.h"
+#include "engine/core/ref.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collision.h"
-#include "engine/core/ref.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_format.h"
 #include "engine/scene/scene_object.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/scene/transform.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -31,7 +31,7 @@ using Journal = std::vector<std::string>;
 // Notes "<label>.<Event>(<other object>)" for every contact event, with a
 // "†" when the other side is already destroyed.
 class ContactRecorder : public engine::Behaviour {
-public:
+  public:
     using Behaviour::SetDefinedEvents;
     Journal* journal = nullptr;
     std::string label;
@@ -50,7 +50,7 @@ public:
     void OnCollisionStay(const Collision& collision) override { Note("CollisionStay", Describe(collision)); }
     void OnCollisionExit(const Collision& collision) override { Note("CollisionExit", Describe(collision)); }
 
-private:
+  private:
     static std::string Describe(const Collider& other) {
         return other.sceneObject()->name + (other.IsDestroyed() ? "†" : "");
     }
@@ -69,7 +69,7 @@ private:
 };
 
 class PhysicsWorldTest : public EngineTest {
-protected:
+  protected:
     template <typename T>
     T* Body(const std::string& name, Vector3 position, bool trigger = false) {
         SceneObject* object = SceneObject::Create(name);

@@ -17,9 +17,10 @@ TEST_F(AndroidBridgeTest, StaticCallsAreLoggedAndRecorded) {
     base::CapturedLog log;
     engine->androidBridge().CallStatic("com.rovane.Player", "freeChatConversations", {});
     engine->androidBridge().CallStatic("com.rovane.Bridge", "send", {"a \"b\"\n", std::nullopt});
-    EXPECT_EQ(log.Lines(base::LogLevel::Info),
-              (std::vector<std::string>{"AndroidJavaClass com.rovane.Player.freeChatConversations()",
-                                        "AndroidJavaClass com.rovane.Bridge.send(\"a \\\"b\\\"\\n\", null)"}));
+    EXPECT_EQ(
+        log.Lines(base::LogLevel::Info),
+        (std::vector<std::string>{"AndroidJavaClass com.rovane.Player.freeChatConversations()",
+                                  "AndroidJavaClass com.rovane.Bridge.send(\"a \\\"b\\\"\\n\", null)"}));
     auto calls = engine->androidBridge().Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].methodName, "send");
@@ -36,7 +37,8 @@ TEST_F(AndroidBridgeTest, MessagesFromAnyThreadArriveOnTheMainThreadAtTheNextFra
         onMain = std::this_thread::get_id() == mainThread;
         received.push_back(text);
     });
-    std::thread android([&] { engine->androidBridge().SendMessage("AndroidBridge", "CallEngineAction", "{}"); });
+    std::thread android(
+        [&] { engine->androidBridge().SendMessage("AndroidBridge", "CallEngineAction", "{}"); });
     android.join();
     EXPECT_TRUE(received.empty());
     Frame();

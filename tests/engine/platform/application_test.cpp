@@ -34,7 +34,8 @@ TEST_F(ApplicationTest, SettingsHaveDefaultsAndReachabilityComesFromTheProbe) {
     application.SetReachabilityProbe(probe);
     EXPECT_EQ(application.internetReachability(), engine::InternetReachability::NotReachable);
     probe->value = engine::InternetReachability::ReachableViaCarrierDataNetwork;
-    EXPECT_EQ(application.internetReachability(), engine::InternetReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(application.internetReachability(),
+              engine::InternetReachability::ReachableViaCarrierDataNetwork);
 }
 
 TEST_F(ApplicationTest, PlatformNamesRoundTrip) {
@@ -54,7 +55,8 @@ TEST_F(ApplicationTest, TheDefaultDataFolderFollowsTheEnvironment) {
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') {
-        EXPECT_EQ(engine::Application::DefaultPersistentDataPath(), std::string(home) + "/.local/share/rovane");
+        EXPECT_EQ(engine::Application::DefaultPersistentDataPath(),
+                  std::string(home) + "/.local/share/rovane");
     }
     if (saved) {
         setenv("XDG_DATA_HOME", savedValue.c_str(), 1);

@@ -131,7 +131,7 @@ TEST(PlayerPrefsChildProcess, DISABLED_SaveThenDie) {
 TEST_F(PlayerPrefsTest, WhatSaveWroteSurvivesAKillRightAfterIt) {
     {
         rovane::test_support::ChildTest child("PlayerPrefsChildProcess.DISABLED_SaveThenDie",
-                                     {{CHILD_DATA, folder.Path()}});
+                                              {{CHILD_DATA, folder.Path()}});
         ASSERT_TRUE(child.started());
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

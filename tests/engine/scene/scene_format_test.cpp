@@ -24,7 +24,7 @@ struct Entry {
 };
 
 class Settings : public engine::Behaviour {
-public:
+  public:
     bool flag = false;
     int number = 0;
     int64_t big = 0;
@@ -43,26 +43,28 @@ public:
 };
 
 void RegisterTypes() {
-    engine::RegisterRecordType<Entry>("SceneFormatTest.Entry", {
-        engine::Field<Entry>("key", &Entry::key),
-        engine::Field<Entry>("count", &Entry::count),
-        engine::Field<Entry>("target", &Entry::target),
-    });
-    engine::RegisterComponentType<Settings>("SceneFormatTest.Settings", {
-        engine::Field<Settings>("flag", &Settings::flag),
-        engine::Field<Settings>("number", &Settings::number),
-        engine::Field<Settings>("big", &Settings::big),
-        engine::Field<Settings>("ratio", &Settings::ratio),
-        engine::Field<Settings>("text", &Settings::text),
-        engine::Field<Settings>("mode", &Settings::mode),
-        engine::Field<Settings>("size", &Settings::size),
-        engine::Field<Settings>("tint", &Settings::tint),
-        engine::Field<Settings>("asset", &Settings::asset),
-        engine::Field<Settings>("target", &Settings::target),
-        engine::Field<Settings>("peer", &Settings::peer),
-        engine::Field<Settings>("numbers", &Settings::numbers),
-        engine::Field<Settings>("entries", &Settings::entries),
-    });
+    engine::RegisterRecordType<Entry>("SceneFormatTest.Entry",
+                                      {
+                                          engine::Field<Entry>("key", &Entry::key),
+                                          engine::Field<Entry>("count", &Entry::count),
+                                          engine::Field<Entry>("target", &Entry::target),
+                                      });
+    engine::RegisterComponentType<Settings>("SceneFormatTest.Settings",
+                                            {
+                                                engine::Field<Settings>("flag", &Settings::flag),
+                                                engine::Field<Settings>("number", &Settings::number),
+                                                engine::Field<Settings>("big", &Settings::big),
+                                                engine::Field<Settings>("ratio", &Settings::ratio),
+                                                engine::Field<Settings>("text", &Settings::text),
+                                                engine::Field<Settings>("mode", &Settings::mode),
+                                                engine::Field<Settings>("size", &Settings::size),
+                                                engine::Field<Settings>("tint", &Settings::tint),
+                                                engine::Field<Settings>("asset", &Settings::asset),
+                                                engine::Field<Settings>("target", &Settings::target),
+                                                engine::Field<Settings>("peer", &Settings::peer),
+                                                engine::Field<Settings>("numbers", &Settings::numbers),
+                                                engine::Field<Settings>("entries", &Settings::entries),
+                                            });
 }
 
 json Document() {
@@ -81,7 +83,7 @@ json Document() {
 }
 
 class SceneFormatTest : public EngineTest {
-protected:
+  protected:
     SceneFormatTest() { RegisterTypes(); }
     base::CapturedLog quiet;  // keeps expected warnings off the test output
 };
@@ -141,7 +143,8 @@ TEST_F(SceneFormatTest, WritesWhatItReads) {
     const json& first = written["objects"][0];
     EXPECT_EQ(first["name"], "Root");
     EXPECT_EQ(first["components"].size(), 1u) << "the unregistered component is not written";
-    EXPECT_EQ(first["components"][0]["fields"]["peer"], json({{"ref", 2}, {"component", "SceneFormatTest.Settings"}}));
+    EXPECT_EQ(first["components"][0]["fields"]["peer"],
+              json({{"ref", 2}, {"component", "SceneFormatTest.Settings"}}));
 }
 
 TEST_F(SceneFormatTest, RefusesMalformedDocumentsBeforeCreatingAnything) {
@@ -171,25 +174,28 @@ TEST_F(SceneFormatTest, AValueThatDoesNotFitIsSkippedWithAWarning) {
         const char* field;
     };
     const Case cases[] = {
-        {R"({"number":"7"})", "number"},       {R"({"number":3000000000})", "number"},
-        {R"({"number":1.5})", "number"},       {R"({"flag":1})", "flag"},
-        {R"({"ratio":1e300})", "ratio"},       {R"({"text":null})", "text"},
-        {R"({"target":5})", "target"},         {R"({"numbers":[1,"x"]})", "numbers"},
-        {R"({"size":[1,2]})", "size"},         {R"({"asset":{"type":"T"}})", "asset"},
+        {R"({"number":"7"})", "number"}, {R"({"number":3000000000})", "number"},
+        {R"({"number":1.5})", "number"}, {R"({"flag":1})", "flag"},
+        {R"({"ratio":1e300})", "ratio"}, {R"({"text":null})", "text"},
+        {R"({"target":5})", "target"},   {R"({"numbers":[1,"x"]})", "numbers"},
+        {R"({"size":[1,2]})", "size"},   {R"({"asset":{"type":"T"}})", "asset"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
         base::CapturedLog log;
-        json document = {{"objects", {{{"id", 1}, {"components", {{{"type", "SceneFormatTest.Settings"},
-                                                                    {"fields", json::parse(c.fields)}}}}}}}};
+        json document = {{"objects",
+                          {{{"id", 1},
+                            {"components",
+                             {{{"type", "SceneFormatTest.Settings"}, {"fields", json::parse(c.fields)}}}}}}}};
         auto roots = engine::SceneFormat::Read(document);
         auto* settings = roots[0]->GetComponent<Settings>();
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->number, 0);
         EXPECT_TRUE(settings->numbers.empty());
         ASSERT_EQ(log.Lines(base::LogLevel::Warning).size(), 1u);
-        EXPECT_NE(log.Lines(base::LogLevel::Warning)[0].find(std::string("SceneFormatTest.Settings.") + c.field),
-                  std::string::npos);
+        EXPECT_NE(
+            log.Lines(base::LogLevel::Warning)[0].find(std::string("SceneFormatTest.Settings.") + c.field),
+            std::string::npos);
         SceneObject::DestroyImmediate(roots[0]);
     }
 }

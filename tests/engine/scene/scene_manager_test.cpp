@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "engine/scene/scene.h"
 #include "engine/core/ref.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace rovane::engine::test {
@@ -19,7 +19,7 @@ using Journal = std::vector<std::string>;
 
 // Records, at Awake, whether the other object of its scene already exists.
 class Seer : public Recorder {
-public:
+  public:
     bool sawPartner = false;
     void Awake() override {
         Recorder::Awake();
@@ -28,7 +28,7 @@ public:
 };
 
 class SceneManagerTest : public EngineTest {
-protected:
+  protected:
     SceneManagerTest() {
         scenes().RegisterBuiltInScene("Launcher", 0, [this](engine::Scene&) {
             AddRecorder<Seer>(*SceneObject::Create("Seer"), journal, "seer");
@@ -99,7 +99,7 @@ TEST_F(SceneManagerTest, AsyncLoadFinishesInTheNextFrameAndResetsTheLevelTime) {
 }
 
 class LoadsInUpdate : public engine::Behaviour {
-public:
+  public:
     void Update() override { engine::Engine::Current()->sceneManager().LoadScene("Game"); }
 };
 
@@ -135,7 +135,7 @@ namespace {
 
 // On destruction, destroys `victim` at once and, once, makes a new root.
 class Spoiler : public Recorder {
-public:
+  public:
     SceneObject* victim = nullptr;
     bool spawn = false;
     void OnDestroy() override {

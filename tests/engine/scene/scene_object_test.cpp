@@ -15,7 +15,7 @@ class Marker : public engine::Behaviour {};
 
 // UI/Panel/Label, UI/Hidden (inactive)/Button, Other/Label
 class SceneObjectTest : public EngineTest {
-public:
+  public:
     SceneObjectTest() {
         ui = SceneObject::Create("UI");
         panel = SceneObject::Create("Panel", ui);
@@ -41,14 +41,17 @@ TEST_F(SceneObjectTest, FindsDescendantsByRelativePathIncludingInactiveOnes) {
         SceneObject* SceneObjectTest::*expected;
     };
     const Case cases[] = {
-        {"Panel", &SceneObjectTest::panel},         {"Panel/Label", &SceneObjectTest::label},
-        {"Hidden", &SceneObjectTest::hidden},       {"Hidden/Button", &SceneObjectTest::button},
+        {"Panel", &SceneObjectTest::panel},
+        {"Panel/Label", &SceneObjectTest::label},
+        {"Hidden", &SceneObjectTest::hidden},
+        {"Hidden/Button", &SceneObjectTest::button},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ui->FindChild(c.path), this->*c.expected);
     }
-    for (const char* missing : {"", "Label", "Panel/Missing", "Panel/Label/Deeper", "UI/Panel", "Panel//Label"}) {
+    for (const char* missing :
+         {"", "Label", "Panel/Missing", "Panel/Label/Deeper", "UI/Panel", "Panel//Label"}) {
         SCOPED_TRACE(missing);
         EXPECT_EQ(ui->FindChild(missing), nullptr);
     }
@@ -61,14 +64,14 @@ TEST_F(SceneObjectTest, StaticFindLooksUpActiveObjectsByNameOrPath) {
         SceneObject* SceneObjectTest::*expected;  // null member: not found
     };
     const Case cases[] = {
-        {"Label", &SceneObjectTest::label},         // first in scene order
+        {"Label", &SceneObjectTest::label},  // first in scene order
         {"UI/Panel/Label", &SceneObjectTest::label},
         {"/UI/Panel", &SceneObjectTest::panel},
         {"Other/Label", &SceneObjectTest::otherLabel},
         {"Other", &SceneObjectTest::other},
-        {"Button", nullptr},                        // under an inactive object
+        {"Button", nullptr},  // under an inactive object
         {"UI/Hidden/Button", nullptr},
-        {"Panel/Label", nullptr},                   // a path starts at a root
+        {"Panel/Label", nullptr},  // a path starts at a root
         {"Nothing", nullptr},
     };
     for (const auto& c : cases) {

@@ -48,8 +48,8 @@ struct TestDialog {
     engine::Dialog* dialog = nullptr;
     std::vector<std::string> presses;
 
-    void Build(const std::string& title, const std::string& content, const std::string& ok, const std::string& no,
-               bool closeOnPress = true) {
+    void Build(const std::string& title, const std::string& content, const std::string& ok,
+               const std::string& no, bool closeOnPress = true) {
         root = SceneObject::Create("MessageBox");
         root->AddComponent<engine::RectTransform>();
         dialog = root->AddComponent<engine::Dialog>();
@@ -70,7 +70,7 @@ struct TestDialog {
 };
 
 class HeadlessRendererTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     HeadlessRendererTest() { engine::RegisterUiTypes(); }
 
     HeadlessRenderer& Make(DialogAnswer answer = DialogAnswer::Ok) {
@@ -133,24 +133,27 @@ TEST_F(HeadlessRendererTest, FastChangingLabelGetsOneLinePerIntervalWithItsLates
 TEST_F(HeadlessRendererTest, NewWordsAreWrittenAtOnceAfterTheCountTheyReplace) {
     Make();
     engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Copying files /data/DLC/res");
-    const char* texts[] = {"Obtaining version information...", "downloading...0B/3MB, speed：0B/s",
-                           "downloading...1MB/3MB, speed：2MB/s", "downloading...3MB/3MB, speed：2MB/s",
-                           "Update complete", "Initializing"};
+    const char* texts[] = {"Obtaining version information...",
+                           "downloading...0B/3MB, speed：0B/s",
+                           "downloading...1MB/3MB, speed：2MB/s",
+                           "downloading...3MB/3MB, speed：2MB/s",
+                           "Update complete",
+                           "Initializing"};
     Frame(0.02);
     for (const char* text : texts) {
         message->text = text;
         Frame(0.02);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Copying files /data/DLC/res", "Obtaining version information...",
-                                               "downloading...0B/3MB, speed：0B/s",
-                                               "downloading...3MB/3MB, speed：2MB/s", "Update complete",
-                                               "Initializing"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Copying files /data/DLC/res", "Obtaining version information...",
+                         "downloading...0B/3MB, speed：0B/s", "downloading...3MB/3MB, speed：2MB/s",
+                         "Update complete", "Initializing"}));
 }
 
 // Sets its label's texts one after another within its own Update, as the
 // launcher does when one frame completes the downloads and starts the scene load.
 class MessageSender : public engine::Behaviour {
-public:
+  public:
     engine::Text* label = nullptr;
     std::vector<std::string> texts;
 
@@ -172,8 +175,8 @@ TEST_F(HeadlessRendererTest, MessagesSetWithinOneFrameAreAllWritten) {
     Frame();
 
     EXPECT_EQ(message->text, "Initializing");
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"Checking the version information...  ", "Update complete", "Initializing"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Checking the version information...  ", "Update complete",
+                                               "Initializing"}));
 }
 
 TEST_F(HeadlessRendererTest, SetTextKeepsTheCountingRule) {
@@ -194,7 +197,10 @@ TEST_F(HeadlessRendererTest, SetTextKeepsTheCountingRule) {
          {{0, "downloading...0B/3MB"}, {0.2, "downloading...1MB/3MB"}, {0.5, "downloading...2MB/3MB"}},
          {"downloading...0B/3MB", "downloading...2MB/3MB"}},
         {"NewWordsComeAfterTheLatestCountTheyReplace",
-         {{0, "downloading...0B/3MB"}, {0.1, "downloading...3MB/3MB"}, {0, "Update complete"}, {0, "Initializing"}},
+         {{0, "downloading...0B/3MB"},
+          {0.1, "downloading...3MB/3MB"},
+          {0, "Update complete"},
+          {0, "Initializing"}},
          {"downloading...0B/3MB", "downloading...3MB/3MB", "Update complete", "Initializing"}},
         {"TheSameTextTwiceIsOneLine",
          {{0, "Initializing"}, {0.1, "Initializing"}, {0, "Loading the game scene"}},
@@ -395,8 +401,9 @@ TEST_F(HeadlessRendererTest, AutomaticAnswersToOneKindOfDialogAreBounded) {
         EXPECT_EQ(box.presses, (std::vector<std::string>{shown.pressed})) << index;
         ASSERT_EQ(headless.answered().size(), index + 1);
         EXPECT_EQ(headless.answered().back().gaveUp, shown.gaveUp) << index;
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[dialog] no more automatic answers after 3 of this kind"),
-                  shown.gaveUp ? 1 : 0)
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "[dialog] no more automatic answers after 3 of this kind"),
+            shown.gaveUp ? 1 : 0)
             << index;
         engine::Object::Destroy(box.root);
         Frame();
@@ -454,7 +461,8 @@ TEST_F(HeadlessRendererTest, AskReadsAnswersUntilOneNamesAButton) {
 
 TEST_F(HeadlessRendererTest, MessagesBeforeADialogAreWrittenBeforeIt) {
     Make(DialogAnswer::No);
-    engine::Text* message = AddLabel(SceneObject::Create("Screen"), "Message", "Obtaining version information...");
+    engine::Text* message =
+        AddLabel(SceneObject::Create("Screen"), "Message", "Obtaining version information...");
     Frame(0.1);
     message->text = "Initializing";
     TestDialog box;
@@ -483,11 +491,21 @@ TEST(UiSnapshotMatchButton, Cases) {
         std::optional<size_t> expected;
     };
     const Case cases[] = {
-        {&buttons, "1", 0},       {&buttons, "2", 1},    {&buttons, "3", std::nullopt},
-        {&buttons, "0", std::nullopt}, {&buttons, "exit", 1}, {&buttons, " Retry ", 0},
-        {&buttons, "r", 0},       {&buttons, "E", 1},    {&buttons, "x", std::nullopt},
-        {&buttons, "ok", 0},      {&buttons, "no", 1},   {&buttons, "", std::nullopt},
-        {&alike, "s", std::nullopt}, {&alike, "stop", 1}, {&buttons, "re", std::nullopt},
+        {&buttons, "1", 0},
+        {&buttons, "2", 1},
+        {&buttons, "3", std::nullopt},
+        {&buttons, "0", std::nullopt},
+        {&buttons, "exit", 1},
+        {&buttons, " Retry ", 0},
+        {&buttons, "r", 0},
+        {&buttons, "E", 1},
+        {&buttons, "x", std::nullopt},
+        {&buttons, "ok", 0},
+        {&buttons, "no", 1},
+        {&buttons, "", std::nullopt},
+        {&alike, "s", std::nullopt},
+        {&alike, "stop", 1},
+        {&buttons, "re", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::MatchButton(c.answer, *c.buttons), c.expected) << c.answer;
 }
@@ -495,4 +513,3 @@ TEST(UiSnapshotMatchButton, Cases) {
 }  // namespace
 
 }  // namespace rovane::engine
-

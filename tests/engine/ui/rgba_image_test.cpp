@@ -1,10 +1,10 @@
 // A picture's PNG bytes made in memory decode to the same pixels, the
 // transparent ones included; an empty picture has no PNG form.
+#include "engine/ui/rgba_image.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "engine/ui/rgba_image.h"
 
 namespace rovane::engine {
 

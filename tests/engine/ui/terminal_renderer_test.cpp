@@ -42,7 +42,7 @@ std::string Visible(const std::string& frames) {
 }
 
 class TerminalRendererTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     TerminalRendererTest() {
         engine::RegisterUiTypes();
         engine::TerminalRendererOptions options;
@@ -96,7 +96,8 @@ protected:
     struct Box {
         SceneObject* root;
     };
-    Box ShowDialog(const std::string& title, const std::string& content, const std::string& ok, const std::string& no) {
+    Box ShowDialog(const std::string& title, const std::string& content, const std::string& ok,
+                   const std::string& no) {
         SceneObject* root = Node("MessageBox", nullptr, 0);
         auto* dialog = root->AddComponent<engine::Dialog>();
         Label(Node("Title", root, 130), title);
@@ -138,7 +139,8 @@ TEST_F(TerminalRendererTest, FrameShowsTitleMessagesBarVersionAndButtonTopDown) 
     EXPECT_EQ(lines[3], "[ Start ]");
     EXPECT_EQ(lines[4], "Version: v1.0.0 res-1");
     EXPECT_EQ(lines[5].rfind("Left/Right choose", 0), 0u);
-    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos) << "rows are cleared one by one, not the whole screen";
+    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos)
+        << "rows are cleared one by one, not the whole screen";
 }
 
 TEST_F(TerminalRendererTest, UnchangedFramesAreNotWrittenAgain) {
@@ -171,13 +173,9 @@ TEST_F(TerminalRendererTest, KeysAnswerTheTopDialog) {
         const char* pressed;
     };
     const Case cases[] = {
-        {"\r", "RETRY"},
-        {"\x1b[C\r", "EXIT"},
-        {"\x1b[C\x1b[C\r", "RETRY"},  // wraps around
-        {"\x1b[D\n", "EXIT"},
-        {"\tx\r", "EXIT"},  // a letter that names no button is ignored
-        {"e", "EXIT"},
-        {"R", "RETRY"},
+        {"\r", "RETRY"},      {"\x1b[C\r", "EXIT"}, {"\x1b[C\x1b[C\r", "RETRY"},  // wraps around
+        {"\x1b[D\n", "EXIT"}, {"\tx\r", "EXIT"},  // a letter that names no button is ignored
+        {"e", "EXIT"},        {"R", "RETRY"},
     };
     for (const Case& c : cases) {
         presses.clear();
@@ -238,7 +236,8 @@ TEST_F(TerminalRendererTest, KeysReachTheGamesInputAndAreReleasedWhenTheirRepeat
     Frame();
     EXPECT_FALSE(input.GetKey(engine::KeyCode::LeftArrow));
     EXPECT_FALSE(renderer->userQuit());
-    EXPECT_NE(Visible(output).find("keys go to the game   Ctrl+X quit"), std::string::npos) << Visible(output);
+    EXPECT_NE(Visible(output).find("keys go to the game   Ctrl+X quit"), std::string::npos)
+        << Visible(output);
     keys = "q";
     Render();
     EXPECT_FALSE(engine->application().isQuitRequested()) << "q is the game's key";
@@ -254,12 +253,14 @@ std::pair<int, int> CellOf(const std::string& frames, const std::string& text) {
     static const std::regex other("\x1b\\[[0-9;?]*[A-Za-z]");
     const std::string frame = frames.substr(frames.rfind("\x1b[?25l"));
     std::vector<std::pair<int, size_t>> rows;  // each row's number and where its text starts
-    for (auto line = std::sregex_iterator(frame.begin(), frame.end(), move); line != std::sregex_iterator(); ++line) {
+    for (auto line = std::sregex_iterator(frame.begin(), frame.end(), move); line != std::sregex_iterator();
+         ++line) {
         rows.emplace_back(std::stoi((*line)[1]), static_cast<size_t>(line->position() + line->length()));
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const size_t end = i + 1 < rows.size() ? frame.rfind("\x1b[", rows[i + 1].second - 1) : frame.size();
-        const std::string plain = std::regex_replace(frame.substr(rows[i].second, end - rows[i].second), other, "");
+        const std::string plain =
+            std::regex_replace(frame.substr(rows[i].second, end - rows[i].second), other, "");
         const size_t at = plain.find(text);
         if (at != std::string::npos) {
             return {static_cast<int>(TerminalRenderer::DisplayWidth(plain.substr(0, at))) + 1, rows[i].first};
@@ -269,8 +270,8 @@ std::pair<int, int> CellOf(const std::string& frames, const std::string& text) {
 }
 
 std::string MouseReport(int code, std::pair<int, int> cell, bool down) {
-    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(cell.first) + ";" + std::to_string(cell.second) +
-           (down ? "M" : "m");
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(cell.first) + ";" +
+           std::to_string(cell.second) + (down ? "M" : "m");
 }
 
 // A terminal that reports the mouse clicks the buttons it shows, and the
@@ -336,8 +337,8 @@ TEST_F(TerminalRendererTest, WhileADialogIsShownTheMouseClicksOnlyItsButtons) {
 }
 
 TEST(TerminalPointer, MouseReportsDecode) {
-    const std::vector<engine::TerminalPointer::Report> reports =
-        engine::TerminalPointer::Decode("a\x1b[<0;12;5M\x1b[<2;3;4m\x1b[<65;1;1M\x1b[<35;7;8M\x1b[<1;2;3M\x1b[<0;1");
+    const std::vector<engine::TerminalPointer::Report> reports = engine::TerminalPointer::Decode(
+        "a\x1b[<0;12;5M\x1b[<2;3;4m\x1b[<65;1;1M\x1b[<35;7;8M\x1b[<1;2;3M\x1b[<0;1");
     ASSERT_EQ(reports.size(), 4u);  // the wheel turn and the cut-off report are skipped
     EXPECT_TRUE(reports[0].down);
     EXPECT_EQ(reports[0].button, 0);
@@ -359,7 +360,8 @@ TEST(TerminalKeys, BytesDecodeToKeys) {
     const Case cases[] = {
         {"aZ5 ", {KeyCode::A, KeyCode::Z, KeyCode::Alpha5, KeyCode::Space}},
         {"\r\n\t\x7f", {KeyCode::Return, KeyCode::Return, KeyCode::Tab, KeyCode::Backspace}},
-        {"\x1b[A\x1b[B\x1bOC\x1b[D", {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::LeftArrow}},
+        {"\x1b[A\x1b[B\x1bOC\x1b[D",
+         {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::LeftArrow}},
         {"\x1b", {KeyCode::Escape}},
         {"\x1bx", {KeyCode::Escape, KeyCode::X}},
         {"\x1bOP\x1b[15~\x1b[24~", {KeyCode::F1, KeyCode::F5, KeyCode::F12}},
@@ -411,7 +413,8 @@ TEST_F(TerminalRendererTest, LongAndWideTextsStayInsideTheScreen) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        EXPECT_LE(TerminalRenderer::DisplayWidth(text.substr(start, end - start)), 30u) << text.substr(start, end - start);
+        EXPECT_LE(TerminalRenderer::DisplayWidth(text.substr(start, end - start)), 30u)
+            << text.substr(start, end - start);
         start = end + 1;
     }
     EXPECT_NE(text.find("Confirm！"), std::string::npos);

@@ -3,7 +3,6 @@
 #include "engine/ui/terminal_session.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -21,7 +20,7 @@ namespace {
 using engine::TerminalSession;
 
 class TerminalSessionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
     void TearDown() override {
         ::close(master);

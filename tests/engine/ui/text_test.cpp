@@ -27,7 +27,8 @@ TEST_F(TextTest, SetTextRaisesTheEventOncePerChange) {
     label->SetText("Loading the game scene");
     label->SetText("");
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"first:Initializing", "second:Initializing", "first:", "second:"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"first:Initializing", "second:Initializing", "first:", "second:"}));
     EXPECT_EQ(label->changeCount(), 2u);
     EXPECT_EQ(label->text, "");
 }

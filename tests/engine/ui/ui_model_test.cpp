@@ -1,5 +1,7 @@
 // The UI model: button presses and their listeners, slider ranges, rectangle
 // sizes, stored fields through documents, and what renderers enumerate.
+#include "engine/ui/ui_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_model.h"
 #include "engine/ui/ui_types.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -28,7 +29,7 @@ namespace {
 using engine::SceneObject;
 
 class UiModelTest : public rovane::engine::test::EngineTest {
-protected:
+  protected:
     UiModelTest() { engine::RegisterUiTypes(); }
 };
 
@@ -139,13 +140,13 @@ TEST_F(UiModelTest, SliderRaisesItsValueChangeOnlyWhenTheKeptValueChanges) {
         std::vector<float> raised;  // by this step
     };
     const Step steps[] = {
-        {0, {}},                  // the value it already has
-        {0.5f, {0.5f}},           //
-        {0.5f, {}},               // unchanged
-        {3, {1}},                 // kept at the top
-        {2, {}},                  // kept at the top again: no change
-        {nan, {0}},               // becomes minValue
-        {-1, {}},                 // kept at the bottom: no change
+        {0, {}},         // the value it already has
+        {0.5f, {0.5f}},  //
+        {0.5f, {}},      // unchanged
+        {3, {1}},        // kept at the top
+        {2, {}},         // kept at the top again: no change
+        {nan, {0}},      // becomes minValue
+        {-1, {}},        // kept at the bottom: no change
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.set);
@@ -220,7 +221,8 @@ TEST_F(UiModelTest, StoredFieldsTravelThroughDocuments) {
     ASSERT_EQ(again.size(), 1u);
     auto* copy = again[0]->FindChild("Scroll")->GetComponent<engine::ScrollRect>();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->content.Get(), again[0]->FindChild("Scroll/Content")->GetComponent<engine::RectTransform>());
+    EXPECT_EQ(copy->content.Get(),
+              again[0]->FindChild("Scroll/Content")->GetComponent<engine::RectTransform>());
     EXPECT_FLOAT_EQ(again[0]->FindChild("Bar")->GetComponent<engine::Slider>()->value(), 5);
     EXPECT_EQ(again[0]->FindChild("Scroll/Content")->GetComponent<engine::Text>()->text, "Checking…");
 }

@@ -269,9 +269,11 @@ TEST_F(UiPainterTest, ButtonsShowTheirLookAndTheFocusOutline) {
         const engine::RgbaImage frame = Paint({button});
         const Rgba face = frame.At(200, 130);
         EXPECT_TRUE(Close(
-            face, rovane::test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))),
+            face,
+            rovane::test_support::Over(Paper(), ToRgba(engine::UiPainter::FaceColor(theme, look, false, {}))),
             1));
-        for (const Rgba& other : faces) EXPECT_GT(rovane::test_support::Distance(face, other), 10) << int(look);
+        for (const Rgba& other : faces)
+            EXPECT_GT(rovane::test_support::Distance(face, other), 10) << int(look);
         faces.push_back(face);
     }
     EXPECT_EQ(faces[0], ToRgba(theme.button));

@@ -2,13 +2,14 @@
 // that name that is not a loadable module, is refused with a reason that
 // names the file (the command line's runs with the module are in
 // tests/app/window_view_test.cpp).
+#include "engine/ui/window_view.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "base/files.h"
-#include "engine/ui/window_view.h"
 
 namespace rovane::engine {
 
@@ -37,7 +38,8 @@ TEST_P(WindowViewLoaderTest, RefusesWithTheModulesPath) {
 
 INSTANTIATE_TEST_SUITE_P(BadModules, WindowViewLoaderTest,
                          testing::Values(BadModuleCase{"Missing", nullptr},
-                                         BadModuleCase{"NotASharedObject", "these are not the module's bytes"}),
+                                         BadModuleCase{"NotASharedObject",
+                                                       "these are not the module's bytes"}),
                          [](const testing::TestParamInfo<BadModuleCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -284,7 +284,8 @@ TEST_F(WindowWorldTest, ANewScreenSizeFillsTheWindowFromTheNextFrame) {
     engine::UiModel::MarkChanged();
     Frame();
     // 200 x 100 in the 400 x 200 window: scale 2, the panel covers 280..320.
-    ExpectPixels(window->LastFrame(), {{300, 100, RED}, {250, 100, GREEN}, {300, 75, GREEN}}, "the new screen");
+    ExpectPixels(window->LastFrame(), {{300, 100, RED}, {250, 100, GREEN}, {300, 75, GREEN}},
+                 "the new screen");
     EXPECT_EQ(window->size(), (std::pair<int, int>{400, 200})) << "the window keeps its size";
 }
 
@@ -363,7 +364,8 @@ TEST_F(WindowWorldTest, AGameWorldFollowsItsRunnerUnderItsHud) {
                   {400, 360, {77, 158, 64, 255}},
                   {40, 60, sky}},
                  "after running");
-    EXPECT_FALSE(rovane::test_support::Ink(frame, 100, 10, 700, 70, sky).empty()) << "the score over the world";
+    EXPECT_FALSE(rovane::test_support::Ink(frame, 100, 10, 700, 70, sky).empty())
+        << "the score over the world";
     if (const char* keep = std::getenv("ROVANE_SCREENSHOTS"); keep != nullptr && *keep != '\0') {
         window->SaveScreenshot(std::string(keep) + "/window-world.png");
     }

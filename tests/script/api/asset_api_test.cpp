@@ -9,9 +9,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_types.h"
+#include "script/api/script_asset_requests.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
-#include "script/api/script_asset_requests.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
 #include "tests/assets/loader_fixture.h"
@@ -27,7 +27,7 @@ constexpr const char* PREFAB = "Assets/Res/Coin.prefab";
 constexpr const char* SCENE = "Assets/Res/Level.scene";
 
 class AssetApiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::RegisterUiTypes();  // the prefab's Text
         domain = rovane::test_support::FixtureDomain();
@@ -37,12 +37,14 @@ protected:
             folder / "base", "res.bundle",
             {{TEXT, "TextAsset", "\xEF\xBB\xBFhello there"},
              {DATA, "Balance", R"({"class":"Balance","fields":{"speed":3.5}})"},
-             {PREFAB, "GameObject", R"({"objects":[{"id":1,"name":"Coin","components":[{"type":"Text","fields":{"text":"o"}}]}]})"},
+             {PREFAB, "GameObject",
+              R"({"objects":[{"id":1,"name":"Coin","components":[{"type":"Text","fields":{"text":"o"}}]}]})"},
              {SCENE, "SceneAsset", R"({"objects":[{"id":1,"name":"Ground"}]})"}});
-        assets::test::WriteManifestBundle(folder / "base",
-                                             assets::test::MakeManifest({{"res.bundle", {}, {TEXT, DATA, PREFAB, SCENE}}}));
+        assets::test::WriteManifestBundle(
+            folder / "base", assets::test::MakeManifest({{"res.bundle", {}, {TEXT, DATA, PREFAB, SCENE}}}));
         assets::Assets::Reset();
-        auto request = assets::test::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/", folder / "update/");
+        auto request = assets::test::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/",
+                                                    folder / "update/");
         ASSERT_TRUE(request->error.empty()) << request->error;
     }
 
@@ -51,7 +53,9 @@ protected:
                                           static_cast<int>(arguments.size()))
             ->Invoke({}, arguments);
     }
-    std::string Text(const char* method, const std::string& path) { return std::get<std::string>(Assets(method, {path})); }
+    std::string Text(const char* method, const std::string& path) {
+        return std::get<std::string>(Assets(method, {path}));
+    }
 
     base::CapturedLog log;
     base::TemporaryFolder folder;
@@ -77,12 +81,14 @@ TEST_F(AssetApiTest, APrefabAssetIsInstantiatedAsANewObjectTree) {
     EXPECT_EQ(Text("Spawn", PREFAB), "Coin True");
     EXPECT_EQ(Text("Spawn", PREFAB), "Coin True");
     int coins = 0;
-    for (auto* root : engine::SceneObject::Find("Coin")->scene()->GetRootObjects()) coins += root->name == "Coin";
+    for (auto* root : engine::SceneObject::Find("Coin")->scene()->GetRootObjects())
+        coins += root->name == "Coin";
     EXPECT_EQ(coins, 2);
 }
 
 TEST_F(AssetApiTest, AMissingOrMistypedAssetIsAFileNotFoundError) {
-    for (auto [method, path] : {std::pair{"Text", "Assets/Res/missing.txt"}, {"Text", SCENE}, {"DataFields", TEXT}}) {
+    for (auto [method, path] :
+         {std::pair{"Text", "Assets/Res/missing.txt"}, {"Text", SCENE}, {"DataFields", TEXT}}) {
         try {
             Text(method, path);
             ADD_FAILURE() << method << " " << path << " loaded";
@@ -97,13 +103,15 @@ TEST_F(AssetApiTest, AnAsynchronousRequestHandsTheLoadersReferenceBackWhenTheAss
     EXPECT_EQ(script::ScriptAssetRequests::Count(), 1u);
     assets::AssetLoader& loader = assets::Assets::Loader();
     // The bundle's index is read at the start of the next frame, the asset by the loader's update.
-    for (int frame = 0; frame < 10 && !std::get<bool>(request.Type().GetProperty(request, "isDone")); ++frame) {
+    for (int frame = 0; frame < 10 && !std::get<bool>(request.Type().GetProperty(request, "isDone"));
+         ++frame) {
         loader.Update();
         engine.RunFrame();
     }
     EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True [] hello there hello there");
     EXPECT_EQ(script::ScriptAssetRequests::Count(), 0u);
-    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})), "True [] hello there hello there");  // kept by the request
+    EXPECT_EQ(std::get<std::string>(Assets("Taken", {request})),
+              "True [] hello there hello there");  // kept by the request
     loader.Update();
     EXPECT_EQ(loader.loadedAssets().count(TEXT), 0u);  // nobody holds it: unloaded
 }

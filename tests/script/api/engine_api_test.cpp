@@ -9,8 +9,8 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_table.h"
-#include "engine/scene/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_object.h"
 #include "script/runtime/domain.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
@@ -24,7 +24,7 @@ namespace {
 class ScriptTestMarker : public engine::Behaviour {};
 
 class EngineApiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
@@ -71,7 +71,8 @@ TEST_F(EngineApiTest, AHandleOfADestroyedObjectFailsInTheScript) {
 TEST_F(EngineApiTest, ScriptsReachComponentsByTypeName) {
     engine::RegisterComponentType<ScriptTestMarker>("ScriptTestMarker");
     child->AddComponent<ScriptTestMarker>();
-    EXPECT_EQ(std::get<std::string>(Call("ComponentType", {std::string("World/Player"), std::string("ScriptTestMarker")})),
+    EXPECT_EQ(std::get<std::string>(
+                  Call("ComponentType", {std::string("World/Player"), std::string("ScriptTestMarker")})),
               "ScriptTestMarker@Player");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(
         Call("ComponentType", {std::string("World"), std::string("ScriptTestMarker")})));
@@ -87,8 +88,10 @@ TEST_F(EngineApiTest, ScriptsReadTheFrameCount) {
 TEST_F(EngineApiTest, ScriptsLoadTextAssetsThroughTheLoader) {
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "base");
-    assets::test::WriteBundle(folder / "base", "text.bundle", {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
-    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
+    assets::test::WriteBundle(folder / "base", "text.bundle",
+                              {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
+    assets::test::WriteManifestBundle(
+        folder / "base", assets::test::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();
     assets::AssetLoader& loader = assets::Assets::Loader();
     auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");

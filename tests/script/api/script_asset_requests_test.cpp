@@ -24,7 +24,7 @@ TEST(ScriptAssetRequestsTest, LoadTextLetsGoOfItsRequest) {
     base::TemporaryFolder folder;
     base::CreateDirectories(folder / "base");
     assets::test::WriteBundle(folder / "base", "text.bundle",
-                                 {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
+                              {{"Assets/Text/hello.txt", "TextAsset", "hello there"}});
     assets::test::WriteManifestBundle(
         folder / "base", assets::test::MakeManifest({{"text.bundle", {}, {"Assets/Text/hello.txt"}}}));
     assets::Assets::Reset();

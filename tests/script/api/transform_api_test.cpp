@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "engine/physics/box_collider.h"
 #include "engine/core/engine.h"
-#include "engine/scene/scene_object.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "script/runtime/domain.h"
 #include "script/api/object_wrappers.h"
+#include "script/runtime/domain.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
@@ -21,7 +21,7 @@ namespace rovane::script {
 namespace {
 
 class TransformApiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::RegisterUiTypes();
         domain = rovane::test_support::FixtureDomain();
@@ -33,8 +33,12 @@ protected:
                                           static_cast<int>(arguments.size()))
             ->Invoke({}, arguments);
     }
-    std::string Text(const char* method, script::ValueList arguments) { return std::get<std::string>(Scene(method, arguments)); }
-    script::ScriptObject Make(const std::string& name) { return std::get<script::ScriptObject>(Scene("Make", {name})); }
+    std::string Text(const char* method, script::ValueList arguments) {
+        return std::get<std::string>(Scene(method, arguments));
+    }
+    script::ScriptObject Make(const std::string& name) {
+        return std::get<script::ScriptObject>(Scene("Make", {name}));
+    }
     static engine::SceneObject* Native(const script::ScriptObject& wrapper) {
         return script::ObjectWrappers::ResolveAs<engine::SceneObject>(wrapper.Get());
     }

@@ -20,7 +20,7 @@ namespace rovane::script {
 namespace {
 
 class UiApiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         domain = rovane::test_support::FixtureDomain();
         script::InitializeCallBindings(*domain, script::EngineCallBindings());
@@ -34,9 +34,13 @@ protected:
         return script::ScriptMethod::Find(*domain->FindType(type), method, static_cast<int>(arguments.size()))
             ->Invoke({}, arguments);
     }
-    script::Value Ui(const char* method, script::ValueList arguments = {}) { return Call("Fixtures.UiCalls", method, arguments); }
+    script::Value Ui(const char* method, script::ValueList arguments = {}) {
+        return Call("Fixtures.UiCalls", method, arguments);
+    }
     std::string Journal() { return std::get<std::string>(Call("Fixtures.Journal", "Take")); }
-    script::ScriptObject Element(const char* method) { return std::get<script::ScriptObject>(Ui(method, {std::string("Panel")})); }
+    script::ScriptObject Element(const char* method) {
+        return std::get<script::ScriptObject>(Ui(method, {std::string("Panel")}));
+    }
 
     base::CapturedLog log;
     engine::Engine engine;

@@ -58,12 +58,12 @@ class WorldApiTest : public ::testing::Test {
             R"({"objects":[{"id":1,"name":"Coin","components":[{"type":"SpriteRenderer","fields":{"sprite":{"asset":")" +
             std::string(RUNNER) + R"(","type":"Sprite"},"sortingOrder":2}}]}]})";
         assets::test::WriteBundle(folder / "base", "res.bundle",
-                                     {{RUNNER, "Sprite", WhitePng()}, {COIN, "GameObject", coin}});
-        assets::test::WriteManifestBundle(
-            folder / "base", assets::test::MakeManifest({{"res.bundle", {}, {RUNNER, COIN}}}));
+                                  {{RUNNER, "Sprite", WhitePng()}, {COIN, "GameObject", coin}});
+        assets::test::WriteManifestBundle(folder / "base",
+                                          assets::test::MakeManifest({{"res.bundle", {}, {RUNNER, COIN}}}));
         assets::Assets::Reset();
         auto request = assets::test::InitializeFrom(engine, assets::Assets::Loader(), folder / "base/",
-                                                       folder / "update/");
+                                                    folder / "update/");
         ASSERT_TRUE(request->error.empty()) << request->error;
         canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = {400, 200};

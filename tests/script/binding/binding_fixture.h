@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "engine/scene/scene_format.h"
@@ -21,7 +20,7 @@
 namespace rovane::script::test {
 
 class BindingTest : public rovane::script::test::HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         shell::AppSetup::RegisterTypes();
         auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
@@ -44,7 +43,9 @@ protected:
     }
     static nlohmann::json FieldRecord(FieldType type, const std::string& name, const std::string& value,
                                       nlohmann::json sceneObject = nullptr) {
-        return {{"fieldType", static_cast<int>(type)}, {"fieldName", name}, {"value", value},
+        return {{"fieldType", static_cast<int>(type)},
+                {"fieldName", name},
+                {"value", value},
                 {"sceneObject", std::move(sceneObject)}};
     }
     static nlohmann::json BinderComponent(nlohmann::json records) {
@@ -75,7 +76,8 @@ protected:
     // The script instance of the first adaptor on `object` whose class has the short name `cls`.
     static script::ScriptObject InstanceOn(const engine::SceneObject& object, const std::string& cls) {
         for (auto* adaptor : object.GetComponents<BehaviourAdapter::Adaptor>()) {
-            if (adaptor->ILInstance() && adaptor->ILInstance().Type().Name() == cls) return adaptor->ILInstance();
+            if (adaptor->ILInstance() && adaptor->ILInstance().Type().Name() == cls)
+                return adaptor->ILInstance();
         }
         return {};
     }

@@ -1,10 +1,11 @@
+#include "script/binding/class_bind_support.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <optional>
 #include <string>
 
-#include "script/binding/class_bind_support.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
 #include "tests/support/device_locale.h"
@@ -72,12 +73,9 @@ struct CultureCase {
 // What the texts of a stored scene mean never depends on the device's
 // language: the point is the decimal point, the comma groups digits.
 const CultureCase CULTURE_CASES[] = {
-    {FieldType::Float, "1.5", "1.5"},
-    {FieldType::Double, "-2.25", "-2.25"},
-    {FieldType::Double, "1,250.5", "1250.5"},
-    {FieldType::Decimal, "-2.75", "-2.75"},
-    {FieldType::Float, "2.5e3", "2500"},
-    {FieldType::Short, "-1500", "-1500"},
+    {FieldType::Float, "1.5", "1.5"},         {FieldType::Double, "-2.25", "-2.25"},
+    {FieldType::Double, "1,250.5", "1250.5"}, {FieldType::Decimal, "-2.75", "-2.75"},
+    {FieldType::Float, "2.5e3", "2500"},      {FieldType::Short, "-1500", "-1500"},
     {FieldType::Float, "1,2,x", nullptr},
 };
 
@@ -115,7 +113,8 @@ TEST(ClassBindSupportTest, NumbersAreReadInTheInvariantCultureWhateverTheThreads
 TEST(ClassBindSupportTest, DISABLED_NumbersAreReadInTheInvariantCultureUnderTheDeviceLocale) {
     auto domain = rovane::test_support::FixtureDomain("Binding", "BindingFixtures.dll");
     ASSERT_FALSE(rovane::test_support::ExpectedCulture().empty());
-    ASSERT_EQ(std::get<std::string>(CallCultures(*domain, "CurrentName")), rovane::test_support::ExpectedCulture());
+    ASSERT_EQ(std::get<std::string>(CallCultures(*domain, "CurrentName")),
+              rovane::test_support::ExpectedCulture());
     ExpectInvariantNumbers(*domain);
 }
 

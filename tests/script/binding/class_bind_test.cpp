@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "script/binding/class_bind_support.h"
 #include "engine/scene/prefab.h"
 #include "engine/ui/text.h"
-#include "script/hotfix/behaviour_adapter.h"
 #include "script/api/object_wrappers.h"
+#include "script/binding/class_bind_support.h"
+#include "script/hotfix/behaviour_adapter.h"
 #include "tests/script/binding/binding_fixture.h"
 #include "tests/support/device_locale.h"
 
@@ -18,11 +18,11 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::BindingTest;
 using nlohmann::json;
+using rovane::script::test::BindingTest;
 
 class ClassBindTest : public BindingTest {
-protected:
+  protected:
     // A scene: "Tagged" with a Marker bound by its own binder, "Holder" with a
     // binder of `records`, and "Root" (active) with "Panel" (a Text), "Label"
     // (a sphere collider, a Text) and the inactive "Hidden". Returns Holder.
@@ -32,13 +32,16 @@ protected:
             {{"id", 6},
              {"name", "Tagged"},
              {"components", json::array({BinderComponent(json::array({Record("Marker")}))})}},
-            {{"id", 1}, {"name", "Holder"}, {"components", json::array({BinderComponent(std::move(records))})}},
+            {{"id", 1},
+             {"name", "Holder"},
+             {"components", json::array({BinderComponent(std::move(records))})}},
             {{"id", 2}, {"name", "Root"}},
             {{"id", 3}, {"name", "Panel"}, {"parent", 2}, {"components", json::array({{{"type", "Text"}}})}},
             {{"id", 4},
              {"name", "Label"},
              {"parent", 2},
-             {"components", json::array({{{"type", "SphereCollider"}}, {{"type", "Text"}, {"fields", {{"text", "hi"}}}}})}},
+             {"components",
+              json::array({{{"type", "SphereCollider"}}, {{"type", "Text"}, {"fields", {{"text", "hi"}}}}})}},
             {{"id", 5}, {"name", "Hidden"}, {"parent", 2}, {"active", false}},
         }));
         Wait();
@@ -77,16 +80,19 @@ TEST_F(ClassBindTest, ReadsEachKindOfValue) {
     const ValueCase cases[] = {
         {FieldType::Short, "shortValue", "100000", "100000", nullptr},
         {FieldType::Int, "intValue", "-5", "-5", nullptr},
-        {FieldType::Int, "intValue", "40000", std::nullopt, "Value was either too large or too small for an Int16."},
+        {FieldType::Int, "intValue", "40000", std::nullopt,
+         "Value was either too large or too small for an Int16."},
         {FieldType::Int, "intValue", "12a", std::nullopt, "Input string was not in a correct format."},
         {FieldType::UShort, "ushortValue", " 65535 ", "65535", nullptr},
-        {FieldType::UInt, "uintValue", "-1", std::nullopt, "Value was either too large or too small for a UInt32."},
+        {FieldType::UInt, "uintValue", "-1", std::nullopt,
+         "Value was either too large or too small for a UInt32."},
         {FieldType::Long, "longValue", "-9000000000", "-9000000000", nullptr},
         {FieldType::ULong, "ulongValue", "18446744073709551615", "18446744073709551615", nullptr},
         {FieldType::Float, "floatValue", "1,234.5", "1234.5", nullptr},
         {FieldType::Double, "doubleValue", "2.5e-3", "0.0025", nullptr},
         {FieldType::Decimal, "decimalValue", "-12.50", "-12.50", nullptr},
-        {FieldType::Decimal, "decimalValue", "1e2", std::nullopt, "Input string was not in a correct format."},
+        {FieldType::Decimal, "decimalValue", "1e2", std::nullopt,
+         "Input string was not in a correct format."},
         {FieldType::String, "stringValue", "any text", "any text", nullptr},
         {FieldType::Bool, "boolValue", "TRUE", "True", nullptr},
         {FieldType::Bool, "boolValue", "yes", "False", nullptr},
@@ -119,17 +125,19 @@ TEST_F(ClassBindTest, ReadsEachKindOfValue) {
 // numbers mean the same whatever the device's language.
 TEST_F(ClassBindTest, DISABLED_ASceneBindsTheSameNumbersUnderTheDeviceLocale) {
     ASSERT_FALSE(rovane::test_support::ExpectedCulture().empty());
-    ASSERT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "CurrentName")), rovane::test_support::ExpectedCulture());
-    auto* holder = BindScene(json::array({Record(
-        "Bound", json::array({FieldRecord(FieldType::Float, "floatValue", "1.5"),
-                              FieldRecord(FieldType::Double, "doubleValue", "-1,250.25"),
-                              FieldRecord(FieldType::Decimal, "decimalValue", "19.90")}))}));
+    ASSERT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "CurrentName")),
+              rovane::test_support::ExpectedCulture());
+    auto* holder = BindScene(json::array(
+        {Record("Bound", json::array({FieldRecord(FieldType::Float, "floatValue", "1.5"),
+                                      FieldRecord(FieldType::Double, "doubleValue", "-1,250.25"),
+                                      FieldRecord(FieldType::Decimal, "decimalValue", "19.90")}))}));
     auto instance = InstanceOn(*holder, "Bound");
     ASSERT_TRUE(instance);
     EXPECT_EQ(std::get<float>(Member(instance, "floatValue")), 1.5f);
     EXPECT_EQ(std::get<double>(Member(instance, "doubleValue")), -1250.25);
-    EXPECT_EQ(std::get<std::string>(Call("Fixtures.Cultures", "Invariant", {Member(instance, "decimalValue")})),
-              "19.90");
+    EXPECT_EQ(
+        std::get<std::string>(Call("Fixtures.Cultures", "Invariant", {Member(instance, "decimalValue")})),
+        "19.90");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
@@ -170,7 +178,8 @@ TEST_F(ClassBindTest, ConvertedMembersGetWhatReflectionGives) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(std::string(c.member) + " \"" + c.value + "\"");
         log.Clear();
-        auto* holder = BindScene(json::array({Record("Widening", json::array({FieldRecord(c.type, c.member, c.value)}))}));
+        auto* holder = BindScene(
+            json::array({Record("Widening", json::array({FieldRecord(c.type, c.member, c.value)}))}));
         const std::string field = c.readBack ? c.readBack : c.member;
         const std::string bound = support.FieldText(InstanceOn(*holder, "Widening"), field);
         auto direct = *Init::appdomain->Instantiate("Fixtures.Widening");
@@ -203,15 +212,18 @@ TEST_F(ClassBindTest, ConvertedMembersGetWhatReflectionGives) {
 // the values of its own record, and a text that cannot be read is reported
 // for every object that has it.
 TEST_F(ClassBindTest, EachObjectGetsItsOwnRecordsValuesWhenRecordsRepeat) {
-    const char* texts[][3] = {{"1", "a", "5"}, {"1", "a", "5"}, {"2", "b", "40000"}, {"2", "b", "40000"}, {"1", "a", "6"}};
+    const char* texts[][3] = {
+        {"1", "a", "5"}, {"1", "a", "5"}, {"2", "b", "40000"}, {"2", "b", "40000"}, {"1", "a", "6"}};
     json objects = json::array();
     for (int i = 0; i < 5; ++i) {
-        objects.push_back({{"id", i + 1},
-                           {"name", "Holder" + std::to_string(i)},
-                           {"components", json::array({BinderComponent(json::array({Record(
-                                              "Bound", json::array({FieldRecord(FieldType::Short, "shortValue", texts[i][0]),
-                                                                    FieldRecord(FieldType::String, "stringValue", texts[i][1]),
-                                                                    FieldRecord(FieldType::Int, "intValue", texts[i][2])}))}))})}});
+        objects.push_back(
+            {{"id", i + 1},
+             {"name", "Holder" + std::to_string(i)},
+             {"components",
+              json::array({BinderComponent(json::array({Record(
+                  "Bound", json::array({FieldRecord(FieldType::Short, "shortValue", texts[i][0]),
+                                        FieldRecord(FieldType::String, "stringValue", texts[i][1]),
+                                        FieldRecord(FieldType::Int, "intValue", texts[i][2])}))}))})}});
     }
     auto roots = Load(objects);
     Wait();
@@ -226,15 +238,21 @@ TEST_F(ClassBindTest, EachObjectGetsItsOwnRecordsValuesWhenRecordsRepeat) {
     }
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("自动绑定Holder2出错：Fixtures.Bound.intValue获取值40000出错："), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("自动绑定Holder3出错：Fixtures.Bound.intValue获取值40000出错："), std::string::npos) << errors[1];
+    EXPECT_NE(errors[0].find("自动绑定Holder2出错：Fixtures.Bound.intValue获取值40000出错："),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("自动绑定Holder3出错：Fixtures.Bound.intValue获取值40000出错："),
+              std::string::npos)
+        << errors[1];
 }
 
 TEST_F(ClassBindTest, MessagesNameTheObjectTheMemberAndTheValue) {
-    BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000")}))}));
+    BindScene(
+        json::array({Record("Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000")}))}));
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors().front(),
-              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either too large or "
+              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either "
+              "too large or "
               "too small for an Int16.，已跳过");
 }
 
@@ -243,22 +261,24 @@ TEST_F(ClassBindTest, MessagesNameTheObjectTheMemberAndTheValue) {
 // between others is found in its turn, and a property that cannot be set
 // ends the pass before the members after it.
 TEST_F(ClassBindTest, AMixedRecordBindsInOrderUntilAPropertyCannotBeSet) {
-    auto* holder = BindScene(json::array({Record(
-        "Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000"),
-                              FieldRecord(FieldType::String, "stringValue", "first"),
-                              FieldRecord(FieldType::Short, "Count", "5"),
-                              FieldRecord(FieldType::SceneObject, "target", "Panel"),
-                              FieldRecord(FieldType::Short, "intValue", "7"),
-                              FieldRecord(FieldType::String, "nothing", "unused"),
-                              FieldRecord(FieldType::Bool, "boolValue", "TRUE"),
-                              FieldRecord(FieldType::String, "hidden", "x"),
-                              FieldRecord(FieldType::Double, "doubleValue", "2.5")}))}));
+    auto* holder = BindScene(
+        json::array({Record("Bound", json::array({FieldRecord(FieldType::Int, "intValue", "40000"),
+                                                  FieldRecord(FieldType::String, "stringValue", "first"),
+                                                  FieldRecord(FieldType::Short, "Count", "5"),
+                                                  FieldRecord(FieldType::SceneObject, "target", "Panel"),
+                                                  FieldRecord(FieldType::Short, "intValue", "7"),
+                                                  FieldRecord(FieldType::String, "nothing", "unused"),
+                                                  FieldRecord(FieldType::Bool, "boolValue", "TRUE"),
+                                                  FieldRecord(FieldType::String, "hidden", "x"),
+                                                  FieldRecord(FieldType::Double, "doubleValue", "2.5")}))}));
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0],
-              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either too large or "
+              "[Rovane Error] 自动绑定Holder出错：Fixtures.Bound.intValue获取值40000出错：Value was either "
+              "too large or "
               "too small for an Int16.，已跳过");
-    EXPECT_NE(errors[1].find("自动绑定Holder出错：Fixtures.Bound.intValue赋值出错："), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("自动绑定Holder出错：Fixtures.Bound.intValue赋值出错："), std::string::npos)
+        << errors[1];
     EXPECT_EQ(MemberText(*holder, "stringValue"), "first");
     EXPECT_EQ(MemberText(*holder, "_count"), "5");
     EXPECT_NE(MemberText(*holder, "target"), "");
@@ -270,7 +290,8 @@ TEST_F(ClassBindTest, AMixedRecordBindsInOrderUntilAPropertyCannotBeSet) {
 }
 
 TEST_F(ClassBindTest, ABoolRecordKeepsItsValueLowerCased) {
-    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Bool, "boolValue", "TRUE")}))}));
+    auto* holder = BindScene(
+        json::array({Record("Bound", json::array({FieldRecord(FieldType::Bool, "boolValue", "TRUE")}))}));
     EXPECT_EQ(MemberText(*holder, "boolValue"), "True");
     auto* binder = holder->GetComponent<ClassBind>();
     EXPECT_EQ(binder, nullptr);  // the pass removed the binder
@@ -280,7 +301,7 @@ struct LookupCase {
     FieldType type;
     const char* member;
     const char* value;
-    const char* expectedObject;  // name of the object the member names; null: not assigned
+    const char* expectedObject;      // name of the object the member names; null: not assigned
     const char* readBack = nullptr;  // the member to look at, when not `member`
 };
 
@@ -314,7 +335,8 @@ TEST_F(ClassBindTest, FindsSceneObjectsAndComponents) {
             EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
         } else {
             ASSERT_TRUE(std::holds_alternative<script::ScriptObject>(value)) << value.index();
-            script::Value name = Call("Fixtures.BindingProbe", "ObjectName", {std::get<script::ScriptObject>(value)});
+            script::Value name =
+                Call("Fixtures.BindingProbe", "ObjectName", {std::get<script::ScriptObject>(value)});
             EXPECT_EQ(std::get<std::string>(name), c.expectedObject);
         }
         EXPECT_TRUE(Errors().empty());
@@ -343,14 +365,16 @@ TEST_F(ClassBindTest, ReferencesBetweenBoundObjectsResolveWhateverTheirOrder) {
         log.Clear();
         json markerFields = json::array();
         if (c.refersBack) markerFields.push_back(FieldRecord(FieldType::EngineComponent, "owner", "Holder"));
-        json holder = {{"id", 1},
-                       {"name", "Holder"},
-                       {"components", json::array({BinderComponent(json::array({Record(
-                                          "Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker",
-                                                                            "Tagged")}))}))})}};
-        json tagged = {{"id", 2},
-                       {"name", "Tagged"},
-                       {"components", json::array({BinderComponent(json::array({Record("Marker", markerFields)}))})}};
+        json holder = {
+            {"id", 1},
+            {"name", "Holder"},
+            {"components",
+             json::array({BinderComponent(json::array({Record(
+                 "Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker", "Tagged")}))}))})}};
+        json tagged = {
+            {"id", 2},
+            {"name", "Tagged"},
+            {"components", json::array({BinderComponent(json::array({Record("Marker", markerFields)}))})}};
         auto roots = Load(c.referencingFirst ? json::array({holder, tagged}) : json::array({tagged, holder}));
         Wait();
         engine::SceneObject* holderObject = roots[c.referencingFirst ? 0 : 1];
@@ -383,13 +407,15 @@ TEST_F(ClassBindTest, ReferencesBetweenBoundObjectsResolveWhateverTheirOrder) {
 // An object that has no component of the member's type: a warning names
 // the member and the object.
 TEST_F(ClassBindTest, AComponentTheNamedObjectLacksIsSkippedWithAWarning) {
-    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker", "Panel"),
-                                                                     FieldRecord(FieldType::EngineComponent, "label", "Root")}))}));
+    auto* holder = BindScene(json::array(
+        {Record("Bound", json::array({FieldRecord(FieldType::EngineComponent, "marker", "Panel"),
+                                      FieldRecord(FieldType::EngineComponent, "label", "Root")}))}));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(Member(InstanceOn(*holder, "Bound"), "marker")));
-    EXPECT_EQ(log.Lines(base::LogLevel::Warning),
-              (std::vector<std::string>{
-                  "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.marker找不到Panel上的Marker组件，已跳过",
-                  "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.label找不到Root上的Text组件，已跳过"}));
+    EXPECT_EQ(
+        log.Lines(base::LogLevel::Warning),
+        (std::vector<std::string>{
+            "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.marker找不到Panel上的Marker组件，已跳过",
+            "[Rovane Warnning] 自动绑定Holder出错：Fixtures.Bound.label找不到Root上的Text组件，已跳过"}));
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -409,16 +435,16 @@ TEST_F(ClassBindTest, AnEngineComponentRecordKeepsTheObjectPartOfItsValue) {
 }
 
 TEST_F(ClassBindTest, WithoutTheConstructorInitialisersDoNotRunButFieldsAreFilled) {
-    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}),
-                                                 true, true, false)}));
+    auto* holder = BindScene(json::array({Record(
+        "Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}), true, true, false)}));
     EXPECT_EQ(MemberText(*holder, "constructed"), "False");
     EXPECT_EQ(MemberText(*holder, "initialised"), "0");
     EXPECT_EQ(MemberText(*holder, "shortValue"), "3");
 }
 
 TEST_F(ClassBindTest, FieldsAreIgnoredUnlessRequired) {
-    auto* holder = BindScene(json::array({Record("Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}),
-                                                 true, false)}));
+    auto* holder = BindScene(json::array(
+        {Record("Bound", json::array({FieldRecord(FieldType::Short, "shortValue", "3")}), true, false)}));
     EXPECT_EQ(MemberText(*holder, "shortValue"), "0");
 }
 
@@ -457,8 +483,9 @@ TEST_F(ClassBindTest, ActiveAfterWakesAndEnablesBeforeAddClassReturns) {
 TEST_F(ClassBindTest, AnRBehaviourGetsItsObjectOnlyAwakeAndReturnsItsId) {
     auto* holder = engine::SceneObject::Create("Hero");
     auto* binder = holder->AddComponent<ClassBind>();
-    std::string id = std::get<std::string>(Call("Fixtures.RuntimeBinding", "BindPlayer", {script::ScriptObject::Wrap(
-        script::ObjectWrappers::Get(Init::appdomain->Native(), binder))}));
+    std::string id = std::get<std::string>(
+        Call("Fixtures.RuntimeBinding", "BindPlayer",
+             {script::ScriptObject::Wrap(script::ObjectWrappers::Get(Init::appdomain->Native(), binder))}));
     EXPECT_EQ(Journal(), "Player.Awake Hero");
     EXPECT_GT(std::stoi(id), 0);
     auto* adaptor = holder->GetComponent<BehaviourAdapter::Adaptor>();
@@ -473,7 +500,8 @@ TEST_F(ClassBindTest, AnRBehaviourGetsItsObjectOnlyAwakeAndReturnsItsId) {
 }
 
 TEST_F(ClassBindTest, ScriptsSeeTheRecordsDefaults) {
-    EXPECT_EQ(std::get<std::string>(Call("Fixtures.RuntimeBinding", "Describe")), "HotUpdateScripts||False|True");
+    EXPECT_EQ(std::get<std::string>(Call("Fixtures.RuntimeBinding", "Describe")),
+              "HotUpdateScripts||False|True");
     ClassBindRecord record;
     EXPECT_EQ(record.FullName(), "HotUpdateScripts.");
     record.Namespace = "";
@@ -508,8 +536,11 @@ TEST_F(ClassBindTest, ABinderMadeInCodeKeepsItsEmptyEntryAndStays) {
 // at run time has its classes when Instantiate returns.
 TEST_F(ClassBindTest, ABinderMadeAfterTheRuntimeIsReadyBindsAtOnce) {
     ASSERT_TRUE(Init::Inited);
-    const json prefab = {{"objects", json::array({{{"id", 1}, {"name", "Spawned"},
-                                                   {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}})}};
+    const json prefab = {
+        {"objects",
+         json::array({{{"id", 1},
+                       {"name", "Spawned"},
+                       {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}})}};
     struct Case {
         const char* name;
         std::function<engine::SceneObject*()> make;
@@ -532,8 +563,10 @@ TEST_F(ClassBindTest, ABinderMadeAfterTheRuntimeIsReadyBindsAtOnce) {
 
 TEST_F(ClassBindTest, ABinderDestroyedWhileWaitingBindsNothing) {
     Init::Inited = false;
-    auto roots = Load(json::array({{{"id", 1}, {"name", "Holder"},
-                                    {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}}));
+    auto roots =
+        Load(json::array({{{"id", 1},
+                           {"name", "Holder"},
+                           {"components", json::array({BinderComponent(json::array({Record("Bound")}))})}}}));
     Wait(3);
     EXPECT_FALSE(InstanceOn(*roots.front(), "Bound"));  // still waiting
     engine::Object::DestroyImmediate(roots.front()->GetComponent<ClassBind>());

@@ -10,8 +10,8 @@
 #include "engine/core/behaviour_events.h"
 #include "engine/core/object.h"
 #include "script/runtime/runtime.h"
-#include "tests/support/script_runtime_fixture.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
+#include "tests/support/script_runtime_fixture.h"
 
 namespace rovane::script {
 
@@ -20,7 +20,7 @@ namespace {
 using rovane::script::test::ScriptSceneTest;
 
 class BehaviourAdapterTest : public ScriptSceneTest {
-protected:
+  protected:
     // A scene object with an adaptor that the engine added and woke without an instance.
     BehaviourAdapter::Adaptor* BareAdaptor() {
         auto* object = engine::SceneObject::Create("Holder");
@@ -85,15 +85,17 @@ TEST_P(ForwardingFlagsTest, DecideWhichEventsReachTheScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     BehaviourAdapter, ForwardingFlagsTest,
-    ::testing::Values(
-        FlagCase{"Fixtures.Recorder", true, false,
-                 "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
-        FlagCase{"Fixtures.RecorderWithoutAwake", true, false,
-                 "Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|OnDisable|OnDestroy"},
-        FlagCase{"Fixtures.Recorder", true, true, "Awake"}, FlagCase{"Fixtures.Recorder", false, false, "Awake"},
-        FlagCase{"Fixtures.Recorder", false, true, "Awake"},
-        FlagCase{"Fixtures.RecorderWithoutAwake", true, true, ""},
-        FlagCase{"Fixtures.RecorderWithoutAwake", false, false, ""}));
+    ::testing::Values(FlagCase{"Fixtures.Recorder", true, false,
+                               "Awake|OnEnable|Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|"
+                               "LateUpdate|OnDisable|OnEnable|OnDisable|OnDestroy"},
+                      FlagCase{"Fixtures.RecorderWithoutAwake", true, false,
+                               "Start|FixedUpdate|Update|LateUpdate|FixedUpdate|Update|LateUpdate|OnDisable|"
+                               "OnDisable|OnDestroy"},
+                      FlagCase{"Fixtures.Recorder", true, true, "Awake"},
+                      FlagCase{"Fixtures.Recorder", false, false, "Awake"},
+                      FlagCase{"Fixtures.Recorder", false, true, "Awake"},
+                      FlagCase{"Fixtures.RecorderWithoutAwake", true, true, ""},
+                      FlagCase{"Fixtures.RecorderWithoutAwake", false, false, ""}));
 
 TEST_F(BehaviourAdapterTest, EnablingBeforeAwakeForwardsOnEnableOnlyAfterTheAwakeForwarding) {
     BehaviourAdapter::Adaptor* adaptor = BareAdaptor();
@@ -142,7 +144,8 @@ TEST_F(BehaviourAdapterTest, AFailingUpdateIsLoggedWithTheScriptStackAndTheOther
     EXPECT_EQ(Journal(), "a|c|a|c");
     auto failures = log.Lines(base::LogLevel::Exception);
     ASSERT_EQ(failures.size(), 1u);  // the second frame's is a repeat, counted
-    EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("System.InvalidOperationException: update of b failed"), std::string::npos)
+        << failures[0];
     EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
 }
 
@@ -156,8 +159,9 @@ TEST_F(BehaviourAdapterTest, AnUpdateThatFailsInEveryFrameIsSummarisedOnceASecon
     EXPECT_LE(failures.size(), 4u);
     EXPECT_NE(failures[0].find("at Fixtures.Updater.Update ()"), std::string::npos) << failures[0];
     for (size_t i = 1; i < failures.size(); ++i) {
-        EXPECT_THAT(failures[i], ::testing::MatchesRegex(R"(\(the exception was thrown [0-9]+ more times in 1\.0 s: )"
-                                                         R"(System\.InvalidOperationException: update of b failed\))"));
+        EXPECT_THAT(failures[i],
+                    ::testing::MatchesRegex(R"(\(the exception was thrown [0-9]+ more times in 1\.0 s: )"
+                                            R"(System\.InvalidOperationException: update of b failed\))"));
     }
 }
 
@@ -166,7 +170,8 @@ TEST_F(BehaviourAdapterTest, AnUpdateThatFailsInEveryFrameIsSummarisedOnceASecon
 TEST_F(BehaviourAdapterTest, AnUpdateThatDisablesOrEnablesALaterBehaviourActsInTheSamePass) {
     std::vector<script::ScriptObject> updaters;
     for (const char* label : {"a", "b", "c"}) {
-        updaters.push_back(Object(Call("Fixtures.Components", "AddUpdater", {NewObject(label), std::string(label), false})));
+        updaters.push_back(
+            Object(Call("Fixtures.Components", "AddUpdater", {NewObject(label), std::string(label), false})));
     }
     Frame();
     EXPECT_EQ(Journal(), "a|b|c");
@@ -207,7 +212,8 @@ TEST_F(BehaviourAdapterTest, TheFirstDomainsBehavioursKeepWorkingAfterASecondLoa
     Frame();
     std::shared_ptr<script::Domain> old = first.lock();
     ASSERT_TRUE(old) << "the first domain went while its behaviours live";
-    EXPECT_EQ(std::get<std::string>(CallIn(*old, "Fixtures.Journal", "Take")), "FixedUpdate|Update|LateUpdate");
+    EXPECT_EQ(std::get<std::string>(CallIn(*old, "Fixtures.Journal", "Take")),
+              "FixedUpdate|Update|LateUpdate");
     // The first domain's scripts still add and find their own components.
     auto object = Object(CallIn(*old, "Fixtures.Components", "NewObject", {std::string("Late")}));
     auto added = Object(CallIn(*old, "Fixtures.Components", "AddRecorder", {object}));
@@ -258,10 +264,11 @@ TEST_P(ContactEventsTest, ReachTheScriptBehaviourWithTheOtherCollider) {
     EXPECT_EQ(Journal(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BehaviourAdapter, ContactEventsTest,
-                         ::testing::Values(ContactCase{true, "trigger enter Ball", "trigger stay Ball", "trigger exit Ball"},
-                                           ContactCase{false, "collision enter Ball (sphere)", "collision stay Ball (sphere)",
-                                                       "collision exit Ball (sphere)"}));
+INSTANTIATE_TEST_SUITE_P(
+    BehaviourAdapter, ContactEventsTest,
+    ::testing::Values(ContactCase{true, "trigger enter Ball", "trigger stay Ball", "trigger exit Ball"},
+                      ContactCase{false, "collision enter Ball (sphere)", "collision stay Ball (sphere)",
+                                  "collision exit Ball (sphere)"}));
 
 TEST_F(BehaviourAdapterTest, TheEngineCallsOnlyTheEventsTheScriptTypeDefines) {
     using engine::BehaviourEvents;
@@ -273,7 +280,8 @@ TEST_F(BehaviourAdapterTest, TheEngineCallsOnlyTheEventsTheScriptTypeDefines) {
     EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::OnTriggerEnter));
     SetInstance(*adaptor, "Fixtures.ContactWatcher");  // another type: looked up again
     EXPECT_FALSE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::Update));
-    EXPECT_TRUE(engine::HasEvents(adaptor->definedEvents(), BehaviourEvents::OnTriggerEnter | BehaviourEvents::OnCollisionExit));
+    EXPECT_TRUE(engine::HasEvents(adaptor->definedEvents(),
+                                  BehaviourEvents::OnTriggerEnter | BehaviourEvents::OnCollisionExit));
 }
 
 }  // namespace

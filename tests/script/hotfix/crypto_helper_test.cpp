@@ -121,8 +121,7 @@ TEST(CryptoHelperTest, WrongKeyLengthGivesAbsentAndOneErrorLineWithoutTheKey) {
         auto lines = log.AllLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(log.Lines(base::LogLevel::Error).size(), 1u);
-        EXPECT_EQ(lines[0].rfind("[Rovane Error] AES key must be", 0), 0u)
-            << lines[0];
+        EXPECT_EQ(lines[0].rfind("[Rovane Error] AES key must be", 0), 0u) << lines[0];
         if (!c.key.empty()) {
             EXPECT_EQ(lines[0].find(c.key), std::string::npos);
         }

@@ -15,11 +15,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
+#include "script/api/script_events.h"
 #include "script/hotfix/register_delegate_convertor_helper.h"
 #include "script/hotfix/register_function_delegate_helper.h"
 #include "script/hotfix/register_method_delegate_helper.h"
 #include "script/hotfix/script_delegate_types.h"
-#include "script/api/script_events.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
@@ -323,16 +323,14 @@ TEST_F(DelegateRegistrationsTest, ForwardingConvertorsLetTheScriptExceptionReach
 // runs as the delegate itself would run: its method on its own target, the
 // override of a virtual method, every part of a combined delegate.
 TEST_F(DelegateRegistrationsTest, TheDetachedConvertorRunsEveryKindOfDelegateAsItself) {
-    const std::pair<const char*, const char*> cases[] = {{"static", "static"},
-                                                         {"closure", "closure"},
-                                                         {"instance", "instance"},
-                                                         {"virtual", "derived virtual"},
-                                                         {"combined", "static|second"},
-                                                         {"struct", "struct"},
-                                                         {"generic", "generic 7"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"static", "static"},           {"closure", "closure"},        {"instance", "instance"},
+        {"virtual", "derived virtual"}, {"combined", "static|second"}, {"struct", "struct"},
+        {"generic", "generic 7"}};
     for (const auto& [kind, heard] : cases) {
         Call("Clear");
-        auto listener = Convert<T::EventCallback>(T::EVENT_CALLBACK, Made("ListenerOfKind", {std::string(kind)}));
+        auto listener =
+            Convert<T::EventCallback>(T::EVENT_CALLBACK, Made("ListenerOfKind", {std::string(kind)}));
         listener();
         std::thread([listener] { listener(); }).join();
         EXPECT_EQ(Seen(), std::string(heard) + "|" + heard) << kind;
@@ -346,9 +344,10 @@ TEST_F(DelegateRegistrationsTest, AThrowingStaticListenerIsDetachedLikeAClosure)
         const char* argument;
         const char* message;
     };
-    for (const Case& thrower : {Case{"ListenerOfKind", "static thrower", "static"}, Case{"Thrower", "closure", "closure"}}) {
-        auto listener =
-            Convert<T::EventCallback>(T::EVENT_CALLBACK, Made(thrower.factory, {std::string(thrower.argument)}));
+    for (const Case& thrower :
+         {Case{"ListenerOfKind", "static thrower", "static"}, Case{"Thrower", "closure", "closure"}}) {
+        auto listener = Convert<T::EventCallback>(T::EVENT_CALLBACK,
+                                                  Made(thrower.factory, {std::string(thrower.argument)}));
         EXPECT_NO_THROW(listener()) << thrower.message;
         EXPECT_TRUE(Exceptions().empty()) << thrower.message;
         engine.RunFrame();

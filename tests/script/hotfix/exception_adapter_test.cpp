@@ -12,7 +12,7 @@ namespace {
 using rovane::script::test::ScriptSceneTest;
 
 class ExceptionAdapterTest : public ScriptSceneTest {
-protected:
+  protected:
     // What native code catches when the fixture method throws.
     template <typename Check>
     void Caught(const char* method, script::ValueList arguments, Check check) {
@@ -30,7 +30,8 @@ TEST_F(ExceptionAdapterTest, AScriptExceptionKeepsItsTextAndStackAndCallsTheScri
         EXPECT_EQ(error.TypeName(), "Fixtures.LoudFailure");
         EXPECT_EQ(error.Message(), "loud: boom");
         EXPECT_NE(std::string(error.what()).find("loud: boom"), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("at Fixtures.Failures.ThrowLoud"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("at Fixtures.Failures.ThrowLoud"), std::string::npos)
+            << error.what();
         EXPECT_EQ(error.HelpLink(), "none");
         error.SetHelpLink("https://help/");
         EXPECT_EQ(error.HelpLink(), "https://help/");
@@ -46,7 +47,8 @@ TEST_F(ExceptionAdapterTest, AScriptExceptionWithoutGetMessageGivesNoMessage) {
     Caught("ThrowQuiet", {}, [](const ExceptionAdapter::Adaptor& error) {
         EXPECT_EQ(error.Message(), std::nullopt);
         EXPECT_EQ(error.script::ScriptException::Message(), "quiet");  // what the class library says
-        EXPECT_NE(std::string(error.what()).find("Fixtures.QuietFailure: quiet"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Fixtures.QuietFailure: quiet"), std::string::npos)
+            << error.what();
     });
 }
 
@@ -58,15 +60,18 @@ TEST_F(ExceptionAdapterTest, AnExceptionWhoseMessageCannotBeReadKeepsItsTypeAndS
                                                "at Fixtures.Failures.ThrowUnreadable"};
     Caught("ThrowUnreadable", {}, [&](const ExceptionAdapter::Adaptor& error) {
         EXPECT_EQ(error.TypeName(), "Fixtures.UnreadableFailure");
-        EXPECT_NE(error.script::ScriptException::Message().find("the message could not be read"), std::string::npos);
+        EXPECT_NE(error.script::ScriptException::Message().find("the message could not be read"),
+                  std::string::npos);
         for (const std::string& text : expected) {
-            EXPECT_NE(std::string(error.what()).find(text), std::string::npos) << text << "\n" << error.what();
+            EXPECT_NE(std::string(error.what()).find(text), std::string::npos) << text << "\n"
+                                                                               << error.what();
         }
     });
     Call("Fixtures.Failures", "ReportUnreadable");
     auto lines = log.Lines(base::LogLevel::Exception);
     ASSERT_EQ(lines.size(), 1u);
-    for (const std::string& text : expected) EXPECT_NE(lines[0].find(text), std::string::npos) << text << "\n" << lines[0];
+    for (const std::string& text : expected)
+        EXPECT_NE(lines[0].find(text), std::string::npos) << text << "\n" << lines[0];
 }
 
 TEST_F(ExceptionAdapterTest, ExceptionsOfTheClassLibraryStayPlainScriptExceptions) {

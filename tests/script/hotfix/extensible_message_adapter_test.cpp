@@ -13,7 +13,7 @@ namespace {
 using rovane::script::test::ScriptSceneTest;
 
 class ExtensibleMessageTest : public ScriptSceneTest {
-protected:
+  protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();
         auto type = std::make_shared<script::ProtoType>();

@@ -18,7 +18,8 @@ class FrameOrderTest : public ScriptSceneTest {};
 TEST_F(FrameOrderTest, ARoutineResumesOneFrameAfterTheEventThatStartedIt) {
     for (const char* from : {"Start", "Update"}) {
         SCOPED_TRACE(from);
-        Call("Fixtures.FrameOrderSetup", "AddRoutine", {NewObject(std::string("Runner ") + from), std::string(from)});
+        Call("Fixtures.FrameOrderSetup", "AddRoutine",
+             {NewObject(std::string("Runner ") + from), std::string(from)});
         Frame(3);
         EXPECT_EQ(Journal(), std::string(from) + " resumed 1 frame later");
     }

@@ -30,7 +30,7 @@ inline constexpr const char* KEY = "0123456789abcdef";
 inline constexpr const char* KEY_HEX = "30313233343536373839616263646566";
 
 class HotfixTest : public ::testing::Test {
-protected:
+  protected:
     HotfixTest() {
         rovane::test_support::StartScriptRuntime();
         Init::appdomain.reset();
@@ -58,22 +58,26 @@ protected:
                            const std::string& assembly = "HotUpdateScripts.dll") {
         base::WriteFileAtomic(folder / "plain.dll", rovane::test_support::ReadManaged(assembly));
         if (encrypt.empty()) {
-            encrypt = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.dll -out cipher.bytes";
+            encrypt =
+                std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.dll -out cipher.bytes";
         }
         ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encrypt).c_str()), 0) << encrypt;
         std::string path = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
-        std::vector<assets::test::BlobSpec> blobs = {{path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}};
+        std::vector<assets::test::BlobSpec> blobs = {
+            {path, "TextAsset", *base::ReadFile(folder / "cipher.bytes")}};
         std::vector<std::string> paths = {path};
         if (symbols) {
             base::WriteFileAtomic(folder / "plain.mdb", rovane::test_support::ReadManaged(assembly + ".mdb"));
-            const std::string encryptSymbols = std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX +
-                                               " -in plain.mdb -out symbols.bytes";
+            const std::string encryptSymbols =
+                std::string("openssl enc -aes-128-ecb -K ") + KEY_HEX + " -in plain.mdb -out symbols.bytes";
             ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && " + encryptSymbols).c_str()), 0);
-            blobs.push_back({Init::SYMBOLS_ASSET_PATH, "TextAsset", *base::ReadFile(folder / "symbols.bytes")});
+            blobs.push_back(
+                {Init::SYMBOLS_ASSET_PATH, "TextAsset", *base::ReadFile(folder / "symbols.bytes")});
             paths.push_back(Init::SYMBOLS_ASSET_PATH);
         }
         assets::test::WriteBundle(folder / "base", "dll.bundle", blobs);
-        assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"dll.bundle", {}, paths}}));
+        assets::test::WriteManifestBundle(folder / "base",
+                                          assets::test::MakeManifest({{"dll.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
         auto request = assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/");
@@ -87,7 +91,8 @@ protected:
     void PrepareDevelopmentMode(const std::string& symbols = "") {
         assets::Assets::Loader().runtimeMode = false;
         base::CreateDirectories(folder / "Assets/HotUpdateResources/Dll/Hidden~");
-        base::WriteFileAtomic(folder / Init::dllPath, rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
+        base::WriteFileAtomic(folder / Init::dllPath,
+                              rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
         if (!symbols.empty()) base::WriteFileAtomic(folder / Init::pdbPath, symbols);
     }
 
@@ -102,7 +107,8 @@ protected:
 
     // A static method of a script type in the loaded domain.
     script::Value CallScript(const char* type, const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType(type), method, static_cast<int>(arguments.size()));
+        auto found = script::ScriptMethod::Find(*Init::appdomain->FindType(type), method,
+                                                static_cast<int>(arguments.size()));
         if (!found) throw std::invalid_argument(std::string("no method ") + type + "." + method);
         return found->Invoke({}, arguments);
     }
@@ -139,8 +145,9 @@ protected:
     engine::Engine engine{EngineOptionsIn(folder, clock)};
     Init* init = nullptr;
 
-private:
-    static engine::EngineOptions EngineOptionsIn(const base::TemporaryFolder& folder, std::shared_ptr<engine::Clock> clock) {
+  private:
+    static engine::EngineOptions EngineOptionsIn(const base::TemporaryFolder& folder,
+                                                 std::shared_ptr<engine::Clock> clock) {
         engine::EngineOptions options;
         options.persistentDataPath = folder.Path();
         options.clock = std::move(clock);

@@ -20,7 +20,8 @@ TEST_F(HotfixTest, ALoadLetsGoOfTheAssemblysAssetRequest) {
         const char* key;
         bool loads;
     };
-    const Case cases[] = {{rovane::script::test::KEY, true}, {"0123456789abcdeX", false}, {rovane::script::test::KEY, true}};
+    const Case cases[] = {
+        {rovane::script::test::KEY, true}, {"0123456789abcdeX", false}, {rovane::script::test::KEY, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         init->Key = c.key;

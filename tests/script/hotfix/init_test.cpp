@@ -37,18 +37,21 @@ TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
     }
     // The queued work runs on the main thread at the next frame.
     engine.RunFrame();
-    EXPECT_EQ(EntriesStartingWith("[Rovane] HotUpdateScripts: queued work ran with first frame\n").size(), 1u);
+    EXPECT_EQ(EntriesStartingWith("[Rovane] HotUpdateScripts: queued work ran with first frame\n").size(),
+              1u);
 }
 
 TEST_F(HotfixTest, TheEncryptVerbsOutputDecryptsWithOpensslAndLoads) {
     std::string rovane = std::string(ROVANE_BINARY_DIR) + "/rovane";
     ASSERT_TRUE(base::FileExists(rovane)) << "build the rovane target first";
     base::WriteFileAtomic(folder / "key", std::string(rovane::script::test::KEY) + "\n");
-    PrepareBundleMode("env -u ROVANE_HOTFIX_KEY '" + rovane + "' encrypt --key-file key plain.dll cipher.bytes");
+    PrepareBundleMode("env -u ROVANE_HOTFIX_KEY '" + rovane +
+                      "' encrypt --key-file key plain.dll cipher.bytes");
     std::string decrypt = std::string("cd '") + folder.Path() + "' && openssl enc -d -aes-128-ecb -K " +
                           rovane::script::test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
     ASSERT_EQ(std::system(decrypt.c_str()), 0);
-    EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"), rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
+    EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"),
+              rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
     init->Load();
     EXPECT_EQ(RunCount(), 1);
     EXPECT_TRUE(Init::Inited);
@@ -85,13 +88,15 @@ TEST_F(HotfixTest, TheRequestsErrorTextIsLoggedAndStopsTheLoad) {
 }
 
 TEST_F(HotfixTest, ARejectedSymbolFileGivesOneErrorAndOneCompleteLoadWithoutSymbols) {
-    PrepareDevelopmentMode(rovane::test_support::ReadManaged("Rovane.Engine.dll.mdb"));  // another assembly's symbols
+    PrepareDevelopmentMode(
+        rovane::test_support::ReadManaged("Rovane.Engine.dll.mdb"));  // another assembly's symbols
     SymbolsWrittenAfterAssembly(0s);
     init->UsePdb = true;
     init->Load();
     auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("[Rovane Error] appdomain.LoadAssembly Error: System.BadImageFormatException", 0), 0u)
+    EXPECT_EQ(
+        errors[0].rfind("[Rovane Error] appdomain.LoadAssembly Error: System.BadImageFormatException", 0), 0u)
         << errors[0];
     EXPECT_FALSE(init->UsePdb);
     EXPECT_TRUE(Init::Inited);
@@ -104,7 +109,8 @@ TEST_F(HotfixTest, SymbolsAreUsedOnlyWhenFreshByTheSecondsComponent) {
         std::chrono::seconds assemblyMinusSymbols;
         bool used;
     };
-    const Case cases[] = {{130s, true}, {45s, false}, {-5s, true}, {30s, false}, {29s, true}, {-59s, true}, {90s, false}};
+    const Case cases[] = {{130s, true}, {45s, false}, {-5s, true}, {30s, false},
+                          {29s, true},  {-59s, true}, {90s, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(Init::SymbolsFresh(c.assemblyMinusSymbols), c.used) << c.assemblyMinusSymbols.count();
     }
@@ -174,8 +180,8 @@ TEST_F(HotfixTest, TheOutcomeOfALoadSaysHowFarItCame) {
              assets::Assets::Loader().runtimeMode = true;
          },
          Stage::AssemblyMissing, "error! file not exist:HotUpdateScripts.bytes"},
-        {"no development assembly", [] { assets::Assets::Loader().runtimeMode = false; }, Stage::AssemblyMissing,
-         Init::dllPath},
+        {"no development assembly", [] { assets::Assets::Loader().runtimeMode = false; },
+         Stage::AssemblyMissing, Init::dllPath},
         {"not an assembly",
          [this] {
              PrepareDevelopmentMode();
@@ -196,7 +202,8 @@ TEST_F(HotfixTest, TheOutcomeOfALoadSaysHowFarItCame) {
         } else {
             EXPECT_NE(Init::lastLoad.reason.find(c.reason), std::string::npos) << Init::lastLoad.reason;
         }
-        EXPECT_EQ(Init::lastLoad.reason.find(rovane::script::test::KEY), std::string::npos) << "the key is never told";
+        EXPECT_EQ(Init::lastLoad.reason.find(rovane::script::test::KEY), std::string::npos)
+            << "the key is never told";
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 using rovane::script::test::ScriptSceneTest;
 
 class IteratorAdapterTest : public ScriptSceneTest {
-protected:
+  protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();
         runner = Object(Call("Fixtures.Components", "AddRunner", {NewObject("Runner")}));
@@ -32,7 +32,8 @@ protected:
         return Object(OnRunner("Begin", {OnRunner(routine, std::move(arguments))}));
     }
     std::unique_ptr<IteratorAdapter::Adaptor> AdaptorOf(const char* type) {
-        return std::make_unique<IteratorAdapter::Adaptor>(*Init::appdomain->Instantiate(type), Init::appdomain);
+        return std::make_unique<IteratorAdapter::Adaptor>(*Init::appdomain->Instantiate(type),
+                                                          Init::appdomain);
     }
 
     script::ScriptObject runner;
@@ -67,10 +68,12 @@ TEST_F(IteratorAdapterTest, ARoutineYieldingAnotherCoroutineWaitsUntilItEnds) {
 TEST_F(IteratorAdapterTest, ARoutineYieldingAnAssetRequestWaitsUntilTheLoadIsDone) {
     const std::string path = "Assets/Res/later.txt";
     assets::test::WriteBundle(folder / "base", "later.bundle", {{path, "TextAsset", "later text"}});
-    assets::test::WriteManifestBundle(folder / "base", assets::test::MakeManifest({{"later.bundle", {}, {path}}}));
+    assets::test::WriteManifestBundle(folder / "base",
+                                      assets::test::MakeManifest({{"later.bundle", {}, {path}}}));
     assets::AssetLoader& loader = assets::Assets::Loader();
     loader.runtimeMode = true;
-    ASSERT_TRUE(assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/")->error.empty());
+    ASSERT_TRUE(
+        assets::test::InitializeFrom(engine, loader, folder / "base/", folder / "update/")->error.empty());
     Journal();
     Begin("LoadLater", {path});
     EXPECT_EQ(Journal(), "asked, done False");

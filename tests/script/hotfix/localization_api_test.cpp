@@ -8,11 +8,11 @@
 #include "assets/assets_behaviour.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
-#include "services/localization/localization.h"
-#include "services/localization/localized_text.h"
 #include "script/api/object_handles.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
+#include "services/localization/localization.h"
+#include "services/localization/localized_text.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
 namespace rovane::script {

@@ -14,7 +14,7 @@ namespace rovane::script {
 namespace {
 
 class RegisterAndroidHelperTest : public rovane::script::test::ScriptSceneTest {
-protected:
+  protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();
         RegisterAndroidHelper::RegisterType();
@@ -23,8 +23,8 @@ protected:
     }
 
     static std::string Message(const std::string& cls, const std::string& method) {
-        return R"({"eventName": "login", "args": "{\"user\":7}", "className": ")" + cls + R"(", "methodName": ")" +
-               method + R"("})";
+        return R"({"eventName": "login", "args": "{\"user\":7}", "className": ")" + cls +
+               R"(", "methodName": ")" + method + R"("})";
     }
 
     RegisterAndroidHelper* bridge = nullptr;
@@ -115,7 +115,8 @@ TEST_F(RegisterAndroidHelperTest, MessagesArriveThroughTheEngineAndBadTextIsLogg
         engine.androidBridge().SendMessage("AndroidBridge", RegisterAndroidHelper::MESSAGE, text);
         Frame();
         EXPECT_EQ(Journal(), "") << text;
-        EXPECT_FALSE(log.Lines(base::LogLevel::Exception).empty() && log.Lines(base::LogLevel::Error).empty()) << text;
+        EXPECT_FALSE(log.Lines(base::LogLevel::Exception).empty() && log.Lines(base::LogLevel::Error).empty())
+            << text;
     }
 }
 

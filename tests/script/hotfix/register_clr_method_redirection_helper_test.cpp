@@ -3,15 +3,14 @@
 #include "script/hotfix/register_clr_method_redirection_helper.h"
 
 #include <gtest/gtest.h>
-
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/reflection.h>
 
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
-#include "script/hotfix/behaviour_adapter.h"
 #include "script/api/managed_error.h"
 #include "script/api/object_wrappers.h"
+#include "script/hotfix/behaviour_adapter.h"
 #include "script/runtime/script_exception.h"
 #include "tests/script/hotfix/script_scene_fixture.h"
 
@@ -23,7 +22,7 @@ using rovane::script::test::ScriptSceneTest;
 using Helper = script::RegisterCLRMethodRedirectionHelper;
 
 class ComponentRedirectionTest : public ScriptSceneTest {
-protected:
+  protected:
     script::Value Components(const char* method, script::ValueList arguments) {
         return Call("Fixtures.Components", method, std::move(arguments));
     }
@@ -37,7 +36,8 @@ protected:
         uintptr_t index = 0;
         for (const char* name : names) {
             MonoType* type = mono_class_get_type(Init::appdomain->FindType(name)->Native());
-            mono_array_setref(array, index++, reinterpret_cast<MonoObject*>(mono_type_get_object(domain, type)));
+            mono_array_setref(array, index++,
+                              reinterpret_cast<MonoObject*>(mono_type_get_object(domain, type)));
         }
         return array;
     }
@@ -74,7 +74,10 @@ TEST_F(ComponentRedirectionTest, AGenericClassOfTheClassLibraryIsRefusedWithACle
     auto object = NewObject("Hero");
     const std::string refused = std::get<std::string>(Components("AddClassLibraryGeneric", {object}));
     EXPECT_EQ(refused.rfind("System.ArgumentException: ", 0), 0u) << refused;
-    EXPECT_NE(refused.find("System.Collections.Generic.List<System.Int32> is not a class of the game's scripts"), std::string::npos) << refused;
+    EXPECT_NE(
+        refused.find("System.Collections.Generic.List<System.Int32> is not a class of the game's scripts"),
+        std::string::npos)
+        << refused;
     EXPECT_TRUE(Native(object)->GetComponents<BehaviourAdapter::Adaptor>().empty());
 }
 
@@ -111,7 +114,8 @@ TEST_F(ComponentRedirectionTest, ADestroyedSceneObjectRaisesANullReferenceError)
     }
     // An instance that is no scene object at all.
     MonoObject* notAnObject = Init::appdomain->Instantiate("Fixtures.Plain")->Get();
-    EXPECT_THROW(Helper::AddComponent(notAnObject, TypeArguments({"Fixtures.Recorder"})), script::ManagedError);
+    EXPECT_THROW(Helper::AddComponent(notAnObject, TypeArguments({"Fixtures.Recorder"})),
+                 script::ManagedError);
     EXPECT_THROW(Helper::GetComponent(nullptr, TypeArguments({"Fixtures.Recorder"})), script::ManagedError);
 }
 

@@ -16,14 +16,18 @@ class CrossBindingAdaptorsTest : public ScriptSceneTest {};
 
 TEST_F(CrossBindingAdaptorsTest, TheSetUpRegistersTheSixAdaptorsInOrder) {
     std::vector<std::string> names;
-    for (const auto& adaptor : Init::appdomain->CrossBindingAdaptors()) names.push_back(adaptor->AdaptorType());
-    EXPECT_EQ(names, (std::vector<std::string>{"BehaviourAdapter.Adaptor", "IteratorAdapter.Adaptor",
-                                               "IAsyncStateMachineClassInheritanceAdaptor.IAsyncStateMachineAdaptor",
-                                               "ExceptionAdapter.Adaptor", "ExtensibleMessageAdapter.Adaptor",
-                                               "ProjectAdapter.ExampleAPIAdapter.Adapter"}));
+    for (const auto& adaptor : Init::appdomain->CrossBindingAdaptors())
+        names.push_back(adaptor->AdaptorType());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"BehaviourAdapter.Adaptor", "IteratorAdapter.Adaptor",
+                                        "IAsyncStateMachineClassInheritanceAdaptor.IAsyncStateMachineAdaptor",
+                                        "ExceptionAdapter.Adaptor", "ExtensibleMessageAdapter.Adaptor",
+                                        "ProjectAdapter.ExampleAPIAdapter.Adapter"}));
     // The iterator adaptor stands for each of its interfaces.
-    for (const char* type : {"System.Collections.Generic.IEnumerator`1", "System.Collections.IEnumerator", "System.IDisposable"}) {
-        EXPECT_EQ(Init::appdomain->FindCrossBindingAdaptor(type)->AdaptorType(), "IteratorAdapter.Adaptor") << type;
+    for (const char* type : {"System.Collections.Generic.IEnumerator`1", "System.Collections.IEnumerator",
+                             "System.IDisposable"}) {
+        EXPECT_EQ(Init::appdomain->FindCrossBindingAdaptor(type)->AdaptorType(), "IteratorAdapter.Adaptor")
+            << type;
     }
 }
 
@@ -32,8 +36,10 @@ TEST_F(CrossBindingAdaptorsTest, TheSampleClassRunsTheScriptOverrideOrItsOwnMeth
     ASSERT_NE(adaptor, nullptr);
     auto loud = *Init::appdomain->Instantiate("Fixtures.LoudExample");
     auto quiet = *Init::appdomain->Instantiate("Fixtures.QuietExample");
-    auto overriding = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, loud));
-    auto inheriting = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(adaptor->CreateCLRInstance(*Init::appdomain, quiet));
+    auto overriding = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(
+        adaptor->CreateCLRInstance(*Init::appdomain, loud));
+    auto inheriting = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(
+        adaptor->CreateCLRInstance(*Init::appdomain, quiet));
     ASSERT_TRUE(overriding && inheriting);
     EXPECT_FALSE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(loud));
     EXPECT_TRUE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(quiet));

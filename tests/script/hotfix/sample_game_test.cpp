@@ -7,16 +7,15 @@
 // best score kept in the saves; the language switched by the language button.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_format.h"
 #include "engine/scene/transform.h"
-#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "services/localization/localization.h"
@@ -37,8 +36,9 @@ struct EditionCase {
     int groundScore;  // the three coins on the ground only, collected first to third
 };
 
-class SampleGameTest : public rovane::script::test::HotfixTest, public ::testing::WithParamInterface<EditionCase> {
-protected:
+class SampleGameTest : public rovane::script::test::HotfixTest,
+                       public ::testing::WithParamInterface<EditionCase> {
+  protected:
     void SetUp() override {
         shell::AppSetup::RegisterTypes();
         services::Localization::Reset();
@@ -56,8 +56,10 @@ protected:
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
             source = comma == std::string::npos ? "" : source.substr(comma + 1);
         }
-        base::WriteFileAtomic(folder / Init::dllPath, *base::ReadFile(std::string(ROVANE_BINARY_DIR) + GetParam().assembly));
-        engine::SceneFormat::Read(nlohmann::json::parse(*base::ReadFile(folder / "Assets/HotUpdateResources/Scene/Game.scene")));
+        base::WriteFileAtomic(folder / Init::dllPath,
+                              *base::ReadFile(std::string(ROVANE_BINARY_DIR) + GetParam().assembly));
+        engine::SceneFormat::Read(
+            nlohmann::json::parse(*base::ReadFile(folder / "Assets/HotUpdateResources/Scene/Game.scene")));
         init->Load();
         ASSERT_TRUE(Init::Inited);
     }
@@ -137,22 +139,25 @@ TEST_P(SampleGameTest, TheRunnerCollectsTheCoinsAndStopsAtTheGoal) {
     EXPECT_EQ(Label("GameCanvas/Best"), "Best " + score);
     EXPECT_FALSE(finishLine->activeSelf());
     Run(4.5, {0.75, 1.75});
-    EXPECT_EQ(Lines("HotUpdateScripts: Runner reached Goal with score " + score), 2u) << "a second run, as good";
+    EXPECT_EQ(Lines("HotUpdateScripts: Runner reached Goal with score " + score), 2u)
+        << "a second run, as good";
 }
 
 TEST_P(SampleGameTest, WithoutJumpsTheHighCoinsStayInTheAir) {
     Run(4.0, {});
     EXPECT_EQ(Lines("Coin Run: Coin"), 3u);
     EXPECT_NE(engine::SceneObject::Find("Coin2"), nullptr) << "the first high coin";
-    EXPECT_EQ(Lines("HotUpdateScripts: Runner reached Goal with score " + std::to_string(GetParam().groundScore)),
-              1u);
+    EXPECT_EQ(
+        Lines("HotUpdateScripts: Runner reached Goal with score " + std::to_string(GetParam().groundScore)),
+        1u);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 TEST_P(SampleGameTest, TheLanguageButtonSwitchesTheTexts) {
     Play(1.0);
     EXPECT_EQ(Label("GameCanvas/Score").rfind("Score ", 0), 0u) << Label("GameCanvas/Score");
-    EXPECT_TRUE(engine::SceneObject::Find("GameCanvas/LanguageButton")->GetComponent<engine::Button>()->Click());
+    EXPECT_TRUE(
+        engine::SceneObject::Find("GameCanvas/LanguageButton")->GetComponent<engine::Button>()->Click());
     Play(0.1);
     EXPECT_EQ(Lines("Coin Run: language zh-cn"), 1u);
     EXPECT_EQ(services::Localization::CurrentLanguage(), "zh-cn");
@@ -161,10 +166,11 @@ TEST_P(SampleGameTest, TheLanguageButtonSwitchesTheTexts) {
     EXPECT_EQ(Label("GameCanvas/Title").rfind("Rovane 演示", 0), 0u) << Label("GameCanvas/Title");
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SampleGameTest,
-                         ::testing::Values(EditionCase{"First", "project", "/managed/HotUpdateScripts.dll", 50, 30},
-                                           EditionCase{"Second", "project,v2", "/samples/v2/HotUpdateScripts.dll", 90, 70}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Editions, SampleGameTest,
+    ::testing::Values(EditionCase{"First", "project", "/managed/HotUpdateScripts.dll", 50, 30},
+                      EditionCase{"Second", "project,v2", "/samples/v2/HotUpdateScripts.dll", 90, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

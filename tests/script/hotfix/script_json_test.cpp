@@ -16,8 +16,8 @@
 
 #include "base/format.h"
 #include "script/hotfix/register_json_helper.h"
-#include "script/runtime/detail/mono_support.h"
 #include "script/json/json_mapper.h"
+#include "script/runtime/detail/mono_support.h"
 #include "script/runtime/script_exception.h"
 #include "script/runtime/script_method.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
@@ -58,7 +58,6 @@ class ScriptJsonTest : public rovane::script::test::HotfixTest {
         return std::get<std::string>(Call(method, std::move(arguments)));
     }
 };
-
 
 TEST_F(ScriptJsonTest, ProtectedValuesAreWrittenAsStringsAndReadBack) {
     const ProtectedCase cases[] = {
@@ -114,14 +113,19 @@ TEST_F(ScriptJsonTest, ImportersFollowTheirTextRules) {
 // A JSON number reads into a protected number type as its text would.
 TEST_F(ScriptJsonTest, ProtectedNumberTypesAlsoReadJsonNumbers) {
     const ImportCase cases[] = {
-        {"RInt", "5", "5"},          {"RInt", "-2147483648", "-2147483648"},
-        {"RInt", "99999999999", "0"}, {"RInt", "1.5", "0"},  // as their texts: out of range, not an integer
-        {"RByte", "255", "255"},     {"RSByte", "-128", "-128"},
-        {"RShort", "-300", "-300"},  {"RUShort", "65535", "65535"},
+        {"RInt", "5", "5"},
+        {"RInt", "-2147483648", "-2147483648"},
+        {"RInt", "99999999999", "0"},
+        {"RInt", "1.5", "0"},  // as their texts: out of range, not an integer
+        {"RByte", "255", "255"},
+        {"RSByte", "-128", "-128"},
+        {"RShort", "-300", "-300"},
+        {"RUShort", "65535", "65535"},
         {"RUInt", "4000000000", "4000000000"},
         {"RLong", "-9000000000", "-9000000000"},
         {"RULong", "18000000000000000000", "18000000000000000000"},
-        {"RFloat", "0.25", "0.25"},  {"RDouble", "-2.5e3", "-2500"},
+        {"RFloat", "0.25", "0.25"},
+        {"RDouble", "-2.5e3", "-2500"},
         {"RDecimal", "12.75", "12.75"},
     };
     for (const auto& c : cases) {

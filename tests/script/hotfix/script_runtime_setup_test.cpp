@@ -6,8 +6,8 @@
 #include "script/hotfix/register_value_type_binder_helper.h"
 #include "script/hotfix/script_delegate_types.h"
 #include "script/runtime/delegate_forwarding.h"
-#include "script/serialization/proto_serializer.h"
 #include "script/runtime/script_method.h"
+#include "script/serialization/proto_serializer.h"
 #include "services/game_stats.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
@@ -18,7 +18,7 @@ namespace {
 using T = ScriptDelegateTypes;
 
 class ScriptRuntimeSetupTest : public rovane::script::test::HotfixTest {
-protected:
+  protected:
     // The sample game loaded and set up, with the test fixtures beside it.
     void SetUp() override {
         LoadGameWithFixtures();
@@ -76,26 +76,30 @@ TEST_F(ScriptRuntimeSetupTest, RegistersItsSignaturesWithoutRepeatsAndEveryConve
     EXPECT_EQ(delegates.FunctionDelegates().size(), 1u + 9u + 5u);
     EXPECT_TRUE(delegates.HasMethodDelegate({T::WEB_VIEW, T::BOOL, T::STRING}));
     EXPECT_TRUE(delegates.HasFunctionDelegate({T::INSTANCE, T::INSTANCE, T::INT}));
-    for (const char* type : {T::STRING_JSON_CALLBACK, T::INT_JSON_CALLBACK, T::INT_STRING_ARRAY_CALLBACK,
-                             T::INT_OBJECT_CALLBACK, T::INSTANCE_COMPARISON, T::INSTANCE_LIST_INT_LISTS_CALLBACK,
-                             T::INT_INT_CALLBACK, T::INT_LIST_LIST_INT_CALLBACK, T::INT_LIST_LIST_CALLBACK,
-                             T::INSTANCE_LIST_CALLBACK, T::INT_COMPARISON, T::INT_LIST_PREDICATE,
-                             T::INSTANCE_LIST_PREDICATE, T::EVENT_DATA_CALLBACK, T::INT_LIST_COMPARISON,
-                             T::PAGE_FINISHED, T::MESSAGE_RECEIVED}) {
+    for (const char* type :
+         {T::STRING_JSON_CALLBACK, T::INT_JSON_CALLBACK, T::INT_STRING_ARRAY_CALLBACK, T::INT_OBJECT_CALLBACK,
+          T::INSTANCE_COMPARISON, T::INSTANCE_LIST_INT_LISTS_CALLBACK, T::INT_INT_CALLBACK,
+          T::INT_LIST_LIST_INT_CALLBACK, T::INT_LIST_LIST_CALLBACK, T::INSTANCE_LIST_CALLBACK,
+          T::INT_COMPARISON, T::INT_LIST_PREDICATE, T::INSTANCE_LIST_PREDICATE, T::EVENT_DATA_CALLBACK,
+          T::INT_LIST_COMPARISON, T::PAGE_FINISHED, T::MESSAGE_RECEIVED}) {
         EXPECT_TRUE(delegates.HasDelegateConvertor(type)) << type;
     }
 }
 
 TEST_F(ScriptRuntimeSetupTest, AConvertorForANonDelegateTypeIsRefused) {
     script::DelegateManager& delegates = Init::appdomain->Delegates();
-    EXPECT_THROW(delegates.RegisterDelegateConvertor<T::MessageReceived>(T::WEB_VIEW_MESSAGE, script::Forwarding<void, script::ScriptObject, script::ScriptObject>()),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        delegates.RegisterDelegateConvertor<T::MessageReceived>(
+            T::WEB_VIEW_MESSAGE, script::Forwarding<void, script::ScriptObject, script::ScriptObject>()),
+        std::invalid_argument);
     EXPECT_FALSE(delegates.HasDelegateConvertor(T::WEB_VIEW_MESSAGE));
 }
 
 TEST_F(ScriptRuntimeSetupTest, ThePageFinishedConversionTurnsTheStatusIntoSuccess) {
-    script::ScriptDelegate recorder(std::get<script::ScriptObject>(Call("Fixtures.Pages", "MakePageRecorder")));
-    auto pageFinished = Init::appdomain->Delegates().ConvertToDelegate<T::PageFinished>(T::PAGE_FINISHED, recorder);
+    script::ScriptDelegate recorder(
+        std::get<script::ScriptObject>(Call("Fixtures.Pages", "MakePageRecorder")));
+    auto pageFinished =
+        Init::appdomain->Delegates().ConvertToDelegate<T::PageFinished>(T::PAGE_FINISHED, recorder);
     script::ScriptObject webView = *Init::appdomain->Instantiate("Rovane.Web.WebView");
     pageFinished(webView, 200, "https://a/");
     pageFinished(webView, 0, "https://b/");
@@ -113,7 +117,8 @@ TEST_F(ScriptRuntimeSetupTest, ScriptLogCallsGetTheScriptCallStack) {
     ASSERT_EQ(info.size(), 1u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(info[0].rfind("42\nat Fixtures.Calls:Print (object)", 0), 0u) << info[0];
-    EXPECT_EQ(errors[0].rfind("[Rovane Error] it broke\nat Fixtures.Framework:PrintError (string)", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("[Rovane Error] it broke\nat Fixtures.Framework:PrintError (string)", 0), 0u)
+        << errors[0];
 }
 
 TEST_F(ScriptRuntimeSetupTest, ScriptsReadAndWriteTheFrameRateFigure) {
@@ -144,13 +149,14 @@ TEST_F(ScriptRuntimeSetupTest, TheValueTypeBindersServeTheirCalls) {
     // (1, 2) · (3, 4) through the Vector2 binder's own call, not the
     // generated binding's default (which refuses binder calls).
     EXPECT_EQ(std::get<std::string>(Call("Fixtures.ValueTypeCalls", "Native",
-                                         {std::string("Vector2.Vector2_Dot"), std::string(), std::string(), 1.0f, 2.0f,
-                                          0.0f, 0.0f, 3.0f, 4.0f, 0.0f, 0.0f, 0.0f})),
+                                         {std::string("Vector2.Vector2_Dot"), std::string(), std::string(),
+                                          1.0f, 2.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f, 0.0f, 0.0f})),
               "41300000");  // 11.0f
-    EXPECT_EQ(std::get<std::string>(Call("Fixtures.ValueTypeCalls", "Native",
-                                         {std::string("Quaternion.Quaternion_Multiply2"), std::string(), std::string(),
-                                          0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f})),
-              "3f800000 40000000 40400000");  // the identity leaves (1, 2, 3) as it is
+    EXPECT_EQ(
+        std::get<std::string>(Call("Fixtures.ValueTypeCalls", "Native",
+                                   {std::string("Quaternion.Quaternion_Multiply2"), std::string(),
+                                    std::string(), 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f})),
+        "3f800000 40000000 40400000");  // the identity leaves (1, 2, 3) as it is
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace rovane::script::test {
 
 class ScriptSceneTest : public HotfixTest {
-protected:
+  protected:
     void SetUp() override {
         LoadGameWithFixtures();
         engine.RunFrame();  // the game's first frame, before the test's
@@ -25,15 +25,19 @@ protected:
     }
 
     // A static method of a script type in another domain than the latest.
-    static script::Value CallIn(script::Domain& domain, const char* type, const char* method, script::ValueList arguments = {}) {
-        auto found = script::ScriptMethod::Find(*domain.FindType(type), method, static_cast<int>(arguments.size()));
+    static script::Value CallIn(script::Domain& domain, const char* type, const char* method,
+                                script::ValueList arguments = {}) {
+        auto found =
+            script::ScriptMethod::Find(*domain.FindType(type), method, static_cast<int>(arguments.size()));
         if (!found) throw std::logic_error(std::string("no method ") + type + "." + method);
         return found->Invoke({}, arguments);
     }
     script::Value Call(const char* type, const char* method, script::ValueList arguments = {}) {
         return CallScript(type, method, std::move(arguments));
     }
-    static script::ScriptObject Object(const script::Value& value) { return std::get<script::ScriptObject>(value); }
+    static script::ScriptObject Object(const script::Value& value) {
+        return std::get<script::ScriptObject>(value);
+    }
 
     // What the fixtures recorded since the last call, "a|b|c".
     std::string Journal() { return std::get<std::string>(Call("Fixtures.Journal", "Take")); }

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "script/hotfix/script_runtime_setup.h"
-#include "script/serialization/proto_serializer.h"
 #include "script/runtime/thread_attachment.h"
+#include "script/serialization/proto_serializer.h"
 #include "tests/script/hotfix/hotfix_fixture.h"
 
 namespace rovane::script {

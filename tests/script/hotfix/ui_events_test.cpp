@@ -34,7 +34,9 @@ class UiEventsTest : public rovane::script::test::HotfixTest {
         return CallScript("Fixtures.UiCalls", method, std::move(arguments));
     }
     std::string Journal() { return std::get<std::string>(CallScript("Fixtures.Journal", "Take")); }
-    ScriptObject Element(const char* method) { return std::get<ScriptObject>(Ui(method, {std::string("Panel")})); }
+    ScriptObject Element(const char* method) {
+        return std::get<ScriptObject>(Ui(method, {std::string("Panel")}));
+    }
     std::vector<std::string> Exceptions() { return log.Lines(base::LogLevel::Exception); }
 
     engine::Button* button = nullptr;
@@ -69,7 +71,8 @@ TEST_F(UiEventsTest, AThrowingListenerSurfacesOnTheMainThreadAfterTheClick) {
         const char* journal;
     };
     const Raiser raisers[] = {
-        {"engine click", [this](const ScriptObject&) { EXPECT_NO_THROW(EXPECT_TRUE(button->Click())); }, "after"},
+        {"engine click", [this](const ScriptObject&) { EXPECT_NO_THROW(EXPECT_TRUE(button->Click())); },
+         "after"},
         {"script Invoke", [this](const ScriptObject& scripted) { Ui("RaiseClick", {scripted}); },
          "after|script went on"},
     };
@@ -139,9 +142,9 @@ TEST_F(UiEventsTest, SliderChangesReachScriptListenersWithTheNewValue) {
     };
     const Step steps[] = {
         {0.25f, "value 0.25"},
-        {0.25f, ""},  // unchanged
+        {0.25f, ""},     // unchanged
         {4, "value 1"},  // kept inside the range
-        {2, ""},  // kept at the same top
+        {2, ""},         // kept at the same top
         {0, "value 0"},
     };
     for (const Step& step : steps) {

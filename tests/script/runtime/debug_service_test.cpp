@@ -11,7 +11,9 @@ namespace {
 
 std::string captured;
 
-void CaptureStack(MonoObject*) { captured = script::Domain::Current()->Debugger().GetStackTrace(); }
+void CaptureStack(MonoObject*) {
+    captured = script::Domain::Current()->Debugger().GetStackTrace();
+}
 
 std::string StackOfProbe(bool withSymbols) {
     rovane::test_support::StartScriptRuntime();
@@ -19,7 +21,8 @@ std::string StackOfProbe(bool withSymbols) {
     std::string symbols = rovane::test_support::ReadManaged("ScriptFixtures.dll.mdb");
     domain->LoadAssembly(rovane::test_support::ReadManaged("ScriptFixtures.dll"),
                          withSymbols ? std::optional<std::string_view>(symbols) : std::nullopt);
-    domain->RegisterMethodRedirection("Rovane.Engine.Debug::Log", script::RedirectionHandler::Of(&CaptureStack));
+    domain->RegisterMethodRedirection("Rovane.Engine.Debug::Log",
+                                      script::RedirectionHandler::Of(&CaptureStack));
     captured.clear();
     domain->Invoke("Fixtures.StackProbe", "Outer");
     return captured;

@@ -11,10 +11,8 @@ namespace rovane::script {
 namespace {
 
 class DomainTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        domain = rovane::test_support::FixtureDomain("Test");
-    }
+  protected:
+    void SetUp() override { domain = rovane::test_support::FixtureDomain("Test"); }
 
     int32_t TouchCount(script::Domain& in) {
         return std::get<int32_t>(in.FindType("Fixtures.Calls")->GetField({}, "count"));
@@ -35,10 +33,10 @@ TEST_F(DomainTest, InvocationOfWhatIsMissingDoesNothing) {
         const char* method;
     };
     const Case cases[] = {
-        {"Fixtures.Nothing", "Touch"},      // no such type
-        {"Fixtures.Calls", "Nothing"},      // no such method
-        {"Fixtures.Calls", "Add"},          // takes parameters
-        {"Fixtures.Animal", "Speak"},       // not static
+        {"Fixtures.Nothing", "Touch"},  // no such type
+        {"Fixtures.Calls", "Nothing"},  // no such method
+        {"Fixtures.Calls", "Add"},      // takes parameters
+        {"Fixtures.Animal", "Speak"},   // not static
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -54,7 +52,8 @@ TEST_F(DomainTest, ScriptExceptionsComeBackWithTheManagedText) {
     } catch (const script::ScriptException& error) {
         EXPECT_EQ(error.TypeName(), "System.InvalidOperationException");
         EXPECT_EQ(error.Message(), "scripted failure");
-        EXPECT_NE(std::string(error.what()).find("System.InvalidOperationException: scripted failure"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("System.InvalidOperationException: scripted failure"),
+                  std::string::npos);
         EXPECT_NE(std::string(error.what()).find("Fixtures.Calls.Throw"), std::string::npos) << error.what();
         EXPECT_NE(error.ManagedObject(), nullptr);
     }

@@ -1,14 +1,14 @@
 // Texts cross from the script runtime as UTF-8 exactly as the runtime's own
 // conversion gives them: well-formed texts through the shell's own encoder,
 // the rest (a lone surrogate, an embedded U+0000) through the runtime's.
-#include <gtest/gtest.h>
+#include "script/runtime/detail/mono_support.h"
 
+#include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
 #include <string>
 #include <vector>
 
-#include "script/runtime/detail/mono_support.h"
 #include "tests/support/script_runtime_fixture.h"
 
 namespace rovane::script {
@@ -24,9 +24,11 @@ TEST(MonoSupportTest, TextsBecomeTheRuntimesOwnUtf8) {
     const Case cases[] = {
         {{}, ""},
         {{'p', 'l', 'a', 'i', 'n'}, "plain"},
-        {{'c', 'a', 'f', 0xE9}, "caf\xC3\xA9"},                           // two bytes
-        {{0x4E2D, 0x6587, '!'}, "\xE4\xB8\xAD\xE6\x96\x87!"},              // three bytes
-        {{'a', 0xD83D, 0xDE00, 'b'}, "a\xF0\x9F\x98\x80" "b"},            // a surrogate pair: four bytes
+        {{'c', 'a', 'f', 0xE9}, "caf\xC3\xA9"},                // two bytes
+        {{0x4E2D, 0x6587, '!'}, "\xE4\xB8\xAD\xE6\x96\x87!"},  // three bytes
+        {{'a', 0xD83D, 0xDE00, 'b'},
+         "a\xF0\x9F\x98\x80"
+         "b"},  // a surrogate pair: four bytes
         {{0x7FF, 0x800, 0xFFFF, 0x80, 0x7F}, "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xC2\x80\x7F"},  // the edges
         // The runtime refuses lone surrogates (no text) and ends a text at U+0000.
         {{'a', 0xD83D, 'b'}, ""},

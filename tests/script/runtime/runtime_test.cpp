@@ -36,7 +36,8 @@ TEST(RuntimeTest, RunsInTheConfiguredMode) {
 TEST(RuntimeTest, RefusesOtherSettingsOnceStarted) {
     script::Runtime& runtime = rovane::test_support::StartScriptRuntime();
     script::RuntimeSettings other = runtime.Settings();
-    other.mode = other.mode == script::ExecutionMode::Jit ? script::ExecutionMode::Interpreter : script::ExecutionMode::Jit;
+    other.mode = other.mode == script::ExecutionMode::Jit ? script::ExecutionMode::Interpreter
+                                                          : script::ExecutionMode::Jit;
     EXPECT_THROW(script::Runtime::Configure(other), std::logic_error);
     EXPECT_NO_THROW(script::Runtime::Configure(runtime.Settings()));
 }

@@ -64,8 +64,10 @@ namespace {
 TEST(ScriptImagesTest, AnImageReadInPlaceIsKeptByItsDomainOnlyWhenLoaded) {
     rovane::test_support::StartScriptRuntime();
     auto domain = script::Domain::Create("InPlace");
-    auto fixtures = std::make_shared<const std::string>(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
-    auto module = std::make_shared<const std::string>(rovane::test_support::ReadManaged("RuntimeFixtures.netmodule"));
+    auto fixtures =
+        std::make_shared<const std::string>(rovane::test_support::ReadManaged("ScriptFixtures.dll"));
+    auto module =
+        std::make_shared<const std::string>(rovane::test_support::ReadManaged("RuntimeFixtures.netmodule"));
     std::weak_ptr<const std::string> loaded = fixtures;
     std::weak_ptr<const std::string> refused = module;
     EXPECT_THROW(domain->LoadAssembly(module, *module), script::ScriptException);

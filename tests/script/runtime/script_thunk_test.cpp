@@ -12,10 +12,8 @@ namespace rovane::script {
 namespace {
 
 class ScriptThunkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        domain = rovane::test_support::FixtureDomain();
-    }
+  protected:
+    void SetUp() override { domain = rovane::test_support::FixtureDomain(); }
 
     script::ScriptMethod Method(const char* type, const char* name, int count) {
         return *script::ScriptMethod::Find(*domain->FindType(type), name, count);
@@ -56,7 +54,8 @@ TEST_F(ScriptThunkTest, RefusesSignaturesThatDoNotMatch) {
     EXPECT_THROW((script::ScriptThunk<int32_t(float, int32_t)>{add}), std::invalid_argument);
     EXPECT_THROW((script::ScriptThunk<int32_t(MonoObject*, int32_t)>{add}), std::invalid_argument);
     EXPECT_THROW(script::ScriptThunk<MonoString*()>{speak}, std::invalid_argument);  // the target is missing
-    EXPECT_THROW(script::ScriptThunk<MonoObject*(MonoObject*)>{speak}, std::invalid_argument);  // a string result
+    EXPECT_THROW(script::ScriptThunk<MonoObject*(MonoObject*)>{speak},
+                 std::invalid_argument);  // a string result
 }
 
 }  // namespace

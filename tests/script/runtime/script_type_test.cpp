@@ -12,10 +12,8 @@ namespace rovane::script {
 namespace {
 
 class ScriptTypeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        domain = rovane::test_support::FixtureDomain();
-    }
+  protected:
+    void SetUp() override { domain = rovane::test_support::FixtureDomain(); }
 
     script::ScriptType Type(const char* name) { return *domain->FindType(name); }
 
@@ -126,7 +124,8 @@ TEST_F(ScriptTypeTest, RefusesWhatDoesNotFit) {
 TEST_F(ScriptTypeTest, ListsTheTypesAnAssemblyDeclares) {
     std::vector<std::string> names;
     for (const auto& type : domain->Assemblies()[0].DeclaredTypes()) names.push_back(type.FullName());
-    for (const char* expected : {"Fixtures.Calls", "Fixtures.Animal", "Fixtures.Dog", "Fixtures.Point", "Fixtures.StackProbe"}) {
+    for (const char* expected :
+         {"Fixtures.Calls", "Fixtures.Animal", "Fixtures.Dog", "Fixtures.Point", "Fixtures.StackProbe"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     EXPECT_EQ(std::find(names.begin(), names.end(), "<Module>"), names.end());

@@ -13,7 +13,7 @@ namespace rovane::script {
 namespace {
 
 class SymbolFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rovane::test_support::StartScriptRuntime();
         assembly = rovane::test_support::ReadManaged("ScriptFixtures.dll");
@@ -61,7 +61,8 @@ TEST_F(SymbolFileTest, RejectsWhatIsNotASymbolFileOfThisAssembly) {
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const script::ScriptException& error) {
             EXPECT_EQ(error.TypeName(), "System.BadImageFormatException") << c.what;
-            EXPECT_NE(std::string(error.what()).find("The symbol file cannot be used"), std::string::npos) << c.what;
+            EXPECT_NE(std::string(error.what()).find("The symbol file cannot be used"), std::string::npos)
+                << c.what;
         }
         EXPECT_TRUE(domain->Assemblies().empty()) << c.what;
     }

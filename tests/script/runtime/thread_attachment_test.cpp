@@ -74,8 +74,8 @@ TEST(ThreadAttachmentTest, LetsAnotherThreadRunScriptCodeForItsLifetime) {
 // runtime's locks and block, on the main thread and on script threads alike.
 TEST(ThreadAttachmentTest, NativeCallsFromScriptsMayBlockInsideTheRuntime) {
     auto domain = rovane::test_support::FixtureDomain();
-    script::Runtime::Get().InstallCallBindings(
-        {{&blockingBinding, reinterpret_cast<void*>(&BlockingCall), script::RedirectionHandler::Of(&BlockingCall)}});
+    script::Runtime::Get().InstallCallBindings({{&blockingBinding, reinterpret_cast<void*>(&BlockingCall),
+                                                 script::RedirectionHandler::Of(&BlockingCall)}});
     blockedCalls = 0;
     domain->Invoke("Fixtures.NativeBlocking", "Once");
     EXPECT_EQ(blockedCalls.load(), 1);

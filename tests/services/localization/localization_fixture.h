@@ -60,7 +60,7 @@ class LocalizationTest : public ::testing::Test {
         for (const auto& blob : blobs) paths.push_back(blob.path);
         assets::test::WriteBundle(folder / "base", "text.bundle", blobs);
         assets::test::WriteManifestBundle(folder / "base",
-                                             assets::test::MakeManifest({{"text.bundle", {}, paths}}));
+                                          assets::test::MakeManifest({{"text.bundle", {}, paths}}));
         assets::AssetLoader& loader = assets::Assets::Loader();
         loader.runtimeMode = true;
         loader.basePath = folder / "base/";
@@ -73,8 +73,7 @@ class LocalizationTest : public ::testing::Test {
     }
 
     std::string StoredLanguage() {
-        return engine->preferences().GetString(std::string(services::Localization::LANGUAGE_KEY),
-                                               "<none>");
+        return engine->preferences().GetString(std::string(services::Localization::LANGUAGE_KEY), "<none>");
     }
     void StoreLanguage(const std::string& code) {
         engine->preferences().SetString(std::string(services::Localization::LANGUAGE_KEY), code);

@@ -103,7 +103,8 @@ struct UnanswerableCase {
     const char* lang;
 };
 
-class UnanswerableLookupTest : public LocalizedTextTest, public ::testing::WithParamInterface<UnanswerableCase> {};
+class UnanswerableLookupTest : public LocalizedTextTest,
+                               public ::testing::WithParamInterface<UnanswerableCase> {};
 
 TEST_P(UnanswerableLookupTest, FailsOncePerTextWithoutRefreshingAgain) {
     constexpr size_t TEXTS = 3;
@@ -126,11 +127,12 @@ TEST_P(UnanswerableLookupTest, FailsOncePerTextWithoutRefreshingAgain) {
     EXPECT_EQ(Localization::CurrentLanguage(), "zh-cn");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnanswerableLookupTest,
-    ::testing::Values(UnanswerableCase{"MissingLanguageWithoutFallback", "Key,en\nhello,Hello\n", "fr_FR.UTF-8"},
-                      UnanswerableCase{"FailedLoad", "Key,en\nhello,Hello\nbroken\n", "en_US.UTF-8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnanswerableLookupTest,
+                         ::testing::Values(UnanswerableCase{"MissingLanguageWithoutFallback",
+                                                            "Key,en\nhello,Hello\n", "fr_FR.UTF-8"},
+                                           UnanswerableCase{"FailedLoad", "Key,en\nhello,Hello\nbroken\n",
+                                                            "en_US.UTF-8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalizedTextTest, WithoutALabelTheRefreshIsLoggedAsAnError) {
     Table("Key,en\nhello,Hello\n");

@@ -41,7 +41,8 @@ TEST_F(BundleBuilderTest, MakesOneBundlePerFolderAndTheManifestBundle) {
         EXPECT_EQ(ref.hash, std::to_string(ref.len));
         EXPECT_EQ(result.manifest.bundles[static_cast<size_t>(ref.id)].name, ref.name);
     }
-    EXPECT_EQ(result.manifest.assets.size(), rovane::test_support::ContentProjectFiles().size());  // no hidden file
+    EXPECT_EQ(result.manifest.assets.size(),
+              rovane::test_support::ContentProjectFiles().size());  // no hidden file
 
     auto manifestBundle = engine::AssetBundle::LoadFromFile(folder / "out/manifest.bundle");
     ASSERT_TRUE(manifestBundle);
@@ -141,7 +142,8 @@ TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject
                 BundleBuilder().Build(folder / "project", out.Path());
                 ADD_FAILURE() << c.what << ": packed";
             } catch (const std::runtime_error& failure) {
-                EXPECT_NE(std::string(failure.what()).find("Alias.txt is a symbolic link that leads out of the project"),
+                EXPECT_NE(std::string(failure.what())
+                              .find("Alias.txt is a symbolic link that leads out of the project"),
                           std::string::npos)
                     << c.what << ": " << failure.what();
             }
@@ -150,9 +152,11 @@ TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject
         }
         auto result = BundleBuilder().Build(folder / "project", out.Path());
         std::vector<std::string> paths;
-        for (const auto& asset : result.manifest.assets) paths.push_back(result.manifest.dirs[asset.dir] + "/" + asset.name);
+        for (const auto& asset : result.manifest.assets)
+            paths.push_back(result.manifest.dirs[asset.dir] + "/" + asset.name);
         EXPECT_NE(std::find(paths.begin(), paths.end(), link), paths.end()) << c.what;
-        for (const auto& path : paths) EXPECT_EQ(path.find(".."), std::string::npos) << c.what << ": " << path;
+        for (const auto& path : paths)
+            EXPECT_EQ(path.find(".."), std::string::npos) << c.what << ": " << path;
         assets::AssetLoader runtime;
         runtime.basePath = out.Path() + "/";
         auto init = runtime.Initialize();
@@ -161,7 +165,8 @@ TEST_F(BundleBuilderTest, SymbolicLinksArePackedOnlyWhenTheyStayInsideTheProject
         EXPECT_EQ(rovane::test_support::DescribeAsset(runtime, link),
                   "text " + *base::ReadFile(fs::path(c.target).is_absolute()
                                                 ? c.target
-                                                : folder / "project/Assets/HotUpdateResources/TextAsset/" + c.target))
+                                                : folder / "project/Assets/HotUpdateResources/TextAsset/" +
+                                                      c.target))
             << c.what;
     }
 }

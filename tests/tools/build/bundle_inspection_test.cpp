@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/build/bundle_builder.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "tests/support/content_project.h"
+#include "tools/build/bundle_builder.h"
 
 namespace rovane::tools {
 namespace {
@@ -58,8 +58,8 @@ TEST(BundleInspectionTest, ObjectTreesKeepDocumentOrderWhereverParentsStand) {
     EXPECT_EQ(tree[1]["components"][0]["enabled"], false);
     EXPECT_EQ(tree[1]["components"][0]["fields"], nlohmann::json::object());
 
-    for (const char* broken : {R"({"objects":[{"id":1,"parent":2}]})", R"({"objects":[{"id":1},{"id":1}]})",
-                               R"({"things":[]})"}) {
+    for (const char* broken :
+         {R"({"objects":[{"id":1,"parent":2}]})", R"({"objects":[{"id":1},{"id":1}]})", R"({"things":[]})"}) {
         EXPECT_THROW(ObjectTree(nlohmann::json::parse(broken)), std::runtime_error) << broken;
     }
 }

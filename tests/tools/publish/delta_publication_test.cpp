@@ -12,14 +12,14 @@
 #include "base/binary_reader.h"
 #include "base/files.h"
 #include "formats/delta_index.h"
-#include "launcher/patch_applier.h"
-#include "tools/publish/publication_signer.h"
 #include "formats/sha256.h"
 #include "formats/signed_statement.h"
-#include "tools/publish/signing_key.h"
 #include "formats/trusted_key.h"
+#include "launcher/patch_applier.h"
 #include "launcher/versions.h"
 #include "tests/support/test_bytes.h"
+#include "tools/publish/publication_signer.h"
+#include "tools/publish/signing_key.h"
 #include "tools/publish/versions_builder.h"
 
 namespace rovane::tools {
@@ -27,12 +27,12 @@ namespace rovane::tools {
 namespace {
 
 using formats::DeltaIndex;
-using tools::DeltaPublication;
 using launcher::PatchApplier;
 using launcher::Versions;
-using tools::VersionsBuilder;
 using rovane::test_support::HashText;
 using rovane::test_support::PatternBytes;
+using tools::DeltaPublication;
+using tools::VersionsBuilder;
 
 // The files of version `n`: a bundle edited a little in each version, a
 // picture replaced by new noise in version 3, a text that never changes.
@@ -154,8 +154,7 @@ TEST_F(DeltaPublicationTest, TheSignedStatementCoversTheSideFileAndEveryPatch) {
     for (const auto& record : index.records) patches += record.patches.size();
     ASSERT_EQ(statement.deltas.size(), 1 + patches);
     auto text = base::ReadFile(server / "ver.sig");
-    const auto opened =
-        formats::SignedStatement::Open(*text, formats::TrustedKey::FromPem(key.PublicPem()));
+    const auto opened = formats::SignedStatement::Open(*text, formats::TrustedKey::FromPem(key.PublicPem()));
     ASSERT_EQ(opened.deltas.size(), statement.deltas.size());
     EXPECT_EQ(opened.FindDelta(DeltaIndex::FILE_NAME)->sha256,
               formats::Sha256::Of(*base::ReadFile(server / DeltaIndex::FILE_NAME)));

@@ -32,7 +32,7 @@ namespace {
 using tools::DownloadServer;
 
 class DownloadServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base::CreateDirectories(folder / "www/sub");
         base::WriteFileAtomic(folder / "www/data", "0123456789");
@@ -61,7 +61,9 @@ struct RangeCase {
     std::string contentRange;  // empty: no header expected
 };
 
-std::ostream& operator<<(std::ostream& out, const RangeCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const RangeCase& param) {
+    return out << param.name;
+}
 
 class DownloadServerRangeTest : public DownloadServerTest, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -104,7 +106,9 @@ struct PathCase {
     int status;
 };
 
-std::ostream& operator<<(std::ostream& out, const PathCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const PathCase& param) {
+    return out << param.name;
+}
 
 class DownloadServerPathTest : public DownloadServerTest, public ::testing::WithParamInterface<PathCase> {};
 
@@ -119,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DownloadServerPathTest,
                          ::testing::Values(PathCase{"Nested", "/sub/inner.txt", 200},
                                            PathCase{"DoubleSlash", "//sub//inner.txt", 200},
                                            PathCase{"Missing", "/missing", 404},
-                                           PathCase{"Folder", "/sub", 404},
-                                           PathCase{"Root", "/", 404},
+                                           PathCase{"Folder", "/sub", 404}, PathCase{"Root", "/", 404},
                                            PathCase{"ParentSegment", "/sub/../../secret", 403},
                                            PathCase{"EncodedParent", "/%2e%2e/secret", 403},
                                            PathCase{"LinkOutOfTheFolder", "/link", 403}),
@@ -143,7 +146,7 @@ TEST_F(DownloadServerTest, HeadGivesTheLengthAndNoBody) {
 // A client that has connected and sends the start of a request slowly (or
 // nothing at all), as a phone on a poor network would.
 class RawClient {
-public:
+  public:
     explicit RawClient(int port) : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -156,7 +159,8 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool Send(const std::string& bytes) {
-        return ::send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return ::send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
     }
     // True once the server has closed the connection (nothing was answered).
     bool ClosedByServer() {
@@ -187,7 +191,7 @@ public:
     bool connected = false;
     bool closed = false;
 
-private:
+  private:
     int _socket;
 };
 
@@ -204,7 +208,8 @@ TEST_F(DownloadServerTest, SlowAndIdleClientsDoNotHoldBackANormalRequest) {
     client.set_connection_timeout(std::chrono::seconds(2));
     client.set_read_timeout(std::chrono::seconds(2));
     auto result = client.Get("/data");
-    ASSERT_TRUE(result) << "a normal request was not answered within 2 s: " << httplib::to_string(result.error());
+    ASSERT_TRUE(result) << "a normal request was not answered within 2 s: "
+                        << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->body, "0123456789");
     // They are all still there: the answer did not wait for them to go.
@@ -257,7 +262,9 @@ struct HeadCase {
     std::string head;  // request line and fields, without the final empty line
 };
 
-std::ostream& operator<<(std::ostream& out, const HeadCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const HeadCase& param) {
+    return out << param.name;
+}
 
 class DownloadServerHeadTest : public DownloadServerTest, public ::testing::WithParamInterface<HeadCase> {};
 
@@ -269,28 +276,30 @@ TEST_P(DownloadServerHeadTest, IsRejectedWith400AndTheConnectionCloses) {
     ASSERT_TRUE(client.Send(GetParam().head + "\r\n\r\nGET /data HTTP/1.1\r\nHost: x\r\n\r\n"));
     const std::string answer = client.ReadUntilClosed(std::chrono::seconds(5));
     EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
-    EXPECT_EQ(answer.find("0123456789"), std::string::npos) << "the request after it was answered: " << answer;
+    EXPECT_EQ(answer.find("0123456789"), std::string::npos)
+        << "the request after it was answered: " << answer;
     EXPECT_TRUE(client.closed) << "the connection stayed open";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, DownloadServerHeadTest,
-    ::testing::Values(
-        HeadCase{"TwoContentLengths", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 5"},
-        HeadCase{"ContentLengthList", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0, 5"},
-        HeadCase{"NegativeLength", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: -1"},
-        HeadCase{"TwentyDigitLength", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616"},
-        HeadCase{"SpaceBeforeColon", "GET /data HTTP/1.1\r\nHost: x\r\nRange : bytes=0-1"},
-        HeadCase{"ObsoleteLineFolding", "GET /data HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n b"},
-        HeadCase{"ChunkedAndLength",
-                 "GET /data HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 0"},
-        HeadCase{"BadRequestLine", "GET /data"},
-        HeadCase{"NoHost", "GET /data HTTP/1.1"},
-        HeadCase{"TwoHosts", "GET /data HTTP/1.1\r\nHost: x\r\nHost: y"},
-        // An empty line first: the checks let it through (the RFC allows
-        // ignoring it), httplib answers 400 itself; the connection closes all
-        // the same.
-        HeadCase{"RefusedByTheParser", "\r\nGET /data HTTP/1.1\r\nHost: x"}),
+    ::testing::Values(HeadCase{"TwoContentLengths",
+                               "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 5"},
+                      HeadCase{"ContentLengthList", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0, 5"},
+                      HeadCase{"NegativeLength", "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: -1"},
+                      HeadCase{"TwentyDigitLength",
+                               "GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616"},
+                      HeadCase{"SpaceBeforeColon", "GET /data HTTP/1.1\r\nHost: x\r\nRange : bytes=0-1"},
+                      HeadCase{"ObsoleteLineFolding", "GET /data HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n b"},
+                      HeadCase{
+                          "ChunkedAndLength",
+                          "GET /data HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 0"},
+                      HeadCase{"BadRequestLine", "GET /data"}, HeadCase{"NoHost", "GET /data HTTP/1.1"},
+                      HeadCase{"TwoHosts", "GET /data HTTP/1.1\r\nHost: x\r\nHost: y"},
+                      // An empty line first: the checks let it through (the RFC allows
+                      // ignoring it), httplib answers 400 itself; the connection closes all
+                      // the same.
+                      HeadCase{"RefusedByTheParser", "\r\nGET /data HTTP/1.1\r\nHost: x"}),
     [](const auto& info) { return info.param.name; });
 
 // Heads the checks let through are served, kept-alive requests one after
@@ -298,8 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadServerTest, AcceptableHeadsAreServedOnOneConnection) {
     RawClient client(server.port());
     ASSERT_TRUE(client.connected);
-    ASSERT_TRUE(client.Send("GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"
-                            "GET /sub/inner.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    ASSERT_TRUE(
+        client.Send("GET /data HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"
+                    "GET /sub/inner.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     const std::string answer = client.ReadUntilClosed(std::chrono::seconds(5));
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_NE(answer.find("0123456789"), std::string::npos) << answer;
@@ -381,7 +391,9 @@ struct RateCase {
     double slept;       // seconds waited in all
 };
 
-std::ostream& operator<<(std::ostream& out, const RateCase& param) { return out << param.name; }
+std::ostream& operator<<(std::ostream& out, const RateCase& param) {
+    return out << param.name;
+}
 
 class DownloadServerRateTest : public ::testing::TestWithParam<RateCase> {};
 
@@ -420,14 +432,14 @@ TEST_P(DownloadServerRateTest, LimitedBodiesArriveExactlyAtThePace) {
 
 // At 16,000 bytes per second a body goes in pieces of 1,000 bytes, each due
 // 1/16 s after the one before it; the first goes at once.
-INSTANTIATE_TEST_SUITE_P(
-    Rates, DownloadServerRateTest,
-    ::testing::Values(RateCase{"Unlimited", 0, "", 0, 0, 0.0},
-                      RateCase{"WholeFile", 16000, "", 0, 9, 9000.0 / 16000},
-                      RateCase{"RangeIsPacedFromItsOwnStart", 16000, "bytes=2500-", 2500, 7, 7000.0 / 16000},
-                      RateCase{"OnePieceNeedsNoWait", 16000000, "", 0, 0, 0.0},
-                      RateCase{"NegativeMeansNone", -5, "", 0, 0, 0.0}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rates, DownloadServerRateTest,
+                         ::testing::Values(RateCase{"Unlimited", 0, "", 0, 0, 0.0},
+                                           RateCase{"WholeFile", 16000, "", 0, 9, 9000.0 / 16000},
+                                           RateCase{"RangeIsPacedFromItsOwnStart", 16000, "bytes=2500-", 2500,
+                                                    7, 7000.0 / 16000},
+                                           RateCase{"OnePieceNeedsNoWait", 16000000, "", 0, 0, 0.0},
+                                           RateCase{"NegativeMeansNone", -5, "", 0, 0, 0.0}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DownloadServerRateStopTest, StopBreaksOffAPacedBodyInsteadOfWaitingForIt) {
     base::TemporaryFolder folder;
