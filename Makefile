@@ -3,7 +3,7 @@ BUILD ?= build/release
 DEBUG_BUILD ?= build/debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build debug test gates demo bench fuzz clean
+.PHONY: all setup configure build debug test gates format demo bench fuzz clean
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 # Sanitizer suites and bounded fuzz runs (scripts/gates.sh); CI runs them after `make test`.
 gates: setup
 	@JOBS=$(JOBS) ./scripts/gates.sh
+
+# Formats every C++ file with .clang-format (the gates check it).
+format: setup
+	@git ls-files -- '*.h' '*.cpp' | xargs -P $(JOBS) -n 20 clang-format -i --style=file
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
