@@ -1,9 +1,10 @@
-# Rovane: `make demo` runs the main job, `make test` builds and runs every test.
+# Rovane: `make demo` runs the main job, `make test` builds and runs every test
+# and the gates; `make check` runs the suites alone.
 BUILD ?= build/release
 DEBUG_BUILD ?= build/debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build debug test gates format demo bench fuzz clean
+.PHONY: all setup configure build debug check test gates format demo bench fuzz clean
 
 all: build
 
@@ -20,10 +21,16 @@ debug: setup
 	@cmake -S . -B $(DEBUG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
 	@cmake --build $(DEBUG_BUILD) -j $(JOBS)
 
-test: build
+# The suites alone: what a change is checked with while it is made.
+check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Sanitizer suites and bounded fuzz runs (scripts/gates.sh); CI runs them after `make test`.
+# Everything CI runs: the suites, then the gates.
+test: check
+	@$(MAKE) --no-print-directory gates
+
+# The format and commit checks, the sanitizer suites and bounded fuzz runs
+# (scripts/gates.sh).
 gates: setup
 	@JOBS=$(JOBS) ./scripts/gates.sh
 
