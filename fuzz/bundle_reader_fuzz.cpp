@@ -13,9 +13,9 @@
 
 namespace {
 
-class DiscardSink : public base::LogSink {
+class DiscardSink : public rovane::base::LogSink {
   public:
-    void Write(const base::LogEntry&) override {}
+    void Write(const rovane::base::LogEntry&) override {}
 };
 
 const std::string& ScratchPath() {
@@ -27,12 +27,12 @@ const std::string& ScratchPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        base::Debug::AddSink(std::make_shared<DiscardSink>());
+        rovane::base::Debug::AddSink(std::make_shared<DiscardSink>());
         return true;
     }();
     (void)quiet;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto parsed = engine::AssetBundle::ParseIndex(bytes);
+    auto parsed = rovane::engine::AssetBundle::ParseIndex(bytes);
     if (parsed) {
         for (const auto& entry : *parsed)
             if (entry.offset + entry.length > size) __builtin_trap();
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
-    auto bundle = engine::AssetBundle::LoadFromFile(ScratchPath(), offset);
+    auto bundle = rovane::engine::AssetBundle::LoadFromFile(ScratchPath(), offset);
     if (bundle) {
         for (const auto& name : bundle->AllAssetNames()) bundle->LoadAsset(name);
         bundle->Unload(true);

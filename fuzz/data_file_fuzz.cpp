@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     rovane::launcher::VDisk disk;
     try {
-        base::BinaryReader reader(bytes);
+        rovane::base::BinaryReader reader(bytes);
         disk.LoadIndex(reader);
-    } catch (const base::EndOfStreamError&) {
+    } catch (const rovane::base::EndOfStreamError&) {
         return 0;
-    } catch (const base::InvalidDataError&) {
+    } catch (const rovane::base::InvalidDataError&) {
         return 0;
     }
     int64_t next = disk.ContentStart();

@@ -26,14 +26,17 @@ struct Outer {
     char c = 'x';
     std::vector<Inner> inners;
     std::map<int32_t, std::vector<std::string>> table;
-    script::Json raw;
+    rovane::script::Json raw;
 };
 
-script::JsonMapper& Mapper() {
-    static script::JsonMapper mapper;
+rovane::script::JsonMapper& Mapper() {
+    static rovane::script::JsonMapper mapper;
     static bool described = [] {
-        script::JsonRecord<Inner>("Inner").Field("d", &Inner::d).Field("s", &Inner::s).Register(mapper);
-        script::JsonRecord<Outer>("Outer")
+        rovane::script::JsonRecord<Inner>("Inner")
+            .Field("d", &Inner::d)
+            .Field("s", &Inner::s)
+            .Register(mapper);
+        rovane::script::JsonRecord<Outer>("Outer")
             .Field("small", &Outer::small)
             .Field("big", &Outer::big)
             .Field("f", &Outer::f)
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Outer outer;
     try {
         outer = mapper.ToObject<Outer>(text);
-    } catch (const script::JsonException&) {
+    } catch (const rovane::script::JsonException&) {
         return 0;
     }
     std::string written = mapper.ToJson(outer);

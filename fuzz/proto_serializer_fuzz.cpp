@@ -18,7 +18,7 @@ struct Leaf {
     std::string s;
 };
 
-struct Tree : script::ExtensibleMessage {
+struct Tree : rovane::script::ExtensibleMessage {
     int64_t zig = 0;
     uint32_t fixed = 0;
     double real = 0;
@@ -30,15 +30,15 @@ struct Tree : script::ExtensibleMessage {
     std::shared_ptr<Tree> child;
 };
 
-script::ProtoSerializer& Serializer() {
-    static script::ProtoSerializer serializer;
+rovane::script::ProtoSerializer& Serializer() {
+    static rovane::script::ProtoSerializer serializer;
     static bool described = [] {
-        using script::ProtoKind;
-        script::ProtoRecord<Leaf>("Fuzz.Leaf")
+        using rovane::script::ProtoKind;
+        rovane::script::ProtoRecord<Leaf>("Fuzz.Leaf")
             .Field(1, "a", &Leaf::a)
             .Field(2, "s", &Leaf::s)
             .Register(serializer);
-        script::ProtoRecord<Tree>("Fuzz.Tree")
+        rovane::script::ProtoRecord<Tree>("Fuzz.Tree")
             .Field(1, "zig", &Tree::zig, ProtoKind::SInt64)
             .Field(2, "fixed", &Tree::fixed, ProtoKind::Fixed32)
             .Field(3, "real", &Tree::real)
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Tree tree;
     try {
         tree = serializer.Deserialize<Tree>(bytes);
-    } catch (const script::ProtoException&) {
+    } catch (const rovane::script::ProtoException&) {
         return 0;
     }
     std::string written = serializer.Serialize(tree);

@@ -62,7 +62,7 @@ void WriteVersionFiles(const fs::path& folder) {
         rovane::formats::VersionFile ver;
         ver.version = int32_t(i * 7 + 1);
         ver.files = RecordsOf(CONTENT_SETS[i]);
-        base::BinaryWriter writer;
+        rovane::base::BinaryWriter writer;
         ver.Write(writer);
         Save(folder, "ver_" + std::to_string(i), writer.Bytes());
     }
@@ -70,7 +70,7 @@ void WriteVersionFiles(const fs::path& folder) {
 
 void WriteDataFiles(const fs::path& folder) {
     for (size_t i = 0; i < CONTENT_SETS.size(); ++i) {
-        base::BinaryWriter writer;
+        rovane::base::BinaryWriter writer;
         VFile::WriteList(writer, RecordsOf(CONTENT_SETS[i]));
         std::string image = writer.Bytes();
         for (const auto& content : CONTENT_SETS[i]) image += content.bytes;
@@ -79,9 +79,9 @@ void WriteDataFiles(const fs::path& folder) {
 }
 
 void WriteBundles(const fs::path& folder) {
-    engine::BundleWriter empty;
+    rovane::engine::BundleWriter empty;
     Save(folder, "empty.bundle", empty.ToBytes());
-    engine::BundleWriter scene;
+    rovane::engine::BundleWriter scene;
     scene.Add("Main", "Scene", R"({"objects": [{"name": "Camera", "components": []}]})");
     scene.Add("logo.png", "Texture2D", std::string("\x89PNG\r\n\x1a\n", 8));
     scene.Add("texts", "TextAsset", "标题=开始\n");

@@ -15,16 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     rovane::formats::VersionFile ver;
     try {
-        base::BinaryReader reader(bytes);
+        rovane::base::BinaryReader reader(bytes);
         ver = rovane::formats::VersionFile::Read(reader);
-    } catch (const base::EndOfStreamError&) {
+    } catch (const rovane::base::EndOfStreamError&) {
         return 0;
-    } catch (const base::InvalidDataError&) {
+    } catch (const rovane::base::InvalidDataError&) {
         return 0;
     }
-    base::BinaryWriter writer;
+    rovane::base::BinaryWriter writer;
     ver.Write(writer);  // names come back sanitised, so writing cannot fail
-    base::BinaryReader again(writer.Bytes());
+    rovane::base::BinaryReader again(writer.Bytes());
     auto back = rovane::formats::VersionFile::Read(again);
     if (back.version != ver.version || back.files.size() != ver.files.size() || again.Remaining() != 0)
         __builtin_trap();
