@@ -27,6 +27,22 @@ Registry& TheRegistry() {
     return registry;
 }
 
+// The member `name` of a JSON object, or null. Stored fields come in small
+// objects, where a walk that compares lengths first beats the tree's
+// comparisons of whole keys.
+const nlohmann::json* FindMember(const nlohmann::json& object, const std::string& name) {
+    constexpr size_t SMALL_OBJECT = 16;
+    const auto& members = object.get_ref<const nlohmann::json::object_t&>();
+    if (members.size() > SMALL_OBJECT) {
+        auto found = members.find(name);
+        return found != members.end() ? &found->second : nullptr;
+    }
+    for (const auto& [key, value] : members) {
+        if (key.size() == name.size() && key == name) return &value;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string_view FieldKindName(FieldKind kind) {
@@ -121,8 +137,8 @@ size_t FieldTable::ReadFields(void* owner, const TypeInfo& info, const nlohmann:
     // The fields may be a UI component's.
     UiModel::MarkChanged();
     for (const auto& field : info.fields) {
-        auto value = fields.find(field.name);
-        if (value == fields.end()) continue;
+        const nlohmann::json* value = FindMember(fields, field.name);
+        if (value == nullptr) continue;
         try {
             field.read(owner, *value, resolve);
             ++read;

@@ -68,6 +68,8 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
 
     std::vector<ObjectEntry> entries;
     std::unordered_set<int64_t> ids;
+    entries.reserve(objects->size());
+    ids.reserve(objects->size());
     for (const auto& object : *objects) {
         if (!object.is_object()) Fail("an entry of \"objects\" is not an object");
         ObjectEntry entry;
@@ -95,6 +97,7 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
         if (components != object.end() && !components->is_null()) {
             if (!components->is_array())
                 Fail(base::Format("object {0}: \"components\" is not an array", entry.id));
+            entry.components.reserve(components->size());
             for (const auto& component : *components) {
                 if (!component.is_object())
                     Fail(base::Format("object {0}: a component is not an object", entry.id));
@@ -119,6 +122,7 @@ std::vector<ObjectEntry> Parse(const nlohmann::json& document) {
 
     // Every parent exists and no chain of parents loops.
     std::unordered_map<int64_t, int64_t> parentOf;
+    parentOf.reserve(entries.size());
     for (const auto& entry : entries) parentOf[entry.id] = entry.parent;
     for (const auto& entry : entries) {
         if (entry.parent != 0 && parentOf.count(entry.parent) == 0) {
@@ -150,6 +154,7 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
 
     Lifecycle::WakeBatch batch;
     std::unordered_map<int64_t, std::shared_ptr<SceneObject>> made;
+    made.reserve(entries.size());
     for (const auto& entry : entries) {
         auto object = std::make_shared<SceneObject>(entry.name);
         Lifecycle::SetActiveSelfQuietly(*object, entry.active);
@@ -159,7 +164,7 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
     std::vector<SceneObject*> roots;
     Scene* scene = engine.sceneManager().CreationScene();
     for (const auto& entry : entries) {
-        auto object = made.at(entry.id);
+        const auto& object = made.at(entry.id);
         if (entry.parent != 0) {
             Lifecycle::AppendChild(*made.at(entry.parent), object);
         } else {
@@ -180,6 +185,7 @@ std::vector<SceneObject*> SceneFormat::Read(const nlohmann::json& document, Scen
         return outside ? outside(id) : nullptr;
     };
     std::vector<std::pair<Component*, const nlohmann::json*>> toRead;
+    toRead.reserve(entries.size());
     for (const auto& entry : entries) {
         SceneObject& object = *made.at(entry.id);
         for (const auto& component : entry.components) {

@@ -224,7 +224,8 @@ std::vector<ClassBindSupport::MemberResult> ClassBindSupport::SetMembers(
         if (reuse) plan.lastTexts[i] = *members[i].text;
         results[i].outcome = static_cast<Outcome>(mono_array_get(outcomes, int32_t, i));
         if (MonoObject* thrown = mono_array_get(failures, MonoObject*, i)) {
-            results[i].failure = script::ScriptException::FromManaged(thrown);
+            results[i].failure =
+                std::make_unique<script::ScriptException>(script::ScriptException::FromManaged(thrown));
             ClearEntry(failures, i);
         }
     }

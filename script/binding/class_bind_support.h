@@ -69,8 +69,9 @@ class ClassBindSupport {
     };
     struct MemberResult {
         Outcome outcome = Outcome::NoMember;
-        // Why a value could not be read or assigned, or what a setter threw.
-        std::optional<script::ScriptException> failure;
+        // Why a value could not be read or assigned, or what a setter threw
+        // (held apart: most members have none, and results stay small).
+        std::unique_ptr<script::ScriptException> failure;
     };
     // One result per member, in order; a setter that throws ends the run
     // (its result is the last).

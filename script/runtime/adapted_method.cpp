@@ -2,11 +2,11 @@
 
 #include <mono/metadata/class.h>
 
-#include <map>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 
 #include "script/runtime/detail/value_marshal.h"
 #include "script/runtime/domain.h"
@@ -28,18 +28,46 @@ bool IsScriptClass(const ScriptType& type) {
 
 namespace {
 
-// Keys of (domain, class, name, parameter count) compared with the name as a
-// view, so that a key with a std::string and one with a std::string_view
-// compare (tuples of the two do not with every standard library).
-struct NameViewLess {
+// Keys of (domain, class, name, parameter count), hashed and compared with
+// the name as a view, so that a known answer makes no string.
+struct AskedMethod {
+    MonoDomain* domain;
+    MonoClass* klass;
+    std::string_view name;
+    int parameterCount;
+
+    bool operator==(const AskedMethod&) const = default;
+};
+
+struct KnownMethod {
+    MonoDomain* domain;
+    MonoClass* klass;
+    std::string name;
+    int parameterCount;
+
+    AskedMethod Viewed() const { return {domain, klass, name, parameterCount}; }
+};
+
+struct MethodKeyHash {
     using is_transparent = void;
-    template <class Key>
-    static std::tuple<MonoDomain*, MonoClass*, std::string_view, int> Viewed(const Key& key) {
-        return {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
+    size_t operator()(const AskedMethod& key) const {
+        size_t hash = std::hash<std::string_view>()(key.name);
+        for (size_t part : {reinterpret_cast<size_t>(key.domain), reinterpret_cast<size_t>(key.klass),
+                            static_cast<size_t>(key.parameterCount)}) {
+            hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        }
+        return hash;
     }
+    size_t operator()(const KnownMethod& key) const { return (*this)(key.Viewed()); }
+};
+
+struct MethodKeyEqual {
+    using is_transparent = void;
+    static AskedMethod Viewed(const AskedMethod& key) { return key; }
+    static AskedMethod Viewed(const KnownMethod& key) { return key.Viewed(); }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
-        return Viewed(a) < Viewed(b);
+        return Viewed(a) == Viewed(b);
     }
 };
 
@@ -50,12 +78,9 @@ std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::st
     // Every adaptor of a class asks the same questions: the answers are kept
     // per class and domain (a class of a shared image is in several domains;
     // classes never change, and domains live on).
-    // Asked by name view, so that a known answer makes no string.
-    using Key = std::tuple<MonoDomain*, MonoClass*, std::string, int>;
     static std::mutex mutex;
-    static std::map<Key, std::optional<AdaptedMethod>, NameViewLess> found;
-    const std::tuple<MonoDomain*, MonoClass*, std::string_view, int> asked{type.Domain(), type.Native(), name,
-                                                                           parameterCount};
+    static std::unordered_map<KnownMethod, std::optional<AdaptedMethod>, MethodKeyHash, MethodKeyEqual> found;
+    const AskedMethod asked{type.Domain(), type.Native(), name, parameterCount};
     {
         std::lock_guard lock(mutex);
         if (auto known = found.find(asked); known != found.end()) return known->second;
@@ -63,7 +88,8 @@ std::optional<AdaptedMethod> AdaptedMethod::Find(const ScriptType& type, std::st
     std::optional<AdaptedMethod> method = Search(type, name, parameterCount);
     std::lock_guard lock(mutex);
     return found
-        .emplace(Key{type.Domain(), type.Native(), std::string(name), parameterCount}, std::move(method))
+        .emplace(KnownMethod{type.Domain(), type.Native(), std::string(name), parameterCount},
+                 std::move(method))
         .first->second;
 }
 

@@ -20,6 +20,24 @@ constexpr std::string_view OBJECT_CLASS = "Rovane.Engine.Object";
 // Offset of Rovane.Engine.Object._handle inside an instance, -1 until known.
 std::atomic<int32_t> handleOffset{-1};
 
+// Rovane.Engine.Object's class, asked for every wrapper: kept once found
+// (the API's classes do not change).
+std::atomic<MonoClass*> objectClass{nullptr};
+
+MonoClass* ObjectClass() {
+    MonoClass* klass = objectClass.load(std::memory_order_acquire);
+    if (klass != nullptr) return klass;
+    klass = ApiClass(OBJECT_CLASS);
+    if (klass != nullptr) objectClass.store(klass, std::memory_order_release);
+    return klass;
+}
+
+bool IsObjectInstance(MonoObject* object) {
+    if (object == nullptr) return false;
+    MonoClass* klass = ObjectClass();
+    return klass != nullptr && mono_object_isinst(object, klass) != nullptr;
+}
+
 int32_t HandleOffset() {
     int32_t offset = handleOffset.load(std::memory_order_acquire);
     if (offset >= 0) return offset;
@@ -66,12 +84,12 @@ bool IsApiInstance(MonoObject* object, std::string_view fullName) {
 }
 
 int64_t WrapperHandle(MonoObject* wrapper) {
-    if (!IsApiInstance(wrapper, OBJECT_CLASS)) return 0;
+    if (!IsObjectInstance(wrapper)) return 0;
     return *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(wrapper) + HandleOffset());
 }
 
 void SetWrapperHandle(MonoObject* wrapper, int64_t handle) {
-    if (!IsApiInstance(wrapper, OBJECT_CLASS)) return;
+    if (!IsObjectInstance(wrapper)) return;
     *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(wrapper) + HandleOffset()) = handle;
 }
 

@@ -133,6 +133,27 @@ TEST_F(SceneFormatTest, ReadsObjectsComponentsAndEveryFieldKind) {
     EXPECT_EQ(log.Lines(base::LogLevel::Warning).size(), 1u) << "the unregistered component";
 }
 
+// Small and large field objects are searched differently: both find every
+// stored field, and keys that only share a length with one are not taken.
+TEST_F(SceneFormatTest, FieldsAreFoundAmongAnyNumberOfOtherKeys) {
+    for (int padding : {0, 3, 40}) {
+        json fields = {{"number", 5}, {"text", "t"}, {"flaG", true}, {"numbeR", 9}};
+        for (int n = 0; n < padding; ++n) fields["pad" + std::to_string(n)] = n;
+        json document = {
+            {"objects", json::array({{{"id", 1},
+                                      {"components", json::array({{{"type", "SceneFormatTest.Settings"},
+                                                                   {"fields", fields}}})}}})}};
+        auto roots = engine::SceneFormat::Read(document);
+        ASSERT_EQ(roots.size(), 1u);
+        auto* settings = roots[0]->GetComponent<Settings>();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->number, 5) << padding << " other keys";
+        EXPECT_EQ(settings->text, "t") << padding << " other keys";
+        EXPECT_FALSE(settings->flag) << padding << " other keys";
+        engine::Object::DestroyImmediate(roots[0]);
+    }
+}
+
 TEST_F(SceneFormatTest, WritesWhatItReads) {
     auto roots = engine::SceneFormat::Read(Document());
     const json written = engine::SceneFormat::Write({roots[0], roots[1]});
