@@ -119,10 +119,8 @@ bool Versions::LoadDisk(const std::string& filename) {
 }
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,
-                                                const std::vector<formats::VFile>& newFiles,
-                                                const std::vector<std::string>& stagedPaths) {
-    return UpdateDisk(savePath, formats::VFile::Pointers(newFiles),
-                      [&](size_t i) { return i < stagedPaths.size() ? stagedPaths[i] : std::string(); });
+                                                const std::vector<formats::VFile>& newFiles) {
+    return UpdateDisk(savePath, formats::VFile::Pointers(newFiles));
 }
 
 std::vector<VDisk::Damage> Versions::UpdateDisk(const std::string& savePath,

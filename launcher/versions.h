@@ -56,13 +56,12 @@ class Versions {
     // The records are taken where they lie (the server's list, the disk's
     // index): none is copied. `stagedPathOf(i)`, when given and not empty,
     // is where the content of newFiles[i] lies instead of its loose file
-    // (VDisk::Update); `stagedPaths` the same as a list.
+    // (VDisk::Update).
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
                                                  std::span<const formats::VFile* const> newFiles,
                                                  const VDisk::StagedPathOf& stagedPathOf = {});
     static std::vector<VDisk::Damage> UpdateDisk(const std::string& savePath,
-                                                 const std::vector<formats::VFile>& newFiles,
-                                                 const std::vector<std::string>& stagedPaths = {});
+                                                 const std::vector<formats::VFile>& newFiles);
     // Opens a bundle from the loose file at `url` when it lies beside the data
     // file (or the data file has no record for it), else from inside the data
     // file at its record's offset, else from `url` as given.
