@@ -34,7 +34,7 @@ constexpr int BEHAVIOURS = 10000;
 // The engine, the set-up script domain and the 10,000 behaviours, made once
 // and shared by the benchmarks of one run.
 struct World {
-    World() : domain(rovane::bench::SetUpScriptDomain().shared_from_this()) {
+    World() : domain(bench::SetUpScriptDomain().shared_from_this()) {
         domain->MakeCurrent();  // as the main thread is after a load
         Call("Make", {int32_t{BEHAVIOURS}});
         engine.RunFrame();  // Start for all of them
@@ -71,7 +71,7 @@ World& TheWorld() {
 
 void Label(benchmark::State& state, int64_t callsPerIteration) {
     state.SetItemsProcessed(state.iterations() * callsPerIteration);
-    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
+    state.SetLabel(std::string(script::ModeName(bench::Mode())));
 }
 
 void FrameOf10kScriptUpdates(benchmark::State& state) {

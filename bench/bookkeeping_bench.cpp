@@ -311,9 +311,9 @@ struct CompletionFolder {
         base::RemoveAll(curlOut);
         base::CreateDirectories(curlOut);
         const std::string peak = folder.Path() + "/curl.rss";
-        auto result = rovane::bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel",
-                                               "--parallel-max", "8", "--silent", "--show-error", "--fail",
-                                               "-K", curlList});
+        auto result =
+            bench::RunChild({"/usr/bin/time", "-f", "%M", "-o", peak, "curl", "--parallel", "--parallel-max",
+                             "8", "--silent", "--show-error", "--fail", "-K", curlList});
         base::RemoveAll(curlOut);
         const auto text = base::ReadFile(peak);
         return result.exitCode == 0 && text ? std::atol(text->c_str()) : 0;
@@ -382,8 +382,8 @@ void BM_UpdateCompletion(benchmark::State& state) {
         // state goes first, so every repetition grows from the same start.
         Versions::Reset();
         ::malloc_trim(0);
-        rovane::bench::ResetPeakMemory();
-        const int64_t before = rovane::bench::StatusKiB("VmRSS:");
+        bench::ResetPeakMemory();
+        const int64_t before = bench::StatusKiB("VmRSS:");
         state.ResumeTiming();
         bool complete = false;
         {
@@ -397,7 +397,7 @@ void BM_UpdateCompletion(benchmark::State& state) {
             state.SkipWithError("the update did not complete");
             break;
         }
-        peakGrowth = std::max(peakGrowth, rovane::bench::StatusKiB("VmHWM:") - before);
+        peakGrowth = std::max(peakGrowth, bench::StatusKiB("VmHWM:") - before);
         prepare += log->Between(PhaseLog::BEGIN_PREPARE, PhaseLog::END_PREPARE);
         downloads += log->Between(PhaseLog::START_DOWNLOAD, PhaseLog::ON_FINISHED);
         whole += log->Between(PhaseLog::BEGIN_PREPARE, PhaseLog::COMPLETE);
@@ -422,13 +422,13 @@ BENCHMARK(BM_LoadAndCheck)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainLoadAndCheck)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 // The time is the completion phase; the counters give the others.
 BENCHMARK(BM_UpdateCompletion)
@@ -438,7 +438,7 @@ BENCHMARK(BM_UpdateCompletion)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

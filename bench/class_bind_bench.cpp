@@ -52,9 +52,9 @@ json Document() {
 
 std::shared_ptr<script::Domain> BindingDomain() {
     static std::shared_ptr<script::Domain> domain = [] {
-        rovane::bench::StartRuntime();
+        bench::StartRuntime();
         auto made = script::Domain::Create("BindingBench");
-        made->LoadAssembly(*base::ReadFile(rovane::bench::Managed("BindingFixtures.dll")));
+        made->LoadAssembly(*base::ReadFile(bench::Managed("BindingFixtures.dll")));
         script::ScriptRuntimeSetup::InitializeScriptRuntime(*made);
         made->MakeCurrent();
         return made;
@@ -87,7 +87,7 @@ void BM_BindAtSceneLoad(benchmark::State& state) {
 BENCHMARK(BM_BindAtSceneLoad)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 
 void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_SameInstancesDirectlyInCSharp(benchmark::State& state) {
 BENCHMARK(BM_SameInstancesDirectlyInCSharp)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

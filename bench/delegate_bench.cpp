@@ -34,7 +34,7 @@ namespace rovane::bench {
 namespace {
 
 script::Domain& SetUpDomain() {
-    script::Domain& domain = rovane::bench::SetUpScriptDomain();
+    script::Domain& domain = bench::SetUpScriptDomain();
     domain.MakeCurrent();
     return domain;
 }
@@ -48,7 +48,7 @@ script::ScriptObject Listener() {
 }
 
 void Label(benchmark::State& state) {
-    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
+    state.SetLabel(std::string(script::ModeName(bench::Mode())));
 }
 
 void ConvertedListenerCall(benchmark::State& state) {
@@ -104,7 +104,7 @@ void RawMonoThunkCall(benchmark::State& state) {
 }
 
 #define DELEGATE_BENCHMARK(name) \
-    BENCHMARK(name)->Repetitions(7)->ComputeStatistics("min", rovane::bench::Min)->ReportAggregatesOnly(true)
+    BENCHMARK(name)->Repetitions(7)->ComputeStatistics("min", bench::Min)->ReportAggregatesOnly(true)
 DELEGATE_BENCHMARK(ConvertedListenerCall);
 DELEGATE_BENCHMARK(ButtonClick);
 DELEGATE_BENCHMARK(ScriptDelegateInvoke);

@@ -136,7 +136,7 @@ std::string AssemblyBundle(const std::string& folder, bool changed) {
     const std::string name = changed ? "v2" : "v1";
     base::WriteFileAtomic(folder + "/" + name + ".cs", source);
     const std::string dll = folder + "/" + name + ".dll";
-    auto result = rovane::bench::RunChild(
+    auto result = bench::RunChild(
         {ROVANE_MCS_PATH, "-target:library", "-optimize+", "-out:" + dll, folder + "/" + name + ".cs"});
     if (result.exitCode != 0) throw std::runtime_error("mcs failed");
     auto cipher = script::CryptoHelper::AesEncrypt(*base::ReadFile(dll), KEY);
@@ -168,7 +168,7 @@ std::string Crc(const std::string& bytes) {
 
 int64_t ToolPatch(const std::vector<std::string>& command, const std::string& out) {
     base::RemoveAll(out);
-    if (rovane::bench::RunChild(command).exitCode != 0) return -1;
+    if (bench::RunChild(command).exitCode != 0) return -1;
     return base::FileLength(out).value_or(-1);
 }
 
@@ -270,14 +270,14 @@ void ApplyZstdCommand(benchmark::State& state) {
     state.SetLabel(pair.name);
     const std::string out = ChangeSet::Get().Folder() + "/applied-zstd";
     for (auto _ : state) {
-        auto result = rovane::bench::RunChild(
+        auto result = bench::RunChild(
             {"zstd", "-q", "-f", "-d", "--patch-from=" + pair.cliOld, pair.patchPath, "-o", out});
         if (result.exitCode != 0) state.SkipWithError("zstd -d failed");
     }
 }
 
 void MakeRovane(benchmark::State& state) {
-    auto& set = rovane::bench::ChangeSet::Get();
+    auto& set = bench::ChangeSet::Get();
     for (auto _ : state) {
         for (const Pair& pair : set.pairs) {
             auto oldBytes = *base::ReadFile(pair.oldPath);
@@ -296,11 +296,11 @@ void MakeRovane(benchmark::State& state) {
 }
 
 void MakeXdelta3(benchmark::State& state) {
-    auto& set = rovane::bench::ChangeSet::Get();
+    auto& set = bench::ChangeSet::Get();
     const std::string out = set.Folder() + "/made.vcdiff";
     for (auto _ : state) {
         for (const Pair& pair : set.pairs) {
-            if (rovane::bench::RunChild({"xdelta3", "-9", "-e", "-f", "-s", pair.oldPath, pair.newPath, out})
+            if (bench::RunChild({"xdelta3", "-9", "-e", "-f", "-s", pair.oldPath, pair.newPath, out})
                     .exitCode != 0)
                 state.SkipWithError("xdelta3 failed");
         }

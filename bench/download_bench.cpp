@@ -84,8 +84,8 @@ void BM_Downloader(benchmark::State& state) {
         state.ResumeTiming();
 
         ::malloc_trim(0);
-        rovane::bench::ResetPeakMemory();
-        const int64_t before = rovane::bench::StatusKiB("VmRSS:");
+        bench::ResetPeakMemory();
+        const int64_t before = bench::StatusKiB("VmRSS:");
         {
             engine::Engine engine;
             engine.targetFrameRate = static_cast<int>(state.range(0));
@@ -101,7 +101,7 @@ void BM_Downloader(benchmark::State& state) {
             engine.Run([&] { return finished; });
             frames = engine.frameCount();
         }
-        peakGrowth = rovane::bench::StatusKiB("VmHWM:") - before;
+        peakGrowth = bench::StatusKiB("VmHWM:") - before;
         if (!base::FileExists(save + "/" + served.names.back()))
             state.SkipWithError("the download did not finish");
     }
@@ -125,11 +125,11 @@ void BM_Aria2c(benchmark::State& state) {
         base::RemoveAll(save);
         base::CreateDirectories(save);
         state.ResumeTiming();
-        int code = rovane::bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1",
-                                            "--file-allocation=none", "--allow-overwrite=true",
-                                            "--auto-file-renaming=false", "--summary-interval=0",
-                                            "--console-log-level=error", "-q"})
-                       .exitCode;
+        int code =
+            bench::RunChild({"aria2c", "-i", list, "-d", save, "-j", "3", "-x", "1", "--file-allocation=none",
+                             "--allow-overwrite=true", "--auto-file-renaming=false", "--summary-interval=0",
+                             "--console-log-level=error", "-q"})
+                .exitCode;
         if (code != 0) state.SkipWithError("aria2c failed");
     }
     state.SetBytesProcessed(state.iterations() * FILE_COUNT * static_cast<int64_t>(FILE_SIZE));

@@ -101,12 +101,12 @@ void Timed(benchmark::State& state, Work&& work) {
 
 void BM_RovaneHash(benchmark::State& state) {
     Timed(state, [] {
-        return rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0;
+        return bench::RunChild({ROVANE_BINARY_DIR "/rovane", "hash", File().path}).exitCode == 0;
     });
 }
 
 void BM_Cat(benchmark::State& state) {
-    Timed(state, [] { return rovane::bench::RunChild({"cat", File().path}).exitCode == 0; });
+    Timed(state, [] { return bench::RunChild({"cat", File().path}).exitCode == 0; });
 }
 
 void BM_HashInProcess(benchmark::State& state) {
@@ -157,13 +157,13 @@ void BM_ReadSmallFiles(benchmark::State& state) {
 }
 
 // The repetitions of every benchmark take turns (bench_support.h).
-#define HASH_BENCH(name)                               \
-    BENCHMARK(name)                                    \
-        ->Unit(benchmark::kMillisecond)                \
-        ->UseManualTime()                              \
-        ->Iterations(3)                                \
-        ->Repetitions(5)                               \
-        ->ComputeStatistics("min", rovane::bench::Min) \
+#define HASH_BENCH(name)                       \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->UseManualTime()                      \
+        ->Iterations(3)                        \
+        ->Repetitions(5)                       \
+        ->ComputeStatistics("min", bench::Min) \
         ->ReportAggregatesOnly(true)
 HASH_BENCH(BM_Cat);
 HASH_BENCH(BM_RovaneHash);

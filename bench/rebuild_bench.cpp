@@ -34,8 +34,6 @@ constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
 constexpr int REPLACED = 4;
 
-using rovane::bench::RandomBytes;
-
 std::string Name(int i) {
     return base::Format("bundles/b{0:d4}.bundle", i);
 }
@@ -164,13 +162,13 @@ void BM_CatAndSync(benchmark::State& state) {
 }
 
 // The repetitions of the rebuild and its baselines take turns (bench_support.h).
-#define REBUILD_BENCH(name)                            \
-    BENCHMARK(name)                                    \
-        ->Unit(benchmark::kMillisecond)                \
-        ->UseRealTime()                                \
-        ->Iterations(1)                                \
-        ->Repetitions(9)                               \
-        ->ComputeStatistics("min", rovane::bench::Min) \
+#define REBUILD_BENCH(name)                    \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->UseRealTime()                        \
+        ->Iterations(1)                        \
+        ->Repetitions(9)                       \
+        ->ComputeStatistics("min", bench::Min) \
         ->ReportAggregatesOnly(true)
 REBUILD_BENCH(BM_UpdateDisk);
 REBUILD_BENCH(BM_UpdateDiskUnchecked);

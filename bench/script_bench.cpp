@@ -54,10 +54,6 @@ namespace {
 
 constexpr const char* KEY = "0123456789abcdef";
 
-using rovane::bench::Managed;
-using rovane::bench::Mode;
-using rovane::bench::StartRuntime;
-
 // Resident memory of the process, in bytes.
 double ResidentBytes() {
     long pages = 0;

@@ -37,7 +37,7 @@ struct NativeRecord {
 };
 
 script::Domain& SetUpDomain() {
-    return rovane::bench::SetUpScriptDomain();
+    return bench::SetUpScriptDomain();
 }
 
 script::Value Call(const char* method, script::ValueList arguments = {}) {
@@ -49,7 +49,7 @@ script::Value Call(const char* method, script::ValueList arguments = {}) {
 
 void Label(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS);
-    state.SetLabel(std::string(script::ModeName(rovane::bench::Mode())));
+    state.SetLabel(std::string(script::ModeName(bench::Mode())));
 }
 
 void ScriptToJson(benchmark::State& state, const char* method) {
@@ -130,11 +130,11 @@ void NativeRecordsFromJson(benchmark::State& state) {
     Label(state);
 }
 
-#define JSON_BENCHMARK(name)                           \
-    BENCHMARK(name)                                    \
-        ->Unit(benchmark::kMillisecond)                \
-        ->Repetitions(7)                               \
-        ->ComputeStatistics("min", rovane::bench::Min) \
+#define JSON_BENCHMARK(name)                   \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->Repetitions(7)                       \
+        ->ComputeStatistics("min", bench::Min) \
         ->ReportAggregatesOnly(true)
 JSON_BENCHMARK(ScriptRecordsToJson);
 JSON_BENCHMARK(NativeRecordsToJson);

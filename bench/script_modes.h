@@ -69,7 +69,7 @@ inline int RunPerMode(int argc, char** argv, void (*registerBenchmarks)() = null
         return status;
     }
     if (registerBenchmarks != nullptr) registerBenchmarks();
-    return rovane::bench::InterleavedMain(argc, argv);
+    return bench::InterleavedMain(argc, argv);
 }
 
 }  // namespace rovane::bench

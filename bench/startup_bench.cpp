@@ -43,8 +43,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 }
 
 void Must(std::vector<std::string> arguments, const std::string& what) {
-    if (rovane::bench::RunChild(std::move(arguments)).exitCode != 0)
-        throw std::runtime_error(what + " failed");
+    if (bench::RunChild(std::move(arguments)).exitCode != 0) throw std::runtime_error(what + " failed");
 }
 
 // The project built and served, the device brought up to date, hello.exe compiled.
@@ -134,7 +133,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
             break;
         }
         const auto begin = Clock::now();
-        if (rovane::bench::RunChild({"mono", setup.hello}).exitCode != 0) {
+        if (bench::RunChild({"mono", setup.hello}).exitCode != 0) {
             state.SkipWithError("mono hello.exe failed");
             break;
         }
@@ -150,7 +149,7 @@ BENCHMARK(BM_StartUpToFirstFrame)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(15)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -176,8 +176,8 @@ bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, 
     Log()->Clear();
     // Freed memory goes back first, so the peak shows what this run holds.
     ::malloc_trim(0);
-    rovane::bench::ResetPeakMemory();
-    const int64_t before = rovane::bench::StatusKiB("VmRSS:");
+    bench::ResetPeakMemory();
+    const int64_t before = bench::StatusKiB("VmRSS:");
     const auto begin = Clock::now();
     bool complete = false;
     {
@@ -191,7 +191,7 @@ bool RunLauncher(Workload& workload, double& seconds, PhaseLog::Phases& phases, 
         seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         frames = launcher.engine().frameCount();
     }
-    peakGrowth = rovane::bench::StatusKiB("VmHWM:") - before;
+    peakGrowth = bench::StatusKiB("VmHWM:") - before;
     phases = Log()->Seconds(begin);
     return complete;
 }
@@ -207,13 +207,12 @@ bool RunCurl(Workload& workload, double& seconds, double& packed, long& maxRss) 
     for (int i = 0; i < workload.files; ++i) cat.push_back(out + "/" + base::Format("filler_{0:d4}.bin", i));
     const std::string merged = workload.root / "merged";
     const auto begin = Clock::now();
-    auto result =
-        rovane::bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
-                                 "--silent", "--show-error", "--fail", "-K", workload.curlList});
+    auto result = bench::RunChild({"curl", "--parallel", "--parallel-max", std::to_string(CONNECTIONS),
+                                   "--silent", "--show-error", "--fail", "-K", workload.curlList});
     seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     const bool fetched = result.exitCode == 0;
-    const bool merge = fetched && rovane::bench::RunChild(std::move(cat), merged).exitCode == 0 &&
-                       rovane::bench::RunChild({"sync", merged}).exitCode == 0;
+    const bool merge = fetched && bench::RunChild(std::move(cat), merged).exitCode == 0 &&
+                       bench::RunChild({"sync", merged}).exitCode == 0;
     packed = std::chrono::duration<double>(Clock::now() - begin).count();
     maxRss = result.maxRssKiB;
     base::RemoveAll(out);
@@ -268,7 +267,7 @@ BENCHMARK(BM_Update)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
-    ->ComputeStatistics("min", rovane::bench::Min)
+    ->ComputeStatistics("min", bench::Min)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

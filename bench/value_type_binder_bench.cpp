@@ -83,14 +83,12 @@ constexpr const char* MEMBERS[] = {
     "Quaternion.Get_Identity",
 };
 
-using rovane::bench::Mode;
-
 // A domain with the fixtures and the engine's call bindings; with the binders
 // registered first when `binders` is set, as the script runtime set-up does.
 std::shared_ptr<script::Domain> MakeDomain(bool binders) {
-    rovane::bench::StartRuntime();
+    bench::StartRuntime();
     auto domain = script::Domain::Create(binders ? "Binders" : "Plain");
-    domain->LoadAssembly(*base::ReadFile(rovane::bench::Managed("ScriptFixtures.dll")));
+    domain->LoadAssembly(*base::ReadFile(bench::Managed("ScriptFixtures.dll")));
     if (binders) script::RegisterValueTypeBinderHelper::HelperRegister(*domain);
     script::InitializeCallBindings(*domain, script::EngineCallBindings());
     return domain;

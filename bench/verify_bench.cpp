@@ -33,8 +33,6 @@ using tools::VersionsBuilder;
 constexpr int FILE_COUNT = 512;
 constexpr size_t FILE_SIZE = size_t(2) << 20;
 
-using rovane::bench::RandomBytes;
-
 std::string Name(int i) {
     return base::Format("b{0:d4}.bundle", i);
 }
@@ -128,13 +126,13 @@ void BM_RepairOneRecord(benchmark::State& state) {
 }
 
 // The repetitions of verify and its baseline take turns (bench_support.h).
-#define VERIFY_BENCH(name)                             \
-    BENCHMARK(name)                                    \
-        ->Unit(benchmark::kMillisecond)                \
-        ->UseRealTime()                                \
-        ->Iterations(1)                                \
-        ->Repetitions(9)                               \
-        ->ComputeStatistics("min", rovane::bench::Min) \
+#define VERIFY_BENCH(name)                     \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->UseRealTime()                        \
+        ->Iterations(1)                        \
+        ->Repetitions(9)                       \
+        ->ComputeStatistics("min", bench::Min) \
         ->ReportAggregatesOnly(true)
 VERIFY_BENCH(BM_Verify);
 VERIFY_BENCH(BM_Cat);

@@ -158,18 +158,18 @@ void BM_PlainLoopOneHashMap(benchmark::State& state) {
 void BM_RovaneDiffCommand(benchmark::State& state) {
     DiffFolder& folder = Folder();
     for (auto _ : state) {
-        if (rovane::bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath})
-                .exitCode != 0)
+        if (bench::RunChild({ROVANE_BINARY_DIR "/rovane", "diff", folder.oldPath, folder.newPath}).exitCode !=
+            0)
             state.SkipWithError("rovane diff failed");
     }
 }
 
-#define DIFF_BENCHMARK(name)                           \
-    BENCHMARK(name)                                    \
-        ->Unit(benchmark::kMillisecond)                \
-        ->Iterations(5)                                \
-        ->Repetitions(7)                               \
-        ->ComputeStatistics("min", rovane::bench::Min) \
+#define DIFF_BENCHMARK(name)                   \
+    BENCHMARK(name)                            \
+        ->Unit(benchmark::kMillisecond)        \
+        ->Iterations(5)                        \
+        ->Repetitions(7)                       \
+        ->ComputeStatistics("min", bench::Min) \
         ->ReportAggregatesOnly(true)
 DIFF_BENCHMARK(BM_VersionDiff);
 DIFF_BENCHMARK(BM_PlainLoopOneHashMap);

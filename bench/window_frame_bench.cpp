@@ -28,7 +28,7 @@ namespace rovane::bench {
 namespace {
 
 struct Scene {
-    rovane::bench::BenchEngine host;
+    bench::BenchEngine host;
 
     explicit Scene(const nlohmann::json& document) { engine::SceneFormat::Read(document); }
 };

@@ -22,7 +22,7 @@ namespace rovane::bench {
 namespace {
 
 void Display() {
-    rovane::bench::KeepDisplay(1280, 800);
+    bench::KeepDisplay(1280, 800);
 }
 
 nlohmann::json Document(bool game) {
@@ -35,7 +35,7 @@ nlohmann::json Document(bool game) {
 
 void BM_IdleWindowFrame(benchmark::State& state) {
     Display();
-    rovane::bench::BenchEngine host;
+    bench::BenchEngine host;
     engine::SceneFormat::Read(Document(state.range(0) != 0));
     engine::WindowRendererOptions view;
     view.scale = 0.6f;
@@ -51,7 +51,7 @@ BENCHMARK(BM_IdleWindowFrame)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", rovane::bench::Min);
+    ->ComputeStatistics("min", bench::Min);
 
 }  // namespace
 

@@ -80,11 +80,11 @@ engine::RgbaImage CoinPixels() {
 }
 
 void Display() {
-    rovane::bench::KeepDisplay(1600, 900);
+    bench::KeepDisplay(1600, 900);
 }
 
 struct World {
-    rovane::bench::BenchEngine host;
+    bench::BenchEngine host;
     std::unique_ptr<engine::WindowRenderer> window;
 
     World() {
@@ -123,7 +123,7 @@ void BM_WindowFrameWith2000Sprites(benchmark::State& state) {
 BENCHMARK(BM_WindowFrameWith2000Sprites)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", rovane::bench::Min);
+    ->ComputeStatistics("min", bench::Min);
 
 // The part of the view's frame that is not drawing: the world's draw list.
 void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
@@ -134,7 +134,7 @@ void BM_WorldDrawListOf2000Sprites(benchmark::State& state) {
 BENCHMARK(BM_WorldDrawListOf2000Sprites)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", rovane::bench::Min);
+    ->ComputeStatistics("min", bench::Min);
 
 // The same quads straight on SDL: a window and a renderer made as the view
 // makes them, one texture, a tint and a turn per quad.
@@ -181,7 +181,7 @@ void BM_PlainSdl2000Quads(benchmark::State& state) {
 BENCHMARK(BM_PlainSdl2000Quads)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", rovane::bench::Min);
+    ->ComputeStatistics("min", bench::Min);
 
 }  // namespace
 

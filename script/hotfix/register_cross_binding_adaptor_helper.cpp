@@ -17,8 +17,7 @@ void RegisterCrossBindingAdaptorHelper::Register(script::Domain& appdomain) {
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<IAsyncStateMachineClassInheritanceAdaptor>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExceptionAdapter>());
     appdomain.RegisterCrossBindingAdaptor(std::make_shared<ExtensibleMessageAdapter>());
-    appdomain.RegisterCrossBindingAdaptor(
-        std::make_shared<rovane::script::ProjectAdapter::ExampleAPIAdapter>());
+    appdomain.RegisterCrossBindingAdaptor(std::make_shared<script::ProjectAdapter::ExampleAPIAdapter>());
     IAsyncStateMachineClassInheritanceAdaptor::InstallMainThreadContext(appdomain);
 }
 

@@ -202,8 +202,8 @@ class ProtoRecord {
 
     template <typename F>
     ProtoRecord& Field(uint32_t number, std::string name, F T::*member) {
-        using V = typename rovane::script::proto_detail::FieldValue<F>::Type;
-        return Field(number, std::move(name), member, rovane::script::proto_detail::DefaultKind<V>());
+        using V = typename script::proto_detail::FieldValue<F>::Type;
+        return Field(number, std::move(name), member, script::proto_detail::DefaultKind<V>());
     }
 
     template <typename F>
@@ -212,22 +212,22 @@ class ProtoRecord {
         field.number = number;
         field.name = std::move(name);
         field.kind = kind;
-        if constexpr (rovane::script::proto_detail::Scalar<F>) {
+        if constexpr (script::proto_detail::Scalar<F>) {
             Check<F>(field);
             field.write = [member, kind, number](const void* object, ProtoWriter& out,
                                                  const ProtoSerializer&) {
                 const F& value = static_cast<const T*>(object)->*member;
-                if (rovane::script::proto_detail::IsDefault(value)) return;
+                if (script::proto_detail::IsDefault(value)) return;
                 out.WriteTag(number, WireTypeOf(kind));
-                rovane::script::proto_detail::WriteScalar(kind, value, out);
+                script::proto_detail::WriteScalar(kind, value, out);
             };
             field.read = [member, kind](void* object, ProtoReader& in, WireType, const ProtoSerializer&) {
-                static_cast<T*>(object)->*member = rovane::script::proto_detail::ReadScalar<F>(kind, in);
+                static_cast<T*>(object)->*member = script::proto_detail::ReadScalar<F>(kind, in);
             };
-        } else if constexpr (rovane::script::proto_detail::VectorOf<F>::value) {
-            using E = typename rovane::script::proto_detail::VectorOf<F>::Element;
+        } else if constexpr (script::proto_detail::VectorOf<F>::value) {
+            using E = typename script::proto_detail::VectorOf<F>::Element;
             field.repeated = true;
-            if constexpr (rovane::script::proto_detail::Scalar<E>) {
+            if constexpr (script::proto_detail::Scalar<E>) {
                 Check<E>(field);
                 BindRepeatedScalar<E>(field, member);
             } else {
@@ -275,7 +275,7 @@ class ProtoRecord {
   private:
     template <typename V>
     void Check(const ProtoField& field) const {
-        if (!rovane::script::proto_detail::KindFits<V>(field.kind)) {
+        if (!script::proto_detail::KindFits<V>(field.kind)) {
             throw ProtoException(_type.fullName + "." + field.name +
                                  ": the member type cannot travel as that kind");
         }
@@ -290,14 +290,13 @@ class ProtoRecord {
             if (values.empty()) return;
             if (IsPackable(kind)) {
                 ProtoWriter packed;
-                for (const auto& value : values)
-                    rovane::script::proto_detail::WriteScalar<E>(kind, value, packed);
+                for (const auto& value : values) script::proto_detail::WriteScalar<E>(kind, value, packed);
                 out.WriteTag(number, WireType::LengthDelimited);
                 out.WriteLengthDelimited(packed.Bytes());
             } else {
                 for (const auto& value : values) {
                     out.WriteTag(number, WireType::LengthDelimited);
-                    rovane::script::proto_detail::WriteScalar<E>(kind, value, out);
+                    script::proto_detail::WriteScalar<E>(kind, value, out);
                 }
             }
         };
@@ -306,10 +305,9 @@ class ProtoRecord {
             auto& values = static_cast<T*>(object)->*member;
             if (IsPackable(kind) && wireType == WireType::LengthDelimited) {
                 ProtoReader packed(in.ReadLengthDelimited(), in.Depth());
-                while (!packed.AtEnd())
-                    values.push_back(rovane::script::proto_detail::ReadScalar<E>(kind, packed));
+                while (!packed.AtEnd()) values.push_back(script::proto_detail::ReadScalar<E>(kind, packed));
             } else {
-                values.push_back(rovane::script::proto_detail::ReadScalar<E>(kind, in));
+                values.push_back(script::proto_detail::ReadScalar<E>(kind, in));
             }
         };
     }
@@ -331,8 +329,8 @@ class ProtoRecord {
     template <typename F>
     void BindMessage(ProtoField& field, F T::*member) {
         uint32_t number = field.number;
-        if constexpr (rovane::script::proto_detail::SharedOf<F>::value) {
-            using R = typename rovane::script::proto_detail::SharedOf<F>::Element;
+        if constexpr (script::proto_detail::SharedOf<F>::value) {
+            using R = typename script::proto_detail::SharedOf<F>::Element;
             field.write = [member, number](const void* object, ProtoWriter& out,
                                            const ProtoSerializer& serializer) {
                 const auto& pointer = static_cast<const T*>(object)->*member;
@@ -345,7 +343,7 @@ class ProtoRecord {
                 serializer.ReadMessageField(serializer.HandleOf(pointer), in);
             };
         } else {
-            static_assert(rovane::script::proto_detail::NativeMessage<F>,
+            static_assert(script::proto_detail::NativeMessage<F>,
                           "this member type has no protocol-buffers form");
             field.write = [member, number](const void* object, ProtoWriter& out,
                                            const ProtoSerializer& serializer) {
@@ -366,7 +364,7 @@ class ProtoRecord {
         field.write = [member, number](const void* object, ProtoWriter& out,
                                        const ProtoSerializer& serializer) {
             for (const auto& element : static_cast<const T*>(object)->*member) {
-                if constexpr (rovane::script::proto_detail::SharedOf<E>::value) {
+                if constexpr (script::proto_detail::SharedOf<E>::value) {
                     // A null element still takes its place, as an empty message.
                     if (element)
                         serializer.WriteMessageField(number, serializer.HandleOf(element), out);
@@ -381,13 +379,13 @@ class ProtoRecord {
         };
         field.read = [member](void* object, ProtoReader& in, WireType, const ProtoSerializer& serializer) {
             auto& elements = static_cast<T*>(object)->*member;
-            if constexpr (rovane::script::proto_detail::SharedOf<E>::value) {
-                using R = typename rovane::script::proto_detail::SharedOf<E>::Element;
+            if constexpr (script::proto_detail::SharedOf<E>::value) {
+                using R = typename script::proto_detail::SharedOf<E>::Element;
                 auto made = Create<R>(serializer);
                 serializer.ReadMessageField(serializer.HandleOf(made), in);
                 elements.push_back(std::move(made));
             } else {
-                static_assert(rovane::script::proto_detail::NativeMessage<E>,
+                static_assert(script::proto_detail::NativeMessage<E>,
                               "this element type has no protocol-buffers form");
                 E element{};
                 serializer.ReadMessageField(HandleOn(serializer, element), in);

@@ -66,7 +66,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return found;
 }
 
-class LiveReloadTest : public rovane::app::project_run::ProjectRunTest {
+class LiveReloadTest : public app::project_run::ProjectRunTest {
   protected:
     void SetUp() override {
         ProjectRunTest::SetUp();

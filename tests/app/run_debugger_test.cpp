@@ -112,7 +112,7 @@ ClientResult RunClient(const std::vector<std::string>& arguments) {
     return result;
 }
 
-class RunDebuggerTest : public rovane::app::project_run::ProjectRunTest {
+class RunDebuggerTest : public app::project_run::ProjectRunTest {
   protected:
     void SetUp() override {
         ProjectRunTest::SetUp();

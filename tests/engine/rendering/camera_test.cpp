@@ -18,7 +18,7 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
-class CameraTest : public rovane::engine::test::EngineTest {
+class CameraTest : public engine::test::EngineTest {
   protected:
     void TearDown() override { Camera::SetScreenSize({0, 0}); }
 

@@ -22,7 +22,7 @@ using engine::SceneObject;
 using engine::SpriteRenderer;
 using engine::WorldDrawList;
 
-class WorldDrawListTest : public rovane::engine::test::EngineTest {
+class WorldDrawListTest : public engine::test::EngineTest {
   protected:
     void SetUp() override {
         // 20 pixels a unit on a 400 x 200 screen.

@@ -69,7 +69,7 @@ struct TestDialog {
     }
 };
 
-class HeadlessRendererTest : public rovane::engine::test::EngineTest {
+class HeadlessRendererTest : public engine::test::EngineTest {
   protected:
     HeadlessRendererTest() { engine::RegisterUiTypes(); }
 

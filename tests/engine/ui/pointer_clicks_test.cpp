@@ -23,7 +23,7 @@ namespace {
 
 using engine::SceneObject;
 
-class PointerClicksTest : public rovane::engine::test::EngineTest {
+class PointerClicksTest : public engine::test::EngineTest {
   protected:
     PointerClicksTest() {
         engine::RegisterUiTypes();

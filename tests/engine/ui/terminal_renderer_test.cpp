@@ -41,7 +41,7 @@ std::string Visible(const std::string& frames) {
     return std::regex_replace(std::regex_replace(frames, move, "\n"), other, "");
 }
 
-class TerminalRendererTest : public rovane::engine::test::EngineTest {
+class TerminalRendererTest : public engine::test::EngineTest {
   protected:
     TerminalRendererTest() {
         engine::RegisterUiTypes();

@@ -13,7 +13,7 @@ namespace rovane::engine {
 
 namespace {
 
-using TextTest = rovane::engine::test::EngineTest;
+using TextTest = engine::test::EngineTest;
 
 TEST_F(TextTest, SetTextRaisesTheEventOncePerChange) {
     auto* label = engine::SceneObject::Create("Message")->AddComponent<engine::Text>();

@@ -32,7 +32,7 @@ using engine::UiDrawItem;
 using engine::UiLayout;
 using engine::Vector2;
 
-class UiLayoutTest : public rovane::engine::test::EngineTest {
+class UiLayoutTest : public engine::test::EngineTest {
   protected:
     static RectTransform* Rect(SceneObject* object, Vector2 position, Vector2 size) {
         auto* rect = object->AddComponent<RectTransform>();

@@ -28,7 +28,7 @@ namespace {
 
 using engine::SceneObject;
 
-class UiModelTest : public rovane::engine::test::EngineTest {
+class UiModelTest : public engine::test::EngineTest {
   protected:
     UiModelTest() { engine::RegisterUiTypes(); }
 };

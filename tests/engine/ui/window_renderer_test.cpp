@@ -33,7 +33,7 @@ using engine::SceneObject;
 using engine::Vector2;
 using rovane::test_support::PushClick;
 
-class WindowRendererTest : public rovane::engine::test::EngineTest {
+class WindowRendererTest : public engine::test::EngineTest {
   protected:
     void SetUp() override {
         display = std::make_unique<rovane::test_support::VirtualDisplay>(1280, 800);

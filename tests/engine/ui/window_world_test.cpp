@@ -63,7 +63,7 @@ std::shared_ptr<engine::Sprite> HalfYellow() {
     return engine::Sprite::FromPng("Assets/Sprites/Half.png", *base::ReadFile(folder.Path() + "/half.png"));
 }
 
-class WindowWorldTest : public rovane::engine::test::EngineTest {
+class WindowWorldTest : public engine::test::EngineTest {
   public:
     void SetUp() override {
         display = std::make_unique<rovane::test_support::VirtualDisplay>(1280, 800);

@@ -19,7 +19,7 @@
 
 namespace rovane::script::test {
 
-class BindingTest : public rovane::script::test::HotfixTest {
+class BindingTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         shell::AppSetup::RegisterTypes();

@@ -19,7 +19,7 @@ namespace rovane::script {
 namespace {
 
 using nlohmann::json;
-using rovane::script::test::BindingTest;
+using script::test::BindingTest;
 
 class ClassBindTest : public BindingTest {
   protected:

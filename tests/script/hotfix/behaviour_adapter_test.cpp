@@ -17,7 +17,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class BehaviourAdapterTest : public ScriptSceneTest {
   protected:

@@ -32,7 +32,7 @@ using T = ScriptDelegateTypes;
 using Signatures = std::vector<std::vector<std::string>>;
 using script::ScriptObject;
 
-class DelegateRegistrationsTest : public rovane::script::test::HotfixTest {
+class DelegateRegistrationsTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         LoadGameWithFixtures();

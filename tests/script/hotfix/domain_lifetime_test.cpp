@@ -12,12 +12,12 @@ namespace rovane::script {
 
 namespace {
 
-class DomainLifetimeTest : public rovane::script::test::HotfixTest {
+class DomainLifetimeTest : public script::test::HotfixTest {
   protected:
     // Loads the sample game again through a second start-up behaviour.
     void LoadAgain() {
         Init* second = engine::SceneObject::Create("Launcher2")->AddComponent<Init>();
-        second->Key = rovane::script::test::KEY;
+        second->Key = script::test::KEY;
         second->Load();
         ASSERT_TRUE(Init::Inited);
     }

@@ -9,7 +9,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class ExceptionAdapterTest : public ScriptSceneTest {
   protected:

@@ -10,7 +10,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class ExtensibleMessageTest : public ScriptSceneTest {
   protected:

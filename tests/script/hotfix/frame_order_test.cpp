@@ -11,7 +11,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class FrameOrderTest : public ScriptSceneTest {};
 

@@ -15,7 +15,7 @@ namespace {
 
 using services::GameStats;
 
-class GameStatsThreadsTest : public rovane::script::test::HotfixTest {
+class GameStatsThreadsTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         PrepareDevelopmentMode();

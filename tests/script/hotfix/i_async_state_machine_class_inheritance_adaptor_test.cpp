@@ -11,7 +11,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 using Machine = IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAdaptor;
 
 class AsyncStateMachineTest : public ScriptSceneTest {};

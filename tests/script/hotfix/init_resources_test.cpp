@@ -9,7 +9,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::HotfixTest;
+using script::test::HotfixTest;
 
 constexpr const char* ASSET_PATH = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
 
@@ -20,8 +20,7 @@ TEST_F(HotfixTest, ALoadLetsGoOfTheAssemblysAssetRequest) {
         const char* key;
         bool loads;
     };
-    const Case cases[] = {
-        {rovane::script::test::KEY, true}, {"0123456789abcdeX", false}, {rovane::script::test::KEY, true}};
+    const Case cases[] = {{script::test::KEY, true}, {"0123456789abcdeX", false}, {script::test::KEY, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         init->Key = c.key;

@@ -11,7 +11,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::HotfixTest;
+using script::test::HotfixTest;
 using namespace std::chrono_literals;
 
 TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
@@ -44,11 +44,11 @@ TEST_F(HotfixTest, AnEncryptedAssemblyFromTheLoaderRunsTheEntryOnce) {
 TEST_F(HotfixTest, TheEncryptVerbsOutputDecryptsWithOpensslAndLoads) {
     std::string rovane = std::string(ROVANE_BINARY_DIR) + "/rovane";
     ASSERT_TRUE(base::FileExists(rovane)) << "build the rovane target first";
-    base::WriteFileAtomic(folder / "key", std::string(rovane::script::test::KEY) + "\n");
+    base::WriteFileAtomic(folder / "key", std::string(script::test::KEY) + "\n");
     PrepareBundleMode("env -u ROVANE_HOTFIX_KEY '" + rovane +
                       "' encrypt --key-file key plain.dll cipher.bytes");
     std::string decrypt = std::string("cd '") + folder.Path() + "' && openssl enc -d -aes-128-ecb -K " +
-                          rovane::script::test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
+                          script::test::KEY_HEX + " -in cipher.bytes -out decrypted.dll";
     ASSERT_EQ(std::system(decrypt.c_str()), 0);
     EXPECT_EQ(*base::ReadFile(folder / "decrypted.dll"),
               rovane::test_support::ReadManaged("HotUpdateScripts.dll"));
@@ -202,7 +202,7 @@ TEST_F(HotfixTest, TheOutcomeOfALoadSaysHowFarItCame) {
         } else {
             EXPECT_NE(Init::lastLoad.reason.find(c.reason), std::string::npos) << Init::lastLoad.reason;
         }
-        EXPECT_EQ(Init::lastLoad.reason.find(rovane::script::test::KEY), std::string::npos)
+        EXPECT_EQ(Init::lastLoad.reason.find(script::test::KEY), std::string::npos)
             << "the key is never told";
     }
 }
@@ -228,7 +228,7 @@ TEST_F(HotfixTest, ASecondLoadMakesANewDomainAndRunsTheEntryAgain) {
     init->Load();
     auto first = Init::appdomain;
     Init* second = engine::SceneObject::Create("Launcher2")->AddComponent<Init>();
-    second->Key = rovane::script::test::KEY;
+    second->Key = script::test::KEY;
     second->Load();
     ASSERT_TRUE(Init::appdomain);
     EXPECT_NE(Init::appdomain, first);

@@ -14,7 +14,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class IteratorAdapterTest : public ScriptSceneTest {
   protected:

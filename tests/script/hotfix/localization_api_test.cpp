@@ -21,7 +21,7 @@ namespace {
 
 using services::Localization;
 
-class LocalizationApiTest : public rovane::script::test::HotfixTest {
+class LocalizationApiTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         ::unsetenv("LC_ALL");

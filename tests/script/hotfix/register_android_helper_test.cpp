@@ -13,7 +13,7 @@ namespace rovane::script {
 
 namespace {
 
-class RegisterAndroidHelperTest : public rovane::script::test::ScriptSceneTest {
+class RegisterAndroidHelperTest : public script::test::ScriptSceneTest {
   protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();

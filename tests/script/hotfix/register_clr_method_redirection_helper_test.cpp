@@ -18,7 +18,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 using Helper = script::RegisterCLRMethodRedirectionHelper;
 
 class ComponentRedirectionTest : public ScriptSceneTest {

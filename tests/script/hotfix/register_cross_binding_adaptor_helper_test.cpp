@@ -10,7 +10,7 @@ namespace rovane::script {
 
 namespace {
 
-using rovane::script::test::ScriptSceneTest;
+using script::test::ScriptSceneTest;
 
 class CrossBindingAdaptorsTest : public ScriptSceneTest {};
 
@@ -36,13 +36,13 @@ TEST_F(CrossBindingAdaptorsTest, TheSampleClassRunsTheScriptOverrideOrItsOwnMeth
     ASSERT_NE(adaptor, nullptr);
     auto loud = *Init::appdomain->Instantiate("Fixtures.LoudExample");
     auto quiet = *Init::appdomain->Instantiate("Fixtures.QuietExample");
-    auto overriding = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(
+    auto overriding = std::dynamic_pointer_cast<script::ProjectAdapter::ExampleAPI>(
         adaptor->CreateCLRInstance(*Init::appdomain, loud));
-    auto inheriting = std::dynamic_pointer_cast<rovane::script::ProjectAdapter::ExampleAPI>(
+    auto inheriting = std::dynamic_pointer_cast<script::ProjectAdapter::ExampleAPI>(
         adaptor->CreateCLRInstance(*Init::appdomain, quiet));
     ASSERT_TRUE(overriding && inheriting);
-    EXPECT_FALSE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(loud));
-    EXPECT_TRUE(rovane::script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(quiet));
+    EXPECT_FALSE(script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(loud));
+    EXPECT_TRUE(script::ProjectAdapter::ExampleAPIAdapter::mExampleMethod.ShouldInvokeBase(quiet));
     overriding->ExampleMethod();
     inheriting->ExampleMethod();
     EXPECT_EQ(Journal(), "overridden");

@@ -36,8 +36,7 @@ struct EditionCase {
     int groundScore;  // the three coins on the ground only, collected first to third
 };
 
-class SampleGameTest : public rovane::script::test::HotfixTest,
-                       public ::testing::WithParamInterface<EditionCase> {
+class SampleGameTest : public script::test::HotfixTest, public ::testing::WithParamInterface<EditionCase> {
   protected:
     void SetUp() override {
         shell::AppSetup::RegisterTypes();

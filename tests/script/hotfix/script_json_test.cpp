@@ -35,7 +35,7 @@ struct ProtectedCase {
     const char* json;   // what it is written as
 };
 
-class ScriptJsonTest : public rovane::script::test::HotfixTest {
+class ScriptJsonTest : public script::test::HotfixTest {
   protected:
     // Each value is written as its JSON and read back from it.
     template <size_t N>

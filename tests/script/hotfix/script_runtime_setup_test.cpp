@@ -17,7 +17,7 @@ namespace {
 
 using T = ScriptDelegateTypes;
 
-class ScriptRuntimeSetupTest : public rovane::script::test::HotfixTest {
+class ScriptRuntimeSetupTest : public script::test::HotfixTest {
   protected:
     // The sample game loaded and set up, with the test fixtures beside it.
     void SetUp() override {

@@ -14,7 +14,7 @@ namespace rovane::script {
 
 namespace {
 
-class SerializerHooksThreadTest : public rovane::script::test::HotfixTest {
+class SerializerHooksThreadTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         PrepareDevelopmentMode();

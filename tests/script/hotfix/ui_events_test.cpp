@@ -19,7 +19,7 @@ namespace {
 
 using script::ScriptObject;
 
-class UiEventsTest : public rovane::script::test::HotfixTest {
+class UiEventsTest : public script::test::HotfixTest {
   protected:
     void SetUp() override {
         LoadGameWithFixtures();

@@ -17,8 +17,8 @@ namespace rovane::services {
 
 namespace {
 
-using rovane::services::test::LocalizationTest;
 using services::Localization;
+using services::test::LocalizationTest;
 
 const char* const BILINGUAL = "Key,zh-cn,en\nhello,你好,Hello\ntitle,标题,Title\n";
 
@@ -300,7 +300,7 @@ TEST_F(LocalizationTest, TheTableIsLoadedOnce) {
     Table(BILINGUAL);
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
     // Another table published later is not read: the process keeps the first.
-    Publish({{rovane::services::test::TABLE_PATH, "TextAsset", "Key,en\nhello,Changed\n"}});
+    Publish({{services::test::TABLE_PATH, "TextAsset", "Key,en\nhello,Changed\n"}});
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
 }
 

@@ -21,7 +21,7 @@ namespace {
 using services::Localization;
 using services::LocalizedText;
 
-class LocalizedTextTest : public rovane::services::test::LocalizationTest {
+class LocalizedTextTest : public services::test::LocalizationTest {
   protected:
     LocalizedTextTest() {
         engine::RegisterUiTypes();
